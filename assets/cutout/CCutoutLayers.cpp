@@ -175,6 +175,51 @@ void CCutoutLayers::EndStroke(bool bSections)
     m_afStroke.clear();
 }
 
+void CCutoutLayers::OverlayPixels(bool bSectionTool, std::vector<std::uint32_t>& auiOut) const
+{
+    const int n = int(m_auiColor.size());
+    auiOut.assign(m_auiColor.size(), 0xFF000000u);
+    const bool bStroke = m_afStroke.size() == m_auiColor.size();
+    const bool bAnywhere = m_afMargin.size() != m_auiColor.size();
+    const std::vector<std::uint8_t>* pSection =
+        m_nSection >= 0 && std::size_t(m_nSection) < m_aSections.size() ? &m_aSections[std::size_t(m_nSection)] : nullptr;
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint8_t au[4] = {0, 0, 0, 255};
+        if (bSectionTool)
+        {
+            if (pSection != nullptr && std::size_t(i) < pSection->size())
+            {
+                const std::uint8_t v = (*pSection)[std::size_t(i)];
+                au[0] = v;
+                au[1] = au[2] = std::uint8_t(int(float(v) / 255.0f * 127.0f));
+            }
+        }
+        else
+            for (int ch = 0; ch < 4; ++ch)
+                au[ch] = std::uint8_t(m_auiColor[std::size_t(i)] >> (8 * ch));
+        if (bStroke && (bAnywhere || m_afMargin[std::size_t(i)] > 0.0f))
+        {
+            const float w = m_afStroke[std::size_t(i)];
+            for (int ch = 0; ch < 3; ++ch)
+                au[ch] = LayerBlend(m_auPaint[std::size_t(ch)], au[ch], w);
+            au[3] = 255;
+        }
+        auiOut[std::size_t(i)] = std::uint32_t(au[3]) << 24 | std::uint32_t(au[0]) << 16 | std::uint32_t(au[1]) << 8 |
+                                 std::uint32_t(au[2]);
+    }
+}
+
+bool CCutoutLayers::DeleteSection()
+{
+    if (m_nSection < 0 || std::size_t(m_nSection) >= m_aSections.size())
+        return false;
+    m_aSections.erase(m_aSections.begin() + m_nSection);
+    m_nSection = 0;
+    return true;
+}
+
 void CCutoutLayers::FillLayer(int nKind, bool bColorTool)
 {
     if (bColorTool)

@@ -42,6 +42,11 @@ public:
     // Where colour and section painting may act: the opacity grid, widened by fMargin (< 0: everywhere).
     void UpdateMarginLayer(const std::vector<std::uint32_t>& auiGrid, int nWidth, int nHeight, float fMargin);
     void ResetMask();
+    // The colour layer, or the current section (red, with green and blue at half), with any stroke
+    // in progress blended in as its end would: one 0xAARRGGBB per texel, row 0 at v = 0.
+    void OverlayPixels(bool bSectionTool, std::vector<std::uint32_t>& auiOut) const;
+    // Removes the current section when it exists; later ones move down.
+    bool DeleteSection();
 
     std::vector<std::uint32_t>& GetMask() { return m_auiMask; }
     std::size_t GetMaskBits() const { return m_nMaskBits; }
@@ -54,6 +59,7 @@ public:
     int GetSectionIndex() const { return m_nSection; }
     // R, G, B, A.
     void SetPaintColor(const std::array<std::uint8_t, 4>& auColor) { m_auPaint = auColor; }
+    const std::array<std::uint8_t, 4>& GetPaintColor() const { return m_auPaint; }
     bool MaskBit(int nColumn, int nRow) const;
 
 private:

@@ -58,6 +58,85 @@ std::array<float, 10> CCutoutStrip::GetHandlePairs() const
     return af;
 }
 
+void CCutoutStrip::DragHandle(int nHandle, const SVector3& to, bool bAlone)
+{
+    if (nHandle < 0 || nHandle > 4)
+        return;
+    const SVector3 target(to.x, to.y, 0.0f);
+    if (nHandle == 0)
+    {
+        const SVector3 offset = target - m_aHandles[0];
+        for (std::size_t i = 1; i < 5; ++i)
+            if (!bAlone || i == 4)
+                m_aHandles[i] = m_aHandles[i] + offset;
+        m_aHandles[0] = target;
+        return;
+    }
+    if (nHandle == 3 && !bAlone)
+    {
+        // Along and across P0->P3 in the displayed frame, where x is stretched by the aspect.
+        const float m = m_fMaterialAspect;
+        auto shown = [m](const SVector3& p) { return SVector3(m * p.x, p.y, 0.0f); };
+        const SVector3 origin = shown(m_aHandles[0]);
+        const SVector3 a = shown(m_aHandles[3]) - origin;
+        const SVector3 b = shown(target) - origin;
+        const float fLength2 = a.x * a.x + a.y * a.y;
+        if (fLength2 > 0.0f)
+            for (const std::size_t i : {std::size_t(1), std::size_t(2), std::size_t(4)})
+            {
+                const SVector3 p = shown(m_aHandles[i]) - origin;
+                const float s = (p.x * a.x + p.y * a.y) / fLength2;
+                const float t = (a.x * p.y - a.y * p.x) / fLength2;
+                const SVector3 q = origin + SVector3(s * b.x - t * b.y, s * b.y + t * b.x, 0.0f);
+                m_aHandles[i] = SVector3(q.x / m, q.y, 0.0f);
+            }
+    }
+    m_aHandles[std::size_t(nHandle)] = target;
+}
+
+void CCutoutStrip::MakeLinear()
+{
+    const float m = m_fMaterialAspect;
+    const SVector3 P0(m * m_aHandles[0].x, m_aHandles[0].y, 0.0f);
+    const SVector3 P3(m * m_aHandles[3].x, m_aHandles[3].y, 0.0f);
+    const SVector3 H(m * m_aHandles[4].x, m_aHandles[4].y, 0.0f);
+    const SVector3 d = P3 - P0;
+    const SVector3 P1 = P0 + d * 0.25f;
+    const SVector3 P2 = P0 + d * 0.75f;
+    const float fWidth = StripLength(H - P0);
+    const float fLength = StripLength(d);
+    const SVector3 P4 = fLength > 0.0f ? P0 + SVector3(-d.y, d.x, 0.0f) * (fWidth / fLength) : P0;
+    m_aHandles[1] = SVector3(P1.x / m, P1.y, 0.0f);
+    m_aHandles[2] = SVector3(P2.x / m, P2.y, 0.0f);
+    m_aHandles[4] = SVector3(P4.x / m, P4.y, 0.0f);
+}
+
+void CCutoutStrip::Reset()
+{
+    SetHandles({0.5f, 0.0f, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f, 1.0f, 1.0f, 0.0f});
+}
+
+void CCutoutStrip::StraightenPixels(const std::uint32_t* puiTexture, int nTextureWidth, int nTextureHeight,
+                                    std::uint32_t* puiOut, int nWidth, int nHeight, std::uint32_t uiBorder) const
+{
+#pragma omp parallel for schedule(static) if (nHeight >= 64)
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const SVector3 t = MapStraightenedToTexture((float(x) + 0.5f) / float(nWidth),
+                                                        1.0f - (float(y) + 0.5f) / float(nHeight));
+            std::uint32_t& uiOut = puiOut[std::size_t(y) * std::size_t(nWidth) + std::size_t(x)];
+            if (puiTexture == nullptr || !(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f))
+            {
+                uiOut = uiBorder;
+                continue;
+            }
+            const int tx = std::min(int(t.x * float(nTextureWidth)), nTextureWidth - 1);
+            const int ty = std::min(int((1.0f - t.y) * float(nTextureHeight)), nTextureHeight - 1);
+            uiOut = puiTexture[std::size_t(ty) * std::size_t(nTextureWidth) + std::size_t(tx)];
+        }
+}
+
 std::vector<SVector3> CCutoutStrip::SampleStraightenCurve(const SVector3& Q0, const SVector3& Q1, const SVector3& Q2,
                                                           const SVector3& Q3, float& fLength)
 {

@@ -25,6 +25,14 @@ public:
     void SetMaterialAspect(float fAspect) { m_fMaterialAspect = fAspect > 0.0f ? fAspect : 1.0f; }
     float GetMaterialAspect() const { return m_fMaterialAspect; }
 
+    // A drag of handle nHandle (0..4) to a texture position. P0 carries the curve with it unless
+    // bAlone; P3 turns and scales the curve about P0 unless bAlone; the others move alone. The
+    // width handle always follows P0.
+    void DragHandle(int nHandle, const SVector3& to, bool bAlone);
+    // The centre line straight from P0 to P3 with the width kept, and the default strip.
+    void MakeLinear();
+    void Reset();
+
     // Rebuilds the polylines and aspect, and puts the width handle on the start's perpendicular.
     void UpdateStraighten();
     SVector3 MapStraightenedToTexture(float u, float v) const;
@@ -35,6 +43,11 @@ public:
     const std::vector<SVector3>& GetRight() const { return m_aRight; }
 
     // The cubic through four points (ends, and t = 1/4 and 3/4) as 32 points evenly spaced by arc length.
+    // Pixels of the straightened texture, width x height, row 0 at v = 1 (top first), 0xAARRGGBB;
+    // the texture is given the same way. Outside the texture reads uiBorder.
+    void StraightenPixels(const std::uint32_t* puiTexture, int nTextureWidth, int nTextureHeight,
+                          std::uint32_t* puiOut, int nWidth, int nHeight, std::uint32_t uiBorder) const;
+
     static std::vector<SVector3> SampleStraightenCurve(const SVector3& Q0, const SVector3& Q1, const SVector3& Q2,
                                                        const SVector3& Q3, float& fLength);
 

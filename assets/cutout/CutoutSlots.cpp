@@ -1,6 +1,7 @@
 #include "assets/cutout/CutoutSlots.h"
 
 #include "assets/SMeshLod.h"
+#include "assets/cutout/CCutoutLayers.h"
 #include "assets/cutout/CCutoutStrip.h"
 #include "assets/cutout/CutoutMeshBuilder.h"
 
@@ -159,4 +160,99 @@ void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& s
             break;
         }
     }
+}
+
+float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue)
+{
+    float m[16];
+    slot.GetColorMatrix(m, true, true);
+    // The matrix rows as the map preview program reads them, for a grey value.
+    float v = (fValue + m[4]) * m[0];
+    const int nBits = int(m[12]);
+    if ((nBits & 1) != 0)
+        v = 1.0f - v;
+    if ((nBits & 8) != 0)
+        v = std::pow(std::max(v, 0.0f), 2.2f);
+    v = (v - 0.5f) * m[5] + 0.5f + m[9];
+    // Saturation leaves a grey value alone; the blue tint is what the threshold reads.
+    v += m[11];
+    if (m[15] > m[14])
+        v = (v - m[14]) / (m[15] - m[14]);
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight, const CAssets::STextureSlot& slot,
+                                  const CCutoutStrip& strip, int nResolution, const CCutoutLayers* pMask)
+{
+    SCutoutGrid grid;
+    if (pSamples == nullptr || nWidth <= 0 || nHeight <= 0 || nResolution <= 0)
+        return grid;
+    grid.m_nHeight = nResolution;
+    grid.m_nWidth = std::max(1, int(float(nResolution) * strip.GetStripAspect()));
+    grid.m_auiBits.assign((std::size_t(grid.m_nWidth) * std::size_t(grid.m_nHeight) + 31) / 32, 0u);
+    // Adjustments are per value: 256 of them cover every 8-bit sample.
+    float afAdjusted[256];
+    for (int i = 0; i < 256; ++i)
+        afAdjusted[i] = AdjustCutoutOpacity(slot, float(i) / 255.0f);
+    const int nSide = pMask != nullptr ? int(std::sqrt(double(pMask->GetMaskBits()))) : 0;
+    // Each thread writes whole 32-cell words.
+    const int nWords = int(grid.m_auiBits.size());
+#pragma omp parallel for schedule(static)
+    for (int w = 0; w < nWords; ++w)
+        for (int b = 0; b < 32; ++b)
+        {
+            const std::size_t i = std::size_t(w) * 32 + std::size_t(b);
+            const int x = int(i % std::size_t(grid.m_nWidth));
+            const int y = int(i / std::size_t(grid.m_nWidth));
+            if (y >= grid.m_nHeight)
+                break;
+            const float u = (float(x) + 0.5f) / float(grid.m_nWidth);
+            const float v = (float(y) + 0.5f) / float(grid.m_nHeight);
+            if (nSide > 0 && !pMask->MaskBit(std::min(int(u * float(nSide)), nSide - 1),
+                                             std::min(int(v * float(nSide)), nSide - 1)))
+                continue;
+            const SVector3 t = strip.MapStraightenedToTexture(u, v);
+            // Texture beyond the strip's reach is transparent, as the clamped border draws.
+            if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f))
+                continue;
+            const int px = std::min(int(t.x * float(nWidth)), nWidth - 1);
+            const int py = std::min(int(t.y * float(nHeight)), nHeight - 1);
+            const float f = pSamples[std::size_t(py) * std::size_t(nWidth) + std::size_t(px)];
+            const int n = std::clamp(int(f * 255.0f + 0.5f), 0, 255);
+            if (afAdjusted[n] * 255.0f > 10.0f)
+                grid.m_auiBits[std::size_t(w)] |= 1u << b;
+        }
+    return grid;
+}
+
+std::vector<std::vector<SVector3>> CutoutMeshesOfMaterial(const CAssets& assets, int nMaterialId, int nExceptMeshId)
+{
+    std::vector<std::vector<SVector3>> aMeshes;
+    if (nMaterialId < 0)
+        return aMeshes;
+    for (const CAssets::SMesh& mesh : assets.GetMeshes())
+    {
+        if (mesh.ID == nExceptMeshId || mesh.MaterialID != nMaterialId || mesh.m_vLods.empty())
+            continue;
+        const CAssets::SMeshLod& lod = mesh.m_vLods.front();
+        std::vector<SVector3> aTriangles;
+        // A double-sided card's back half repeats the front one texture width over.
+        const std::size_t nIndices = lod.TwoSided ? lod.Indices.size() / 2 : lod.Indices.size();
+        for (std::size_t t = 0; t + 2 < nIndices; t += 3)
+        {
+            bool bValid = true;
+            for (std::size_t k = 0; k < 3; ++k)
+                bValid = bValid && lod.Indices[t + k] >= 0 && std::size_t(lod.Indices[t + k]) < lod.Vertices.size();
+            if (!bValid)
+                continue;
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                const auto& uv = lod.Vertices[std::size_t(lod.Indices[t + k])].TexCoord;
+                aTriangles.push_back(SVector3(uv[0], uv[1], 0.0f));
+            }
+        }
+        if (!aTriangles.empty())
+            aMeshes.push_back(std::move(aTriangles));
+    }
+    return aMeshes;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "assets/CAssets.h"
+#include "assets/cutout/CutoutPointGeneration.h"
 #include "assets/cutout/SCutoutEditorState.h"
 
 #include <cstdint>
 #include <vector>
 
+class CCutoutLayers;
 class CCutoutStrip;
 
 // Moving one mesh level (slot 0 High, 1 Med, 2 Low) into the cutout editor's state and back.
@@ -28,3 +30,17 @@ void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& s
 // Packs a stored mask into 32-bit words, and back.
 std::vector<std::uint32_t> PackCutoutMask(const std::vector<bool>& abMask);
 std::vector<bool> UnpackCutoutMask(const std::vector<std::uint32_t>& auiMask, std::size_t nBits);
+
+// An opacity value 0..1 read from a texture through the slot's colour adjustments (its colour
+// matrix, as the map previews apply it to a grey value), clamped to 0..1.
+float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue);
+
+// The opacity grid in straightened space: nResolution rows, the strip's aspect times as many
+// columns; a cell is opaque when the adjusted sample (pSamples: width x height, row 0 at v = 0)
+// exceeds 10 / 255. With pMask, cells the mask marks out read as transparent.
+SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight, const CAssets::STextureSlot& slot,
+                                  const CCutoutStrip& strip, int nResolution, const CCutoutLayers* pMask);
+
+// The first levels of the material's cutout meshes other than nExceptMeshId, as triangles of
+// texture coordinates (three points each), one list per mesh.
+std::vector<std::vector<SVector3>> CutoutMeshesOfMaterial(const CAssets& assets, int nMaterialId, int nExceptMeshId);

@@ -15,11 +15,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +38,16 @@ constexpr int knYes = 0x10;
 constexpr int knNo = 0x40;
 constexpr int knCancel = 0x1000;
 const char* const kaszSlots[] = {"High", "Med", "Low"};
+
+const CAssets::SMaterial* FindMaterial(const CAssets& assets, int nMaterialId)
+{
+    if (nMaterialId < 0)
+        return nullptr;
+    for (const CAssets::SMaterial& material : assets.GetMaterials())
+        if (material.ID == nMaterialId)
+            return &material;
+    return nullptr;
+}
 } // namespace
 
 COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::function<void()> fnSaved,
@@ -57,7 +72,8 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     {
         int m_nTool;
         const char* m_pszText;
-    } aTools[] = {{COptimalMeshWidget::ToolSelect, "Select"},
+    } aTools[] = {{COptimalMeshWidget::ToolStraighten, "Straighten"},
+                  {COptimalMeshWidget::ToolSelect, "Select"},
                   {COptimalMeshWidget::ToolPoints, "Points"},
                   {COptimalMeshWidget::ToolRemovePoints, "Remove"},
                   {COptimalMeshWidget::ToolMaskMark, "Mark"},
@@ -76,18 +92,32 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
         m_pTools->addButton(pButton, tool.m_nTool);
         pTools->addWidget(pButton);
     }
+    auto addButton = [&](const QString& strText, const char* pszName, const QString& strTip) {
+        auto* pButton = new QPushButton(strText, this);
+        pButton->setObjectName(QString::fromLatin1(pszName));
+        pButton->setToolTip(strTip);
+        pTools->addWidget(pButton);
+        return pButton;
+    };
+    QPushButton* pLinear = addButton(tr("Linear"), "m_pStraightenStraighten", tr("Make straighten curve linear"));
+    QPushButton* pResetStrip = addButton(tr("Reset straighten"), "m_pResetStraighten", tr("Reset straighten"));
+    QPushButton* pResetAnchors = addButton(tr("Reset anchors"), "m_pResetAnchors", tr("Reset/Clear anchors"));
     pTools->addStretch(1);
-    connect(m_pTools, &QButtonGroup::idClicked, m_pCanvas, &COptimalMeshWidget::SetTool);
-    connect(m_pCanvas, &COptimalMeshWidget::ToolCycled, this, [this](int nTool) {
-        if (QAbstractButton* pButton = m_pTools->button(nTool))
-            pButton->setChecked(true);
+    connect(m_pTools, &QButtonGroup::idClicked, this, &COptimalMeshDialog::ModeChange);
+    connect(m_pCanvas, &COptimalMeshWidget::ToolCycled, this, &COptimalMeshDialog::ModeChange);
+    connect(pLinear, &QPushButton::clicked, this, &COptimalMeshDialog::StraightenLinear);
+    connect(pResetStrip, &QPushButton::clicked, this, &COptimalMeshDialog::StraghtenReset);
+    connect(pResetAnchors, &QPushButton::clicked, this, [this] {
+        m_pCanvas->ResetAnchors();
+        ModeChange(COptimalMeshWidget::ToolAddAnchors);
+        m_bChanged = true;
     });
     auto* pSide = new QVBoxLayout;
     pLayout->addLayout(pSide);
 
     m_pMaterial = new QComboBox(this);
     m_pMaterial->setObjectName(QStringLiteral("m_pMaterial"));
-    m_pMaterial->addItem(tr("(none)"), -1);
+    m_pMaterial->addItem(tr("None"), -1);
     const auto& aMaterials = m_assets.GetMaterials();
     for (std::size_t i = 0; i < aMaterials.size(); ++i)
         if (!aMaterials[i].IsGroup)
@@ -122,27 +152,81 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     m_pBrush->setObjectName(QStringLiteral("m_pBrushSize"));
     m_pBrush->setRange(0, 10000);
     m_pBrush->setValue(3000);
-    pGrid->addWidget(new QLabel(tr("Brush size"), this), 4, 0);
+    pGrid->addWidget(new QLabel(tr("Size"), this), 4, 0);
     pGrid->addWidget(m_pBrush, 4, 1);
-    connect(m_pBrush, &QSlider::valueChanged, this,
-            [this](int nValue) { m_pCanvas->SetBrush(float(nValue) * 50.0f * 1e-4f, 0.2f, 0); });
-    m_pCanvas->SetBrush(15.0f, 0.2f, 0);
-    m_pSection = new QComboBox(this);
-    m_pSection->setObjectName(QStringLiteral("m_pSection"));
-    for (int i = 1; i <= 8; ++i)
-        m_pSection->addItem(tr("Section [%1]").arg(i));
-    pGrid->addWidget(new QLabel(tr("Paint"), this), 5, 0);
-    pGrid->addWidget(m_pSection, 5, 1);
-    connect(m_pSection, &QComboBox::currentIndexChanged, m_pCanvas, &COptimalMeshWidget::SetSectionIndex);
-    auto* pColour = new QPushButton(tr("Color..."), this);
-    pColour->setObjectName(QStringLiteral("m_pPaintColor"));
-    pGrid->addWidget(pColour, 6, 1);
-    connect(pColour, &QPushButton::clicked, this, [this] {
+    m_pPaintFalloff = new QSlider(Qt::Horizontal, this);
+    m_pPaintFalloff->setObjectName(QStringLiteral("m_pPaintFalloff"));
+    m_pPaintFalloff->setRange(0, 10000);
+    m_pPaintFalloff->setValue(2000);
+    pGrid->addWidget(new QLabel(tr("Falloff"), this), 5, 0);
+    pGrid->addWidget(m_pPaintFalloff, 5, 1);
+    m_pPaintSizeType = new QComboBox(this);
+    m_pPaintSizeType->setObjectName(QStringLiteral("m_pPaintSizeType"));
+    m_pPaintSizeType->addItems({tr("Absolute"), tr("Screen")});
+    pGrid->addWidget(new QLabel(tr("Size type"), this), 6, 0);
+    pGrid->addWidget(m_pPaintSizeType, 6, 1);
+    for (QSlider* pSlider : {m_pBrush, m_pPaintFalloff})
+        connect(pSlider, &QSlider::valueChanged, this, &COptimalMeshDialog::BrushChanged);
+    connect(m_pPaintSizeType, &QComboBox::currentIndexChanged, this, &COptimalMeshDialog::BrushChanged);
+    m_pMark = new QRadioButton(tr("Mark"), this);
+    m_pMark->setObjectName(QStringLiteral("m_pMark"));
+    m_pMark->setChecked(true);
+    m_pErase = new QRadioButton(tr("Erase"), this);
+    m_pErase->setObjectName(QStringLiteral("m_pErase"));
+    auto* pMarkRow = new QHBoxLayout;
+    pMarkRow->addWidget(m_pMark);
+    pMarkRow->addWidget(m_pErase);
+    pGrid->addLayout(pMarkRow, 7, 1);
+    connect(m_pMark, &QRadioButton::toggled, this, &COptimalMeshDialog::PaintValueChanged);
+    m_pLayer = new QPushButton(tr("Section [1]"), this);
+    m_pLayer->setObjectName(QStringLiteral("m_pLayer"));
+    m_pLayer->setToolTip(tr("Paint mesh section"));
+    pGrid->addWidget(m_pLayer, 8, 1);
+    connect(m_pLayer, &QPushButton::clicked, this, &COptimalMeshDialog::LayerChoice);
+    m_pPaintColor = new QPushButton(tr("Color"), this);
+    m_pPaintColor->setObjectName(QStringLiteral("m_pPaintColor"));
+    m_pPaintColor->setToolTip(tr("The color to paint"));
+    pGrid->addWidget(m_pPaintColor, 9, 1);
+    connect(m_pPaintColor, &QPushButton::clicked, this, [this] {
         SetCloseOnDeactivate(false);
-        const QColor colour = QColorDialog::getColor(Qt::white, this, tr("Paint color"));
+        const QColor colour = QColorDialog::getColor(m_paintColour, this, tr("Paint color"));
         SetCloseOnDeactivate(true);
-        if (colour.isValid())
-            m_pCanvas->SetPaintColor(colour);
+        if (!colour.isValid())
+            return;
+        m_paintColour = colour;
+        PaintValueChanged();
+        m_bChanged = true;
+    });
+    m_pResetColor = new QPushButton(tr("Clear/Fill"), this);
+    m_pResetColor->setObjectName(QStringLiteral("m_pResetColor"));
+    m_pResetColor->setToolTip(tr("Clear/Fill options"));
+    pGrid->addWidget(m_pResetColor, 10, 1);
+    connect(m_pResetColor, &QPushButton::clicked, this, &COptimalMeshDialog::ResetColor);
+    m_pUsePaintThreshold = new QCheckBox(tr("Opacity margin"), this);
+    m_pUsePaintThreshold->setObjectName(QStringLiteral("m_pUsePaintThreshold"));
+    m_pPaintThreshold = new QSlider(Qt::Horizontal, this);
+    m_pPaintThreshold->setObjectName(QStringLiteral("m_pPaintThreshold"));
+    m_pPaintThreshold->setRange(0, 10000);
+    m_pPaintThreshold->setPageStep(100);
+    pGrid->addWidget(m_pUsePaintThreshold, 11, 0);
+    pGrid->addWidget(m_pPaintThreshold, 11, 1);
+    connect(m_pUsePaintThreshold, &QCheckBox::toggled, this, &COptimalMeshDialog::OpacityThresholdChanged);
+    connect(m_pPaintThreshold, &QSlider::valueChanged, this, &COptimalMeshDialog::OpacityThresholdChanged);
+    m_pUVWarnings = new QComboBox(this);
+    m_pUVWarnings->setObjectName(QStringLiteral("m_pUVWarnings"));
+    m_pUVWarnings->addItems({tr("Off"), tr("Low"), tr("High"), tr("Always")});
+    pGrid->addWidget(new QLabel(tr("UV warnings"), this), 12, 0);
+    pGrid->addWidget(m_pUVWarnings, 12, 1);
+    connect(m_pUVWarnings, &QComboBox::currentIndexChanged, this, [this] {
+        m_bChanged = true;
+        RefreshMesh();
+    });
+    m_pShowAllMeshes = new QCheckBox(tr("Show all meshes"), this);
+    m_pShowAllMeshes->setObjectName(QStringLiteral("m_pShowAllMeshes"));
+    pGrid->addWidget(m_pShowAllMeshes, 13, 1);
+    connect(m_pShowAllMeshes, &QCheckBox::toggled, this, [this] {
+        m_bChanged = true;
+        RefreshMesh();
     });
     pSide->addLayout(pGrid);
     m_pMirror = new QPushButton(tr("Mirror"), this);
@@ -157,6 +241,8 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     pSide->addWidget(m_pGenerate);
     m_pCounts = new QLabel(this);
     m_pCounts->setObjectName(QStringLiteral("m_pCounts"));
+    // Warnings wrap rather than widen the column.
+    m_pCounts->setWordWrap(true);
     pSide->addWidget(m_pCounts);
 
     auto* pSlots = new QGridLayout;
@@ -222,9 +308,16 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
         m_bChanged = true;
         RefreshMesh();
     });
+    connect(m_pCanvas, &COptimalMeshWidget::CenterMoved, this, [this] {
+        m_bChanged = true;
+        StripChanged();
+    });
     connect(m_pDone, &QPushButton::clicked, this, &COptimalMeshDialog::Done);
 
+    BrushChanged();
+    ModeChange(m_pCanvas->GetTool());
     CAssets::ResetMeshCutouts(mesh);
+    m_pCanvas->SetHighSlot(&mesh.m_vLods[0]);
     // High at once; points are generated only for a slot without geometry, so saved points stay.
     LoadSlot(0);
     if (mesh.m_vLods[0].Vertices.empty() && !m_opacityGrid.m_auiBits.empty())
@@ -236,60 +329,185 @@ COptimalMeshDialog::~COptimalMeshDialog() = default;
 
 SCutoutGrid COptimalMeshDialog::RenderOpacityGrid(int nResolution, bool bOverlay) const
 {
-    SCutoutGrid grid;
-    const int nMaterialId = m_pMaterial->currentData().toInt();
-    const auto& aMaterials = m_assets.GetMaterials();
-    const auto it = std::find_if(aMaterials.begin(), aMaterials.end(),
-                                 [nMaterialId](const CAssets::SMaterial& m) { return m.ID == nMaterialId; });
-    if (nMaterialId < 0 || it == aMaterials.end())
-        return grid;
-    const CAssets::STextureSlot& opacity = it->Maps[CAssets::SLOT_OPACITY];
-    const CAssets::STextureSlot& colour = it->Maps[CAssets::SLOT_COLOR];
-    // The opacity slot's channel, or the colour texture's alpha when the slot names no file.
-    const bool bOwn = opacity.TexEnabled && !opacity.TexFilename.empty();
-    const std::string strFile = bOwn ? opacity.TexFilename : colour.TexFilename;
-    float* pSamples = nullptr;
-    std::uint32_t nWidth = 0;
-    std::uint32_t nHeight = 0;
-    if (strFile.empty() || !LoadImageChannel(pSamples, nWidth, nHeight, strFile, bOwn ? opacity.TexSource : 4, 0.0f))
-        return grid;
-    const CCutoutStrip& strip = const_cast<COptimalMeshDialog*>(this)->m_pCanvas->GetStrip();
-    grid.m_nHeight = nResolution;
-    grid.m_nWidth = std::max(1, int(float(nResolution) * strip.GetStripAspect()));
-    grid.m_auiBits.assign((std::size_t(grid.m_nWidth) * std::size_t(grid.m_nHeight) + 31) / 32, 0u);
-    CCutoutLayers& layers = m_pCanvas->GetLayers();
-    for (int y = 0; y < grid.m_nHeight; ++y)
-        for (int x = 0; x < grid.m_nWidth; ++x)
-        {
-            const float u = (float(x) + 0.5f) / float(grid.m_nWidth);
-            const float v = (float(y) + 0.5f) / float(grid.m_nHeight);
-            if (bOverlay && !layers.MaskBit(std::min(int(u * 256.0f), 255), std::min(int(v * 256.0f), 255)))
-                continue;
-            const SVector3 t = strip.MapStraightenedToTexture(u, v);
-            const int px = std::clamp(int(t.x * float(nWidth)), 0, int(nWidth) - 1);
-            const int py = std::clamp(int(t.y * float(nHeight)), 0, int(nHeight) - 1);
-            if (pSamples[std::size_t(py) * nWidth + std::size_t(px)] * 255.0f > 10.0f)
-            {
-                const std::size_t i = std::size_t(x) + std::size_t(grid.m_nWidth) * std::size_t(y);
-                grid.m_auiBits[i / 32] |= 1u << (i % 32);
-            }
-        }
-    delete[] pSamples;
-    return grid;
+    const CAssets::SMaterial* pMaterial = FindMaterial(m_assets, m_pMaterial->currentData().toInt());
+    if (pMaterial == nullptr || m_afOpacitySamples.empty())
+        return SCutoutGrid();
+    CCutoutStrip& strip = m_pCanvas->GetStrip();
+    strip.UpdateStraighten();
+    return MakeCutoutOpacityGrid(m_afOpacitySamples.data(), m_nOpacitySamplesWidth, m_nOpacitySamplesHeight,
+                                 pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution,
+                                 bOverlay ? &m_pCanvas->GetLayers() : nullptr);
 }
 
 void COptimalMeshDialog::MaterialChanged()
 {
-    const int nMaterialId = m_pMaterial->currentData().toInt();
+    const CAssets::SMaterial* pMaterial = FindMaterial(m_assets, m_pMaterial->currentData().toInt());
     QImage image;
-    for (const CAssets::SMaterial& material : m_assets.GetMaterials())
-        if (material.ID == nMaterialId)
-            image = QImage(QString::fromStdString(material.Maps[CAssets::SLOT_COLOR].TexFilename));
+    m_afOpacitySamples.clear();
+    m_nOpacitySamplesWidth = 0;
+    m_nOpacitySamplesHeight = 0;
+    if (pMaterial != nullptr)
+    {
+        image = QImage(QString::fromStdString(pMaterial->Maps[CAssets::SLOT_COLOR].TexFilename));
+        const CAssets::STextureSlot& opacity = pMaterial->Maps[CAssets::SLOT_OPACITY];
+        const CAssets::STextureSlot& colour = pMaterial->Maps[CAssets::SLOT_COLOR];
+        // The opacity slot's channel, or the colour texture's alpha when the slot names no file.
+        const bool bOwn = opacity.TexEnabled && !opacity.TexFilename.empty();
+        const std::string strFile = bOwn ? opacity.TexFilename : colour.TexFilename;
+        float* pSamples = nullptr;
+        std::uint32_t nWidth = 0;
+        std::uint32_t nHeight = 0;
+        if (!strFile.empty() && LoadImageChannel(pSamples, nWidth, nHeight, strFile, bOwn ? opacity.TexSource : 4, 0.0f))
+        {
+            m_afOpacitySamples.assign(pSamples, pSamples + std::size_t(nWidth) * std::size_t(nHeight));
+            m_nOpacitySamplesWidth = int(nWidth);
+            m_nOpacitySamplesHeight = int(nHeight);
+        }
+        delete[] pSamples;
+    }
     m_pCanvas->GetStrip().SetMaterialAspect(image.isNull() ? 1.0f : float(image.width()) / float(image.height()));
-    m_pCanvas->GetStrip().UpdateStraighten();
     m_pCanvas->SetTexture(image);
+    StripChanged();
+}
+
+void COptimalMeshDialog::StripChanged()
+{
+    m_pCanvas->GetStrip().UpdateStraighten();
     m_opacityGrid = RenderOpacityGrid(512, false);
+    OpacityThresholdChanged();
+    // Other cutouts lie on the texture, which only a straight strip shows as it is.
+    m_pShowAllMeshes->setEnabled(m_pCanvas->IsStraightenIdentity());
     RefreshMesh();
+}
+
+int COptimalMeshDialog::ShowAllMeshesId() const
+{
+    if (!m_pShowAllMeshes->isEnabled() || !m_pShowAllMeshes->isChecked() || !m_pCanvas->IsStraightenIdentity())
+        return -1;
+    return m_assets.GetMeshes()[std::size_t(m_nMeshIndex)].ID;
+}
+
+void COptimalMeshDialog::OpacityThresholdChanged()
+{
+    const float fMargin = m_pUsePaintThreshold->isChecked() ? float(m_pPaintThreshold->value()) * 5.0f / 10000.0f : -1.0f;
+    m_pCanvas->UpdateMarginLayer(m_opacityGrid.m_auiBits, m_opacityGrid.m_nWidth, m_opacityGrid.m_nHeight, fMargin);
+}
+
+void COptimalMeshDialog::ModeChange(int nTool)
+{
+    if (QAbstractButton* pButton = m_pTools->button(nTool))
+        pButton->setChecked(true);
+    if (m_pCanvas->GetTool() != nTool)
+        m_pCanvas->SetMode(nTool);
+    const bool bColour = nTool == COptimalMeshWidget::ToolColor;
+    const bool bSection = nTool == COptimalMeshWidget::ToolSection;
+    const bool bMask = nTool == COptimalMeshWidget::ToolMaskMark || nTool == COptimalMeshWidget::ToolMaskErase;
+    const bool bPaint = bColour || bSection || bMask;
+    m_pPaintColor->setVisible(bColour);
+    m_pMark->setVisible(!bColour);
+    m_pErase->setVisible(!bColour);
+    m_pMark->setEnabled(bSection);
+    m_pErase->setEnabled(bSection);
+    m_pResetColor->setEnabled(bPaint);
+    m_pBrush->setEnabled(bPaint || nTool == COptimalMeshWidget::ToolRemovePoints ||
+                         nTool == COptimalMeshWidget::ToolRemoveAnchors);
+    m_pPaintSizeType->setEnabled(m_pBrush->isEnabled());
+    m_pPaintFalloff->setEnabled(bColour || bSection);
+    m_pUsePaintThreshold->setEnabled(bColour || bSection);
+    m_pPaintThreshold->setEnabled(bColour || bSection);
+    PaintValueChanged();
+}
+
+void COptimalMeshDialog::PaintValueChanged()
+{
+    // Sections paint their weight as red: full for Mark, none for Erase.
+    if (m_pCanvas->GetTool() == COptimalMeshWidget::ToolSection)
+        m_pCanvas->SetPaintColor(m_pMark->isChecked() ? QColor(255, 127, 127) : QColor(0, 0, 0));
+    else if (m_pCanvas->GetTool() == COptimalMeshWidget::ToolColor)
+        m_pCanvas->SetPaintColor(m_paintColour);
+    QPixmap swatch(12, 12);
+    swatch.fill(m_paintColour);
+    m_pPaintColor->setIcon(QIcon(swatch));
+}
+
+void COptimalMeshDialog::BrushChanged()
+{
+    m_pCanvas->SetBrush(float(m_pBrush->value()) * 50.0f / 10000.0f, float(m_pPaintFalloff->value()) / 10000.0f,
+                        m_pPaintSizeType->currentIndex());
+}
+
+void COptimalMeshDialog::LayerChoice()
+{
+    const int nSections = std::max(1, int(m_pCanvas->GetSectionLayers().size()));
+    QMenu menu(this);
+    for (int i = 0; i < nSections; ++i)
+        menu.addAction(tr("Section %1").arg(i + 1))->setData(i);
+    menu.addSeparator();
+    menu.addAction(tr("New section"))->setData(nSections);
+    SetCloseOnDeactivate(false);
+    const QAction* pChosen = menu.exec(m_pLayer->mapToGlobal(m_pLayer->rect().bottomLeft()));
+    SetCloseOnDeactivate(true);
+    const int nSection = pChosen != nullptr ? pChosen->data().toInt() : m_pCanvas->GetLayers().GetSectionIndex();
+    m_pCanvas->SetSectionIndex(nSection);
+    m_pLayer->setText(tr("Section [%1]").arg(nSection + 1));
+    ModeChange(COptimalMeshWidget::ToolSection);
+}
+
+void COptimalMeshDialog::ResetColor()
+{
+    QMenu menu(this);
+    const int nTool = m_pCanvas->GetTool();
+    if (nTool == COptimalMeshWidget::ToolMaskMark || nTool == COptimalMeshWidget::ToolMaskErase)
+        menu.addAction(tr("Clear"))->setData(-1);
+    else if (nTool == COptimalMeshWidget::ToolColor)
+    {
+        menu.addAction(tr("Fill with black"))->setData(0);
+        menu.addAction(tr("Fill with white"))->setData(1);
+        menu.addAction(tr("Fill with current color"))->setData(2);
+    }
+    else
+    {
+        menu.addAction(tr("Clear"))->setData(0);
+        menu.addAction(tr("Fill"))->setData(1);
+        menu.addSeparator();
+        menu.addAction(tr("Delete current layer"))->setData(3);
+    }
+    SetCloseOnDeactivate(false);
+    const QAction* pChosen = menu.exec(QCursor::pos());
+    SetCloseOnDeactivate(true);
+    m_bChanged = true;
+    if (pChosen == nullptr)
+        return;
+    const int nChoice = pChosen->data().toInt();
+    if (nChoice < 0)
+        m_pCanvas->ResetMask();
+    else if (nChoice == 3)
+    {
+        m_pCanvas->DeleteSection();
+        m_pLayer->setText(tr("Section [1]"));
+    }
+    else
+        m_pCanvas->FillLayer(nChoice);
+}
+
+void COptimalMeshDialog::StripHelperApplied()
+{
+    // The user sees what the helper did to the strip.
+    ModeChange(COptimalMeshWidget::ToolStraighten);
+    m_bChanged = true;
+    StripChanged();
+}
+
+void COptimalMeshDialog::StraightenLinear()
+{
+    m_pCanvas->GetStrip().MakeLinear();
+    StripHelperApplied();
+}
+
+void COptimalMeshDialog::StraghtenReset()
+{
+    m_pCanvas->GetStrip().Reset();
+    StripHelperApplied();
 }
 
 SCutoutEditorState COptimalMeshDialog::CollectState() const
@@ -328,10 +546,35 @@ void COptimalMeshDialog::RefreshMesh()
     const int nSides = m_pDoubleSided->isChecked() ? 2 : 1;
     m_nVertices = int(result.m_aPoints.size()) * nSides;
     m_nFaces = int(result.m_anIndices.size() / 3) * nSides;
-    QString strText = tr("Vertices: %1\nFaces: %2").arg(m_nVertices).arg(m_nFaces);
-    if (m_nFaces == 0)
-        strText += tr("\nWarning: the mesh has no triangles.");
-    m_pCounts->setText(strText);
+
+    // For a while after a load, a rebuild that differs from the slot says so.
+    m_bStaleWarning = false;
+    if (m_nStaleChecks > 0)
+    {
+        const CAssets::SMeshLod& lod = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)].m_vLods[std::size_t(m_nLoadedSlot)];
+        const std::size_t nStored = lod.TwoSided ? lod.Vertices.size() / 2 : lod.Vertices.size();
+        if (lod.Indices.empty() || result.m_aPoints.size() == nStored)
+            m_nStaleChecks = 0;
+        else
+        {
+            --m_nStaleChecks;
+            m_bStaleWarning = true;
+        }
+    }
+    m_pCanvas->SetUVWarningLevel(m_pUVWarnings->currentIndex());
+    QString strWarning;
+    if (m_bStaleWarning)
+        strWarning = tr("   Cutout data has been updated and may not match saved");
+    else if (m_pCanvas->FindUVWarningTriangles(nullptr))
+        strWarning = tr("   More points may be needed to represent straightened texture");
+    m_pCounts->setStyleSheet(strWarning.isEmpty() ? QString() : QStringLiteral("color:#DA0;"));
+    m_pCounts->setText(tr("  V:%1  F:%2").arg(m_nVertices).arg(m_nFaces) + strWarning);
+
+    const int nOthers = ShowAllMeshesId();
+    const CAssets::SMesh& mesh = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)];
+    m_pCanvas->SetOtherMeshes(nOthers < 0 ? std::vector<std::vector<SVector3>>()
+                                          : CutoutMeshesOfMaterial(m_assets, mesh.MaterialID, mesh.ID));
+    m_pCanvas->update();
 }
 
 void COptimalMeshDialog::LoadButton()
@@ -343,6 +586,8 @@ void COptimalMeshDialog::LoadButton()
 void COptimalMeshDialog::LoadSlot(int nSlot)
 {
     m_nLoadedSlot = nSlot;
+    m_nStaleChecks = 10;
+    m_bStaleWarning = false;
     const CAssets::SMeshLod& lod = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)].m_vLods[std::size_t(nSlot)];
     LoadCutoutSlot(lod, m_state);
     m_bUpdating = true;
@@ -358,7 +603,8 @@ void COptimalMeshDialog::LoadSlot(int nSlot)
     m_pCanvas->SetSectionLayers(m_state.m_aSections);
     m_pCanvas->SetAnchors(m_state.m_aAnchors, m_state.m_anAnchorIds, m_state.m_anAnchorSides);
     m_pCanvas->GetStrip().SetHandles(m_state.m_afStraighten);
-    m_pSection->setCurrentIndex(0);
+    m_pCanvas->SetSectionIndex(0);
+    m_pLayer->setText(tr("Section [1]"));
     m_bUpdating = false;
     MaterialChanged();
     m_pCanvas->ResetView();
@@ -392,6 +638,8 @@ void COptimalMeshDialog::SaveSlot(int nSlot)
         pPreview->MarkDirty();
     }
     m_bChanged = false;
+    m_nStaleChecks = 0;
+    m_bStaleWarning = false;
     RefreshMesh();
 }
 

@@ -4,6 +4,8 @@
 #include "assets/cutout/SCutoutEditorState.h"
 #include "gui/kit/CClickAwayDialog.h"
 
+#include <QColor>
+
 #include <array>
 #include <functional>
 
@@ -16,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 
 // "Edit Mesh": draws the cutout of one mesh asset on a material's texture and saves it into the
@@ -34,6 +37,8 @@ public:
     int GetVertexCount() const { return m_nVertices; }
     int GetFaceCount() const { return m_nFaces; }
     const SCutoutGrid& GetOpacityGrid() const { return m_opacityGrid; }
+    // The edited mesh's id while "Show all meshes" applies (checked, no straightening), else -1.
+    int ShowAllMeshesId() const;
     // The canvas and controls as a slot's state.
     SCutoutEditorState CollectState() const;
 
@@ -42,11 +47,23 @@ public slots:
     void SaveButton();
     void GeneratePoints(bool bSlices, bool bCentreLine, int nCount);
     void RefreshMesh();
+    void StraightenLinear();
+    void StraghtenReset();
     void Done();
     void reject() override;
 
 private:
     void MaterialChanged();
+    // The strip moved: the grid is rendered in straightened space, so it follows.
+    void StripChanged();
+    // After "Linear" or "Reset": the strip shown in the straighten tool.
+    void StripHelperApplied();
+    void ModeChange(int nTool);
+    void PaintValueChanged();
+    void BrushChanged();
+    void OpacityThresholdChanged();
+    void LayerChoice();
+    void ResetColor();
     void LoadSlot(int nSlot);
     void SaveSlot(int nSlot);
     bool AskToLeave();
@@ -57,6 +74,13 @@ private:
     std::function<void()> m_fnSaved;
     SCutoutEditorState m_state;
     SCutoutGrid m_opacityGrid;
+    // The chosen material's opacity samples (row 0 at v = 0), read once per material.
+    std::vector<float> m_afOpacitySamples;
+    int m_nOpacitySamplesWidth = 0;
+    int m_nOpacitySamplesHeight = 0;
+    int m_nStaleChecks = 0;
+    bool m_bStaleWarning = false;
+    QColor m_paintColour = QColor(255, 0, 0);
     bool m_bUpdating = false;
     bool m_bChanged = false;
     int m_nLoadedSlot = 0;
@@ -67,7 +91,17 @@ private:
     QComboBox* m_pMaterial = nullptr;
     QButtonGroup* m_pTools = nullptr;
     QSlider* m_pBrush = nullptr;
-    QComboBox* m_pSection = nullptr;
+    QPushButton* m_pLayer = nullptr;
+    QPushButton* m_pResetColor = nullptr;
+    QPushButton* m_pPaintColor = nullptr;
+    QRadioButton* m_pMark = nullptr;
+    QRadioButton* m_pErase = nullptr;
+    QSlider* m_pPaintFalloff = nullptr;
+    QComboBox* m_pPaintSizeType = nullptr;
+    QCheckBox* m_pUsePaintThreshold = nullptr;
+    QSlider* m_pPaintThreshold = nullptr;
+    QComboBox* m_pUVWarnings = nullptr;
+    QCheckBox* m_pShowAllMeshes = nullptr;
     QPushButton* m_pMirror = nullptr;
     QSlider* m_pSnap = nullptr;
     QSlider* m_pTessellation = nullptr;

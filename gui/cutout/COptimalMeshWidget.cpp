@@ -1,6 +1,10 @@
 #include "gui/cutout/COptimalMeshWidget.h"
 
+#include "assets/SMeshLod.h"
+
+#include <QActionGroup>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,14 +15,29 @@
 
 namespace
 {
-// Picking distance of a point, in logical pixels.
-constexpr double kfPickRadius = 8.0;
+// Picking distances, in logical pixels: the pivot and the strip's start are bigger targets.
+constexpr double kfPickRadius = 7.0;
+constexpr double kfBigPickRadius = 10.0;
 // Space and Tab step through these.
-constexpr int kanCycledTools[] = {COptimalMeshWidget::ToolSelect,      COptimalMeshWidget::ToolPoints,
-                                  COptimalMeshWidget::ToolRemovePoints, COptimalMeshWidget::ToolMaskMark,
-                                  COptimalMeshWidget::ToolMaskErase,    COptimalMeshWidget::ToolAddAnchors,
-                                  COptimalMeshWidget::ToolRemoveAnchors, COptimalMeshWidget::ToolColor,
-                                  COptimalMeshWidget::ToolSection};
+constexpr int kanCycledTools[] = {COptimalMeshWidget::ToolStraighten,   COptimalMeshWidget::ToolSelect,
+                                  COptimalMeshWidget::ToolPoints,       COptimalMeshWidget::ToolRemovePoints,
+                                  COptimalMeshWidget::ToolMaskMark,     COptimalMeshWidget::ToolMaskErase,
+                                  COptimalMeshWidget::ToolAddAnchors,   COptimalMeshWidget::ToolRemoveAnchors,
+                                  COptimalMeshWidget::ToolColor,        COptimalMeshWidget::ToolSection};
+// Texture beyond the strip's reach.
+const QColor kBorderColour = QColor::fromRgbF(0.0f, 0.6f, 0.6f, 1.0f);
+
+QColor Rgba(float r, float g, float b, float a)
+{
+    return QColor::fromRgbF(r, g, b, a);
+}
+
+void DrawDisc(QPainter& painter, const QPointF& centre, double fRadius, const QColor& colour)
+{
+    painter.setPen(QPen(Rgba(0.1f, 0.1f, 0.1f, 0.6f), 1.5));
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, fRadius, fRadius);
+}
 } // namespace
 
 COptimalMeshWidget::COptimalMeshWidget(QWidget* pParent) : QOpenGLWidget(pParent)
@@ -27,21 +46,28 @@ COptimalMeshWidget::COptimalMeshWidget(QWidget* pParent) : QOpenGLWidget(pParent
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(320, 320);
-    // The pivot and the default outline.
     m_aPoints = {{0.5f, 0.25f, 0.0f}};
 }
 
 void COptimalMeshWidget::SetTexture(const QImage& image)
 {
-    m_texture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_texture = image.convertToFormat(QImage::Format_ARGB32);
+    m_straightened = QImage();
     update();
 }
 
-void COptimalMeshWidget::SetTool(int nTool)
+void COptimalMeshWidget::SetMode(int nTool)
 {
+    // The straighten tool shows the texture, the others the strip: the view starts over.
+    if ((nTool == ToolStraighten) != (m_nTool == ToolStraighten))
+        ResetView();
     m_nTool = nTool;
+    m_nHovered = -1;
+    m_nHoveredAnchor = -1;
+    m_nHoveredHandle = -1;
+    m_bDragging = false;
+    m_bAnchorDragging = false;
     m_overlayImage = QImage();
-    m_nDragged = -1;
     update();
 }
 
@@ -61,7 +87,9 @@ void COptimalMeshWidget::SetOutlinePoints(const std::vector<SVector3>& aOutline)
 {
     m_aPoints.resize(1);
     m_aPoints.insert(m_aPoints.end(), aOutline.begin(), aOutline.end());
+    m_nHovered = -1;
     update();
+    emit PivotMoved();
 }
 
 void COptimalMeshWidget::SetBaseMesh(const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& anIndices)
@@ -81,29 +109,60 @@ void COptimalMeshWidget::SetRefinedMesh(const std::vector<SVector3>& aPoints, co
 void COptimalMeshWidget::ResetPoints()
 {
     m_aPoints = {{0.5f, 0.25f, 0.0f}};
-    update();
+    m_anchors = SCutoutAnchors();
+    m_nHovered = -1;
+    m_nHoveredAnchor = -1;
+    m_bDragging = false;
+    SetMode(ToolPoints);
+    emit PivotMoved();
 }
 
 void COptimalMeshWidget::SetAnchors(const std::vector<SVector3>& aAnchors, const std::vector<std::int32_t>& anIds,
                                     const std::vector<std::int32_t>& anSides)
 {
-    m_aAnchors = aAnchors;
-    m_anAnchorIds = anIds;
-    m_anAnchorSides = anSides;
+    m_anchors.m_aPoints = aAnchors;
+    m_anchors.m_aPoints.resize(aAnchors.size() / 2 * 2);
+    m_anchors.m_anIds = anIds;
+    m_anchors.m_anSides = anSides;
+    // One id and side per anchor, whatever a record held.
+    m_anchors.m_anIds.resize(std::size_t(m_anchors.Count()), 1);
+    m_anchors.m_anSides.resize(std::size_t(m_anchors.Count()), 0);
+    m_nHoveredAnchor = -1;
     update();
+    emit PivotMoved();
 }
 
 void COptimalMeshWidget::GetAnchors(std::vector<SVector3>& aAnchors, std::vector<std::int32_t>& anIds,
                                     std::vector<std::int32_t>& anSides) const
 {
-    aAnchors = m_aAnchors;
-    anIds = m_anAnchorIds;
-    anSides = m_anAnchorSides;
+    aAnchors = m_anchors.m_aPoints;
+    anIds = m_anchors.m_anIds;
+    anSides = m_anchors.m_anSides;
 }
 
 void COptimalMeshWidget::ResetAnchors()
 {
-    SetAnchors({}, {}, {});
+    m_anchors = SCutoutAnchors();
+    SetMode(ToolAddAnchors);
+    emit PivotMoved();
+}
+
+void COptimalMeshWidget::SetAnchorId(int nAnchor, int nId)
+{
+    if (nAnchor < 0 || nAnchor >= m_anchors.Count())
+        return;
+    m_anchors.m_anIds[std::size_t(nAnchor)] = nId;
+    update();
+    emit PivotMoved();
+}
+
+void COptimalMeshWidget::SetAnchorSide(int nAnchor, int nSide)
+{
+    if (nAnchor < 0 || nAnchor >= m_anchors.Count())
+        return;
+    m_anchors.m_anSides[std::size_t(nAnchor)] = nSide;
+    update();
+    emit PivotMoved();
 }
 
 void COptimalMeshWidget::ResetMask()
@@ -142,7 +201,8 @@ void COptimalMeshWidget::SetSectionLayers(const std::vector<std::vector<std::uin
 void COptimalMeshWidget::SetSectionIndex(int nIndex)
 {
     m_layers.SetSectionIndex(nIndex);
-    m_nDragged = -1;
+    m_nHovered = -1;
+    m_bDragging = false;
     m_overlayImage = QImage();
     update();
 }
@@ -161,10 +221,20 @@ void COptimalMeshWidget::FillLayer(int nKind)
     emit PivotMoved();
 }
 
+void COptimalMeshWidget::DeleteSection()
+{
+    if (m_layers.DeleteSection())
+        emit PivotMoved();
+    m_overlayImage = QImage();
+    update();
+}
+
 void COptimalMeshWidget::UpdateMarginLayer(const std::vector<std::uint32_t>& auiGrid, int nWidth, int nHeight,
                                            float fMargin)
 {
     m_layers.UpdateMarginLayer(auiGrid, nWidth, nHeight, fMargin);
+    m_overlayImage = QImage();
+    update();
 }
 
 void COptimalMeshWidget::SetBrush(float fSize, float fFalloff, int nSizeType)
@@ -172,6 +242,52 @@ void COptimalMeshWidget::SetBrush(float fSize, float fFalloff, int nSizeType)
     m_fBrush = fSize;
     m_fFalloff = fFalloff;
     m_nSizeType = nSizeType;
+    update();
+}
+
+void COptimalMeshWidget::SetUVWarningLevel(int nLevel)
+{
+    m_nUVWarningLevel = nLevel;
+    update();
+}
+
+bool COptimalMeshWidget::FindUVWarningTriangles(std::vector<std::int32_t>* panMarked) const
+{
+    const bool bRefined = !m_anRefinedIndices.empty();
+    std::vector<SVector3> aAnchors;
+    for (std::size_t i = 0; i < m_anchors.m_aPoints.size(); i += 2)
+        aAnchors.push_back(m_anchors.m_aPoints[i]);
+    std::vector<std::int32_t> anMarked;
+    const bool bAny = m_strip.FindUVWarningTriangles(bRefined ? m_aRefinedPoints : m_aBasePoints,
+                                                     bRefined ? m_anRefinedIndices : m_anBaseIndices, aAnchors,
+                                                     m_nUVWarningLevel, anMarked);
+    if (panMarked != nullptr)
+        *panMarked = std::move(anMarked);
+    return bAny;
+}
+
+void COptimalMeshWidget::CopyPivotFromHigh()
+{
+    if (m_pHighSlot == nullptr)
+        return;
+    m_aPoints.front() = SVector3(m_pHighSlot->PivotX, m_pHighSlot->PivotY, 0.0f);
+    update();
+    emit PivotMoved();
+}
+
+void COptimalMeshWidget::CopyStraightenFromHigh()
+{
+    if (m_pHighSlot == nullptr)
+        return;
+    m_strip.SetHandles(m_pHighSlot->Straighten);
+    update();
+    emit CenterMoved();
+    emit PivotMoved();
+}
+
+void COptimalMeshWidget::SetOtherMeshes(const std::vector<std::vector<SVector3>>& aMeshes)
+{
+    m_aOtherMeshes = aMeshes;
     update();
 }
 
@@ -187,10 +303,16 @@ SVector3 COptimalMeshWidget::ViewPosition(const QPointF& position) const
     return SVector3(float(position.x()), float(height() - position.y()), 0.0f);
 }
 
+bool COptimalMeshWidget::InsideSquare(const SVector3& p) const
+{
+    return p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f;
+}
+
 QRectF COptimalMeshWidget::SquareRect() const
 {
-    // The strip's aspect: a wide texture shows wide.
-    const double fAspect = std::max(0.05, double(m_strip.GetStripAspect()));
+    // The strip's aspect, or the texture's while the strip is edited on it.
+    const float fShown = m_nTool == ToolStraighten ? m_strip.GetMaterialAspect() : m_strip.GetStripAspect();
+    const double fAspect = std::max(0.05, double(fShown));
     const double fMargin = 20.0;
     const double fAvailableW = std::max(1.0, width() - 2 * fMargin);
     const double fAvailableH = std::max(1.0, height() - 2 * fMargin);
@@ -226,21 +348,47 @@ SCutoutView COptimalMeshWidget::View() const
     return SCutoutView{float(r.width()), float(r.height()), float(r.left()), float(height() - r.bottom())};
 }
 
-int COptimalMeshWidget::PointAt(const QPointF& position) const
+int COptimalMeshWidget::PointAt(const QPointF& position, double fRadius) const
 {
-    int nBest = -1;
-    double fBest = kfPickRadius * kfPickRadius;
     for (std::size_t i = 0; i < m_aPoints.size(); ++i)
     {
+        const double f = i == 0 && fRadius == kfPickRadius ? kfBigPickRadius : fRadius;
         const QPointF d = ToWidget(m_aPoints[i]) - position;
-        const double f = d.x() * d.x() + d.y() * d.y();
-        if (f < fBest)
-        {
-            fBest = f;
-            nBest = int(i);
-        }
+        if (d.x() * d.x() + d.y() * d.y() < f * f)
+            return int(i);
     }
-    return nBest;
+    return -1;
+}
+
+int COptimalMeshWidget::AnchorAt(const QPointF& position, double fRadius) const
+{
+    return m_anchors.PointAt(SVector3(float(position.x()), float(position.y()), 0.0f), float(fRadius),
+                             [this](const SVector3& p) {
+                                 const QPointF q = ToWidget(p);
+                                 return SVector3(float(q.x()), float(q.y()), 0.0f);
+                             });
+}
+
+int COptimalMeshWidget::HandleAt(const QPointF& position) const
+{
+    const auto& aHandles = m_strip.GetHandles();
+    for (std::size_t i = 0; i < aHandles.size(); ++i)
+    {
+        const double f = i == 0 ? kfBigPickRadius : kfPickRadius;
+        const QPointF d = ToWidget(aHandles[i]) - position;
+        if (d.x() * d.x() + d.y() * d.y() < f * f)
+            return int(i);
+    }
+    return -1;
+}
+
+void COptimalMeshWidget::UpdateHover(const QPointF& position)
+{
+    // The removing tools pick with the brush.
+    const double fPoints = m_nTool == ToolRemovePoints ? double(BrushRadius()) : kfPickRadius;
+    const double fAnchors = m_nTool == ToolRemoveAnchors ? double(BrushRadius()) : kfPickRadius;
+    m_nHovered = PointAt(position, fPoints);
+    m_nHoveredAnchor = AnchorAt(position, fAnchors);
 }
 
 void COptimalMeshWidget::PaintMask(const QPointF& from, const QPointF& to)
@@ -251,77 +399,124 @@ void COptimalMeshWidget::PaintMask(const QPointF& from, const QPointF& to)
     update();
 }
 
+void COptimalMeshWidget::ShowContextMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    if (m_nHoveredAnchor >= 0)
+    {
+        // A partner stands for its anchor.
+        const int nAnchor = m_nHoveredAnchor / 2;
+        QMenu* pIds = menu.addMenu(tr("ID"));
+        for (int i = 1; i <= 5; ++i)
+        {
+            QAction* pAction = pIds->addAction(QString::number(i));
+            pAction->setCheckable(true);
+            pAction->setChecked(m_anchors.m_anIds[std::size_t(nAnchor)] == i);
+            connect(pAction, &QAction::triggered, this, [this, nAnchor, i] { SetAnchorId(nAnchor, i); });
+        }
+        QMenu* pSides = menu.addMenu(tr("Side"));
+        const char* const aszSides[] = {"Automatic", "Left", "Right"};
+        for (int i = 0; i < 3; ++i)
+        {
+            QAction* pAction = pSides->addAction(tr(aszSides[i]));
+            pAction->setCheckable(true);
+            pAction->setChecked(m_anchors.m_anSides[std::size_t(nAnchor)] == i);
+            connect(pAction, &QAction::triggered, this, [this, nAnchor, i] { SetAnchorSide(nAnchor, i); });
+        }
+    }
+    else if (m_nTool == ToolStraighten || m_nTool == ToolSelect || m_nTool == ToolPoints)
+    {
+        connect(menu.addAction(tr("Copy pivot from High")), &QAction::triggered, this,
+                &COptimalMeshWidget::CopyPivotFromHigh);
+        connect(menu.addAction(tr("Copy straighten from High")), &QAction::triggered, this,
+                &COptimalMeshWidget::CopyStraightenFromHigh);
+    }
+    else
+        return;
+    menu.exec(mapToGlobal(position));
+}
+
 void COptimalMeshWidget::mousePressEvent(QMouseEvent* pEvent)
 {
     const QPointF position = pEvent->position();
     m_lastPosition = position;
-    if (pEvent->button() == Qt::MiddleButton || pEvent->button() == Qt::RightButton)
+    if (pEvent->button() == Qt::MiddleButton)
     {
         m_bPanning = true;
         return;
     }
+    if (pEvent->button() == Qt::RightButton)
+    {
+        UpdateHover(position);
+        ShowContextMenu(position.toPoint());
+        return;
+    }
     if (pEvent->button() != Qt::LeftButton)
         return;
+    const SVector3 c = ToCanvas(position);
+    UpdateHover(position);
     switch (m_nTool)
     {
+    case ToolStraighten:
+        m_nHoveredHandle = HandleAt(position);
+        m_bDragging = m_nHoveredHandle >= 0;
+        break;
     case ToolSelect:
+        m_bDragging = true;
+        break;
     case ToolPoints:
-        m_nDragged = PointAt(position);
-        if (m_nDragged < 0 && m_nTool == ToolPoints)
+        if (m_nHovered < 0)
         {
-            SVector3 p = ToCanvas(position);
-            if (p.x < 0.0f || p.x > 1.0f || p.y < 0.0f || p.y > 1.0f)
-                return;
-            m_aPoints.push_back(p);
-            m_nDragged = int(m_aPoints.size()) - 1;
+            // A click on an anchor is not a new point.
+            if (m_nHoveredAnchor >= 0 || !InsideSquare(c))
+                break;
+            m_aPoints.push_back(c);
+            m_nHovered = int(m_aPoints.size()) - 1;
             emit PivotMoved();
         }
+        m_bDragging = true;
         break;
     case ToolRemovePoints:
+        m_bDragging = true;
         // The pivot stays.
-        if (const int n = PointAt(position); n > 0)
+        if (m_nHovered >= 1)
         {
-            m_aPoints.erase(m_aPoints.begin() + n);
+            m_aPoints.erase(m_aPoints.begin() + m_nHovered);
+            m_nHovered = -1;
             emit PivotMoved();
         }
         break;
     case ToolMaskMark:
     case ToolMaskErase:
-        m_bPainting = true;
+        m_bDragging = true;
         PaintMask(position, position);
         break;
     case ToolAddAnchors:
-    {
-        const SVector3 p = ToCanvas(position);
-        if (p.x < 0.0f || p.x > 1.0f || p.y < 0.0f || p.y > 1.0f)
-            return;
-        // The direction point starts a little above the anchor.
-        m_aAnchors.push_back(p);
-        m_aAnchors.push_back(SVector3(p.x, std::min(1.0f, p.y + 0.05f), 0.0f));
-        m_anAnchorIds.push_back(m_anAnchorIds.empty() ? 0 : *std::max_element(m_anAnchorIds.begin(), m_anAnchorIds.end()) + 1);
-        m_anAnchorSides.push_back(0);
-        emit PivotMoved();
-        break;
-    }
-    case ToolRemoveAnchors:
-        for (std::size_t k = 0; 2 * k < m_aAnchors.size(); ++k)
-        {
-            const QPointF d = ToWidget(m_aAnchors[2 * k]) - position;
-            if (d.x() * d.x() + d.y() * d.y() >= kfPickRadius * kfPickRadius)
-                continue;
-            m_aAnchors.erase(m_aAnchors.begin() + std::ptrdiff_t(2 * k), m_aAnchors.begin() + std::ptrdiff_t(2 * k + 2));
-            if (k < m_anAnchorIds.size())
-                m_anAnchorIds.erase(m_anAnchorIds.begin() + std::ptrdiff_t(k));
-            if (k < m_anAnchorSides.size())
-                m_anAnchorSides.erase(m_anAnchorSides.begin() + std::ptrdiff_t(k));
-            emit PivotMoved();
+        if (!InsideSquare(c))
             break;
+        if (m_nHoveredAnchor < 0)
+        {
+            if (PointAt(position, kfPickRadius) >= 0)
+                break;
+            m_anchors.Add(c, m_aPoints.front());
+            m_nHoveredAnchor = int(m_anchors.m_aPoints.size()) - 2;
+            emit PivotMoved();
+        }
+        m_bAnchorDragging = true;
+        break;
+    case ToolRemoveAnchors:
+        m_bAnchorDragging = true;
+        if (m_anchors.Remove(m_nHoveredAnchor))
+        {
+            m_nHoveredAnchor = -1;
+            emit PivotMoved();
         }
         break;
     case ToolColor:
     case ToolSection:
-        m_bPainting = true;
+        m_bDragging = true;
         m_layers.PaintStroke(ViewPosition(position), ViewPosition(position), BrushRadius(), m_fFalloff, View());
+        m_overlayImage = QImage();
         break;
     default:
         break;
@@ -332,18 +527,74 @@ void COptimalMeshWidget::mousePressEvent(QMouseEvent* pEvent)
 void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
 {
     const QPointF position = pEvent->position();
+    const SVector3 c = ToCanvas(position);
     if (m_bPanning)
         m_pan += position - m_lastPosition;
-    else if (m_nDragged >= 0 && std::size_t(m_nDragged) < m_aPoints.size())
+    else if (m_nTool == ToolStraighten)
     {
-        SVector3 p = ToCanvas(position);
-        m_aPoints[std::size_t(m_nDragged)] = SVector3(std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f), 0.0f);
+        if (m_bDragging && m_nHoveredHandle >= 0)
+        {
+            // Alt moves a handle alone.
+            m_strip.DragHandle(m_nHoveredHandle, c, (pEvent->modifiers() & Qt::AltModifier) != 0);
+            emit CenterMoved();
+        }
+        else
+            m_nHoveredHandle = HandleAt(position);
+    }
+    else if (m_bDragging && (m_nTool == ToolMaskMark || m_nTool == ToolMaskErase))
+        PaintMask(m_lastPosition, position);
+    else if (m_bDragging && (m_nTool == ToolColor || m_nTool == ToolSection))
+    {
+        m_layers.PaintStroke(ViewPosition(m_lastPosition), ViewPosition(position), BrushRadius(), m_fFalloff, View());
+        m_overlayImage = QImage();
+    }
+    else if (m_bDragging && m_nTool == ToolPoints && m_nHovered >= 0 && std::size_t(m_nHovered) < m_aPoints.size())
+    {
+        m_aPoints[std::size_t(m_nHovered)] = SVector3(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f), 0.0f);
         emit PivotMoved();
     }
-    else if (m_bPainting && (m_nTool == ToolColor || m_nTool == ToolSection))
-        m_layers.PaintStroke(ViewPosition(m_lastPosition), ViewPosition(position), BrushRadius(), m_fFalloff, View());
-    else if (m_bPainting)
-        PaintMask(m_lastPosition, position);
+    else if (m_bAnchorDragging && m_nTool == ToolAddAnchors && m_nHoveredAnchor >= 0)
+    {
+        m_anchors.Move(m_nHoveredAnchor, c);
+        emit PivotMoved();
+    }
+    else if (m_bDragging && m_nTool == ToolSelect)
+    {
+        // The point or anchor picked at the press follows the mouse.
+        if (m_nHovered >= 0)
+        {
+            m_aPoints[std::size_t(m_nHovered)] =
+                SVector3(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f), 0.0f);
+            emit PivotMoved();
+        }
+        else if (m_nHoveredAnchor >= 0)
+        {
+            m_anchors.Move(m_nHoveredAnchor, c);
+            emit PivotMoved();
+        }
+    }
+    else
+        UpdateHover(position);
+
+    if (m_bDragging && m_nTool == ToolRemovePoints)
+    {
+        UpdateHover(position);
+        if (m_nHovered >= 1)
+        {
+            m_aPoints.erase(m_aPoints.begin() + m_nHovered);
+            m_nHovered = -1;
+            emit PivotMoved();
+        }
+    }
+    if (m_bAnchorDragging && m_nTool == ToolRemoveAnchors)
+    {
+        UpdateHover(position);
+        if (m_anchors.Remove(m_nHoveredAnchor))
+        {
+            m_nHoveredAnchor = -1;
+            emit PivotMoved();
+        }
+    }
     m_lastPosition = position;
     update();
 }
@@ -351,16 +602,16 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
 void COptimalMeshWidget::mouseReleaseEvent(QMouseEvent* /*pEvent*/)
 {
     // A colour or section stroke changes its layer once, at its end.
-    if (m_bPainting && (m_nTool == ToolColor || m_nTool == ToolSection) && !m_layers.GetStrokeWeights().empty())
+    if (m_bDragging && (m_nTool == ToolColor || m_nTool == ToolSection) && !m_layers.GetStrokeWeights().empty())
     {
         m_layers.EndStroke(m_nTool == ToolSection);
         m_overlayImage = QImage();
         emit PivotMoved();
-        update();
     }
     m_bPanning = false;
-    m_bPainting = false;
-    m_nDragged = -1;
+    m_bDragging = false;
+    m_bAnchorDragging = false;
+    update();
 }
 
 void COptimalMeshWidget::wheelEvent(QWheelEvent* pEvent)
@@ -380,11 +631,135 @@ void COptimalMeshWidget::keyPressEvent(QKeyEvent* pEvent)
             if (kanCycledTools[i] == m_nTool)
                 nAt = i;
         const int nStep = pEvent->key() == Qt::Key_Backtab || (pEvent->modifiers() & Qt::ShiftModifier) ? -1 : 1;
-        SetTool(kanCycledTools[(nAt + nStep + nCount) % nCount]);
+        SetMode(kanCycledTools[(nAt + nStep + nCount) % nCount]);
         emit ToolCycled(m_nTool);
         return;
     }
+    if (pEvent->key() == Qt::Key_A)
+    {
+        ResetView();
+        return;
+    }
     QOpenGLWidget::keyPressEvent(pEvent);
+}
+
+void COptimalMeshWidget::DrawTextureStrip(QPainter& painter, const QRectF& square)
+{
+    if (m_texture.isNull())
+        return;
+    if (m_strip.IsStraightenIdentity())
+    {
+        painter.drawImage(square, m_texture);
+        return;
+    }
+    // Resampled only when the strip or the texture changed.
+    if (m_straightened.isNull() || m_aStraightenedHandles != m_strip.GetHandles() ||
+        m_fStraightenedAspect != m_strip.GetStripAspect())
+    {
+        const int nHeight = std::clamp(m_texture.height(), 16, 512);
+        const int nWidth = std::clamp(int(float(nHeight) * m_strip.GetStripAspect()), 1, 2048);
+        m_straightened = QImage(nWidth, nHeight, QImage::Format_ARGB32);
+        m_strip.StraightenPixels(reinterpret_cast<const std::uint32_t*>(m_texture.constBits()), m_texture.width(),
+                                 m_texture.height(), reinterpret_cast<std::uint32_t*>(m_straightened.bits()), nWidth,
+                                 nHeight, kBorderColour.rgba());
+        m_aStraightenedHandles = m_strip.GetHandles();
+        m_fStraightenedAspect = m_strip.GetStripAspect();
+    }
+    painter.drawImage(square, m_straightened);
+}
+
+void COptimalMeshWidget::DrawStraightenHandles(QPainter& painter)
+{
+    const std::vector<SVector3>& aLeft = m_strip.GetLeft();
+    const std::vector<SVector3>& aCentre = m_strip.GetCentre();
+    const std::vector<SVector3>& aRight = m_strip.GetRight();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Rgba(0.0f, 1.0f, 1.0f, 0.4f));
+    // Both halves of the band, as one outline each so that their joins do not overlap.
+    for (const std::vector<SVector3>* pSide : {&aLeft, &aRight})
+    {
+        QPolygonF band;
+        for (const SVector3& p : *pSide)
+            band << ToWidget(p);
+        for (auto it = aCentre.rbegin(); it != aCentre.rend(); ++it)
+            band << ToWidget(*it);
+        painter.drawPolygon(band);
+    }
+    QPolygonF centre;
+    for (const SVector3& p : aCentre)
+        centre << ToWidget(p);
+    painter.setPen(QPen(Rgba(0.0f, 1.0f, 1.0f, 1.0f), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(centre);
+    const auto& aHandles = m_strip.GetHandles();
+    for (std::size_t i = 0; i < aHandles.size(); ++i)
+        DrawDisc(painter, ToWidget(aHandles[i]), i == 0 ? kfBigPickRadius : kfPickRadius,
+                 int(i) == m_nHoveredHandle ? Rgba(1.0f, 1.0f, 0.0f, 0.75f) : Rgba(1.0f, 1.0f, 1.0f, 0.75f));
+}
+
+void COptimalMeshWidget::DrawAnchors(QPainter& painter)
+{
+    const std::vector<SVector3>& aPoints = m_anchors.m_aPoints;
+    const SVector3& vecPivot = m_aPoints.front();
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    painter.setFont(font);
+    for (int k = 0; k < m_anchors.Count(); ++k)
+    {
+        // The id sits a little towards the pivot.
+        SVector3 d = vecPivot - aPoints[std::size_t(2 * k)];
+        const float fLength = std::sqrt(d.LengthSquared());
+        if (fLength > 0.0f)
+            d = d * (0.035f / fLength);
+        const QPointF at = ToWidget(aPoints[std::size_t(2 * k)] + d);
+        const QRectF box(at - QPointF(20, 12), QSizeF(40, 24));
+        const QString strId = QString::number(m_anchors.m_anIds[std::size_t(k)]);
+        painter.setPen(Rgba(0.0f, 0.0f, 0.0f, 0.75f));
+        painter.drawText(box.translated(1, 1), Qt::AlignCenter, strId);
+        painter.setPen(Rgba(0.5f, 1.0f, 0.5f, 1.0f));
+        painter.drawText(box, Qt::AlignCenter, strId);
+    }
+    painter.setPen(QPen(Qt::white, 1.0));
+    for (int k = 0; k < m_anchors.Count(); ++k)
+        painter.drawLine(ToWidget(aPoints[std::size_t(2 * k)]), ToWidget(aPoints[std::size_t(2 * k + 1)]));
+    for (int i = int(aPoints.size()) - 1; i >= 0; --i)
+    {
+        const bool bAnchor = i % 2 == 0;
+        QColor colour = bAnchor ? Rgba(0.0f, 1.0f, 0.0f, 0.75f) : Rgba(1.0f, 1.0f, 1.0f, 0.75f);
+        if (i == m_nHoveredAnchor && (m_nTool == ToolAddAnchors || m_nTool == ToolRemoveAnchors))
+            colour = Rgba(1.0f, 1.0f, 0.0f, 0.75f);
+        DrawDisc(painter, ToWidget(aPoints[std::size_t(i)]), bAnchor ? 7.0 : 5.25, colour);
+    }
+}
+
+void COptimalMeshWidget::DrawOverlays(QPainter& painter, const QRectF& square)
+{
+    const int s = CCutoutLayers::knSide;
+    if (m_maskImage.isNull())
+    {
+        m_maskImage = QImage(s, s, QImage::Format_ARGB32);
+        for (int j = 0; j < s; ++j)
+            for (int k = 0; k < s; ++k)
+                m_maskImage.setPixel(k, s - 1 - j, m_layers.MaskBit(k, j) ? 0x00000000u : 0xB0C02020u);
+    }
+    painter.drawImage(square, m_maskImage);
+    if (m_nTool != ToolColor && m_nTool != ToolSection)
+        return;
+    if (m_overlayImage.isNull())
+    {
+        std::vector<std::uint32_t> auiPixels;
+        m_layers.OverlayPixels(m_nTool == ToolSection, auiPixels);
+        const int nSide = int(std::sqrt(double(auiPixels.size())));
+        m_overlayImage = QImage(nSide, nSide, QImage::Format_ARGB32);
+        // Layer rows run from v = 0; the picture's from its top.
+        for (int j = 0; j < nSide; ++j)
+            std::copy_n(auiPixels.data() + std::size_t(j) * std::size_t(nSide), nSide,
+                        reinterpret_cast<std::uint32_t*>(m_overlayImage.scanLine(nSide - 1 - j)));
+    }
+    painter.save();
+    painter.setOpacity(0.6);
+    painter.drawImage(square, m_overlayImage);
+    painter.restore();
 }
 
 void COptimalMeshWidget::paintGL()
@@ -395,52 +770,34 @@ void COptimalMeshWidget::paintGL()
     const QRectF r = SquareRect();
     // A checker shows where the texture is transparent.
     painter.fillRect(r, QBrush(QColor(90, 90, 96), Qt::Dense4Pattern));
-    if (!m_texture.isNull())
-        painter.drawImage(r, m_texture.mirrored(false, true));
-    if (m_maskImage.isNull())
+    if (m_nTool == ToolStraighten)
     {
-        const int s = CCutoutLayers::knSide;
-        m_maskImage = QImage(s, s, QImage::Format_ARGB32);
-        for (int j = 0; j < s; ++j)
-            for (int k = 0; k < s; ++k)
-                m_maskImage.setPixel(k, s - 1 - j, m_layers.MaskBit(k, j) ? 0x00000000u : 0xB0C02020u);
+        if (!m_texture.isNull())
+            painter.drawImage(r, m_texture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawStraightenHandles(painter);
+        return;
     }
-    painter.drawImage(r, m_maskImage);
-    if (m_nTool == ToolColor || m_nTool == ToolSection)
-    {
-        if (m_overlayImage.isNull())
-        {
-            const int s = CCutoutLayers::knSide;
-            m_overlayImage = QImage(s, s, QImage::Format_ARGB32);
-            const auto& aSections = m_layers.GetSectionLayers();
-            const int nSection = m_layers.GetSectionIndex();
-            const bool bSection = m_nTool == ToolSection;
-            for (int j = 0; j < s; ++j)
-                for (int k = 0; k < s; ++k)
-                {
-                    const std::size_t i = std::size_t(j * s + k);
-                    QRgb rgb = qRgba(0, 0, 0, 160);
-                    if (bSection && nSection >= 0 && std::size_t(nSection) < aSections.size() && i < aSections[std::size_t(nSection)].size())
-                    {
-                        const int v = aSections[std::size_t(nSection)][i];
-                        rgb = qRgba(v, v * 127 / 255, v * 127 / 255, 160);
-                    }
-                    else if (!bSection && i < m_layers.GetColorLayer().size())
-                    {
-                        const std::uint32_t u = m_layers.GetColorLayer()[i];
-                        rgb = qRgba(int(u & 0xFFu), int(u >> 8 & 0xFFu), int(u >> 16 & 0xFFu), 160);
-                    }
-                    m_overlayImage.setPixel(k, s - 1 - j, rgb);
-                }
-        }
-        painter.drawImage(r, m_overlayImage);
-    }
+    DrawTextureStrip(painter, r);
+    DrawOverlays(painter, r);
     painter.setPen(QPen(QColor(255, 255, 255, 120), 1));
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(r);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    auto drawMesh = [&](const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& an, const QColor& colour) {
-        painter.setPen(QPen(colour, 1));
+    // The material's other cutouts, where they lie on the texture.
+    painter.setPen(QPen(Rgba(1.0f, 0.2f, 0.0f, 0.4f), 2.0));
+    painter.setBrush(Rgba(1.0f, 0.3f, 0.0f, 0.3f));
+    for (const std::vector<SVector3>& aTriangles : m_aOtherMeshes)
+        for (std::size_t t = 0; t + 2 < aTriangles.size(); t += 3)
+        {
+            const QPointF aCorners[] = {ToWidget(aTriangles[t]), ToWidget(aTriangles[t + 1]), ToWidget(aTriangles[t + 2])};
+            painter.drawPolygon(aCorners, 3);
+        }
+
+    auto drawMesh = [&](const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& an, const QColor& colour,
+                        double fWidth) {
+        painter.setPen(QPen(colour, fWidth));
         for (std::size_t t = 0; t + 2 < an.size(); t += 3)
         {
             const QPointF a = ToWidget(aPoints[std::size_t(an[t])]);
@@ -451,21 +808,29 @@ void COptimalMeshWidget::paintGL()
             painter.drawLine(c, a);
         }
     };
-    if (m_anRefinedIndices.empty())
-        drawMesh(m_aBasePoints, m_anBaseIndices, QColor(80, 220, 255));
-    else
+    drawMesh(m_aRefinedPoints, m_anRefinedIndices, Rgba(0.0f, 1.0f, 1.0f, 0.2f), 1.0);
+    drawMesh(m_aBasePoints, m_anBaseIndices, Rgba(0.0f, 1.0f, 1.0f, 1.0f), 2.0);
+
+    std::vector<std::int32_t> anWarned;
+    if (FindUVWarningTriangles(&anWarned))
     {
-        drawMesh(m_aRefinedPoints, m_anRefinedIndices, QColor(80, 220, 255, 150));
-        drawMesh(m_aBasePoints, m_anBaseIndices, QColor(80, 220, 255));
+        const std::vector<SVector3>& aPoints = m_anRefinedIndices.empty() ? m_aBasePoints : m_aRefinedPoints;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Rgba(0.8f, 0.7f, 0.0f, 0.2f));
+        for (std::size_t t = 0; t + 2 < anWarned.size(); t += 3)
+        {
+            const QPointF aCorners[] = {ToWidget(aPoints[std::size_t(anWarned[t])]),
+                                        ToWidget(aPoints[std::size_t(anWarned[t + 1])]),
+                                        ToWidget(aPoints[std::size_t(anWarned[t + 2])])};
+            painter.drawPolygon(aCorners, 3);
+        }
     }
 
-    for (std::size_t k = 0; 2 * k + 1 < m_aAnchors.size(); ++k)
+    if (m_nTool <= ToolRemoveAnchors)
     {
-        const QPointF a = ToWidget(m_aAnchors[2 * k]);
-        painter.setPen(QPen(QColor(255, 120, 200), 2));
-        painter.drawLine(a, ToWidget(m_aAnchors[2 * k + 1]));
-        painter.setBrush(QColor(255, 120, 200));
-        painter.drawRect(QRectF(a - QPointF(4, 4), QSizeF(8, 8)));
+        painter.setPen(QPen(Rgba(1.0f, 0.5f, 0.0f, 1.0f), 1.0));
+        const SVector3& vecPivot = m_aPoints.front();
+        painter.drawLine(ToWidget(vecPivot), ToWidget(vecPivot + SVector3(0.0f, 2.0f, 0.0f)));
     }
     for (std::size_t i = 0; i < m_aPoints.size(); ++i)
     {
@@ -477,8 +842,35 @@ void COptimalMeshWidget::paintGL()
             painter.drawLine(p - QPointF(0, 7), p + QPointF(0, 7));
             continue;
         }
+        const bool bHovered = int(i) == m_nHovered && (m_nTool == ToolPoints || m_nTool == ToolSelect);
         painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(QColor(255, 255, 255));
+        painter.setBrush(bHovered ? QColor(255, 255, 0) : QColor(255, 255, 255));
         painter.drawEllipse(p, 4.0, 4.0);
+    }
+    DrawAnchors(painter);
+
+    // The brush where the mouse is; view radii are device pixels.
+    const double fRadius = double(BrushRadius()) / devicePixelRatioF();
+    painter.setBrush(Qt::NoBrush);
+    if (m_nTool == ToolColor || m_nTool == ToolSection)
+    {
+        const auto& au = m_layers.GetPaintColor();
+        QColor paint(au[0], au[1], au[2]);
+        paint.setAlphaF(0.25f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(paint);
+        painter.drawEllipse(m_lastPosition, fRadius * (1.0 + m_fFalloff / 2.0), fRadius * (1.0 + m_fFalloff / 2.0));
+        paint.setAlphaF(1.0f);
+        painter.setBrush(paint);
+        painter.drawEllipse(m_lastPosition, fRadius * (1.0 - m_fFalloff), fRadius * (1.0 - m_fFalloff));
+    }
+    else if (m_nTool == ToolRemovePoints || m_nTool == ToolMaskMark || m_nTool == ToolMaskErase ||
+             m_nTool == ToolRemoveAnchors)
+    {
+        const QColor aColours[] = {Rgba(1.0f, 0.0f, 0.0f, 0.75f), Rgba(1.0f, 0.5f, 0.0f, 0.75f),
+                                   Rgba(1.0f, 0.25f, 0.0f, 0.75f), Rgba(0.0f, 1.0f, 0.0f, 0.75f)};
+        const int nColour = m_nTool == ToolRemovePoints ? 0 : (m_nTool == ToolMaskMark ? 1 : (m_nTool == ToolMaskErase ? 2 : 3));
+        painter.setPen(QPen(aColours[nColour], 1.5));
+        painter.drawEllipse(m_lastPosition, fRadius, fRadius);
     }
 }

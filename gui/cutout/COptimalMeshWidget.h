@@ -1,18 +1,25 @@
 #pragma once
 
+#include "assets/CAssets.h"
 #include "assets/cutout/CCutoutLayers.h"
 #include "assets/cutout/CCutoutStrip.h"
+#include "assets/cutout/SCutoutAnchors.h"
 #include "framework/SVector3.h"
 
 #include <QImage>
 #include <QOpenGLWidget>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-// The cutout editor's canvas: the leaf texture as the unit square, the outline points with the
-// pivot (point 0), the painted mask and the meshes built from the points. Mouse input edits them
-// by the tool the dialog selects; every edit is reported through PivotMoved.
+class QPainter;
+
+// The cutout editor's canvas: the leaf texture as the unit square of the straightened strip, the
+// outline points with the pivot (point 0), anchors, the paint layers and the meshes built from
+// the points; in the straighten tool the texture itself with the strip's handles. Mouse input
+// edits them by the tool the dialog selects; edits are reported through PivotMoved, strip edits
+// through CenterMoved.
 class COptimalMeshWidget : public QOpenGLWidget
 {
     Q_OBJECT
@@ -20,6 +27,7 @@ class COptimalMeshWidget : public QOpenGLWidget
 public:
     enum ETool : int
     {
+        ToolStraighten = 0,
         ToolSelect = 1,
         ToolPoints = 2,
         ToolRemovePoints = 3,
@@ -34,7 +42,7 @@ public:
     explicit COptimalMeshWidget(QWidget* pParent = nullptr);
 
     void SetTexture(const QImage& image);
-    void SetTool(int nTool);
+    void SetMode(int nTool);
     int GetTool() const { return m_nTool; }
     void ResetView();
 
@@ -49,7 +57,11 @@ public:
                     const std::vector<std::int32_t>& anSides);
     void GetAnchors(std::vector<SVector3>& aAnchors, std::vector<std::int32_t>& anIds,
                     std::vector<std::int32_t>& anSides) const;
+    const SCutoutAnchors& GetAnchorList() const { return m_anchors; }
     void ResetAnchors();
+    void SetAnchorId(int nAnchor, int nId);
+    void SetAnchorSide(int nAnchor, int nSide);
+    int GetHoveredAnchor() const { return m_nHoveredAnchor; }
 
     // Paint layers.
     void ResetMask();
@@ -63,19 +75,37 @@ public:
     void SetPaintColor(const QColor& colour);
     // 0 black, 1 white, 2 the paint colour, into the colour layer (colour tool) or the section.
     void FillLayer(int nKind);
+    void DeleteSection();
     void UpdateMarginLayer(const std::vector<std::uint32_t>& auiGrid, int nWidth, int nHeight, float fMargin);
     // Size 0..50 logical pixels; size type 0 "Absolute" (follows the zoom), 1 "Screen".
     void SetBrush(float fSize, float fFalloff, int nSizeType);
     CCutoutLayers& GetLayers() { return m_layers; }
+
+    // The strip; its edits in the straighten tool emit CenterMoved.
     CCutoutStrip& GetStrip() { return m_strip; }
+    bool IsStraightenIdentity() const { return m_strip.IsStraightenIdentity(); }
+    // 0 "Off", 1 "Low", 2 "High", 3 "Always".
+    void SetUVWarningLevel(int nLevel);
+    // Triangles of the refined mesh (the base one without tessellation) that the strip maps
+    // poorly, three indices each into that mesh's points; true when any.
+    bool FindUVWarningTriangles(std::vector<std::int32_t>* panMarked) const;
+
+    // The High level whose pivot and strip the right-click menu copies; none without.
+    void SetHighSlot(const CAssets::SMeshLod* pHigh) { m_pHighSlot = pHigh; }
+    void CopyPivotFromHigh();
+    void CopyStraightenFromHigh();
+    // Other cutouts of the material, triangles of texture coordinates; empty draws none.
+    void SetOtherMeshes(const std::vector<std::vector<SVector3>>& aMeshes);
+
     void SetBaseMesh(const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& anIndices);
     // Empty when no tessellation was asked for.
     void SetRefinedMesh(const std::vector<SVector3>& aPoints, const std::vector<std::int32_t>& anIndices);
-    // Canvas position of a widget position, and back.
+    // Canvas position of a widget position, and back; the straighten tool's canvas is the texture.
     SVector3 ToCanvas(const QPointF& position) const;
     QPointF ToWidget(const SVector3& p) const;
 
 signals:
+    void CenterMoved();
     void PivotMoved();
     void ToolCycled(int nTool);
 
@@ -92,32 +122,49 @@ protected:
 private:
     QRectF SquareRect() const;
     SCutoutView View() const;
-    int PointAt(const QPointF& position) const;
+    int PointAt(const QPointF& position, double fRadius) const;
+    int AnchorAt(const QPointF& position, double fRadius) const;
+    int HandleAt(const QPointF& position) const;
+    void UpdateHover(const QPointF& position);
     void PaintMask(const QPointF& from, const QPointF& to);
     float BrushRadius() const;
     SVector3 ViewPosition(const QPointF& position) const;
+    bool InsideSquare(const SVector3& p) const;
+    void ShowContextMenu(const QPoint& position);
+    // The texture laid out as the straightened strip.
+    void DrawTextureStrip(QPainter& painter, const QRectF& square);
+    void DrawStraightenHandles(QPainter& painter);
+    void DrawAnchors(QPainter& painter);
+    void DrawOverlays(QPainter& painter, const QRectF& square);
 
     int m_nTool = ToolPoints;
+    const CAssets::SMeshLod* m_pHighSlot = nullptr;
     QImage m_texture;
+    QImage m_straightened;
+    std::array<SVector3, 5> m_aStraightenedHandles = {};
+    float m_fStraightenedAspect = 0.0f;
     QImage m_maskImage;
+    QImage m_overlayImage;
     std::vector<SVector3> m_aPoints;
+    SCutoutAnchors m_anchors;
     CCutoutLayers m_layers;
     CCutoutStrip m_strip;
+    std::vector<std::vector<SVector3>> m_aOtherMeshes;
     std::vector<SVector3> m_aBasePoints;
     std::vector<std::int32_t> m_anBaseIndices;
     std::vector<SVector3> m_aRefinedPoints;
     std::vector<std::int32_t> m_anRefinedIndices;
+    int m_nUVWarningLevel = 1;
     float m_fZoom = 1.0f;
     QPointF m_pan;
     QPointF m_lastPosition;
-    int m_nDragged = -1;
+    int m_nHovered = -1;
+    int m_nHoveredAnchor = -1;
+    int m_nHoveredHandle = -1;
+    bool m_bDragging = false;
+    bool m_bAnchorDragging = false;
     bool m_bPanning = false;
-    bool m_bPainting = false;
     float m_fBrush = 15.0f;
     float m_fFalloff = 0.2f;
     int m_nSizeType = 0;
-    QImage m_overlayImage;
-    std::vector<SVector3> m_aAnchors;
-    std::vector<std::int32_t> m_anAnchorIds;
-    std::vector<std::int32_t> m_anAnchorSides;
 };

@@ -6,6 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/CutoutLeafCard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,35 +25,6 @@
 
 namespace
 {
-// A leaf texture: an opaque ellipse on a transparent square.
-QString WriteLeafTexture(const QTemporaryDir& folder)
-{
-    QImage image(128, 128, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setBrush(QColor(40, 140, 40));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(34, 10, 60, 108));
-    painter.end();
-    const QString strPath = folder.filePath(QStringLiteral("leaf.png"));
-    EXPECT_TRUE(image.save(strPath, "PNG"));
-    return strPath;
-}
-
-// A material with the leaf texture and an embedded mesh drawn on it; the mesh's id.
-int AddLeafCard(SAssetPaneWindow& app)
-{
-    CAssets& assets = app.Assets();
-    CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial("leaf", -1)];
-    material.Maps[CAssets::SLOT_COLOR].TexFilename = WriteLeafTexture(app.m_folder).toStdString();
-    const int nMaterial = material.ID;
-    CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("card", -1)];
-    mesh.Embedded = true;
-    mesh.MaterialID = nMaterial;
-    assets.RebuildIndexMaps();
-    return mesh.ID;
-}
-
 // Runs fnInside on the editor once its modal loop runs.
 void WhenEditorOpens(const std::function<void(COptimalMeshDialog&)>& fnInside)
 {
@@ -79,10 +51,7 @@ void AnswerMessageBox(const QString& strButton)
 TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneStep)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = AddLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     auto* pEdit = app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"));
     ASSERT_NE(pEdit, nullptr);
     ASSERT_TRUE(pEdit->isEnabled());
@@ -136,10 +105,7 @@ TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneS
 TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = AddLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     bool bClosedAfterNo = false;
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
@@ -148,7 +114,7 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
         const int nTool = pCanvas->GetTool();
         QTest::keyClick(pCanvas, Qt::Key_Tab);
         EXPECT_NE(pCanvas->GetTool(), nTool);
-        pCanvas->SetTool(COptimalMeshWidget::ToolPoints);
+        pCanvas->SetMode(COptimalMeshWidget::ToolPoints);
         const std::size_t nPoints = pCanvas->GetPoints().size();
         QTest::mouseClick(pCanvas, Qt::LeftButton, {}, pCanvas->ToWidget(SVector3(0.05f, 0.95f, 0.0f)).toPoint());
         EXPECT_EQ(pCanvas->GetPoints().size(), nPoints + 1);
@@ -166,10 +132,7 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
 TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
 {
     SAssetPaneWindow app;
-    app.m_window.show();
-    app.OpenNewTree(QStringLiteral("Card.avp"));
-    const int nMeshId = AddLeafCard(app);
-    app.m_window.ShowAssetInPane(2, nMeshId);
+    const int nMeshId = OpenCutoutLeafCardTree(app);
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         // The leaf's middle is green; the transparent corner is not.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -120,4 +121,74 @@ TEST(GaussianBlurGrid, KeepsTheSumAndSpreadsASpike)
     EXPECT_NEAR(fSum, 1.0f, 1e-4f);
     EXPECT_GT(af[10 * 21 + 12], 0.0f);
     EXPECT_LT(af[10 * 21 + 10], 0.2f);
+}
+
+TEST(CCutoutLayers, OverlayShowsTheLayerWithTheStrokeInProgress)
+{
+    const struct
+    {
+        const char* m_szName;
+        bool m_bSectionTool;
+        bool m_bStroke;
+        std::array<std::uint8_t, 4> m_auPaint;
+        std::uint32_t m_uiCentre;
+        std::uint32_t m_uiOutside;
+    } aCases[] = {
+        // The section as red with green and blue at half; no layer reads black.
+        {"section", true, false, {255, 127, 127, 255}, 0xFFC86363u, 0xFF000000u},
+        {"section stroke", true, true, {255, 127, 127, 255}, 0xFFFF7F7Fu, 0xFF000000u},
+        {"erasing section stroke", true, true, {0, 0, 0, 255}, 0xFF000000u, 0xFF000000u},
+        {"colour", false, false, {0, 0, 255, 255}, 0x80FFFFFFu, 0xFFFFFFFFu},
+        {"colour stroke", false, true, {0, 0, 255, 255}, 0xFF0000FFu, 0xFFFFFFFFu},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CCutoutLayers layers;
+        // Section 1 exists and holds 200 at the centre; the colour layer is half transparent there.
+        layers.GetSectionLayers().emplace_back(256 * 256, std::uint8_t(0));
+        layers.GetSectionLayers()[0][100 * 256 + 100] = 200;
+        layers.GetColorLayer()[100 * 256 + 100] = 0x80FFFFFFu;
+        layers.SetPaintColor(c.m_auPaint);
+        if (c.m_bStroke)
+            layers.PaintStroke(SVector3(100.0f, 100.0f, 0.0f), SVector3(100.0f, 100.0f, 0.0f), 3.0f, 0.0f, kView);
+        std::vector<std::uint32_t> auiPixels;
+        layers.OverlayPixels(c.m_bSectionTool, auiPixels);
+        ASSERT_EQ(auiPixels.size(), 256u * 256u);
+        EXPECT_EQ(auiPixels[100 * 256 + 100], c.m_uiCentre);
+        // Beyond the section there is none; the colour layer is white.
+        layers.SetSectionIndex(c.m_bSectionTool ? 3 : 0);
+        layers.OverlayPixels(c.m_bSectionTool, auiPixels);
+        EXPECT_EQ(auiPixels[10 * 256 + 10], c.m_uiOutside);
+    }
+}
+
+TEST(CCutoutLayers, SectionsPaintMarkAndEraseAndDeleteMovesLaterOnesDown)
+{
+    CCutoutLayers layers;
+    const SVector3 centre(50.0f, 50.0f, 0.0f);
+    for (int nSection = 0; nSection < 2; ++nSection)
+    {
+        layers.SetSectionIndex(nSection);
+        layers.SetPaintColor({255, 127, 127, 255});
+        layers.PaintStroke(centre, centre, 4.0f + 4.0f * float(nSection), 0.0f, kView);
+        layers.EndStroke(true);
+    }
+    // Erase half of section 2 back.
+    layers.SetPaintColor({0, 0, 0, 255});
+    layers.PaintStroke(centre, centre, 4.0f, 0.0f, kView);
+    layers.EndStroke(true);
+    ASSERT_EQ(layers.GetSectionLayers().size(), 2u);
+    EXPECT_EQ(layers.GetSectionLayers()[1][50 * 256 + 50], 0);
+    EXPECT_EQ(layers.GetSectionLayers()[1][50 * 256 + 56], 255);
+    EXPECT_EQ(layers.GetSectionLayers()[0][50 * 256 + 50], 255);
+    // The colour layer was not touched.
+    EXPECT_EQ(layers.GetColorLayer()[50 * 256 + 50], 0xFFFFFFFFu);
+
+    layers.SetSectionIndex(0);
+    EXPECT_TRUE(layers.DeleteSection());
+    ASSERT_EQ(layers.GetSectionLayers().size(), 1u);
+    EXPECT_EQ(layers.GetSectionLayers()[0][50 * 256 + 56], 255);
+    layers.SetSectionIndex(4);
+    EXPECT_FALSE(layers.DeleteSection());
 }

@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
+#include "assets/cutout/CCutoutLayers.h"
 #include "assets/cutout/CCutoutStrip.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +160,96 @@ TEST(CutoutSlots, MedSavedBeforeHighTakesHighsScale)
     EXPECT_NEAR(mesh.m_vLods[1].Vertices[0].Position.LengthSquared(),
                 std::pow(std::abs(0.1f - 0.5f), 2.0f) + std::pow(0.1f - 0.25f, 2.0f), 1e-5f);
     EXPECT_TRUE(mesh.m_vLods[0].Vertices.empty());
+}
+
+TEST(CutoutSlots, OpacityFollowsTheSlotsColourAdjustments)
+{
+    const struct
+    {
+        const char* m_szName;
+        void (*m_fnAdjust)(CAssets::STextureSlot&);
+        float m_fIn;
+        float m_fOut;
+    } aCases[] = {
+        {"none", [](CAssets::STextureSlot&) {}, 0.3f, 0.3f},
+        {"invert", [](CAssets::STextureSlot& s) { s.TexInvert = true; }, 0.3f, 0.7f},
+        {"brightness", [](CAssets::STextureSlot& s) { s.TexBrightness = 0.25f; }, 0.3f, 0.55f},
+        {"contrast", [](CAssets::STextureSlot& s) { s.TexContrast = 0.25f; }, 0.4f, 0.3f},
+        {"blue tint", [](CAssets::STextureSlot& s) { s.TexBlue = -0.5f; }, 0.3f, 0.0f},
+        {"levels", [](CAssets::STextureSlot& s) { s.TexMin = 0.2f; s.TexMax = 0.6f; }, 0.4f, 0.5f},
+        {"disabled slot", [](CAssets::STextureSlot& s) { s.TexEnabled = false; s.TexInvert = true; }, 0.3f, 0.3f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        CAssets::STextureSlot slot;
+        slot.TexFilename = "opacity.png";
+        c.m_fnAdjust(slot);
+        EXPECT_NEAR(AdjustCutoutOpacity(slot, c.m_fIn), c.m_fOut, 1e-5f);
+    }
+}
+
+TEST(CutoutSlots, OpacityGridReadsTheTextureThroughStripAdjustmentsAndMask)
+{
+    // Opaque in the left half of a 64 x 64 texture.
+    std::vector<float> afSamples(64 * 64, 0.0f);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 32; ++x)
+            afSamples[std::size_t(y * 64 + x)] = 1.0f;
+    CCutoutStrip strip;
+    strip.UpdateStraighten();
+    CAssets::STextureSlot slot;
+    slot.TexFilename = "opacity.png";
+    SCutoutGrid grid = MakeCutoutOpacityGrid(afSamples.data(), 64, 64, slot, strip, 16, nullptr);
+    ASSERT_EQ(grid.m_nWidth, 16);
+    ASSERT_EQ(grid.m_nHeight, 16);
+    EXPECT_TRUE(grid.Opaque(3, 8));
+    EXPECT_FALSE(grid.Opaque(12, 8));
+    // Inverted, the other half is the opaque one.
+    slot.TexInvert = true;
+    grid = MakeCutoutOpacityGrid(afSamples.data(), 64, 64, slot, strip, 16, nullptr);
+    EXPECT_FALSE(grid.Opaque(3, 8));
+    EXPECT_TRUE(grid.Opaque(12, 8));
+    slot.TexInvert = false;
+    // A strip moved right by a quarter sees the opaque half over its left quarter only.
+    strip.SetHandles({0.75f, 0.0f, 0.75f, 0.25f, 0.75f, 0.75f, 0.75f, 1.0f, 1.25f, 0.0f});
+    strip.UpdateStraighten();
+    grid = MakeCutoutOpacityGrid(afSamples.data(), 64, 64, slot, strip, 16, nullptr);
+    EXPECT_TRUE(grid.Opaque(1, 8));
+    EXPECT_FALSE(grid.Opaque(6, 8));
+    // The mask overlay takes out what it marks.
+    strip.Reset();
+    strip.UpdateStraighten();
+    CCutoutLayers layers;
+    layers.PaintMaskStroke(SVector3(48.0f, 128.0f, 0.0f), SVector3(48.0f, 128.0f, 0.0f), false, 20.0f,
+                           SCutoutView{256.0f, 256.0f, 0.0f, 0.0f});
+    grid = MakeCutoutOpacityGrid(afSamples.data(), 64, 64, slot, strip, 16, &layers);
+    EXPECT_FALSE(grid.Opaque(3, 8));
+    EXPECT_TRUE(grid.Opaque(3, 1));
+}
+
+TEST(CutoutSlots, OtherMeshesOfAMaterialAreItsCutoutsButTheEditedOne)
+{
+    CAssets assets(nullptr);
+    auto addCard = [&assets](int nMaterial, bool bTwoSided) {
+        CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh("card", -1)];
+        mesh.MaterialID = nMaterial;
+        CAssets::SMeshLod& lod = mesh.m_vLods[0];
+        lod.Vertices.resize(bTwoSided ? 6 : 3);
+        lod.Vertices[1].TexCoord = {0.5f, 0.0f};
+        lod.Vertices[2].TexCoord = {0.5f, 0.5f};
+        lod.Indices = bTwoSided ? std::vector<std::int32_t>{0, 1, 2, 3, 5, 4} : std::vector<std::int32_t>{0, 1, 2};
+        lod.TwoSided = bTwoSided;
+        return mesh.ID;
+    };
+    const int nEdited = addCard(7, false);
+    addCard(7, true);
+    addCard(8, false);
+    const std::vector<std::vector<SVector3>> aMeshes = CutoutMeshesOfMaterial(assets, 7, nEdited);
+    // The double-sided card shows its front only.
+    ASSERT_EQ(aMeshes.size(), 1u);
+    ASSERT_EQ(aMeshes[0].size(), 3u);
+    EXPECT_FLOAT_EQ(aMeshes[0][2].x, 0.5f);
+    EXPECT_FLOAT_EQ(aMeshes[0][2].y, 0.5f);
+    EXPECT_TRUE(CutoutMeshesOfMaterial(assets, -1, -1).empty());
 }
