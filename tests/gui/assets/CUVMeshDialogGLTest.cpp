@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -214,4 +215,41 @@ TEST(CUVMeshDialog, MiddleButtonPansAndZoomsAsThePreferencesSay)
         pDialog->close();
     }
     SetAppOptionFlags(false, false, false);
+}
+
+// The canvas shows the map as the material pane adjusts it: the Color slot's adjustments, or
+// the opacity when "Show opacity" is chosen.
+TEST(CUVMeshDialog, CanvasShowsTheMapWithItsAdjustments)
+{
+    SUvEditor editor;
+    CAssets::SUvArea& area = editor.Area();
+    area.Corner0X = 0, area.Corner0Y = 0, area.Corner1X = 0.2f, area.Corner1Y = 0;
+    area.Corner2X = 0.2f, area.Corner2Y = 0.2f, area.Corner3X = 0, area.Corner3Y = 0.2f;
+    CUVMeshDialog* pDialog = editor.Open();
+    ASSERT_NE(pDialog, nullptr);
+    CUVMeshWidget& canvas = *pDialog->GetCanvas();
+    // Away from the area, which tints what lies under it.
+    const auto greyAt = [&canvas]() {
+        const QImage image = canvas.grabFramebuffer();
+        const UvAreaDrag::SPoint p = canvas.GetView().ToPixels({0.7f, 0.7f});
+        const float r = float(canvas.devicePixelRatioF());
+        return image.pixelColor(int(p.u / r), int(float(canvas.height()) - p.v / r));
+    };
+    // A colour map reads as sRGB to linear by default: 200 shows about 149.
+    const QColor linear = greyAt();
+    EXPECT_NEAR(linear.red(), 149, 12) << linear.name().toStdString();
+
+    CAssets::SMaterial& material = editor.app.Assets().GetMaterials()[std::size_t(editor.pane->CurrentIndex())];
+    material.Maps[CAssets::SLOT_COLOR].TexToLinear = false;
+    const QColor plain = greyAt();
+    EXPECT_NEAR(plain.red(), 200, 12) << plain.name().toStdString();
+    material.Maps[CAssets::SLOT_COLOR].TexInvert = true;
+    const QColor inverted = greyAt();
+    EXPECT_NEAR(inverted.red(), 55, 12) << inverted.name().toStdString();
+    EXPECT_NEAR(inverted.green(), inverted.red(), 4);
+
+    // The map has no opacity of its own: fully opaque shows white.
+    pDialog->m_pShowOpacity->click();
+    const QColor opacity = greyAt();
+    EXPECT_GT(opacity.red(), 240) << opacity.name().toStdString();
 }
