@@ -5,6 +5,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/textures/CUnwrapSettings.h"
+#include "geometry/textures/IMaterialTextureRefresher.h"
 #include "nodes/SExportOptions.h"
 #include "render/CBillboardRenderer.h"
 #include "render/CGLContextKeeper.h"
@@ -16,7 +17,7 @@
 
 namespace
 {
-class CGLExportRenderers : public IExportRenderers
+class CGLExportRenderers : public IExportRenderers, public IMaterialTextureRefresher
 {
 public:
     explicit CGLExportRenderers(CTreeModel& model) : m_billboards(model)
@@ -39,7 +40,17 @@ public:
             geometry.m_pBillboardRenderer = &m_billboards;
         }
         if (sOptions.BakesCharts())
+        {
             geometry.m_pUnwrapBakeRenderer = &m_unwrapBaker;
+            // Charts are sized by their colour maps: as the files give them, not as far as the
+            // viewport's streaming has come, so that a window's export lays out the command line's.
+            geometry.m_pTextureRefresher = this;
+        }
+    }
+
+    void RefreshMaterialTextures(CAssets& assets, CAssets::SMaterial& material) override
+    {
+        assets.LoadMaterialTexturesNow(material);
     }
 
 private:

@@ -204,6 +204,8 @@ public:
         std::array<std::uint32_t, c_nCombinedTextures> m_aCombinedTextures = {};
         // Width and height of each combined texture.
         std::array<std::array<float, 2>, c_nCombinedTextures> m_aCombinedTextureSizes = {};
+        // Loads of each combined texture queued on the streamer and not taken back yet.
+        std::array<int, c_nCombinedTextures> m_anStreamingLoads = {};
         // The bytes of a PNG file.
         std::vector<std::uint8_t> Preview;
         // Placeholder picture shown while textures stream in: SizeX x SizeY x 4 bytes.
@@ -360,7 +362,12 @@ public:
     // Builds combined texture nTexture from slots nSlotA (colour) and nSlotB (alpha) through the
     // streamer, with a placeholder meanwhile unless a slot loads at once. Without a streamer every
     // texture loads at once.
-    void RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB);
+    void RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB,
+                                bool bImmediate = false);
+    // Builds at once every combined texture of the material that is not current yet: one still
+    // to load and one the streamer has not delivered. An export reads the sizes, which must not
+    // depend on how far the viewport's streaming has come; needs a current context.
+    void LoadMaterialTexturesNow(SMaterial& material);
     // Takes a finished request over: failure marks, sizes and statistics, then the OpenGL texture
     // from the request's mip levels, which a failed slot leaves as it was.
     void UploadCombinedTexture(SMaterial& material, const STextureStreamRequest& request);

@@ -1,6 +1,7 @@
 #include "assets/CAssets.h"
 
 #include "assets/CAssetsOwner.h"
+#include "assets/CTextureStreamer.h"
 #include "assets/CTextureStreamerAPI.h"
 #include "assets/STextureStreamRequest.h"
 #include "assets/TextureStreamLoading.h"
@@ -277,7 +278,21 @@ void CAssets::RefreshMaterialTextures(SMaterial& material)
     }
 }
 
-void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB)
+void CAssets::LoadMaterialTexturesNow(SMaterial& material)
+{
+    for (int t = 0; t < c_nCombinedTextures; ++t)
+    {
+        STextureSlot& slotA = material.Maps[size_t(kaPairs[t][0])];
+        STextureSlot& slotB = material.Maps[size_t(kaPairs[t][1])];
+        if (!slotA.m_bReload && !slotB.m_bReload && material.m_anStreamingLoads[size_t(t)] == 0)
+            continue;
+        RequestCombinedTexture(material, t, kaPairs[t][0], kaPairs[t][1], true);
+        slotA.m_bReload = false;
+        slotB.m_bReload = false;
+    }
+}
+
+void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB, bool bImmediate)
 {
     if (nTexture < 0 || nTexture >= c_nCombinedTextures || nSlotA < 0 || nSlotA >= c_nTextureSlots || nSlotB < 0 ||
         nSlotB >= c_nTextureSlots)
@@ -305,9 +320,13 @@ void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlo
     }
 
     // Without a streamer (headless runs, tools) nothing would ever deliver a queued result.
-    const bool bImmediate = slotA.m_bLoadImmediately || slotB.m_bLoadImmediately || !m_pTextureStreamer;
+    bImmediate = bImmediate || slotA.m_bLoadImmediately || slotB.m_bLoadImmediately || !m_pTextureStreamer;
     if (!bImmediate)
+    {
         MakePlaceholder(material, request);
+        if (CTextureStreamer::HasWork(request))
+            ++material.m_anStreamingLoads[size_t(nTexture)];
+    }
     if (m_pTextureStreamer)
         m_pTextureStreamer->RequestTexture(request, bImmediate);
     else
@@ -447,6 +466,15 @@ void CAssets::ConsumeStreamedTextures()
         if (!m_pTextureStreamer->TakeFinishedTexture(request))
             break;
         const int nIndex = request.MaterialID == -1 ? -1 : FindMaterialIndex(request.MaterialID);
+        if (request.MaterialID == -1 || nIndex >= 0)
+        {
+            SMaterial& owner = nIndex >= 0 ? m_vMaterials[size_t(nIndex)] : m_DefaultMaterial;
+            if (request.TextureIndex >= 0 && request.TextureIndex < c_nCombinedTextures)
+            {
+                int& nQueued = owner.m_anStreamingLoads[size_t(request.TextureIndex)];
+                nQueued = std::max(0, nQueued - 1);
+            }
+        }
         if (nIndex >= 0 && AcceptsStreamedTexture(m_vMaterials[size_t(nIndex)], request))
         {
             SMaterial& material = m_vMaterials[size_t(nIndex)];

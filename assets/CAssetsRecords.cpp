@@ -156,6 +156,7 @@ void CAssets::SMaterial::ForgetCopiedResources()
 {
     m_aCombinedTextures = {};
     m_aCombinedTextureSizes = {};
+    m_anStreamingLoads = {};
     m_HeightMap = SRoughness();
     m_bRefreshHeightMap = true;
     for (STextureSlot& slot : Maps)

@@ -2,8 +2,9 @@
 
 #include "assets/CAssets.h"
 
-// Reloads the changed texture slots of a library material; needs the GUI's OpenGL context, so the
-// caller that has one installs it on the export geometry. Without one, textures are not refreshed.
+// Makes a library material's textures current before the export copies it (slots still to load,
+// loads still streaming); needs an OpenGL context, so the caller that has one installs it on the
+// export geometry. Without one, textures are not refreshed.
 class IMaterialTextureRefresher
 {
 public:

@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 #include "gui/assets/CUVMeshWidget.h"
 
+#include "framework/ZelDisplaySystem.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTextureText.h"
 #include "model/CTreeModel.h"
@@ -76,7 +77,8 @@ void CUVMeshWidget::ResetView()
 
 float CUVMeshWidget::Ratio() const
 {
-    return float(devicePixelRatioF());
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? pApp->GetDevicePixelRatio(true) : float(devicePixelRatioF());
 }
 
 SPoint CUVMeshWidget::ToDevice(const QPointF& position) const
@@ -257,16 +259,21 @@ void CUVMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
     const SPoint p = ToDevice(pEvent->position());
     if (pEvent->buttons() & Qt::MiddleButton)
     {
+        bool bReversePanning = false;
+        bool bReverseRotating = false;
+        bool bReverseZooming = false;
+        GetAppOptionFlags(bReversePanning, bReverseRotating, bReverseZooming);
         if (pEvent->buttons() & Qt::LeftButton)
         {
             setCursor(Qt::SizeVerCursor);
-            m_fPendingZoom -= 0.01f * (p.v - m_last.v);
+            m_fPendingZoom -= (bReverseZooming ? -0.01f : 0.01f) * (p.v - m_last.v);
         }
         else
         {
             setCursor(Qt::SizeAllCursor);
-            m_view.m_fPanX += (p.u - m_last.u) / m_view.m_fWidth;
-            m_view.m_fPanY += (p.v - m_last.v) / m_view.m_fHeight;
+            const float k = bReversePanning ? -1.0f : 1.0f;
+            m_view.m_fPanX += k * (p.u - m_last.u) / m_view.m_fWidth;
+            m_view.m_fPanY += k * (p.v - m_last.v) / m_view.m_fHeight;
         }
         m_last = p;
         update();

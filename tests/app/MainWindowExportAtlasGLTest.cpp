@@ -16,9 +16,8 @@
 #include <gtest/gtest.h>
 
 // A game export lays out its atlas from the unwrapped-mesh settings that File > Export and the
-// command line both make from the options: the same options give atlases of the same size and
-// the same material library.
-TEST(MainWindowExportAtlas, FileExportAndTheCommandLineTakeTheSameAtlasSettings)
+// command line both make from the options: the same options give the same files.
+TEST(MainWindowExportAtlas, FileExportAndTheCommandLineWriteTheSameFiles)
 {
     WidgetTestApp();
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
@@ -55,11 +54,16 @@ TEST(MainWindowExportAtlas, FileExportAndTheCommandLineTakeTheSameAtlasSettings)
 
     // Both atlases come out at the resolution the settings took from the options.
     const QImage window(folder.filePath("window/hazel_Color.png"));
-    const QImage command(folder.filePath("command/hazel_Color.png"));
     ASSERT_FALSE(window.isNull());
     EXPECT_EQ(window.size(), QSize(256, 256));
-    EXPECT_EQ(command.size(), window.size());
     const QByteArray library = ReadBytes(folder.filePath("window/hazel.mtl"));
     EXPECT_TRUE(library.contains("map_Kd hazel_Color.png")) << library.constData();
-    EXPECT_EQ(library, ReadBytes(folder.filePath("command/hazel.mtl")));
+    // The window's export runs right after the tree opened, while its maps may still be streaming
+    // into the viewport: the charts, sized by those maps, and every file must come out the same.
+    const QStringList astrWindow = QDir(folder.filePath("window")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(astrWindow, QDir(folder.filePath("command")).entryList(QDir::Files, QDir::Name));
+    EXPECT_TRUE(astrWindow.contains("hazel.obj"));
+    for (const QString& strFile : astrWindow)
+        EXPECT_TRUE(ReadBytes(folder.filePath("window/" + strFile)) == ReadBytes(folder.filePath("command/" + strFile)))
+            << qPrintable(strFile) << " differs";
 }

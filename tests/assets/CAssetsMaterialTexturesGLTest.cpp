@@ -12,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -359,5 +360,46 @@ TEST_F(CAssetsMaterialTexturesGLTest, FailedImageKeepsTheTextureAndDrawsTheError
     EXPECT_FALSE(material.Maps[CAssets::SLOT_COLOR].m_bLoadFailed);
     EXPECT_EQ(BoundOnUnit(0), nName);
     EXPECT_EQ(FirstTexel(nName, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// An export sizes its charts by the colour maps: what is still streaming, or still to load, is
+// built at once, and what is current is left alone.
+TEST_F(CAssetsMaterialTexturesGLTest, TexturesNotCurrentLoadAtOnceForAnExport)
+{
+    SLibrary library(true);
+    CAssets::SMaterial& material = library.Material();
+    for (CAssets::STextureSlot& slot : material.Maps)
+        slot.m_bLoadImmediately = false;
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("bark.png", 32, 64, {0, 0, 255});
+    const auto immediateLoads = [&]() {
+        return std::count_if(library.m_pStreamer->m_aRecords.begin(), library.m_pStreamer->m_aRecords.end(),
+                             [](const CRecordingTextureStreamer::SRecord& r) { return r.m_bImmediate; });
+    };
+
+    // Drawn once: the map is queued and the viewport shows the placeholder, of no size yet.
+    float afColor[4];
+    library.m_assets.ApplyMaterial(afColor, library.m_nId);
+    ASSERT_EQ(library.m_pStreamer->m_queue.size(), 1u);
+    EXPECT_EQ(material.m_aCombinedTextureSizes[0], (std::array<float, 2>{0.0f, 0.0f}));
+    const auto nBefore = immediateLoads();
+
+    library.m_assets.LoadMaterialTexturesNow(material);
+    EXPECT_EQ(immediateLoads(), nBefore + 1);
+    EXPECT_EQ(material.m_aCombinedTextureSizes[0], (std::array<float, 2>{32.0f, 64.0f}));
+    EXPECT_EQ(FirstTexel(material.m_aCombinedTextures[0], 0), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+
+    // The streamed result arrives: everything is current and nothing loads again.
+    library.m_pStreamer->Finish();
+    library.m_assets.ConsumeStreamedTextures();
+    library.m_assets.LoadMaterialTexturesNow(material);
+    EXPECT_EQ(immediateLoads(), nBefore + 1);
+
+    // A map changed but not drawn since loads at once too.
+    material.Maps[CAssets::SLOT_COLOR].TexFilename = WritePng("wide.png", 128, 32, {255, 0, 0});
+    library.m_assets.InvalidateMaterialTextures(library.m_nId);
+    library.m_assets.LoadMaterialTexturesNow(material);
+    EXPECT_EQ(material.m_aCombinedTextureSizes[0], (std::array<float, 2>{128.0f, 32.0f}));
+    EXPECT_TRUE(library.m_pStreamer->m_queue.empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

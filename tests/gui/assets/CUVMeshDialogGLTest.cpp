@@ -1,4 +1,5 @@
 #include "assets/CAssets.h"
+#include "framework/ZelDisplaySystem.h"
 #include "gui/assets/CAssetMaterialPane.h"
 #include "gui/assets/CUVMeshDialog.h"
 #include "gui/assets/CUVMeshWidget.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +164,92 @@ TEST(CUVMeshDialog, OpensUnclampedOutsideTheSquareAndStopsWhenTheAreaGoes)
     QCoreApplication::processEvents();
     EXPECT_FALSE(pDialog->isVisible());
     EXPECT_TRUE(editor.app.Assets().GetMaterials()[std::size_t(editor.pane->CurrentIndex())].UVAreas.empty());
+}
+
+// The middle button pans and, with the left one, zooms; the Reverse panning and Reverse zooming
+// preferences turn each the other way.
+TEST(CUVMeshDialog, MiddleButtonPansAndZoomsAsThePreferencesSay)
+{
+    SUvEditor editor;
+    struct SCase
+    {
+        bool m_bReversePan;
+        bool m_bReverseZoom;
+        float m_fPanSign;
+        float m_fZoom;
+    };
+    const SCase aCases[] = {{false, false, 1.0f, 1.5f}, {true, true, -1.0f, 2.5f}};
+    for (const SCase& c : aCases)
+    {
+        SetAppOptionFlags(c.m_bReversePan, false, c.m_bReverseZoom);
+        CUVMeshDialog* pDialog = editor.Open();
+        ASSERT_NE(pDialog, nullptr);
+        CUVMeshWidget& canvas = *pDialog->GetCanvas();
+        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+        const auto send = [&](QEvent::Type eType, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(eType, at, canvas.mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(&canvas, &event);
+            canvas.grabFramebuffer();
+        };
+        // Zoomed in by the wheel first: at zoom 1 the view has no room to pan.
+        QWheelEvent wheel(centre, canvas.mapToGlobal(centre), QPoint(), QPoint(0, -1000), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&canvas, &wheel);
+        canvas.grabFramebuffer();
+        ASSERT_FLOAT_EQ(canvas.GetView().m_fZoom, 2.0f);
+
+        const float fPanY = canvas.GetView().m_fPanY;
+        send(QEvent::MouseButtonPress, centre, Qt::MiddleButton, Qt::MiddleButton);
+        // Up the screen by 20 pixels.
+        send(QEvent::MouseMove, centre - QPointF(0.0, 20.0), Qt::NoButton, Qt::MiddleButton);
+        send(QEvent::MouseButtonRelease, centre - QPointF(0.0, 20.0), Qt::MiddleButton, Qt::NoButton);
+        const float r = float(canvas.devicePixelRatioF());
+        EXPECT_NEAR(canvas.GetView().m_fPanY - fPanY, c.m_fPanSign * 20.0f * r / canvas.GetView().m_fHeight, 1e-4f)
+            << "reverse panning " << c.m_bReversePan;
+
+        // Left and middle held, up by 50 / r device pixels: half a step of zoom.
+        send(QEvent::MouseButtonPress, centre, Qt::MiddleButton, Qt::MiddleButton | Qt::LeftButton);
+        send(QEvent::MouseMove, centre - QPointF(0.0, 50.0 / r), Qt::NoButton, Qt::MiddleButton | Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, centre - QPointF(0.0, 50.0 / r), Qt::MiddleButton, Qt::NoButton);
+        EXPECT_NEAR(canvas.GetView().m_fZoom, c.m_fZoom, 1e-3f) << "reverse zooming " << c.m_bReverseZoom;
+        pDialog->close();
+    }
+    SetAppOptionFlags(false, false, false);
+}
+
+// The canvas shows the map as the material pane adjusts it: the Color slot's adjustments, or
+// the opacity when "Show opacity" is chosen.
+TEST(CUVMeshDialog, CanvasShowsTheMapWithItsAdjustments)
+{
+    SUvEditor editor;
+    CAssets::SUvArea& area = editor.Area();
+    area.Corner0X = 0, area.Corner0Y = 0, area.Corner1X = 0.2f, area.Corner1Y = 0;
+    area.Corner2X = 0.2f, area.Corner2Y = 0.2f, area.Corner3X = 0, area.Corner3Y = 0.2f;
+    CUVMeshDialog* pDialog = editor.Open();
+    ASSERT_NE(pDialog, nullptr);
+    CUVMeshWidget& canvas = *pDialog->GetCanvas();
+    // Away from the area, which tints what lies under it.
+    const auto greyAt = [&canvas]() {
+        const QImage image = canvas.grabFramebuffer();
+        const UvAreaDrag::SPoint p = canvas.GetView().ToPixels({0.7f, 0.7f});
+        const float r = float(canvas.devicePixelRatioF());
+        return image.pixelColor(int(p.u / r), int(float(canvas.height()) - p.v / r));
+    };
+    // A colour map reads as sRGB to linear by default: 200 shows about 149.
+    const QColor linear = greyAt();
+    EXPECT_NEAR(linear.red(), 149, 12) << linear.name().toStdString();
+
+    CAssets::SMaterial& material = editor.app.Assets().GetMaterials()[std::size_t(editor.pane->CurrentIndex())];
+    material.Maps[CAssets::SLOT_COLOR].TexToLinear = false;
+    const QColor plain = greyAt();
+    EXPECT_NEAR(plain.red(), 200, 12) << plain.name().toStdString();
+    material.Maps[CAssets::SLOT_COLOR].TexInvert = true;
+    const QColor inverted = greyAt();
+    EXPECT_NEAR(inverted.red(), 55, 12) << inverted.name().toStdString();
+    EXPECT_NEAR(inverted.green(), inverted.red(), 4);
+
+    // The map has no opacity of its own: fully opaque shows white.
+    pDialog->m_pShowOpacity->click();
+    const QColor opacity = greyAt();
+    EXPECT_GT(opacity.red(), 240) << opacity.name().toStdString();
 }
