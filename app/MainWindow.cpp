@@ -108,7 +108,12 @@ MainWindow::~MainWindow()
     m_pScheduler->SetClosing(true);
     AttachRulesPane();
     for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
+    {
+        // The tree before its frame: a tree going asks for the active window's context, which a
+        // frame half destroyed cannot answer.
+        delete pSubWindow->widget();
         delete pSubWindow;
+    }
     SetDocument(nullptr);
 }
 

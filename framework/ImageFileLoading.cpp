@@ -327,6 +327,44 @@ bool TgaPacketsFitPicture(const std::string& strPath, const uint8_t* pHeader)
     return bFits;
 }
 
+// A version 2 targa's footer may point at an extension area, and that at a postage stamp whose rows
+// the decoder copies whole from what it read of the file: the area and the stamp's rows must lie
+// before the footer, or the decoder reads beyond its buffer.
+bool TgaExtensionFits(const std::string& strPath, const uint8_t* pHeader, uint64_t nFileLength)
+{
+    constexpr uint64_t knFooterBytes = 26;
+    constexpr uint64_t knExtensionBytes = 495;
+    constexpr uint64_t knStampOffsetField = 486;
+    static const char kacSignature[18] = "TRUEVISION-XFILE.";
+    if (nFileLength < 18 + knFooterBytes)
+        return true;
+    std::FILE* pFile = OpenImageFile(strPath);
+    if (pFile == nullptr)
+        return false;
+    const uint64_t nFooter = nFileLength - knFooterBytes;
+    uint8_t acFooter[knFooterBytes] = {};
+    const auto Read = [pFile](uint64_t nOffset, uint8_t* pBytes, size_t nCount) {
+        return std::fseek(pFile, long(nOffset), SEEK_SET) == 0 && std::fread(pBytes, 1, nCount, pFile) == nCount;
+    };
+    bool bFits = Read(nFooter, acFooter, knFooterBytes);
+    const uint64_t nExtension = ReadU32LE(acFooter);
+    if (bFits && std::memcmp(acFooter + 8, kacSignature, sizeof(kacSignature)) == 0 && nExtension > 0)
+    {
+        uint8_t acStampOffset[4] = {};
+        bFits = nExtension + knExtensionBytes <= nFooter && Read(nExtension + knStampOffsetField, acStampOffset, 4);
+        const uint64_t nStamp = ReadU32LE(acStampOffset);
+        if (bFits && nStamp > 0 && nStamp < nFooter)
+        {
+            uint8_t acStampSize[2] = {};
+            bFits = nStamp + 2 <= nFooter && Read(nStamp, acStampSize, 2);
+            const uint64_t nRowBytes = uint64_t(pHeader[16]) * acStampSize[0] / 8;
+            bFits = bFits && uint64_t(acStampSize[1]) * nRowBytes <= nFooter - nStamp - 2;
+        }
+    }
+    std::fclose(pFile);
+    return bFits;
+}
+
 uint8_t ToByte(float fValue)
 {
     // Written so that NaN becomes 0.
@@ -407,7 +445,8 @@ FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)
 
     if (eFormat == FIF_ICO && !IcoFirstPictureFits(strPath, acHeader))
         return nullptr;
-    if (eFormat == FIF_TARGA && !TgaPacketsFitPicture(strPath, acHeader))
+    if (eFormat == FIF_TARGA &&
+        (!TgaPacketsFitPicture(strPath, acHeader) || !TgaExtensionFits(strPath, acHeader, nFileLength)))
         return nullptr;
 
     int nFlags = 0;

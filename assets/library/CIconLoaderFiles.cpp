@@ -227,10 +227,11 @@ FIBITMAP* CIconLoader::NormaliseImage(FIBITMAP* pBitmap)
     const unsigned nHeight = FreeImage_GetHeight(pBitmap);
     if (nWidth != unsigned(knPictureSide) || nHeight != unsigned(knPictureSide))
     {
-        const float fScale = float(knPictureSide) / float(std::max(nWidth, nHeight));
-        // A sliver of a picture keeps one row or column rather than vanishing.
-        const int nNewWidth = std::max(1, int(float(nWidth) * fScale));
-        const int nNewHeight = std::max(1, int(float(nHeight) * fScale));
+        // In whole numbers: a float scale can leave the longer side at 511 (94 * (512 / 94)). A sliver of
+        // a picture keeps one row or column rather than vanishing.
+        const std::uint64_t uLonger = std::max(nWidth, nHeight);
+        const int nNewWidth = std::max(1, int(std::uint64_t(nWidth) * std::uint64_t(knPictureSide) / uLonger));
+        const int nNewHeight = std::max(1, int(std::uint64_t(nHeight) * std::uint64_t(knPictureSide) / uLonger));
         FIBITMAP* pScaled = FreeImage_Rescale(pBitmap, nNewWidth, nNewHeight, FILTER_CATMULLROM);
         FreeImage_Unload(pBitmap);
         pBitmap = pScaled;

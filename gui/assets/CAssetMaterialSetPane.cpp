@@ -128,6 +128,9 @@ CAssetMaterialSetPane::~CAssetMaterialSetPane()
     for (CMaterialGroupChildWidget* pRow : m_vChildren)
         delete pRow;
     m_vChildren.clear();
+    for (const QPointer<CMaterialGroupChildWidget>& pRow : m_vGoingRows)
+        delete pRow.data();
+    m_vGoingRows.clear();
 }
 
 SGUID CAssetMaterialSetPane::GetClassId() const
@@ -456,6 +459,8 @@ void CAssetMaterialSetPane::ChildMaterialDelete()
     pRow->hide();
     m_pChildrenScroll->widget()->layout()->removeWidget(pRow);
     pRow->deleteLater();
+    std::erase_if(m_vGoingRows, [](const QPointer<CMaterialGroupChildWidget>& pGone) { return pGone.isNull(); });
+    m_vGoingRows.emplace_back(pRow);
     Current().Members.erase(Current().Members.begin() + k);
     RecomputeAndRedraw();
 }

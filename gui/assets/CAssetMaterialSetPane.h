@@ -4,6 +4,8 @@
 #include "framework/ZelPropertyContainer.h"
 #include "gui/assets/CAssetPane.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -87,6 +89,8 @@ private:
     void RecomputeAndRedraw();
 
     std::vector<CMaterialGroupChildWidget*> m_vChildren;
+    // Deleted rows whose deferred deletion may not have run when the pane goes.
+    std::vector<QPointer<CMaterialGroupChildWidget>> m_vGoingRows;
     CAssets::SMaterial m_sClipboard;
     CSplineProperty* m_pSeasonCurve = nullptr;
     QWidget* m_pGroupMaterial = nullptr;

@@ -20,10 +20,17 @@
 namespace
 {
 // Bounds the program gets: a run past them is killed, and the test sees it.
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's red zones and quarantine take about twice the program's own memory, and
+// it runs several times slower.
+constexpr unsigned kuSeconds = 360;
+constexpr long knMaxPeakKilobytes = 3L << 20;
+#else
 constexpr unsigned kuSeconds = 120;
 constexpr rlim_t kuAddressSpace = rlim_t(4) << 30;
 // Far below what the hostile scripts made the program take before they were bounded.
 constexpr long knMaxPeakKilobytes = 1L << 20;
+#endif
 
 // The program installed in a folder of the test's own: the built program copied there (it finds its
 // data beside itself), the build's data folders linked, and packer folders that hold the installed
@@ -105,9 +112,13 @@ public:
             dup2(nLog, 1);
             dup2(nLog, 2);
             const rlimit cpu = {kuSeconds, kuSeconds};
-            const rlimit space = {kuAddressSpace, kuAddressSpace};
             setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+            // The address sanitizer reserves terabytes for its shadow at start: there the peak
+            // memory measured below is the bound.
+            const rlimit space = {kuAddressSpace, kuAddressSpace};
             setrlimit(RLIMIT_AS, &space);
+#endif
             alarm(kuSeconds);
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");

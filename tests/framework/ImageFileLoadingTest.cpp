@@ -309,6 +309,66 @@ TEST(ImageFileLoading, LoadGivesStandardBitmapsThirtyTwoBits)
     EXPECT_EQ(LoadImageBitmap(folder.Path("missing.png")), nullptr);
 }
 
+namespace
+{
+
+// A version 2 targa: 2 x 2 pixels, then a postage stamp of the size given with nStampBytes of
+// pixels, an extension area pointing at it, and the footer pointing at the area (at nExtension
+// instead when not 0).
+std::vector<uint8_t> TgaWithStamp(uint8_t nStampWidth, uint8_t nStampHeight, size_t nStampBytes, uint32_t nExtension = 0)
+{
+    std::vector<uint8_t> acBytes = TgaHeader(2, 2, 2, 24);
+    acBytes.resize(18 + 12, 0x40);
+    const size_t nStamp = acBytes.size();
+    acBytes.push_back(nStampWidth);
+    acBytes.push_back(nStampHeight);
+    acBytes.resize(acBytes.size() + nStampBytes, 0x80);
+    const size_t nArea = acBytes.size();
+    acBytes.resize(nArea + 495, 0);
+    Put16(acBytes, nArea, 495);
+    Put32(acBytes, nArea + 486, uint32_t(nStamp));
+    const size_t nFooter = acBytes.size();
+    acBytes.resize(nFooter + 8, 0);
+    Put32(acBytes, nFooter, nExtension != 0 ? nExtension : uint32_t(nArea));
+    const char acSignature[18] = "TRUEVISION-XFILE.";
+    acBytes.insert(acBytes.end(), acSignature, acSignature + sizeof(acSignature));
+    return acBytes;
+}
+
+} // namespace
+
+TEST(ImageFileLoading, TargaPostageStampsLoadOnlyWhenTheirRowsAreInTheFile)
+{
+    CImageTestFolder folder;
+    struct SCase
+    {
+        const char* m_pName;
+        std::vector<uint8_t> m_acBytes;
+        bool m_bLoads;
+    };
+    const SCase aCases[] = {
+        {"stamp that fits", TgaWithStamp(2, 1, 6), true},
+        {"stamp of 200 x 200 in 6 bytes", TgaWithStamp(200, 200, 6), false},
+        // The decoder reads everything from the stamp to the footer, the extension area too.
+        {"stamp reaching the footer", TgaWithStamp(166, 1, 3), true},
+        {"stamp one byte past the footer", TgaWithStamp(166, 1, 2), false},
+        {"extension area past the footer", TgaWithStamp(2, 1, 6, 200), false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::string strPath = folder.Path("stamp.tga");
+        ASSERT_TRUE(WriteTestFile(strPath, c.m_acBytes));
+        FIBITMAP* pBitmap = LoadImageBitmap(strPath);
+        EXPECT_EQ(pBitmap != nullptr, c.m_bLoads);
+        if (pBitmap != nullptr)
+        {
+            EXPECT_EQ(FreeImage_GetWidth(pBitmap), 2u);
+            FreeImage_Unload(pBitmap);
+        }
+    }
+}
+
 TEST(ImageFileLoading, ConvertsEveryPixelTypeToBgraBytes)
 {
     struct SCase

@@ -166,7 +166,8 @@ TEST_F(CIconLoaderTest, PicturesAreBroughtTo512OnTheLongerSide)
         unsigned m_nExpectedWidth;
         unsigned m_nExpectedHeight;
     };
-    const SCase aCases[] = {{256, 128, 512, 256}, {512, 512, 512, 512}, {1000, 999, 512, 511}, {2000, 1, 512, 1}};
+    const SCase aCases[] = {{256, 128, 512, 256}, {512, 512, 512, 512}, {1000, 999, 512, 511}, {2000, 1, 512, 1},
+                             {40, 94, 217, 512}};
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << c.m_nWidth << " x " << c.m_nHeight);
