@@ -333,7 +333,9 @@ public:
     // How many segments a skin of this node spends on a size: kind 0 along a length, kind 1
     // around a radius; 0 for nodes without a skin.
     virtual int GetSegmentsForSize(int nKind, float fSize) const;
-    virtual float GetGenerationLengthFactor() const;
+    // Asked of a generator's template node with the generator's properties: what the generation
+    // algorithms multiply the parent's length by before they place the generator's nodes.
+    virtual float GetGenerationLengthFactor(const PropertyList& aGeneratorProperties) const;
     // Asked of a generator's template node: what a node of the generator typically measures, which
     // generation algorithms divide its size measure by; below 0 they measure it by its length.
     virtual float GetTypicalSize(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
@@ -635,6 +637,10 @@ public:
     // answers whether it wrote an anchor. The base has none.
     virtual bool GetChildWindAnchor(int nAnchorIndex, bool bUseAnchor, SVector3& vecAnchor, float& fWeight,
                                     float& fKey, float& fRandom) const;
+    // Games wind, level nLevel (1 or 2) of the node's wind where a child sits at fPosition along
+    // it: the level's weight there, its distance along the sway and its weight gained per unit of
+    // length. A leaf mesh carries the last on past its base. The base has no games wind: zero.
+    virtual SVector3 GetGamesWindValue(int nLevel, float fPosition) const;
     // Only the tree's root node.
     virtual bool IsStartNode() const;
     // A stitch ring that child skins start from, with feature vertices around it.

@@ -278,7 +278,7 @@ float CNode::GetSizeScalar() const
     return m_fInheritedSizeScalar * (m_fLocalSizeScalar + GetCommonEditValue(CE_SIZE_SCALAR));
 }
 
-float CNode::GetGenerationLengthFactor() const { return 1.0f; }
+float CNode::GetGenerationLengthFactor(const PropertyList& /*aGeneratorProperties*/) const { return 1.0f; }
 
 // ---- Invalidation ----
 

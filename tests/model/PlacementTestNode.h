@@ -56,7 +56,7 @@ public:
     }
     float GetLength() const override { return m_fLength; }
     float GetParentLengthFactor() const override { return m_fNominalLength; }
-    float GetGenerationLengthFactor() const override { return m_fGenerationLengthFactor; }
+    float GetGenerationLengthFactor(const PropertyList& /*aGeneratorProperties*/) const override { return m_fGenerationLengthFactor; }
     void GetSegmentDefaults(int& nCount, float& fPosition) const override
     {
         nCount = m_nForks;
