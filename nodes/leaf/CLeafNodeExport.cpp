@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/NodeToolbarGroups.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
@@ -264,6 +265,35 @@ void CLeafNode::GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bPl
     }
     fRadius = m_fWidth / 3.0f;
     vecCentre = bPlacedPosition ? m_vecPlacedPos : m_vecLeafPos;
+}
+
+void CLeafNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    if (!IsShownForLeafClusters(*this) || m_aLodMeshes.empty() || !m_aLodMeshes.front().m_pMesh ||
+        m_aLodMeshes.front().IsDropped())
+        return;
+    const SSingleLeafCollision settings;
+    SLeafClusterMember member;
+    if (!MakeSingleLeafMember(*this, *m_aLodMeshes.front().m_pMesh, settings, bRestore, member))
+        return;
+    // Camera-facing cards turn about the leaf: its sphere is what stays put.
+    member.m_uSphereTest = 1;
+    FitLeafClusterBox(member);
+    const float s = LargestBoxEdge(member);
+    for (int k = 0; k < 3; ++k)
+    {
+        member.m_afMin[k] = m_vecLeafPos[k] - s;
+        member.m_afMax[k] = m_vecLeafPos[k] + s;
+    }
+    member.m_fEdgeThreshold = LargestBoxEdge(member);
+    clusters[LeafClusterKey(GetParentNode())].AddMember(member, settings.m_nStyle, 0);
+}
+
+void CLeafNode::RemoveCollisionMember(int /*nCount*/, int /*nIndex*/, bool /*bFlag*/)
+{
+    MarkCollided();
+    if (!m_aLodMeshes.empty() && m_aLodMeshes.front().m_pMesh)
+        m_aLodMeshes.front().m_pMesh->ClearVertexAttributes();
 }
 
 void CLeafNode::ApplyCollisionPosition(const SVector3& vecPosition)
