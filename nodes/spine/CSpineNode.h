@@ -303,6 +303,9 @@ public:
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
     void OnPropertyAction(ZelProperty* pProperty) override;
+    // The generator's "Wind:Edit global wind" and "Hand Drawn:Toggle hand drawn" buttons.
+    bool IsGeneratorActionProperty(const ZelProperty* pProperty) const override;
+    void OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator) override;
     bool ClearHandDrawn() override;
     // The drawn chain's "cp.%d" objects where the fit put its control points.
     void CreateControlPoints() override;

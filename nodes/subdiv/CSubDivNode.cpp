@@ -314,7 +314,48 @@ bool CSubDivNode::IsActionProperty(ZelProperty* pProperty)
     if (pProperty != nullptr && TestState(NS_OWN_PROPERTIES) &&
         pProperty == GetOwnEditProperty(R_HAND_DRAWN_TOGGLE_HAND_DRAWN))
         return true;
-    return CNode::IsActionProperty(pProperty);
+    return IsGeneratorActionProperty(pProperty) || CNode::IsActionProperty(pProperty);
+}
+
+namespace
+{
+bool IsSubDivDocumentBusy()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && (pApp->IsDocumentSerializing() || pApp->IsApplyingUndo());
+}
+} // namespace
+
+void CSubDivNode::OnPropertyAction(ZelProperty* pProperty)
+{
+    if (IsSubDivDocumentBusy())
+        return;
+    if (pProperty != nullptr && TestState(NS_OWN_PROPERTIES) &&
+        pProperty == GetOwnEditProperty(R_HAND_DRAWN_TOGGLE_HAND_DRAWN))
+    {
+        if (CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr)
+            pModel->ConvertToHandDrawn(this, true, true, false);
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+        {
+            pApp->RequestRedraw();
+            pApp->RequestPropertyBarRefresh(true, true);
+        }
+    }
+    CNode::OnPropertyAction(pProperty);
+}
+
+bool CSubDivNode::IsGeneratorActionProperty(const ZelProperty* pProperty) const
+{
+    // Asked of the generator's template node, which has no edits of its own.
+    return pProperty != nullptr && pProperty->GetName() == QLatin1String("Hand Drawn:Toggle hand drawn");
+}
+
+void CSubDivNode::OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator)
+{
+    if (IsSubDivDocumentBusy() || pGenerator == nullptr || !IsGeneratorActionProperty(pProperty))
+        return;
+    if (CTreeModel* pModel = pGenerator->GetModel())
+        pModel->ToggleHandDrawn(pGenerator);
 }
 
 bool CSubDivNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties,

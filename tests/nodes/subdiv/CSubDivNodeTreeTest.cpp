@@ -325,3 +325,35 @@ TEST(CSubDivNodeTree, ADrawnLimbFollowsItsStrokeAndStaysInTheCage)
     limb.SetHandDrawn(true, vecStart, SMatrix3x3(), 0.75f, false);
     EXPECT_FALSE(pAllowForces->GetBool());
 }
+
+// The subdivision generator's "Hand Drawn:Toggle hand drawn", pressed as the property bar presses
+// it, turns every twig hand-drawn; a limb's own edit converts that limb alone.
+TEST(CSubDivNodeTree, TheToggleButtonMakesTwigsHandDrawn)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_NE(tree.pTwigs, nullptr);
+    ZelProperty* pButton = tree.pTwigs->FindProperty(u"Hand Drawn:Toggle hand drawn");
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_TRUE(tree.pTwigs->IsActionProperty(pButton));
+    ASSERT_FALSE(tree.pTwigs->IsHandDrawn());
+    tree.pTwigs->OnPropertyAction(pButton);
+    EXPECT_TRUE(tree.pTwigs->IsHandDrawn());
+    for (const CSubDivNode* pTwig : tree.apTwigs)
+        EXPECT_NE(pTwig->GetHandDrawnRecord(), nullptr);
+    ASSERT_TRUE(tree.Compute());
+    for (const CSubDivNode* pTwig : tree.apTwigs)
+        EXPECT_TRUE(pTwig->HasValidPosition());
+    // The limb's own edit of the toggle acts on the limb alone.
+    CSubDivNode* pLimb = tree.apLimbs.front();
+    // Clicks edit nodes rather than their generators; a selected node has its own edits.
+    tree.app.m_nManipulatorMode = 1;
+    pLimb->SetSelected(true);
+    ZelProperty* pOwn = pLimb->GetOwnEditProperty(CSubDivNode::R_HAND_DRAWN_TOGGLE_HAND_DRAWN);
+    ASSERT_NE(pOwn, nullptr);
+    ASSERT_TRUE(pLimb->IsActionProperty(pOwn));
+    pLimb->OnPropertyAction(pOwn);
+    EXPECT_NE(pLimb->GetHandDrawnRecord(), nullptr);
+    EXPECT_FALSE(tree.apLimbs.front()->GetGenerator()->IsHandDrawn());
+}
