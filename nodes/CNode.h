@@ -324,7 +324,9 @@ public:
     virtual float GetGrowthLength() const;
     // A stroke drawn from this node keeps its points a tenth of this length apart.
     virtual float GetStrokeSpacingBase() const;
-    virtual float GetParentLengthFactor() const;
+    // Asked of a generator's template node with the generator and its properties: the length its
+    // nodes are nominally given, which proportional placement measures a parent against.
+    virtual float GetParentLengthFactor(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
     virtual void SetLocalSizeScalar(float fValue);
     virtual float GetLocalSizeScalar() const;
     virtual void SetInheritedSizeScalar(float fValue);

@@ -350,6 +350,30 @@ bool CSubDivNode::IsGeneratorActionProperty(const ZelProperty* pProperty) const
     return pProperty != nullptr && pProperty->GetName() == QLatin1String("Hand Drawn:Toggle hand drawn");
 }
 
+float CSubDivNode::GetNominalLength(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const
+{
+    const auto valueOf = [&](int nRecord) -> float {
+        ZelProperty* pSetting = SubDivFindProperty(&aGeneratorProperties, kaSubDivRows[nRecord].m_szKey);
+        if (pSetting == nullptr)
+            return 0.0f;
+        return pSetting->IsSplineProperty() ? static_cast<const CSplineProperty*>(pSetting)->GetBaseValue()
+                                            : pSetting->GetFloat();
+    };
+    ZelProperty* pStyle = SubDivFindProperty(&aGeneratorProperties, kaSubDivRows[R_SPINE_LENGTH_STYLE].m_szKey);
+    if (pStyle == nullptr || pStyle->GetInt() != 1)
+        return valueOf(R_SPINE_LENGTH);
+    CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+    if (pModel == nullptr)
+        return 0.0f;
+    std::vector<CGenerator*> apParents;
+    pModel->GetParentGenerators(pGenerator, apParents);
+    if (apParents.size() != 1 || apParents.front() == nullptr || apParents.front()->GetTemplateNode() == nullptr)
+        return 0.0f;
+    CGenerator* pParent = apParents.front();
+    const float fParent = pParent->GetTemplateNode()->GetParentLengthFactor(pParent, pParent->GetRecordProperties());
+    return std::max(0.0f, fParent * valueOf(R_SPINE_LENGTH_PERCENT));
+}
+
 void CSubDivNode::OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator)
 {
     if (IsSubDivDocumentBusy() || pGenerator == nullptr || !IsGeneratorActionProperty(pProperty))

@@ -1,5 +1,6 @@
 #include "nodes/subdiv/CSubDivNode.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/GeometryQueries.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
@@ -356,4 +357,62 @@ TEST(CSubDivNodeTree, TheToggleButtonMakesTwigsHandDrawn)
     pLimb->OnPropertyAction(pOwn);
     EXPECT_NE(pLimb->GetHandDrawnRecord(), nullptr);
     EXPECT_FALSE(tree.apLimbs.front()->GetGenerator()->IsHandDrawn());
+}
+
+// Proportional children measure a limb against the length its generator nominally gives limbs, so
+// a limb as long as its "Spine:Length" carries the Number of children whatever that length is.
+TEST(CSubDivNodeTree, ProportionalChildrenMeasureALimbAgainstItsNominalLength)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fLength;
+    };
+    const SCase aCases[] = {{"short limbs", 8.0f}, {"long limbs", 30.0f}};
+    std::vector<std::size_t> anCounts;
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        SSubDivFixtureTree tree;
+        ASSERT_TRUE(tree.bLoaded);
+        ASSERT_FALSE(tree.apLimbs.empty());
+        CGenerator* pLimbs = tree.apLimbs.front()->GetGenerator();
+        ASSERT_NE(pLimbs, nullptr);
+        pLimbs->FindProperty(u"Spine:Length style")->SetInt(0);
+        auto* pLength = dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(u"Spine:Length"));
+        ASSERT_NE(pLength, nullptr);
+        pLength->SetValue(test.m_fLength);
+        pLength->SetVariance(0.0f);
+        CGenerator* pLeaves = AddTestGenerator(tree.document.GetModel(),
+                                               SGeneratorSetup(QStringLiteral("Leaf Mesh"), pLimbs, 1, 70));
+        ASSERT_NE(pLeaves, nullptr);
+        auto* pNumber = dynamic_cast<CSplineProperty*>(pLeaves->FindProperty(u"Generation:Proportional:Number"));
+        ASSERT_NE(pNumber, nullptr);
+        pNumber->SetValue(4.0f);
+        pNumber->SetVariance(0.0f);
+        ASSERT_TRUE(tree.Compute());
+
+        const CNode* pTemplate = pLimbs->GetTemplateNode();
+        const float fNominal = pTemplate->GetParentLengthFactor(pLimbs, pLimbs->GetRecordProperties());
+        EXPECT_FLOAT_EQ(fNominal, test.m_fLength);
+        const CSubDivNode* pLimb = tree.apLimbs.front();
+        ASSERT_TRUE(pLimb->HasValidPosition());
+        // The limb grows about as long as it is nominally given.
+        EXPECT_NEAR(pLimb->GetLength() / fNominal, 1.0f, 0.1f);
+        EXPECT_GE(pLeaves->GetNodes().size(), 4u);
+        EXPECT_LE(pLeaves->GetNodes().size(), 6u);
+        anCounts.push_back(pLeaves->GetNodes().size());
+
+        // In the relative style the nominal length is a share of the one parent generator's.
+        pLimbs->FindProperty(u"Spine:Length style")->SetInt(1);
+        auto* pShare = dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(u"Spine:Length %"));
+        ASSERT_NE(pShare, nullptr);
+        pShare->SetValue(0.25f);
+        CGenerator* pParent = tree.document.GetModel().GetParentGenerator(pLimbs);
+        ASSERT_NE(pParent, nullptr);
+        const float fParent =
+            pParent->GetTemplateNode()->GetParentLengthFactor(pParent, pParent->GetRecordProperties());
+        EXPECT_FLOAT_EQ(pTemplate->GetParentLengthFactor(pLimbs, pLimbs->GetRecordProperties()), 0.25f * fParent);
+    }
+    EXPECT_EQ(anCounts.front(), anCounts.back());
 }
