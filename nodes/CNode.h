@@ -825,6 +825,10 @@ public:
     virtual void GetWindBranchOrigins(SVector3& vecLevel1, SVector3& vecLevel2) const;
     // The physics bone that skin at fPosition along the node moves with; 0 for the root bone.
     virtual std::uint32_t GetBoneIdAt(float fPosition);
+    // The bone a child with seed id uiSeedId at fPosition along this node moves with; a forked
+    // spine puts its children past the fork on the arm their seed picks. The base answers
+    // GetBoneIdAt.
+    virtual std::uint32_t GetChildBoneId(float fPosition, std::uint32_t uiSeedId);
     // The material in force at the node's end for a material property, as children and weld skins
     // inherit it; nUvArea is set only where the node has one. The base has none.
     virtual std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const;

@@ -372,6 +372,7 @@ public:
     float GetRadiusAt(float fPosition, std::uint32_t uiSeed, float& fInner) const override;
     void GetSegmentDefaults(int& nCount, float& fPosition) const override;
     std::uint32_t GetBoneIdAt(float fPosition) override;
+    std::uint32_t GetChildBoneId(float fPosition, std::uint32_t uiSeedId) override;
     std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const override;
     void ExpandBounds(SBox& box) const override;
     void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
