@@ -93,7 +93,7 @@ void CLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     }
     CNode* pParent = GetParentNode();
     const std::uint32_t uiBone =
-        pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION)) : 0;
+        pParent != nullptr ? pParent->GetChildBoneId(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION), m_uiSeedId) : 0;
     mesh.SetVertexId(std::int32_t(uiBone));
     geometry.AddBatch(batch);
 }
@@ -277,15 +277,7 @@ void CLeafNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& c
     if (!MakeSingleLeafMember(*this, *m_aLodMeshes.front().m_pMesh, settings, bRestore, member))
         return;
     // Camera-facing cards turn about the leaf: its sphere is what stays put.
-    member.m_uSphereTest = 1;
-    FitLeafClusterBox(member);
-    const float s = LargestBoxEdge(member);
-    for (int k = 0; k < 3; ++k)
-    {
-        member.m_afMin[k] = m_vecLeafPos[k] - s;
-        member.m_afMax[k] = m_vecLeafPos[k] + s;
-    }
-    member.m_fEdgeThreshold = LargestBoxEdge(member);
+    FitLeafClusterSphereBox(member, m_vecLeafPos);
     clusters[LeafClusterKey(GetParentNode())].AddMember(member, settings.m_nStyle, 0);
 }
 
