@@ -325,7 +325,9 @@ public:
     virtual float GetGrowthLength() const;
     // A stroke drawn from this node keeps its points a tenth of this length apart.
     virtual float GetStrokeSpacingBase() const;
-    virtual float GetParentLengthFactor() const;
+    // Asked of a generator's template node with the generator and its properties: the length its
+    // nodes are nominally given, which proportional placement measures a parent against.
+    virtual float GetParentLengthFactor(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
     virtual void SetLocalSizeScalar(float fValue);
     virtual float GetLocalSizeScalar() const;
     virtual void SetInheritedSizeScalar(float fValue);
@@ -334,7 +336,9 @@ public:
     // How many segments a skin of this node spends on a size: kind 0 along a length, kind 1
     // around a radius; 0 for nodes without a skin.
     virtual int GetSegmentsForSize(int nKind, float fSize) const;
-    virtual float GetGenerationLengthFactor() const;
+    // Asked of a generator's template node with the generator's properties: what the generation
+    // algorithms multiply the parent's length by before they place the generator's nodes.
+    virtual float GetGenerationLengthFactor(const PropertyList& aGeneratorProperties) const;
     // Asked of a generator's template node: what a node of the generator typically measures, which
     // generation algorithms divide its size measure by; below 0 they measure it by its length.
     virtual float GetTypicalSize(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
@@ -636,6 +640,10 @@ public:
     // answers whether it wrote an anchor. The base has none.
     virtual bool GetChildWindAnchor(int nAnchorIndex, bool bUseAnchor, SVector3& vecAnchor, float& fWeight,
                                     float& fKey, float& fRandom) const;
+    // Games wind, level nLevel (1 or 2) of the node's wind where a child sits at fPosition along
+    // it: the level's weight there, its distance along the sway and its weight gained per unit of
+    // length. A leaf mesh carries the last on past its base. The base has no games wind: zero.
+    virtual SVector3 GetGamesWindValue(int nLevel, float fPosition) const;
     // Only the tree's root node.
     virtual bool IsStartNode() const;
     // A stitch ring that child skins start from, with feature vertices around it.
@@ -818,6 +826,10 @@ public:
     virtual void GetWindBranchOrigins(SVector3& vecLevel1, SVector3& vecLevel2) const;
     // The physics bone that skin at fPosition along the node moves with; 0 for the root bone.
     virtual std::uint32_t GetBoneIdAt(float fPosition);
+    // The bone a child with seed id uiSeedId at fPosition along this node moves with; a forked
+    // spine puts its children past the fork on the arm their seed picks. The base answers
+    // GetBoneIdAt.
+    virtual std::uint32_t GetChildBoneId(float fPosition, std::uint32_t uiSeedId);
     // The material in force at the node's end for a material property, as children and weld skins
     // inherit it; nUvArea is set only where the node has one. The base has none.
     virtual std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const;

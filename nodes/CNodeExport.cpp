@@ -12,6 +12,11 @@ void CNode::GetWindBranchOrigins(SVector3& vecLevel1, SVector3& vecLevel2) const
         pParent->GetWindBranchOrigins(vecLevel1, vecLevel2);
 }
 
+std::uint32_t CNode::GetChildBoneId(float fPosition, std::uint32_t /*uiSeedId*/)
+{
+    return GetBoneIdAt(fPosition);
+}
+
 std::uint32_t CNode::GetBoneIdAt(float /*fPosition*/)
 {
     return 0;

@@ -252,7 +252,10 @@ float CNode::GetAttachLength() const { return GetLength(); }
 float CNode::GetTotalLength() const { return 0.0f; }
 float CNode::GetGrowthLength() const { return GetLength(); }
 float CNode::GetStrokeSpacingBase() const { return 0.0f; }
-float CNode::GetParentLengthFactor() const { return 1.0f; }
+float CNode::GetParentLengthFactor(CGenerator* /*pGenerator*/, const PropertyList& /*aGeneratorProperties*/) const
+{
+    return 1.0f;
+}
 
 void CNode::SetLocalSizeScalar(float fValue)
 {
@@ -280,7 +283,7 @@ float CNode::GetSizeScalar() const
     return m_fInheritedSizeScalar * (m_fLocalSizeScalar + GetCommonEditValue(CE_SIZE_SCALAR));
 }
 
-float CNode::GetGenerationLengthFactor() const { return 1.0f; }
+float CNode::GetGenerationLengthFactor(const PropertyList& /*aGeneratorProperties*/) const { return 1.0f; }
 
 // ---- Invalidation ----
 

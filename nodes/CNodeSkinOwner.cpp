@@ -69,6 +69,11 @@ bool CNode::GetChildWindAnchor(int /*nAnchorIndex*/, bool /*bUseAnchor*/, SVecto
     return false;
 }
 
+SVector3 CNode::GetGamesWindValue(int /*nLevel*/, float /*fPosition*/) const
+{
+    return SVector3();
+}
+
 bool CNode::IsStartNode() const
 {
     return IsTreeRoot();

@@ -377,7 +377,7 @@ void CSurfaceMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
         return;
     CNode* pParent = GetParentNode();
     const std::int32_t nBone =
-        pParent != nullptr ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong())) : 0;
+        pParent != nullptr ? std::int32_t(pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId)) : 0;
     pRecord->m_mesh.SetVertexId(nBone);
     SGeometryBatch batch;
     batch.m_eGeometryType = SGeometryBatch::Branches;

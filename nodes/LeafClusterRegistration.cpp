@@ -46,6 +46,19 @@ float LargestBoxEdge(const SLeafClusterMember& member)
                      member.m_afMax[2] - member.m_afMin[2]});
 }
 
+void FitLeafClusterSphereBox(SLeafClusterMember& member, const SVector3& vecCentre)
+{
+    member.m_uSphereTest = 1;
+    FitLeafClusterBox(member);
+    const float s = LargestBoxEdge(member);
+    for (int k = 0; k < 3; ++k)
+    {
+        member.m_afMin[k] = vecCentre[k] - s;
+        member.m_afMax[k] = vecCentre[k] + s;
+    }
+    member.m_fEdgeThreshold = LargestBoxEdge(member);
+}
+
 bool IsShownForLeafClusters(const CNode& node)
 {
     const CGenerator* pGenerator = node.GetGenerator();

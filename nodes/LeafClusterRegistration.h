@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/SVector3.h"
 #include "nodes/SLeafCluster.h"
 #include "nodes/SNodeParameter.h"
 
@@ -27,6 +28,9 @@ SLeafClusterKey LeafClusterKey(const CNode* pParent);
 void FitLeafClusterBox(SLeafClusterMember& member);
 // The longest edge of the member's box; 0 while the box is not valid.
 float LargestBoxEdge(const SLeafClusterMember& member);
+// A leaf that meets others by its sphere: the box, a cube about vecCentre as large as the fitted
+// box's longest edge, only sorts it.
+void FitLeafClusterSphereBox(SLeafClusterMember& member, const SVector3& vecCentre);
 
 // The settings of a node that is one leaf (card, leaf mesh), read from its parameters.
 struct SSingleLeafCollision

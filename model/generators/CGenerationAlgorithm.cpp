@@ -155,7 +155,9 @@ float CGenerationAlgorithm::GetProportionalFactor(CNode* pParent) const
     if (fTypical >= 0.0f)
         return pParent->GetSizeMeasure() / fSizeScalar / (fTypical > 0.0f ? fTypical : 1.0f);
     const float fLength = pParent->GetLength() / fSizeScalar;
-    const float fNominal = pTemplate != nullptr ? pTemplate->GetParentLengthFactor() : 1.0f;
+    const float fNominal =
+        pTemplate != nullptr ? pTemplate->GetParentLengthFactor(pParentGenerator, pParentGenerator->GetRecordProperties())
+                             : 1.0f;
     return fNominal > 0.0f ? fLength / fNominal : 1.0f;
 }
 

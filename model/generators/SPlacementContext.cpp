@@ -35,7 +35,8 @@ std::uint32_t SPlacementContext::MakeCursor(int nFactor, int nSeedOffset) const
 float SPlacementContext::ScaleParentLength(float fParentLength) const
 {
     const CNode* pTemplate = m_pGenerator != nullptr ? m_pGenerator->GetTemplateNode() : nullptr;
-    return pTemplate != nullptr ? fParentLength * pTemplate->GetGenerationLengthFactor() : fParentLength;
+    return pTemplate != nullptr ? fParentLength * pTemplate->GetGenerationLengthFactor(m_pGenerator->GetRecordProperties())
+                                : fParentLength;
 }
 
 float SPlacementContext::EvaluateForParent(CSplineProperty* pProperty, std::uint32_t* pCursor, float fDefault) const

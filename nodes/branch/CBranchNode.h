@@ -573,6 +573,9 @@ public:
                                float fDirection, float fWeight, float fLevelLength, int nWeightCurve, float fInheritedScale) const;
     void GatherWindStatistics(SVector3& vecSum, int& nCount, std::array<float, 4>& afMaxLengths) override;
     // The wind values at fPosition along level 0; nCount receives the wind level.
+    // Only the level the branch starts gains weight along it; a level it inherits is the same all
+    // along, so its gain is 0.
+    SVector3 GetGamesWindValue(int nLevel, float fPosition) const override;
     void GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int nAnchorIndex,
                                std::uint32_t uiSeedId, int& nCount, bool bFlag) const override;
     int GetWindLevel() const override;

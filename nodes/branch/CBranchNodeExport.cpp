@@ -44,14 +44,14 @@ std::uint32_t CBranchNode::GetBoneIdAt(float fPosition)
         }
     if (uiId != 0)
         return uiId;
-    return pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION)) : 0;
+    return pParent != nullptr ? pParent->GetChildBoneId(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION), m_uiSeedId) : 0;
 }
 
 void CBranchNode::AssignVertexIds(const SBranchLodGeometry& record, SSkinMesh& mesh, SSkinMesh* pWeldMesh)
 {
     CNode* pParent = GetParentNode();
     const std::uint32_t uiDefault =
-        pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION)) : 0;
+        pParent != nullptr ? pParent->GetChildBoneId(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION), m_uiSeedId) : 0;
     auto setAll = [uiDefault](SSkinMesh* pMesh) {
         if (pMesh == nullptr || pMesh->m_pVertexExtras == nullptr)
             return;

@@ -404,6 +404,29 @@ bool CBranchNode::FindSpinePair(float fPosition, int& nIndex, float& fWeight) co
     return false;
 }
 
+SVector3 CBranchNode::GetGamesWindValue(int nLevel, float fPosition) const
+{
+    if ((nLevel != 1 && nLevel != 2) || m_iWindLevel != nLevel || (m_uiBranchFlags2 & kuWindLevelAssigned) == 0)
+        return SVector3();
+    const std::vector<SSpinePoint>& aPoints = m_sLod0.m_vSpinePoints;
+    int i = 0;
+    float w = 0.0f;
+    if (aPoints.size() < 2 || !FindSpinePair(std::clamp(fPosition, 0.0f, 1.0f), i, w))
+        return SVector3();
+    // Games layout: weights in entries 3 and 7, distances along the sway in 10 and 11.
+    const int nWeight = nLevel == 1 ? 3 : 7;
+    const int nDistance = nLevel == 1 ? 10 : 11;
+    const SSpinePoint& a = aPoints[std::size_t(i - 1)];
+    const SSpinePoint& b = aPoints[std::size_t(i)];
+    const float fWeightA = a.m_sAttributes.m_afValues[nWeight];
+    const float fWeightB = b.m_sAttributes.m_afValues[nWeight];
+    const float fDistanceA = a.m_sAttributes.m_afValues[nDistance];
+    const float fDistanceB = b.m_sAttributes.m_afValues[nDistance];
+    const float fGap = b.m_fLength - a.m_fLength;
+    return SVector3(fWeightA + (fWeightB - fWeightA) * w, fDistanceA + (fDistanceB - fDistanceA) * w,
+                    fGap > 0.0f ? (fWeightB - fWeightA) / fGap : 0.0f);
+}
+
 void CBranchNode::GetVertexAttributesAt(SVertexAttributes& attributes, float fPosition, int /*nAnchorIndex*/,
                                         std::uint32_t /*uiSeedId*/, int& nCount, bool bFlag) const
 {

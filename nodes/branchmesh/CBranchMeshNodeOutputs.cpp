@@ -130,7 +130,7 @@ void CBranchMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
         CNode* pParent = GetParentNode();
         const std::int32_t nBone =
             pParent != nullptr
-                ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong() + GetCommonEditValue(CE_POSITION)))
+                ? std::int32_t(pParent->GetChildBoneId(GetPositionAlong() + GetCommonEditValue(CE_POSITION), m_uiSeedId))
                 : 0;
         pRecord->m_main.SetVertexId(nBone);
         pRecord->m_weld.SetVertexId(nBone);

@@ -214,7 +214,7 @@ SVector3 CBranchMeshNode::GetSurfaceColor(float /*fPosition*/, int nAnchorIndex,
 std::uint32_t CBranchMeshNode::GetBoneIdAt(float /*fPosition*/)
 {
     CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0;
+    return pParent != nullptr ? pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId) : 0;
 }
 
 void CBranchMeshNode::GetParentPlacement(SMatrix4x4& matInOut) const

@@ -307,16 +307,8 @@ void CCardNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& c
     SLeafClusterMember member;
     if (!MakeSingleLeafMember(*this, m_sLod0.m_sSkin, settings, bRestore, member))
         return;
-    // Cards meet by their spheres; the box, a cube about the card's centre, only sorts them.
-    member.m_uSphereTest = 1;
-    FitLeafClusterBox(member);
-    const float s = LargestBoxEdge(member);
-    for (int k = 0; k < 3; ++k)
-    {
-        member.m_afMin[k] = m_vecPosition[k] - s;
-        member.m_afMax[k] = m_vecPosition[k] + s;
-    }
-    member.m_fEdgeThreshold = LargestBoxEdge(member);
+    // Cards meet by their spheres.
+    FitLeafClusterSphereBox(member, m_vecPosition);
     clusters[LeafClusterKey(GetParentNode())].AddMember(member, settings.m_nStyle, 0);
 }
 
@@ -342,7 +334,7 @@ void CCardNode::AddGeometryBatches(IExportGeometrySink& geometry)
         return;
 
     CNode* pParent = GetParentNode();
-    skin.SetVertexId(pParent != nullptr ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong())) : 0);
+    skin.SetVertexId(pParent != nullptr ? std::int32_t(pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId)) : 0);
 
     SVector3 vecCentre;
     float fRadius = 0.0f;

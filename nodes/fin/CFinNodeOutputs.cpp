@@ -211,7 +211,7 @@ void CFinNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_nMeshLod = pLevel->m_nLodValue;
 
     CNode* pParent = GetParentNode();
-    const std::uint32_t uiBone = pParent != nullptr ? pParent->GetBoneIdAt(GetStartPercent()) : 0u;
+    const std::uint32_t uiBone = pParent != nullptr ? pParent->GetChildBoneId(GetStartPercent(), m_uiSeedId) : 0u;
     pLevel->m_main.SetVertexId(std::int32_t(uiBone));
     batch.m_pMesh = &pLevel->m_main;
     geometry.AddBatch(batch);

@@ -343,7 +343,7 @@ float CFrondNode::GetLength() const
 std::uint32_t CFrondNode::GetBoneIdAt(float fPosition)
 {
     CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetBoneIdAt(fPosition) : 0u;
+    return pParent != nullptr ? pParent->GetChildBoneId(fPosition, m_uiSeedId) : 0u;
 }
 
 bool CFrondNode::IsAffectedByCollisions() const

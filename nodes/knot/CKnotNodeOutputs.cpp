@@ -166,7 +166,7 @@ void CKnotNode::AddGeometryBatches(IExportGeometrySink& geometry)
     if (pLevel == nullptr || pLevel->m_bCollapsed)
         return;
     CNode* pParent = GetParentNode();
-    const std::uint32_t uiBone = pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0;
+    const std::uint32_t uiBone = pParent != nullptr ? pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId) : 0;
 
     SGeometryBatch batch;
     batch.m_nLod = nLevel;

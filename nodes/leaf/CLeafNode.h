@@ -231,6 +231,12 @@ public:
     using SInstance = SLeafInstanceRecord;
     void CollectInstances(LeafInstanceMap& mapInstances) const;
     void SetCulled(bool bCulled) { SetState(NS_CULLED, bCulled); }
+    // A legacy leaf has no collision settings of its own: it meets the other leaves of its
+    // cluster as an ordinary member of weight 1, by its sphere, and loses its full-detail mesh
+    // when the pass removes it.
+    bool UsesLeafClusters() const override { return true; }
+    void AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore) override;
+    void RemoveCollisionMember(int nCount, int nIndex, bool bFlag) override;
     // Moves the leaf where the leaf-collision pass put it; welded and edited leaves stay.
     void ApplyCollisionPosition(const SVector3& vecPosition);
     void RestoreLeafPosition();

@@ -82,7 +82,13 @@ void CLeafNode::BuildGeometry(std::uint8_t /*uState*/)
         matOrientation.GetAxisAngle(m_vecAxisAngle);
 
         if (!record.IsDropped() && record.m_pMesh)
-            record.m_pMesh->SaveRestPositions();
+        {
+            SSkinMesh& mesh = *record.m_pMesh;
+            mesh.SaveRestPositions();
+            // The leaf-collision pass puts a removed leaf back from here before it runs again.
+            for (std::uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
+                mesh.m_pVertexExtras[i].m_vSavedPosition = mesh.m_pVertices[i].m_vecPosition;
+        }
     }
     UpdateLeafBounds();
 }

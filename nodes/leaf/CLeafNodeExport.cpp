@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/IExportGeometrySink.h"
+#include "nodes/LeafClusterRegistration.h"
 #include "nodes/NodeToolbarGroups.h"
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
@@ -92,7 +93,7 @@ void CLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     }
     CNode* pParent = GetParentNode();
     const std::uint32_t uiBone =
-        pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION)) : 0;
+        pParent != nullptr ? pParent->GetChildBoneId(m_fAbsoluteStartPercent + GetCommonEditValue(CE_POSITION), m_uiSeedId) : 0;
     mesh.SetVertexId(std::int32_t(uiBone));
     geometry.AddBatch(batch);
 }
@@ -264,6 +265,27 @@ void CLeafNode::GetCollisionSphere(SVector3& vecCentre, float& fRadius, bool bPl
     }
     fRadius = m_fWidth / 3.0f;
     vecCentre = bPlacedPosition ? m_vecPlacedPos : m_vecLeafPos;
+}
+
+void CLeafNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)
+{
+    if (!IsShownForLeafClusters(*this) || m_aLodMeshes.empty() || !m_aLodMeshes.front().m_pMesh ||
+        m_aLodMeshes.front().IsDropped())
+        return;
+    const SSingleLeafCollision settings;
+    SLeafClusterMember member;
+    if (!MakeSingleLeafMember(*this, *m_aLodMeshes.front().m_pMesh, settings, bRestore, member))
+        return;
+    // Camera-facing cards turn about the leaf: its sphere is what stays put.
+    FitLeafClusterSphereBox(member, m_vecLeafPos);
+    clusters[LeafClusterKey(GetParentNode())].AddMember(member, settings.m_nStyle, 0);
+}
+
+void CLeafNode::RemoveCollisionMember(int /*nCount*/, int /*nIndex*/, bool /*bFlag*/)
+{
+    MarkCollided();
+    if (!m_aLodMeshes.empty() && m_aLodMeshes.front().m_pMesh)
+        m_aLodMeshes.front().m_pMesh->ClearVertexAttributes();
 }
 
 void CLeafNode::ApplyCollisionPosition(const SVector3& vecPosition)

@@ -173,6 +173,12 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
         int nCount = 0;
         pParent->GetVertexAttributesAt(attributes, fAlong, m_nAnchorIndex, m_uiSeedId, nCount, false);
         std::copy(std::begin(attributes.m_afValues), std::end(attributes.m_afValues), params.m_afWindRows.begin());
+        // Games wind: the leaf goes on gaining weight as its parent does where it sits.
+        if (nWindMode == 6)
+        {
+            params.m_afWindExtras[0] = pParent->GetGamesWindValue(1, fAlong).z;
+            params.m_afWindExtras[1] = pParent->GetGamesWindValue(2, fAlong).z;
+        }
     }
     params.m_vecWindAnchor = m_vecPosition;
     float fParentWeight = -1.0f;

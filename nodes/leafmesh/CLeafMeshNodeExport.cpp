@@ -109,7 +109,7 @@ void CLeafMeshNode::AddGeometryBatches(IExportGeometrySink& geometry)
         return;
 
     CNode* pParent = GetParentNode();
-    const std::int32_t nBone = pParent != nullptr ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong())) : 0;
+    const std::int32_t nBone = pParent != nullptr ? std::int32_t(pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId)) : 0;
 
     SVector3 vecCentre;
     float fRadius = 0.0f;

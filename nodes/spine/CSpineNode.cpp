@@ -175,7 +175,26 @@ bool CSpineNode::IsActionProperty(ZelProperty* pProperty)
         (pProperty == GetOwnEditProperty(R_WIND_EDIT_GLOBAL_WIND) ||
          pProperty == GetOwnEditProperty(R_HAND_DRAWN_TOGGLE_HAND_DRAWN)))
         return true;
-    return CNode::IsActionProperty(pProperty);
+    return IsGeneratorActionProperty(pProperty) || CNode::IsActionProperty(pProperty);
+}
+
+bool CSpineNode::IsGeneratorActionProperty(const ZelProperty* pProperty) const
+{
+    // Asked of the generator's template node, which has no edits of its own.
+    if (pProperty == nullptr)
+        return false;
+    const QString strKey = pProperty->GetName();
+    return strKey == QLatin1String("Wind:Edit global wind") || strKey == QLatin1String("Hand Drawn:Toggle hand drawn");
+}
+
+void CSpineNode::OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator)
+{
+    if (IsSpineDocumentBusy() || pGenerator == nullptr || !IsGeneratorActionProperty(pProperty))
+        return;
+    if (pProperty->GetName() == QLatin1String("Wind:Edit global wind"))
+        SelectGlobalWind(pGenerator->GetModel());
+    else if (CTreeModel* pModel = pGenerator->GetModel())
+        pModel->ToggleHandDrawn(pGenerator);
 }
 
 void CSpineNode::OnPropertyAction(ZelProperty* pProperty)

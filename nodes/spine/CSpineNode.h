@@ -303,6 +303,9 @@ public:
                             const std::vector<ZelProperty*>* pGeneratorProperties) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
     void OnPropertyAction(ZelProperty* pProperty) override;
+    // The generator's "Wind:Edit global wind" and "Hand Drawn:Toggle hand drawn" buttons.
+    bool IsGeneratorActionProperty(const ZelProperty* pProperty) const override;
+    void OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator) override;
     bool ClearHandDrawn() override;
     // The drawn chain's "cp.%d" objects where the fit put its control points.
     void CreateControlPoints() override;
@@ -369,6 +372,7 @@ public:
     float GetRadiusAt(float fPosition, std::uint32_t uiSeed, float& fInner) const override;
     void GetSegmentDefaults(int& nCount, float& fPosition) const override;
     std::uint32_t GetBoneIdAt(float fPosition) override;
+    std::uint32_t GetChildBoneId(float fPosition, std::uint32_t uiSeedId) override;
     std::int32_t GetInheritedMaterial(int nPropertyIndex, std::int32_t& nUvArea) const override;
     void ExpandBounds(SBox& box) const override;
     void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;

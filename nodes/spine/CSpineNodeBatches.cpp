@@ -227,7 +227,7 @@ void CSpineNode::AddGeometryBatches(IExportGeometrySink& geometry)
             continue;
         if (L > 0 && pArm != m_vecLodRecords[0].m_apArms[std::size_t(i)].get() && m_vecLodRecords[0].m_apArms[std::size_t(i)])
             pArm->m_vBones = m_vecLodRecords[0].m_apArms[std::size_t(i)]->m_vBones;
-        std::uint32_t c = pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0;
+        std::uint32_t c = pParent != nullptr ? pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId) : 0;
         if (i > 0 && record.m_apArms[ARM_MAIN] && !record.m_apArms[ARM_MAIN]->m_vBones.empty())
             c = record.m_apArms[ARM_MAIN]->m_vBones.back().m_uiID;
         AssignExportBoneIds(record, i, c);

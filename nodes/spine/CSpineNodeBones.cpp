@@ -219,11 +219,19 @@ void CSpineNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, fl
 
 std::uint32_t CSpineNode::GetBoneIdAt(float fPosition)
 {
+    // Without a child's seed, beyond the fork the left arm answers.
+    return GetChildBoneId(fPosition, 0u);
+}
+
+std::uint32_t CSpineNode::GetChildBoneId(float fPosition, std::uint32_t uiSeedId)
+{
     if (!m_vecLodRecords.empty() && m_vecLodRecords[0].m_apArms[ARM_MAIN])
     {
         const SSpineLodRecord& record = m_vecLodRecords[0];
-        // The query carries no child seed, so beyond the fork the left arm answers.
-        const int nArm = IsForked() && fPosition > m_fForkSpot ? int(ARM_LEFT) : int(ARM_MAIN);
+        // Past the fork a child sits on the arm its seed picks, as its bones were handed out.
+        const int nArm = !IsForked() || fPosition <= m_fForkSpot ? int(ARM_MAIN)
+                         : (uiSeedId & 1u) != 0             ? int(ARM_RIGHT)
+                                                            : int(ARM_LEFT);
         if (const SSpineArmGeometry* pArm = record.m_apArms[std::size_t(nArm)].get())
         {
             std::uint32_t uiFound = 0;
@@ -237,7 +245,7 @@ std::uint32_t CSpineNode::GetBoneIdAt(float fPosition)
         }
     }
     CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0;
+    return pParent != nullptr ? pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId) : 0;
 }
 
 void CSpineNode::CollectLodBones(int nLevel, std::vector<SBoneRecord>& aBones) const

@@ -154,7 +154,7 @@ public:
     float GetLength() const override;
     float GetStrokeSpacingBase() const override;
     // The generator's "Shape:Radius".
-    float GetParentLengthFactor() const override;
+    float GetParentLengthFactor(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const override;
     // Scales the size scalar, the sink and the level-of-detail distances, then the node edits.
     void SetCommonEdits(float fFactor, const QString& strUndoLabel) override;
     // The disc: radius, outline and face meshes, then the cage.

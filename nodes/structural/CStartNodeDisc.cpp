@@ -225,10 +225,10 @@ float CStartNode::GetStrokeSpacingBase() const
     return 0.5f;
 }
 
-float CStartNode::GetParentLengthFactor() const
+float CStartNode::GetParentLengthFactor(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const
 {
     ZelProperty* pRadius = FindGeneratorProperty("Shape:Radius");
-    return pRadius != nullptr ? pRadius->GetFloat() : CNode::GetParentLengthFactor();
+    return pRadius != nullptr ? pRadius->GetFloat() : CNode::GetParentLengthFactor(pGenerator, aGeneratorProperties);
 }
 
 void CStartNode::SetCommonEdits(float fFactor, const QString& strUndoLabel)

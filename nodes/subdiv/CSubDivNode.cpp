@@ -314,7 +314,72 @@ bool CSubDivNode::IsActionProperty(ZelProperty* pProperty)
     if (pProperty != nullptr && TestState(NS_OWN_PROPERTIES) &&
         pProperty == GetOwnEditProperty(R_HAND_DRAWN_TOGGLE_HAND_DRAWN))
         return true;
-    return CNode::IsActionProperty(pProperty);
+    return IsGeneratorActionProperty(pProperty) || CNode::IsActionProperty(pProperty);
+}
+
+namespace
+{
+bool IsSubDivDocumentBusy()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && (pApp->IsDocumentSerializing() || pApp->IsApplyingUndo());
+}
+} // namespace
+
+void CSubDivNode::OnPropertyAction(ZelProperty* pProperty)
+{
+    if (IsSubDivDocumentBusy())
+        return;
+    if (pProperty != nullptr && TestState(NS_OWN_PROPERTIES) &&
+        pProperty == GetOwnEditProperty(R_HAND_DRAWN_TOGGLE_HAND_DRAWN))
+    {
+        if (CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr)
+            pModel->ConvertToHandDrawn(this, true, true, false);
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+        {
+            pApp->RequestRedraw();
+            pApp->RequestPropertyBarRefresh(true, true);
+        }
+    }
+    CNode::OnPropertyAction(pProperty);
+}
+
+bool CSubDivNode::IsGeneratorActionProperty(const ZelProperty* pProperty) const
+{
+    // Asked of the generator's template node, which has no edits of its own.
+    return pProperty != nullptr && pProperty->GetName() == QLatin1String("Hand Drawn:Toggle hand drawn");
+}
+
+float CSubDivNode::GetNominalLength(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const
+{
+    const auto valueOf = [&](int nRecord) -> float {
+        ZelProperty* pSetting = SubDivFindProperty(&aGeneratorProperties, kaSubDivRows[nRecord].m_szKey);
+        if (pSetting == nullptr)
+            return 0.0f;
+        return pSetting->IsSplineProperty() ? static_cast<const CSplineProperty*>(pSetting)->GetBaseValue()
+                                            : pSetting->GetFloat();
+    };
+    ZelProperty* pStyle = SubDivFindProperty(&aGeneratorProperties, kaSubDivRows[R_SPINE_LENGTH_STYLE].m_szKey);
+    if (pStyle == nullptr || pStyle->GetInt() != 1)
+        return valueOf(R_SPINE_LENGTH);
+    CTreeModel* pModel = pGenerator != nullptr ? pGenerator->GetModel() : nullptr;
+    if (pModel == nullptr)
+        return 0.0f;
+    std::vector<CGenerator*> apParents;
+    pModel->GetParentGenerators(pGenerator, apParents);
+    if (apParents.size() != 1 || apParents.front() == nullptr || apParents.front()->GetTemplateNode() == nullptr)
+        return 0.0f;
+    CGenerator* pParent = apParents.front();
+    const float fParent = pParent->GetTemplateNode()->GetParentLengthFactor(pParent, pParent->GetRecordProperties());
+    return std::max(0.0f, fParent * valueOf(R_SPINE_LENGTH_PERCENT));
+}
+
+void CSubDivNode::OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator)
+{
+    if (IsSubDivDocumentBusy() || pGenerator == nullptr || !IsGeneratorActionProperty(pProperty))
+        return;
+    if (CTreeModel* pModel = pGenerator->GetModel())
+        pModel->ToggleHandDrawn(pGenerator);
 }
 
 bool CSubDivNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties,

@@ -154,6 +154,18 @@ public:
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
     void ReadExtraXml(ZelMasterXMLInterface& xml) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    // The node's own "Hand Drawn:Toggle hand drawn" converts the node; the generator's toggles
+    // the generator's nodes.
+    void OnPropertyAction(ZelProperty* pProperty) override;
+    bool IsGeneratorActionProperty(const ZelProperty* pProperty) const override;
+    void OnGeneratorPropertyAction(ZelProperty* pProperty, CGenerator* pGenerator) override;
+    // "Spine:Length", or in the relative style "Spine:Length %" of the one parent generator's
+    // nominal length; 0 with no or several parent generators.
+    float GetNominalLength(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const;
+    float GetParentLengthFactor(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const override
+    {
+        return GetNominalLength(pGenerator, aGeneratorProperties);
+    }
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bDisplayFlag) const override;
     void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups,

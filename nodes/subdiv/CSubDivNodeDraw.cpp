@@ -276,7 +276,7 @@ void CSubDivNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_pLightmapCurve = pGenerator != nullptr ? pGenerator->GetPropertyCurve(R_LIGHTMAP_WEIGHT) : nullptr;
 
     CNode* pParent = GetParentNode();
-    const std::uint32_t uiParentBone = pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0u;
+    const std::uint32_t uiParentBone = pParent != nullptr ? pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId) : 0u;
     if (m_vecBones.empty())
     {
         m_sBranchSkin.SetVertexId(std::int32_t(uiParentBone));

@@ -78,7 +78,7 @@ std::uint32_t CSubDivNode::GetBoneIdAt(float fPosition)
             return uiId;
     }
     CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetBoneIdAt(GetPositionAlong()) : 0u;
+    return pParent != nullptr ? pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId) : 0u;
 }
 
 void CSubDivNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag)

@@ -365,6 +365,11 @@ float CZoneNode::GetDistanceSpan(const PropertyList& aGeneratorProperties) const
     return 1.0f + std::fabs(std::max(fMin, fMax) - fMin);
 }
 
+float CZoneNode::GetGenerationLengthFactor(const PropertyList& aGeneratorProperties) const
+{
+    return GetDistanceSpan(aGeneratorProperties);
+}
+
 void CZoneNode::PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aGeneratorProperties)
 {
     RecordLodBasis(pGenerator, aGeneratorProperties);

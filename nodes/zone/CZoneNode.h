@@ -123,6 +123,8 @@ public:
     float GetTypicalSize(CGenerator* pGenerator, const PropertyList& aGeneratorProperties) const override;
     // 1 + |max(min, max) - min| of the generator's distances.
     float GetDistanceSpan(const PropertyList& aGeneratorProperties) const;
+    // Zones spread over their distance span, so the algorithms place them as on a longer parent.
+    float GetGenerationLengthFactor(const PropertyList& aGeneratorProperties) const override;
     // Records the generator's level-of-detail basis from its first record.
     void PrepareGeneratorCompute(CGenerator* pGenerator, PropertyList& aGeneratorProperties) override;
     // Part 0 of level nLod is the zone mesh there, which surface children cast their rays on; a

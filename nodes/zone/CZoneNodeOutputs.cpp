@@ -141,7 +141,7 @@ void CZoneNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_pLightmapParameter = &m_aParameters[R_LIGHTMAP_WEIGHT];
     batch.m_pLightmapCurve = m_pGenerator != nullptr ? m_pGenerator->GetPropertyCurve(R_LIGHTMAP_WEIGHT) : nullptr;
     CNode* pParent = GetParentNode();
-    mesh.SetVertexId(pParent != nullptr ? std::int32_t(pParent->GetBoneIdAt(GetPositionAlong())) : 0);
+    mesh.SetVertexId(pParent != nullptr ? std::int32_t(pParent->GetChildBoneId(GetPositionAlong(), m_uiSeedId)) : 0);
     geometry.AddBatch(batch);
 }
 

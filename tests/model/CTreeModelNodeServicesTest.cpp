@@ -20,6 +20,8 @@
 #include "scene/wind/CFan.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/model/BranchModelSetup.h"
+#include "tests/support/ThreadCountRuns.h"
+#include "framework/SVertexAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -511,4 +513,158 @@ TEST_F(CTreeModelNodeServicesTest, BatchedLeavesCulledByCollisionLeaveTheirRende
     pLeaves->RefreshBatchBuffers();
     EXPECT_EQ(CountCollapsed(true), nCulled);
     EXPECT_FALSE(pLeaves->AreBatchBuffersDirty());
+}
+
+namespace
+{
+// What the leaf meshes of a generator hold in games wind: for each leaf, its size, the gain
+// its parent answers for each level where it sits, the parent's wind rows there and its
+// vertices' wind rows.
+struct SGamesWindLeaf
+{
+    float m_fSize = 0.0f;
+    SVector3 m_vecLevelOne;
+    SVector3 m_vecLevelTwo;
+    std::array<float, 12> m_afParentRows = {};
+    std::vector<std::array<float, 12>> m_aVertexRows;
+    bool operator==(const SGamesWindLeaf&) const = default;
+};
+
+std::vector<SGamesWindLeaf> GamesWindLeaves(CGenerator* pLeaves)
+{
+    std::vector<SGamesWindLeaf> aLeaves;
+    for (CNode* pNode : pLeaves->GetNodes())
+    {
+        const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode);
+        const CNode* pParent = pNode != nullptr ? pNode->GetParentNode() : nullptr;
+        if (pLeaf == nullptr || pParent == nullptr || !pLeaf->HasValidPosition())
+            continue;
+        SGamesWindLeaf leaf;
+        leaf.m_fSize = pLeaf->GetLeafSize();
+        const float fAlong = pLeaf->GetPositionAlong();
+        leaf.m_vecLevelOne = pParent->GetGamesWindValue(1, fAlong);
+        leaf.m_vecLevelTwo = pParent->GetGamesWindValue(2, fAlong);
+        SVertexAttributes rows(6);
+        int nCount = 0;
+        pParent->GetVertexAttributesAt(rows, fAlong, -1, pLeaf->GetSeedId(), nCount, false);
+        std::copy(std::begin(rows.m_afValues), std::end(rows.m_afValues), leaf.m_afParentRows.begin());
+        const SSkinMesh& skin = pLeaf->GetLod0().m_main;
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+        {
+            std::array<float, 12> afRows{};
+            std::copy(std::begin(skin.m_pVertices[i].m_sAttributes.m_afValues),
+                      std::end(skin.m_pVertices[i].m_sAttributes.m_afValues), afRows.begin());
+            leaf.m_aVertexRows.push_back(afRows);
+        }
+        aLeaves.push_back(std::move(leaf));
+    }
+    return aLeaves;
+}
+} // namespace
+
+// A leaf mesh in games wind sways as a piece of its parent: its vertices carry the parent's wind
+// where it sits, and the weight of the parent's own level grows on along the leaf at the rate it
+// grows along the parent there.
+TEST_F(CTreeModelNodeServicesTest, GamesWindLeafMeshesGoOnGainingTheirParentsWeight)
+{
+    m_app.m_nVertexAttributeLayout = 6;
+    for (CGenerator* pGenerator : {m_pTrunks, m_pBranches})
+    {
+        ZelProperty* pApply = pGenerator->FindProperty(u"Wind:Games:Apply");
+        ASSERT_NE(pApply, nullptr);
+        pApply->SetBool(true);
+    }
+    CGenerator* pTrunkLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 8.0f, 40);
+    ASSERT_NE(pTrunkLeaves, nullptr);
+    CGenerator* pBranchLeaves =
+        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("Leaf Mesh"), m_pBranches, 3, 60));
+    ASSERT_NE(pBranchLeaves, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pBranchLeaves, u"Generation:Absolute:Number", 3.0f));
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pBranchLeaves, u"Season:Drop time", 1.0f));
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pBranchLeaves->FindProperty(u"Leaves:Type"));
+    ASSERT_NE(pRows, nullptr);
+    if (pRows->GetRowCount() == 0)
+        pRows->AddRow();
+    pRows->GetChild(0, 0)->SetInt(2);
+
+    struct SCase
+    {
+        const char* m_szName;
+        CGenerator* m_pLeaves;
+        int m_nOwnWeight;       // the games row entry of the parent's own level
+        int m_nInheritedWeight; // -1: none
+    };
+    const SCase aCases[] = {{"on the trunk, level 1", pTrunkLeaves, 3, -1},
+                            {"on the branches, level 2 over level 1", pBranchLeaves, 7, 3}};
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        const auto [one, eight] = BuildOnOneAndEightThreads([&] {
+            EXPECT_TRUE(RecomputeAll());
+            return GamesWindLeaves(test.m_pLeaves);
+        });
+        EXPECT_EQ(one, eight);
+        ASSERT_FALSE(one.empty());
+        // Each mesh vertex lies as far along every leaf: the gain it got, per unit of the leaf's
+        // size and of its parent's gain, is the same on every leaf.
+        std::vector<float> afAlong;
+        bool bGained = false;
+        for (const SGamesWindLeaf& leaf : one)
+        {
+            const float fGain = test.m_nOwnWeight == 3 ? leaf.m_vecLevelOne.z : leaf.m_vecLevelTwo.z;
+            ASSERT_GT(fGain, 0.0f) << "the parent's own level gains weight towards its tip";
+            if (test.m_nInheritedWeight >= 0)
+                EXPECT_EQ(leaf.m_vecLevelOne, SVector3()) << "a level the parent inherits gains nothing along it";
+            ASSERT_FALSE(leaf.m_aVertexRows.empty());
+            if (afAlong.empty())
+                afAlong.resize(leaf.m_aVertexRows.size());
+            ASSERT_EQ(afAlong.size(), leaf.m_aVertexRows.size());
+            for (std::size_t i = 0; i < leaf.m_aVertexRows.size(); ++i)
+            {
+                const std::array<float, 12>& afVertex = leaf.m_aVertexRows[i];
+                for (int e = 0; e < 12; ++e)
+                {
+                    if (e != test.m_nOwnWeight)
+                        EXPECT_FLOAT_EQ(afVertex[std::size_t(e)], leaf.m_afParentRows[std::size_t(e)]) << e;
+                }
+                const float fAdded = afVertex[std::size_t(test.m_nOwnWeight)] -
+                                     leaf.m_afParentRows[std::size_t(test.m_nOwnWeight)];
+                EXPECT_GE(fAdded, -1e-6f);
+                bGained = bGained || fAdded > 1e-6f;
+                const float fPerUnit = fAdded / (fGain * leaf.m_fSize);
+                if (&leaf == &one.front())
+                    afAlong[i] = fPerUnit;
+                else
+                    EXPECT_NEAR(fPerUnit, afAlong[i], 1e-3f * std::max(1.0f, afAlong[i]));
+            }
+        }
+        EXPECT_TRUE(bGained);
+    }
+}
+
+// Outside games wind a leaf mesh carries its parent's wind rows unchanged.
+TEST_F(CTreeModelNodeServicesTest, LeafMeshesGainNoWeightOutsideGamesWind)
+{
+    m_app.m_nVertexAttributeLayout = 7;
+    CGenerator* pLeaves = AddLeaves(QStringLiteral("Leaf Mesh"), 6.0f, 40);
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_TRUE(RecomputeAll());
+    std::size_t nLeaves = 0;
+    for (CNode* pNode : pLeaves->GetNodes())
+    {
+        const auto* pLeaf = dynamic_cast<const CLeafMeshNode*>(pNode);
+        if (pLeaf == nullptr || !pLeaf->HasValidPosition())
+            continue;
+        ++nLeaves;
+        SVertexAttributes rows(7);
+        int nCount = 0;
+        pLeaf->GetParentNode()->GetVertexAttributesAt(rows, pLeaf->GetPositionAlong(), -1,
+                                                      pLeaf->GetSeedId(), nCount, false);
+        const SSkinMesh& skin = pLeaf->GetLod0().m_main;
+        ASSERT_GT(skin.m_uiNumVertices, 0u);
+        for (std::uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            for (int e = 0; e < 12; ++e)
+                EXPECT_FLOAT_EQ(skin.m_pVertices[i].m_sAttributes.m_afValues[e], rows.m_afValues[e]);
+    }
+    EXPECT_GT(nLeaves, 0u);
 }

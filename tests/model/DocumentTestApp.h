@@ -45,6 +45,10 @@ public:
     }
     bool m_bNumberedGUIDs = false;
 
+    // The wind layout a tree window would report (6 games, 7 visual effects); none by default.
+    int GetVertexAttributeLayout() override { return m_nVertexAttributeLayout; }
+    int m_nVertexAttributeLayout = 9;
+
 protected:
     void WriteText(const char* pText) override { m_strText += pText; }
 

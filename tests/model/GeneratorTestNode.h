@@ -106,7 +106,7 @@ public:
         return m_bAttachment;
     }
     float GetLength() const override { return m_fLength; }
-    float GetParentLengthFactor() const override { return m_fParentLengthFactor; }
+    float GetParentLengthFactor(CGenerator* /*pGenerator*/, const PropertyList& /*aGeneratorProperties*/) const override { return m_fParentLengthFactor; }
 
     // The structure pass: a box of its own, a ticket in compute order, and a message when asked.
     void ComputeSpine() override

@@ -55,8 +55,8 @@ public:
         return m_bHasFrame;
     }
     float GetLength() const override { return m_fLength; }
-    float GetParentLengthFactor() const override { return m_fNominalLength; }
-    float GetGenerationLengthFactor() const override { return m_fGenerationLengthFactor; }
+    float GetParentLengthFactor(CGenerator* /*pGenerator*/, const PropertyList& /*aGeneratorProperties*/) const override { return m_fNominalLength; }
+    float GetGenerationLengthFactor(const PropertyList& /*aGeneratorProperties*/) const override { return m_fGenerationLengthFactor; }
     void GetSegmentDefaults(int& nCount, float& fPosition) const override
     {
         nCount = m_nForks;

@@ -48,7 +48,7 @@ public:
         return true;
     }
     float GetLength() const override { return knLength; }
-    float GetParentLengthFactor() const override { return knLength; }
+    float GetParentLengthFactor(CGenerator* /*pGenerator*/, const PropertyList& /*aGeneratorProperties*/) const override { return knLength; }
 
     static constexpr float knLength = 10.0f;
 };

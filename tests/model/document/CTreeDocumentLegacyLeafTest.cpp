@@ -13,6 +13,9 @@
 #include "tests/model/DocumentTestApp.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RecordingExportSink.h"
+#include "tests/support/ThreadCountRuns.h"
+#include "nodes/SLeafCluster.h"
+#include "mesh/SSkinMesh.h"
 
 #include <QTemporaryDir>
 
@@ -235,4 +238,65 @@ TEST_F(CTreeDocumentLegacyLeafTest, WindWizardSetsTheGroupOrStillsTheLeaves)
     pTemplate->ApplyWindSettings(m_pLeaves->GetRecordProperties(), 1.0f, 0.0f);
     EXPECT_EQ(pGroup->GetInt(), 1);
     EXPECT_TRUE(pScalar->GetProfileCurve()->IsConstantOne());
+}
+
+TEST_F(CTreeDocumentLegacyLeafTest, LegacyLeavesMeetTheirNeighboursInTheLeafCollisionPass)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildLeaves());
+    // Crowded on the tree node, so that some cards cover others.
+    Spline(*m_pLeaves, u"Generation:Absolute:Number")->SetValue(40.0f);
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const std::vector<CLeafNode*> apLeaves = LeavesOf(*m_pLeaves);
+    ASSERT_EQ(apLeaves.size(), 40u);
+
+    // Every leaf with a mesh joins the one cluster of the leaves on the tree node.
+    std::map<std::array<float, 3>, SLeafCluster> clusters;
+    m_pLeaves->ForwardCollision(clusters, false);
+    ASSERT_EQ(clusters.size(), 1u);
+    const SLeafCluster& cluster = clusters.begin()->second;
+    ASSERT_EQ(cluster.m_aFirstEntries.size(), apLeaves.size());
+    EXPECT_TRUE(cluster.m_aSecondEntries.empty());
+    for (const SLeafClusterMember& member : cluster.m_aFirstEntries)
+    {
+        const auto* pLeaf = dynamic_cast<const CLeafNode*>(member.m_pNode);
+        ASSERT_NE(pLeaf, nullptr);
+        EXPECT_EQ(member.m_pVertices, pLeaf->GetLodRecords()[0].m_pMesh->m_pVertices);
+        EXPECT_EQ(member.m_uiIndexCount, pLeaf->GetLodRecords()[0].m_pMesh->m_uiNumIndices);
+        EXPECT_GT(member.m_fWeight, 0.0f);
+        EXPECT_LE(member.m_fWeight, 1.0f);
+        EXPECT_EQ(member.m_uSphereTest, 1);
+        EXPECT_TRUE(member.HasValidBox());
+    }
+
+    // The model's pass removes the covered ones, the same on any thread count; before it looks
+    // again it puts every leaf back where it was built.
+    std::vector<SVector3> aBuilt;
+    for (const CLeafNode* pLeaf : apLeaves)
+        aBuilt.push_back(pLeaf->GetLodRecords()[0].m_pMesh->m_pVertices[0].m_vecPosition);
+    auto collisionPass = [&](int nQuality) {
+        model.SetCollisionQuality(nQuality);
+        model.ComputeCollision();
+        model.OnCollisionDone();
+        std::vector<int> anRemoved;
+        for (std::size_t i = 0; i < apLeaves.size(); ++i)
+        {
+            const SSkinMesh& mesh = *apLeaves[i]->GetLodRecords()[0].m_pMesh;
+            bool bZero = true;
+            for (std::uint32_t v = 0; v < mesh.m_uiNumVertices; ++v)
+                bZero = bZero && mesh.m_pVertices[v].m_vecPosition == SVector3();
+            if (bZero)
+                anRemoved.push_back(int(i));
+            else
+                EXPECT_EQ(mesh.m_pVertices[0].m_vecPosition, aBuilt[i]);
+        }
+        return anRemoved;
+    };
+    const auto [one, eight] = BuildOnOneAndEightThreads([&] { return collisionPass(1); });
+    EXPECT_FALSE(one.empty());
+    EXPECT_LT(one.size(), apLeaves.size());
+    EXPECT_EQ(one, eight);
+    for (const int i : one)
+        EXPECT_TRUE(apLeaves[std::size_t(i)]->TestState(CNode::NS_COLLIDED));
+    EXPECT_TRUE(collisionPass(0).empty());
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -390,4 +391,44 @@ TEST_F(CSpineFileDataTest, BackupsAndHiddenNodesKeepOnlyTheCommonNodeData)
     EXPECT_EQ(SpineNodeData(*pLimb).find("LODs"), std::string::npos);
     pLimb->SetHidden(false);
     EXPECT_EQ(SpineNodeData(*pLimb), strFull);
+}
+
+// Past a fork a child moves with the bones of the arm its seed puts it on (odd seeds the right
+// arm): the bone it is told it moves with is the one the limb's skeleton hangs it from.
+TEST_F(CSpineFileDataTest, ChildrenPastAForkMoveWithTheArmTheirSeedPicks)
+{
+    SetSpineValue(m_fixture.m_pLimbs, u"Physics:Bones", 4.0f);
+    CGenerator* pShoots = AddSpineGenerator(m_document.GetModel(), m_fixture.m_pLimbs, QStringLiteral("Shoots"), 12.0f, 51);
+    ASSERT_NE(pShoots, nullptr);
+    SetSpineValue(pShoots, u"Spine:Length", 3.0f);
+    SetSpineValue(pShoots, u"Physics:Bones", 2.0f);
+    m_document.GetModel().ComputeHeadless(0);
+    int anPastFork[2] = {0, 0};
+    for (CSpineNode* pShoot : SpinesOf(pShoots))
+    {
+        if (!pShoot->HasValidPosition())
+            continue;
+        auto* pLimb = dynamic_cast<CSpineNode*>(pShoot->GetParentNode());
+        ASSERT_NE(pLimb, nullptr);
+        ASSERT_TRUE(pLimb->IsForked());
+        const float x = pShoot->GetPositionAlong();
+        const SSpineArmGeometry* pShootArm = pShoot->GetLodRecords().front().m_apArms[CSpineNode::ARM_MAIN].get();
+        ASSERT_NE(pShootArm, nullptr);
+        ASSERT_FALSE(pShootArm->m_vBones.empty());
+        // The skeleton and the query agree on every shoot.
+        const std::uint32_t uiBone = pLimb->GetChildBoneId(x, pShoot->GetSeedId());
+        EXPECT_EQ(pShootArm->m_vBones.front().m_nParentID, std::int32_t(uiBone));
+        if (x <= pLimb->GetForkSpot())
+            continue;
+        const std::uint32_t uiSide = pShoot->GetSeedId() & 1u;
+        const int nArm = uiSide != 0 ? CSpineNode::ARM_RIGHT : CSpineNode::ARM_LEFT;
+        const SSpineArmGeometry* pArm = pLimb->GetLodRecords().front().m_apArms[std::size_t(nArm)].get();
+        ASSERT_NE(pArm, nullptr);
+        const bool bOnArm = std::any_of(pArm->m_vBones.begin(), pArm->m_vBones.end(),
+                                        [uiBone](const SBoneRecord& bone) { return bone.m_uiID == uiBone; });
+        EXPECT_TRUE(bOnArm);
+        ++anPastFork[uiSide];
+    }
+    EXPECT_GT(anPastFork[0], 0);
+    EXPECT_GT(anPastFork[1], 0);
 }

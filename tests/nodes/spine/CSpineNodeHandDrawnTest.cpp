@@ -6,6 +6,8 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/SHandDrawnRecord.h"
+#include "framework/ZelProperty.h"
+#include "scene/wind/CFan.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/nodes/spine/SpineFixtureModel.h"
 
@@ -202,4 +204,35 @@ TEST_F(CSpineHandDrawnTest, EditingADrawnTwigListsItsControlPointsAndDragsThem)
     m_pTwig->ClearHandDrawn();
     EXPECT_EQ(m_pTwig->GetHandDrawnFit(), nullptr);
     EXPECT_TRUE(Model().GetControlPoints().empty());
+}
+
+// The spine generator's two buttons, pressed as the property bar presses them.
+TEST_F(CSpineHandDrawnTest, GeneratorButtonsSelectTheWindAndMakeEveryTwigHandDrawn)
+{
+    CGenerator* pTwigs = m_fixture.m_pTwigs;
+    const auto Press = [pTwigs](const char16_t* szKey) {
+        ZelProperty* pButton = pTwigs->FindProperty(szKey);
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(pTwigs->IsActionProperty(pButton));
+        pTwigs->OnPropertyAction(pButton);
+    };
+    ASSERT_NE(Model().GetFan(), nullptr);
+    Model().GetFan()->SetSelected(false);
+    ASSERT_NO_FATAL_FAILURE(Press(u"Wind:Edit global wind"));
+    EXPECT_TRUE(Model().GetFan()->IsSelected());
+    Model().GetFan()->SetSelected(false);
+
+    ASSERT_FALSE(pTwigs->IsHandDrawn());
+    ASSERT_NO_FATAL_FAILURE(Press(u"Hand Drawn:Toggle hand drawn"));
+    EXPECT_TRUE(pTwigs->IsHandDrawn());
+    const std::vector<CSpineNode*> apTwigs = SpinesOf(pTwigs);
+    ASSERT_FALSE(apTwigs.empty());
+    for (const CSpineNode* pTwig : apTwigs)
+        EXPECT_NE(pTwig->GetHandDrawnRecord(), nullptr);
+    ASSERT_TRUE(Model().ComputeHeadless(0));
+    for (const CSpineNode* pTwig : SpinesOf(pTwigs))
+        EXPECT_TRUE(pTwig->HasValidPosition());
+
+    // Another generator's buttons stay its own.
+    EXPECT_FALSE(m_fixture.m_pLimbs->IsHandDrawn());
 }

@@ -326,7 +326,7 @@ TEST(CStartNode, SizeQueriesOfTheRoot)
     EXPECT_FLOAT_EQ(root.GetLength(), 6.001f);
     EXPECT_EQ(root.GetStrokeSpacingBase(), 0.5f);
     // Without the generator's "Shape:Radius", the node base's answer.
-    EXPECT_EQ(root.GetParentLengthFactor(), 1.0f);
+    EXPECT_EQ(root.GetParentLengthFactor(nullptr, {}), 1.0f);
 }
 
 TEST_F(CStartNodeDiscTest, ParentLengthFactorIsTheGeneratorsRadius)
@@ -334,7 +334,7 @@ TEST_F(CStartNodeDiscTest, ParentLengthFactorIsTheGeneratorsRadius)
     ZelProperty* pRadius = TreeGenerator()->FindProperty(QStringLiteral("Shape:Radius"));
     ASSERT_NE(pRadius, nullptr);
     pRadius->SetReal(12.5);
-    EXPECT_EQ(Root()->GetParentLengthFactor(), 12.5f);
+    EXPECT_EQ(Root()->GetParentLengthFactor(TreeGenerator(), TreeGenerator()->GetRecordProperties()), 12.5f);
 }
 
 TEST_F(CStartNodeDiscTest, RenderBatchesFollowTheirGates)

@@ -1,5 +1,6 @@
 #include "nodes/subdiv/CSubDivNode.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/GeometryQueries.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
@@ -324,4 +325,94 @@ TEST(CSubDivNodeTree, ADrawnLimbFollowsItsStrokeAndStaysInTheCage)
     EXPECT_TRUE(pAllowForces->GetBool());
     limb.SetHandDrawn(true, vecStart, SMatrix3x3(), 0.75f, false);
     EXPECT_FALSE(pAllowForces->GetBool());
+}
+
+// The subdivision generator's "Hand Drawn:Toggle hand drawn", pressed as the property bar presses
+// it, turns every twig hand-drawn; a limb's own edit converts that limb alone.
+TEST(CSubDivNodeTree, TheToggleButtonMakesTwigsHandDrawn)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_NE(tree.pTwigs, nullptr);
+    ZelProperty* pButton = tree.pTwigs->FindProperty(u"Hand Drawn:Toggle hand drawn");
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_TRUE(tree.pTwigs->IsActionProperty(pButton));
+    ASSERT_FALSE(tree.pTwigs->IsHandDrawn());
+    tree.pTwigs->OnPropertyAction(pButton);
+    EXPECT_TRUE(tree.pTwigs->IsHandDrawn());
+    for (const CSubDivNode* pTwig : tree.apTwigs)
+        EXPECT_NE(pTwig->GetHandDrawnRecord(), nullptr);
+    ASSERT_TRUE(tree.Compute());
+    for (const CSubDivNode* pTwig : tree.apTwigs)
+        EXPECT_TRUE(pTwig->HasValidPosition());
+    // The limb's own edit of the toggle acts on the limb alone.
+    CSubDivNode* pLimb = tree.apLimbs.front();
+    // Clicks edit nodes rather than their generators; a selected node has its own edits.
+    tree.app.m_nManipulatorMode = 1;
+    pLimb->SetSelected(true);
+    ZelProperty* pOwn = pLimb->GetOwnEditProperty(CSubDivNode::R_HAND_DRAWN_TOGGLE_HAND_DRAWN);
+    ASSERT_NE(pOwn, nullptr);
+    ASSERT_TRUE(pLimb->IsActionProperty(pOwn));
+    pLimb->OnPropertyAction(pOwn);
+    EXPECT_NE(pLimb->GetHandDrawnRecord(), nullptr);
+    EXPECT_FALSE(tree.apLimbs.front()->GetGenerator()->IsHandDrawn());
+}
+
+// Proportional children measure a limb against the length its generator nominally gives limbs, so
+// a limb as long as its "Spine:Length" carries the Number of children whatever that length is.
+TEST(CSubDivNodeTree, ProportionalChildrenMeasureALimbAgainstItsNominalLength)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fLength;
+    };
+    const SCase aCases[] = {{"short limbs", 8.0f}, {"long limbs", 30.0f}};
+    std::vector<std::size_t> anCounts;
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        SSubDivFixtureTree tree;
+        ASSERT_TRUE(tree.bLoaded);
+        ASSERT_FALSE(tree.apLimbs.empty());
+        CGenerator* pLimbs = tree.apLimbs.front()->GetGenerator();
+        ASSERT_NE(pLimbs, nullptr);
+        pLimbs->FindProperty(u"Spine:Length style")->SetInt(0);
+        auto* pLength = dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(u"Spine:Length"));
+        ASSERT_NE(pLength, nullptr);
+        pLength->SetValue(test.m_fLength);
+        pLength->SetVariance(0.0f);
+        CGenerator* pLeaves = AddTestGenerator(tree.document.GetModel(),
+                                               SGeneratorSetup(QStringLiteral("Leaf Mesh"), pLimbs, 1, 70));
+        ASSERT_NE(pLeaves, nullptr);
+        auto* pNumber = dynamic_cast<CSplineProperty*>(pLeaves->FindProperty(u"Generation:Proportional:Number"));
+        ASSERT_NE(pNumber, nullptr);
+        pNumber->SetValue(4.0f);
+        pNumber->SetVariance(0.0f);
+        ASSERT_TRUE(tree.Compute());
+
+        const CNode* pTemplate = pLimbs->GetTemplateNode();
+        const float fNominal = pTemplate->GetParentLengthFactor(pLimbs, pLimbs->GetRecordProperties());
+        EXPECT_FLOAT_EQ(fNominal, test.m_fLength);
+        const CSubDivNode* pLimb = tree.apLimbs.front();
+        ASSERT_TRUE(pLimb->HasValidPosition());
+        // The limb grows about as long as it is nominally given.
+        EXPECT_NEAR(pLimb->GetLength() / fNominal, 1.0f, 0.1f);
+        EXPECT_GE(pLeaves->GetNodes().size(), 4u);
+        EXPECT_LE(pLeaves->GetNodes().size(), 6u);
+        anCounts.push_back(pLeaves->GetNodes().size());
+
+        // In the relative style the nominal length is a share of the one parent generator's.
+        pLimbs->FindProperty(u"Spine:Length style")->SetInt(1);
+        auto* pShare = dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(u"Spine:Length %"));
+        ASSERT_NE(pShare, nullptr);
+        pShare->SetValue(0.25f);
+        CGenerator* pParent = tree.document.GetModel().GetParentGenerator(pLimbs);
+        ASSERT_NE(pParent, nullptr);
+        const float fParent =
+            pParent->GetTemplateNode()->GetParentLengthFactor(pParent, pParent->GetRecordProperties());
+        EXPECT_FLOAT_EQ(pTemplate->GetParentLengthFactor(pLimbs, pLimbs->GetRecordProperties()), 0.25f * fParent);
+    }
+    EXPECT_EQ(anCounts.front(), anCounts.back());
 }

@@ -606,3 +606,53 @@ TEST(CZoneNodeTree, OneAndEightThreadsLayTheSameDetailsOnTheZone)
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(one, eight);
 }
+
+// Zones spread over the distances their generator allows, so a flood of them grows with that
+// span as it would on a parent that much longer.
+TEST(CZoneNodeTree, TheDistanceSpanScalesHowManyZonesAFloodPlaces)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fMin;
+        float m_fMax;
+        float m_fSpan;
+    };
+    const SCase aCases[] = {{"no span", 0.0f, 0.0f, 1.0f},
+                            {"min 0, max 3", 0.0f, 3.0f, 4.0f},
+                            {"min 1, max 2.5", 1.0f, 2.5f, 2.5f},
+                            {"max below min counts as no span", 2.0f, 1.0f, 1.0f}};
+    auto placedZones = [](const SCase& test) {
+        SZoneTree tree(0);
+        EXPECT_NE(tree.pZone, nullptr);
+        if (tree.pZone == nullptr)
+            return std::vector<float>();
+        SetTestGeneratorNumber(tree.pZone, u"Generation:Mode", 8.0f);
+        SetTestGeneratorNumber(tree.pZone, u"Generation:Flood:Absolute", 0.0f);
+        SetTestGeneratorNumber(tree.pZone, u"Generation:Flood:+ Relative", 0.5f);
+        SetTestGeneratorNumber(tree.pZone, u"Placement:Min distance", test.m_fMin);
+        SetTestGeneratorNumber(tree.pZone, u"Placement:Max distance", test.m_fMax);
+        EXPECT_TRUE(tree.Compute());
+        std::vector<float> afStarts;
+        for (CNode* pNode : tree.pZone->GetNodes())
+        {
+            if (pNode == nullptr || !pNode->HasValidPosition())
+                continue;
+            const SVector3 p = pNode->GetStartPosition();
+            afStarts.insert(afStarts.end(), {p.x, p.y, p.z});
+        }
+        return afStarts;
+    };
+    const std::size_t nPlain = placedZones(aCases[0]).size() / 3;
+    ASSERT_GE(nPlain, 2u);
+    for (const SCase& test : aCases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        const auto [one, eight] = BuildOnOneAndEightThreads([&] { return placedZones(test); });
+        EXPECT_EQ(one, eight);
+        // Counts are truncated after the scaling, so they may miss the product by less than a span.
+        const float fExpected = test.m_fSpan * float(nPlain);
+        EXPECT_GT(float(one.size() / 3), fExpected - test.m_fSpan - 1.0f);
+        EXPECT_LT(float(one.size() / 3), fExpected + test.m_fSpan + 1.0f);
+    }
+}
