@@ -3,6 +3,7 @@
 #include "framework/ZelSysApp.h"
 #include "render/CEglHeadlessContext.h"
 #include "render/GLEntryPoints.h"
+#include "render/GLPassBindings.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -158,6 +159,7 @@ bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight, int nColorTar
 
 void COffscreenGLContext::ReleaseFramebuffer()
 {
+    ReleasePassBindings();
     if (m_pDef->m_pEgl)
         m_pDef->m_pEgl->ReleaseFramebuffer();
     else if (m_pDef->m_pFramebuffer)

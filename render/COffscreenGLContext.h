@@ -30,6 +30,8 @@ public:
     // Whether the current context is the headless one made without a window system, which Qt does
     // not know as current.
     static bool IsHeadlessEglCurrent();
+    // Ends a pass: unbinds the framebuffer and lets go of the textures, program and buffers the
+    // pass drew with, so that none of a window's objects stays in this long-lived context.
     void ReleaseFramebuffer();
     // RGBA bytes of the bound framebuffer, bottom row first.
     bool ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const;

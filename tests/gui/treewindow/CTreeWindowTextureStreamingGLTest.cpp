@@ -3,9 +3,12 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
+#include "geometry/CAmbientOcclusion.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
+#include "tests/support/ImageOtherPixels.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/SettledFrame.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -55,6 +58,19 @@ bool AllMapsArrived(const CAssets& assets)
     return nArrived > 0;
 }
 
+// Closes the active tree window as File > Close does, and lets it go as the event loop would.
+void CloseActiveTree(MainWindow& window)
+{
+    QAction* pClose = nullptr;
+    for (QAction* pAction : window.findChildren<QAction*>())
+        if (pAction->shortcut() == QKeySequence(QKeySequence::Close))
+            pClose = pAction;
+    ASSERT_NE(pClose, nullptr);
+    pClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.GetActiveTreeWindow(), nullptr);
+}
+
 } // namespace
 
 TEST(CTreeWindowTextureStreaming, ATexturedSampleDrawsFirstAndItsMapsArriveFromTheThread)
@@ -88,18 +104,48 @@ TEST(CTreeWindowTextureStreaming, ClosingTheWindowWhileItsMapsLoadIsClean)
     ASSERT_NE(pWidget, nullptr);
     // The first frame queues the maps; the window closes before they are all in.
     pWidget->grabFramebuffer();
-    QAction* pClose = nullptr;
-    for (QAction* pAction : window.findChildren<QAction*>())
-        if (pAction->shortcut() == QKeySequence(QKeySequence::Close))
-            pClose = pAction;
-    ASSERT_NE(pClose, nullptr);
-    pClose->trigger();
-    // The closed window goes as the event loop would delete it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window.GetActiveTreeWindow(), nullptr);
+    CloseActiveTree(window);
     // The program goes on: the same tree opens again and draws.
     pWidget = OpenOak(window);
     ASSERT_NE(pWidget, nullptr);
     EXPECT_FALSE(pWidget->grabFramebuffer().isNull());
+    window.close();
+}
+
+TEST(CTreeWindowTextureStreaming, AfterAStreamedWindowClosesTheNextDrawsItsTreeAndOcclusion)
+{
+    GLWidgetTestApp();
+    MainWindow window;
+    CDisplaySystemWidget* pWidget = OpenOak(window);
+    ASSERT_NE(pWidget, nullptr);
+    CTreeWindow* pTree = &window.GetActiveTreeWindow()->GetTreeWindow();
+    // Its maps stream in while the light's occlusion renders offscreen with the textures so far.
+    pWidget->grabFramebuffer();
+    window.ComputeAmbientOcclusion();
+    for (int nTurn = 0; nTurn < 1200 && (pTree->GetModel().GetAssets()->IsStreamingTextures() ||
+                                         !AllMapsArrived(*pTree->GetModel().GetAssets()) ||
+                                         pTree->IsOcclusionRunning());
+         ++nTurn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(AllMapsArrived(*pTree->GetModel().GetAssets()));
+    ASSERT_FALSE(pTree->IsOcclusionRunning());
+    CloseActiveTree(window);
+
+    // The next window renders its occlusion in the same offscreen context and draws the tree.
+    pWidget = OpenOak(window);
+    ASSERT_NE(pWidget, nullptr);
+    pTree = &window.GetActiveTreeWindow()->GetTreeWindow();
+    pWidget->grabFramebuffer();
+    window.ComputeAmbientOcclusion();
+    for (int nTurn = 0; nTurn < 1200 && pTree->IsOcclusionRunning(); ++nTurn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(pTree->IsOcclusionRunning());
+    const QImage image = SettledFrame(pWidget);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(CountPixelsOtherThan(image, image.pixel(2, 2)), image.width() * image.height() / 100);
+    // The offscreen depth renders filled the light's occlusion volume.
+    const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(pTree->GetModel().GetAmbientOcclusion());
+    ASSERT_NE(pOcclusion, nullptr);
+    EXPECT_FALSE(pOcclusion->GetVolume(1).IsEmpty());
     window.close();
 }
