@@ -10,6 +10,7 @@
 #include "nodes/CNode.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -95,14 +96,7 @@ TEST(MainWindowGenerationBadges, WindLevelsShowAsNumberedDimmedIconsWithAGlowAlo
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-    const auto settle = [&] {
-        return QTest::qWaitFor(
-            [&] {
-                pView->grabFramebuffer();
-                return model.IsComputeFinished() && !model.NeedsCompute() && !tree.IsOcclusionRunning();
-            },
-            120000);
-    };
+    const auto settle = [&] { return WaitTreeDrawnAndSettled(tree, *pView); };
     ASSERT_TRUE(settle());
     CGenerationEditor* pEditor = window.GetGenerationEditor();
     ASSERT_NE(pEditor, nullptr);

@@ -5,6 +5,7 @@
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
@@ -29,16 +30,8 @@ TEST(MainWindowNewTreeOcclusion, ANewTreesOcclusionViewShowsShading)
     CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
     ASSERT_NE(pSubWindow, nullptr);
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
-    CTreeModel& model = tree.GetModel();
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-    const auto settle = [&] {
-        return QTest::qWaitFor(
-            [&] {
-                pView->grabFramebuffer();
-                return model.IsComputeFinished() && !model.NeedsCompute() && !tree.IsOcclusionRunning();
-            },
-            120000);
-    };
+    const auto settle = [&] { return WaitTreeDrawnAndSettled(tree, *pView); };
     ASSERT_TRUE(settle());
     tree.SetRenderMode(QStringLiteral("___AO.fx"));
     window.ComputeAmbientOcclusion();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 
@@ -18,4 +19,16 @@ inline bool IsTreeSettled(CTreeWindow& tree)
 inline bool WaitTreeSettled(CTreeWindow& tree, int nTimeoutMs = 600000)
 {
     return QTest::qWaitFor([&] { return IsTreeSettled(tree); }, nTimeoutMs);
+}
+
+// The same while the view draws a frame at every turn, as a shown window does: occlusion and the
+// texture uploads advance from its frames.
+inline bool WaitTreeDrawnAndSettled(CTreeWindow& tree, CDisplaySystemWidget& view, int nTimeoutMs = 600000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            view.grabFramebuffer();
+            return IsTreeSettled(tree);
+        },
+        nTimeoutMs);
 }
