@@ -18,12 +18,6 @@ namespace
 // Picking distances, in logical pixels: the pivot and the strip's start are bigger targets.
 constexpr double kfPickRadius = 7.0;
 constexpr double kfBigPickRadius = 10.0;
-// Space and Tab step through these.
-constexpr int kanCycledTools[] = {COptimalMeshWidget::ToolStraighten,   COptimalMeshWidget::ToolSelect,
-                                  COptimalMeshWidget::ToolPoints,       COptimalMeshWidget::ToolRemovePoints,
-                                  COptimalMeshWidget::ToolMaskMark,     COptimalMeshWidget::ToolMaskErase,
-                                  COptimalMeshWidget::ToolAddAnchors,   COptimalMeshWidget::ToolRemoveAnchors,
-                                  COptimalMeshWidget::ToolColor,        COptimalMeshWidget::ToolSection};
 // Texture beyond the strip's reach.
 const QColor kBorderColour = QColor::fromRgbF(0.0f, 0.6f, 0.6f, 1.0f);
 
@@ -623,16 +617,24 @@ void COptimalMeshWidget::wheelEvent(QWheelEvent* pEvent)
 
 void COptimalMeshWidget::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Space || pEvent->key() == Qt::Key_Tab || pEvent->key() == Qt::Key_Backtab)
+    if (pEvent->key() == Qt::Key_Space || pEvent->key() == Qt::Key_Tab)
     {
-        const int nCount = int(std::size(kanCycledTools));
-        int nAt = 0;
-        for (int i = 0; i < nCount; ++i)
-            if (kanCycledTools[i] == m_nTool)
-                nAt = i;
-        const int nStep = pEvent->key() == Qt::Key_Backtab || (pEvent->modifiers() & Qt::ShiftModifier) ? -1 : 1;
-        SetMode(kanCycledTools[(nAt + nStep + nCount) % nCount]);
-        emit ToolCycled(m_nTool);
+        // Each pair or trio of tools steps among itself; other tools keep the key without a change.
+        int nNext = -1;
+        switch (m_nTool)
+        {
+        case ToolPoints: nNext = ToolSelect; break;
+        case ToolSelect: nNext = ToolRemovePoints; break;
+        case ToolRemovePoints: nNext = ToolPoints; break;
+        case ToolAddAnchors: nNext = ToolRemoveAnchors; break;
+        case ToolRemoveAnchors: nNext = ToolAddAnchors; break;
+        default: break;
+        }
+        if (nNext >= 0)
+        {
+            SetMode(nNext);
+            emit ToolCycled(m_nTool);
+        }
         return;
     }
     if (pEvent->key() == Qt::Key_A)

@@ -109,11 +109,13 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
     bool bClosedAfterNo = false;
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
-        // Tab steps the tool; the points tool adds a point where the user clicks.
+        // Tab steps add, select and remove points; the points tool adds a point where the user clicks.
         pCanvas->setFocus();
-        const int nTool = pCanvas->GetTool();
+        pCanvas->SetMode(COptimalMeshWidget::ToolRemovePoints);
         QTest::keyClick(pCanvas, Qt::Key_Tab);
-        EXPECT_NE(pCanvas->GetTool(), nTool);
+        EXPECT_EQ(pCanvas->GetTool(), int(COptimalMeshWidget::ToolPoints));
+        QTest::keyClick(pCanvas, Qt::Key_Space);
+        EXPECT_EQ(pCanvas->GetTool(), int(COptimalMeshWidget::ToolSelect));
         pCanvas->SetMode(COptimalMeshWidget::ToolPoints);
         const std::size_t nPoints = pCanvas->GetPoints().size();
         QTest::mouseClick(pCanvas, Qt::LeftButton, {}, pCanvas->ToWidget(SVector3(0.05f, 0.95f, 0.0f)).toPoint());

@@ -122,9 +122,9 @@ TEST(MainWindowCutoutStraighten, BendingTheStripWarnsAndTheSavedLeavesTakeItsTex
         const QPointF probe = pCanvas->ToWidget(SVector3(0.12f, 0.5f, 0.0f));
         EXPECT_LT(PixelAt(*pCanvas, probe).green(), 120);
 
-        // Space and Tab reach the straighten tool.
+        // The straighten tool's button; Tab leaves a tool outside the points and anchors groups alone.
         pCanvas->setFocus();
-        ClickTool(dialog, COptimalMeshWidget::ToolSection);
+        ClickTool(dialog, COptimalMeshWidget::ToolStraighten);
         QTest::keyClick(pCanvas, Qt::Key_Tab);
         ASSERT_EQ(pCanvas->GetTool(), int(COptimalMeshWidget::ToolStraighten));
         EXPECT_TRUE(dialog.findChild<QAbstractButton*>(QStringLiteral("m_pTool0"))->isChecked());
