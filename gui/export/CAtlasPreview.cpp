@@ -400,14 +400,35 @@ void CAtlasPreview::DrawPickPass(int nWidth, int nHeight, float ax, float ay)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_MULTISAMPLE);
     glDisable(GL_DITHER);
+    // Every item in one draw: on software drivers each draw call costs more than its pixels.
     int k = 0;
     const CAtlasItemEditor::Items& mapItems = m_editor.GetItems();
+    std::vector<CAtlasItemEditor::SVertex> aItemVertices;
+    std::vector<float> aPositions;
+    std::vector<std::uint8_t> aColors;
     for (const SBatchMaterialKey* pKey : m_editor.GetShownKeys())
     {
         std::uint8_t r = 0, g = 0, b = 0;
         CAtlasItemEditor::EncodePickColor(k++, r, g, b);
-        glColor4ub(r, g, b, 255);
-        DrawItem(mapItems.at(*pKey), false);
+        aItemVertices.clear();
+        CAtlasItemEditor::BuildTriangles(mapItems.at(*pKey), aItemVertices);
+        for (const CAtlasItemEditor::SVertex& v : aItemVertices)
+        {
+            aPositions.push_back(2.0f * v.m_afPosition[0] - 1.0f);
+            aPositions.push_back(2.0f * v.m_afPosition[1] - 1.0f);
+            aColors.insert(aColors.end(), {r, g, b, 255});
+        }
+    }
+    if (!aPositions.empty())
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, aPositions.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, aColors.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(aPositions.size() / 2));
+        glPopClientAttrib();
     }
     glPopAttrib();
     m_pPickBuffer->release();

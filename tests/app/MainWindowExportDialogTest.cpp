@@ -20,6 +20,7 @@
 #include "tests/support/NextMenu.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -513,7 +514,7 @@ TEST_F(MainWindowExportDialogTest, UnwrapUVsShowsTheUnwrappedMeshDialog)
                     EXPECT_EQ(pUnwrap->m_pSizeLabel->text(), "Tile Size");
                     EXPECT_EQ(pUnwrap->m_pSize->value(), 512);
                     EXPECT_TRUE(pUnwrap->m_pControlGeometryType->isChecked());
-                    pUnwrap->grab().save(QCoreApplication::applicationDirPath() + "/unwrapped_mesh_dialog.png");
+                    pUnwrap->grab().save(TestPicturePath(QStringLiteral("unwrapped_mesh_dialog.png")));
                     if (bAccept)
                         pUnwrap->accept();
                     else

@@ -9,6 +9,7 @@
 #include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,7 +141,7 @@ TEST(CBillboardRenderer, RendersASamplesBillboardsAndAddsTheirLevel)
         EXPECT_EQ(FreeImage_GetWidth(pOpacity), 250u);
         // A picture for a developer to look at, beside the test program.
         const std::string strPng =
-            (QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + QStringLiteral("/billboard_atlas.png")).toStdString();
+            TestPicturePath(QStringLiteral("billboard_atlas.png")).toStdString();
         EXPECT_TRUE(FreeImage_Save(FIF_PNG, pColor, strPng.c_str(), 0));
         std::printf("Billboard colour atlas: %s\n", strPng.c_str());
         for (const SBillboardView& view : aViews)

@@ -3,6 +3,7 @@
 #include "render/COffscreenGLContext.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/ManipulatorDragTree.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -179,6 +180,6 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
 
     QImage(aRgba.data(), knManipGLWidth, knManipGLHeight, QImage::Format_RGBA8888)
         .mirrored()
-        .save(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + QStringLiteral("/node_manipulator_overlay.png"));
+        .save(TestPicturePath(QStringLiteral("node_manipulator_overlay.png")));
     COffscreenGLContext::Get().ReleaseFramebuffer();
 }

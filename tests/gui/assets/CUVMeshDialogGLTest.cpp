@@ -4,6 +4,7 @@
 #include "gui/assets/CUVMeshDialog.h"
 #include "gui/assets/CUVMeshWidget.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,7 +141,7 @@ TEST(CUVMeshDialog, FieldsAndDragsEditTheAreaWithOneUndoStep)
     EXPECT_GT(colorInside.green(), colorInside.red() + 20) << colorInside.name().toStdString();
     EXPECT_NEAR(colorOutside.red(), colorOutside.green(), 10) << colorOutside.name().toStdString();
     EXPECT_GT(colorOutside.red(), 120) << colorOutside.name().toStdString();
-    image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/uv_mesh_dialog.png"));
+    image.save(TestPicturePath(QStringLiteral("uv_mesh_dialog.png")));
 
     // Clicking away sends the pending notice at once: one undo step for the whole opening.
     QEvent deactivate(QEvent::WindowDeactivate);

@@ -16,6 +16,7 @@
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/PropertySheetTestApp.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -218,7 +219,7 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     // The bend page of the panel as the user sees it, for the developer to look at.
     FreehandChild<QAbstractButton>(pPanel, "m_pBend")->click();
     pBar->resize(420, 720);
-    EXPECT_TRUE(pBar->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/freehand_panel.png")));
+    EXPECT_TRUE(pBar->grab().save(TestPicturePath(QStringLiteral("freehand_panel.png"))));
 
     // Leaving freehand editing brings the rows back.
     manipulator.LeaveEditMode();

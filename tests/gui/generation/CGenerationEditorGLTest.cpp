@@ -6,6 +6,7 @@
 #include "model/generators/CLink.h"
 #include "tests/support/GenerationEditorTestApp.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,7 +123,7 @@ TEST(CGenerationEditorGL, DrawsTheSampleTreesIconsLinksAndStatistics)
     }
     EXPECT_TRUE(bText);
 
-    const QString strShot = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/generation_editor.png";
+    const QString strShot = TestPicturePath(QStringLiteral("generation_editor.png"));
     EXPECT_TRUE(image.save(strShot, "PNG"));
     std::printf("Generation editor screenshot: %s\n", qPrintable(strShot));
 }

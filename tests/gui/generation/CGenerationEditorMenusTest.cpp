@@ -18,6 +18,7 @@
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GenerationEditorTestApp.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -559,7 +560,7 @@ TEST(CGenerationEditorMenus, ThePickerListsTemplatesByFolderAndAddsTheClickedOne
 
     dialog.resize(600, 600);
     dialog.show();
-    const QString strShot = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/template_picker.png";
+    const QString strShot = TestPicturePath(QStringLiteral("template_picker.png"));
     EXPECT_TRUE(dialog.grab().save(strShot));
 
     // A click adds the template below the root of the active tree.
@@ -629,7 +630,7 @@ TEST(CGenerationEditorMenus, TheDockEnablesItsButtonsAndCountsTheScene)
     pModel->GetGenerators().back()->SetSelected(true);
     window.SelectionChanged(false);
     EXPECT_TRUE(button("Actions")->isEnabled());
-    const QString strShot = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/generation_dock.png";
+    const QString strShot = TestPicturePath(QStringLiteral("generation_dock.png"));
     EXPECT_TRUE(window.findChild<QDockWidget*>("GenerationDockWidget")->grab().save(strShot));
     ClearTestSettings();
 }

@@ -11,6 +11,7 @@
 #include "framework/SBox.h"
 #include "nodes/CNode.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,7 +122,7 @@ void SketchGLDrawOnPad(CSketchPad& pad)
                             [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 90 && qGreen(p) < 170 && qBlue(p) < 70; }),
               10);
 
-    const QString strShot = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/sketch_pad.png";
+    const QString strShot = TestPicturePath(QStringLiteral("sketch_pad.png"));
     EXPECT_TRUE(pad.grab().save(strShot, "PNG"));
     std::printf("Sketch pad screenshot: %s\n", qPrintable(strShot));
 }

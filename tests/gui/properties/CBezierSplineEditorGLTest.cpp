@@ -7,6 +7,7 @@
 #include "gui/properties/CSplineEditorDialog.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ TEST(CBezierSplineEditor, DraggingAPointChangesTheTreeAndTheDrawnCurveAndUndoesA
                           pDialog->grab().toImage());
         painter.drawImage(tree.m_pWindow->mapFromGlobal(pEditor->mapToGlobal(QPoint(0, 0))), after);
     }
-    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/curve_editor.png"));
+    shot.save(TestPicturePath(QStringLiteral("curve_editor.png")));
 
     // Edit > Undo takes back the whole drag, and the open editor shows it.
     tree.m_pWindow->UpdateUndoMenu();

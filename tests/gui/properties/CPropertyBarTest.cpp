@@ -12,6 +12,7 @@
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -100,7 +101,7 @@ TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep
     EXPECT_FALSE(window.IsPropertyBarRebuildPending());
     pToolbox->grab();
     // For the developer to look at, beside the test program.
-    window.GetPropertyDock()->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/property_bar.png"));
+    window.GetPropertyDock()->grab().save(TestPicturePath(QStringLiteral("property_bar.png")));
 
     // Node types bring a group forward: the bar scrolls to it once laid out.
     window.ShowPropertyGroup(QStringLiteral("Spine:"));

@@ -5,6 +5,7 @@
 #include "gui/kit/CAviMultiGroup.h"
 #include "gui/kit/CAviUvPatchButton.h"
 #include "tests/support/PropertyBarTree.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ TEST(CUvPatchDialog, RowOpensTheDialogWhoseChoicesEditThePatchWithUndo)
               QStringList({"Whole map", "Any", "Atip", "Btip", "Ctip"}));
     EXPECT_EQ(UvPatchDialogEntries(pDialog->GetVSettingsCombo()), QStringList({"Anywhere", "First"}));
     EXPECT_EQ(pDialog->GetAreaCombo()->currentIndex(), 0);
-    pDialog->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/uv_patch_dialog.png"));
+    pDialog->grab().save(TestPicturePath(QStringLiteral("uv_patch_dialog.png")));
 
     // Every choice is written at once, with an undo snapshot, and flips the value once.
     tree.NewUndoSteps();
