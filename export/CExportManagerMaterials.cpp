@@ -2,7 +2,6 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
-#include "framework/ZelStringUtils.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 
@@ -19,8 +18,17 @@
 namespace
 {
 using ModelKey = std::pair<const CTreeModel*, int>;
+struct SModelKeyHash
+{
+    std::size_t operator()(const ModelKey& key) const
+    {
+        return std::hash<const void*>()(key.first) * 31u + std::hash<int>()(key.second);
+    }
+};
+// Only looked up, never walked in order.
+using ModelKeyMap = std::unordered_map<ModelKey, int, SModelKeyHash>;
 
-int FindOr0(const std::map<ModelKey, int>& mapKeys, const ModelKey& key)
+int FindOr0(const ModelKeyMap& mapKeys, const ModelKey& key)
 {
     const auto it = mapKeys.find(key);
     return it != mapKeys.end() ? it->second : 0;
@@ -99,8 +107,15 @@ private:
     std::vector<std::string> m_astrWalked;
 };
 
-// Shared ids by texture-file hash, each bucket in ascending id as the whole table would be walked.
-using MaterialBuckets = std::unordered_map<std::size_t, std::vector<int>>;
+// Shared entries by texture-file hash, each bucket in ascending id as the whole table would be
+// walked; entries of a map stay where they are, so the bucket holds them, not only their ids.
+using MaterialBucket = std::vector<std::pair<int, const CAssets::SMaterial*>>;
+using MaterialBuckets = std::unordered_map<std::size_t, MaterialBucket>;
+
+bool LessById(const MaterialBucket::value_type& entry, int nId)
+{
+    return entry.first < nId;
+}
 
 // Stores a copy of the source under the id, replacing an earlier entry there (and its name and
 // bucket), and lets fnAdjust give it its name and variation colours. The copy is made in its place
@@ -113,15 +128,15 @@ void AddShared(std::map<int, CAssets::SMaterial>& mapShared, CSharedNames& names
     if (const auto it = mapShared.find(nId); it != mapShared.end())
     {
         names.Remove(it->second.Name);
-        std::vector<int>& anOld = mapBuckets[TextureFilesHash(it->second)];
-        anOld.erase(std::find(anOld.begin(), anOld.end(), nId));
+        MaterialBucket& old = mapBuckets[TextureFilesHash(it->second)];
+        old.erase(std::lower_bound(old.begin(), old.end(), nId, LessById));
     }
     CAssets::SMaterial& material = CAssets::SMaterial::AssignInto(mapShared, nId, source);
     fnAdjust(material);
     material.ID = nId;
     names.Add(material.Name);
-    std::vector<int>& anBucket = mapBuckets[uFilesHash];
-    anBucket.insert(std::lower_bound(anBucket.begin(), anBucket.end(), nId), nId);
+    MaterialBucket& bucket = mapBuckets[uFilesHash];
+    bucket.emplace(std::lower_bound(bucket.begin(), bucket.end(), nId, LessById), nId, &material);
 }
 } // namespace
 
@@ -145,12 +160,12 @@ std::string CExportManager::MakeUniqueSharedName(const std::string& strName, con
 void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTreeGeometry*>& apGeometries,
                                     const SExportOptions& sOptions)
 {
-    std::map<ModelKey, int> mapMaterialKeys;
+    ModelKeyMap mapMaterialKeys;
     std::map<int, CAssets::SMaterial> mapShared;
     CSharedNames sharedNames;
     MaterialBuckets mapBuckets;
     std::map<MeshBounds, int, LessByFirstFloat> mapMeshBounds;
-    std::map<ModelKey, int> mapMeshKeys;
+    ModelKeyMap mapMeshKeys;
     int nNextMaterial = 1;
     const CAssets::SMaterial noLibraryDefault;
 
@@ -167,9 +182,9 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
         const std::size_t uFilesHash = TextureFilesHash(library);
         if (const auto itBucket = mapBuckets.find(uFilesHash); itBucket != mapBuckets.end())
         {
-            for (const int nShared : itBucket->second)
+            for (const auto& [nShared, pShared] : itBucket->second)
             {
-                if (mapShared.at(nShared).IsBakeEquivalent(library))
+                if (pShared->IsBakeEquivalent(library))
                 {
                     itKey->second = nShared;
                     return;
@@ -188,7 +203,7 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
                           uFilesHash,
                           [&](CAssets::SMaterial& variation)
                           {
-                              variation.Name = strName + FormatString("_v%d", nColour + 2);
+                              variation.Name = strName + "_v" + std::to_string(nColour + 2);
                               for (int nOther = 0; nOther < 3; ++nOther)
                                   if (nOther != nColour)
                                       UnsetVariationColour(variation, nOther);
