@@ -90,6 +90,11 @@ public:
             m_mapJumps.insert_or_assign(std::move(strWalked), strCandidate);
         return strCandidate;
     }
+    void Reserve(std::size_t uNames)
+    {
+        m_mapTaken.reserve(uNames);
+        m_mapJumps.reserve(uNames);
+    }
     void Add(const std::string& strName) { ++m_mapTaken[strName]; }
     // A name left the table, so a candidate jumped over may be free again.
     void Remove(const std::string& strName)
@@ -168,6 +173,17 @@ void CExportManager::MergeMaterials(CTreeGeometry& target, const std::vector<CTr
     ModelKeyMap mapMeshKeys;
     int nNextMaterial = 1;
     const CAssets::SMaterial noLibraryDefault;
+    // Nearly always every batch names a library material: at most the libraries' materials and a
+    // default per tree become shared, each with up to three variation copies.
+    std::size_t uMaterials = 0;
+    for (const CTreeGeometry* pGeometry : apGeometries)
+    {
+        const CAssets* pAssets = pGeometry->m_pTreeModel != nullptr ? pGeometry->m_pTreeModel->GetAssets() : nullptr;
+        uMaterials += (pAssets != nullptr ? pAssets->GetMaterials().size() : 0) + 1;
+    }
+    mapMaterialKeys.reserve(uMaterials);
+    sharedNames.Reserve(4 * uMaterials);
+    mapBuckets.reserve(uMaterials);
 
     const auto fnShareMaterial = [&](const CTreeModel* pModel, int nId)
     {
