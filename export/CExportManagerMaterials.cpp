@@ -134,7 +134,9 @@ void AddShared(std::map<int, CAssets::SMaterial>& mapShared, CSharedNames& names
     {
         names.Remove(it->second.Name);
         MaterialBucket& old = mapBuckets[TextureFilesHash(it->second)];
-        old.erase(std::lower_bound(old.begin(), old.end(), nId, LessById));
+        if (const auto itOld = std::lower_bound(old.begin(), old.end(), nId, LessById);
+            itOld != old.end() && itOld->first == nId)
+            old.erase(itOld);
     }
     CAssets::SMaterial& material = CAssets::SMaterial::AssignInto(mapShared, nId, source);
     fnAdjust(material);

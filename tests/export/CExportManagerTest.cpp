@@ -456,6 +456,41 @@ TEST(CExportManager, MergedNamesOfManyTreesTakeTheFirstFreeName)
     }
 }
 
+// Past a thousand shared materials a new one lands on a variation copy's id and replaces it; the
+// copy's name is free again for a later material.
+TEST(CExportManager, MergedMaterialReplacingAVariationCopyFreesItsName)
+{
+    CDocumentConsoleApp app;
+    CTreeDocument document;
+    CAssets& assets = *document.GetModel().GetAssets();
+    SExportOptions sOptions;
+    sOptions.m_bIncludeVariations = true;
+    CTreeGeometry geometry(document.GetModel(), sOptions);
+    const auto fnAdd = [&](const std::string& strName, int nId, float fVariation) {
+        CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial(strName, nId)];
+        ASSERT_EQ(material.Name, strName);
+        material.Maps[0].TexFilename = "m" + std::to_string(nId) + ".png";
+        material.VariationAmount = fVariation;
+        SGeometryBatch batch;
+        batch.m_nMaterialId = nId;
+        geometry.m_aBatches.push_back(batch);
+    };
+    fnAdd("Bark", 1, 0.5f);
+    for (int nId = 2; nId <= 1000; ++nId)
+        fnAdd("Twig " + std::to_string(nId), nId, 0.0f);
+    fnAdd("Leaf", 1001, 0.0f);
+    fnAdd("Bark_v2", 1002, 0.0f);
+    fnAdd("Bark_v3", 1003, 0.0f);
+    CTreeGeometry target(document.GetModel(), sOptions);
+    CExportManager::MergeMaterials(target, {&geometry}, sOptions);
+
+    EXPECT_EQ(target.m_mapMaterials.at(1001).Name, "Leaf");
+    EXPECT_EQ(target.m_mapMaterials.at(1002).Name, "Bark_v2");
+    EXPECT_EQ(target.m_mapMaterials.at(1003).Name, "Bark_v3 2");
+    EXPECT_EQ(target.m_mapMaterials.at(2001).Name, "Bark_v3");
+    EXPECT_EQ(target.m_mapMaterials.size(), 1003u + 2u);
+}
+
 // Mesh bounds compare with a tolerance of 0.00001 per component, first component first.
 TEST(CExportManager, LessByFirstFloatHasATolerance)
 {
