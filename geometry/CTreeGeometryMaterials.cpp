@@ -174,20 +174,19 @@ void CTreeGeometry::MakeMaterialNamesSafe()
             material.IsGroup = true;
         }
         // Two materials must never share a name: side files and textures are named after it.
-        if (m_mapMaterialsByName.count(material.Name))
+        if (!m_mapMaterialsByName.try_emplace(material.Name, &material).second)
         {
             const std::string strStem = material.Name.substr(0, material.Name.size() - 4);
             for (int n = 2;; ++n)
             {
-                const std::string strTry = strStem + "_" + std::to_string(n) + "_Mat";
-                if (!m_mapMaterialsByName.count(strTry))
+                std::string strTry = strStem + "_" + std::to_string(n) + "_Mat";
+                if (m_mapMaterialsByName.try_emplace(strTry, &material).second)
                 {
-                    material.Name = strTry;
+                    material.Name = std::move(strTry);
                     break;
                 }
             }
         }
-        m_mapMaterialsByName[material.Name] = &material;
         if (!m_sOptions.m_bAtlasAllowSeparate)
             material.AtlasName.clear();
         for (CAssets::STextureSlot& slot : material.Maps)

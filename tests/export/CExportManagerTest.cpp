@@ -9,6 +9,8 @@
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
+#include "model/document/CDocumentConsoleApp.h"
+#include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/RecordingExportInterface.h"
@@ -24,8 +26,11 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -387,6 +392,103 @@ TEST(CExportManager, MergeMaterialsSharesIdsVariationsAndMeshNumbers)
             EXPECT_EQ(fComponent, -1.0f);
         pVaried->VariationAmount = 0.0f;
     }
+}
+
+// Names of many trees that collide again and again: every new material gets the first free name
+// of its own walk, also where earlier walks passed, and a library name may take a variation's.
+TEST(CExportManager, MergedNamesOfManyTreesTakeTheFirstFreeName)
+{
+    struct SMaterialCase
+    {
+        const char* m_pName;
+        const char* m_pFile;
+        float m_fVariation;
+    };
+    const std::vector<std::vector<SMaterialCase>> aaTrees = {
+        {{"Bark", "b0.png", 0.0f}, {"Bark 2", "b1.png", 0.0f}, {"Leaf 07", "l0.png", 0.5f}},
+        {{"Bark", "b2.png", 0.0f}, {"Bark 2", "b3.png", 0.0f}, {"Leaf 07", "l1.png", 0.0f}},
+        {{"Bark", "b0.png", 0.0f}, {"Bark 3", "b4.png", 0.0f}, {"Leaf 8", "l3.png", 0.0f}},
+        {{"Bark 2", "b5.png", 0.0f}, {"Bark", "b6.png", 0.0f}, {"Leaf 8", "l2.png", 0.0f}, {"Leaf 07_v2", "l4.png", 0.0f}},
+    };
+    const std::map<int, std::string> mapExpected = {
+        {1, "Bark"},     {2, "Bark 2"},  {3, "Leaf 07"},  {1003, "Leaf 07_v2"}, {2003, "Leaf 07_v3"},
+        {3003, "Leaf 07_v4"}, {4, "Bark 3"}, {5, "Bark 4"}, {6, "Leaf 8"}, {7, "Bark 5"},
+        {8, "Leaf 9"},   {9, "Bark 6"},  {10, "Bark 7"},  {11, "Leaf 10"},      {12, "Leaf 07_v2 2"},
+    };
+    const std::vector<std::vector<int>> aanExpectedIds = {{1, 2, 3}, {4, 5, 6}, {1, 7, 8}, {9, 10, 11, 12}};
+
+    CDocumentConsoleApp app;
+    SExportOptions sOptions;
+    sOptions.m_bIncludeVariations = true;
+    std::vector<std::unique_ptr<CTreeDocument>> apDocuments;
+    std::vector<std::unique_ptr<CTreeGeometry>> apGeometries;
+    std::vector<CTreeGeometry*> apList;
+    for (const std::vector<SMaterialCase>& aMaterials : aaTrees)
+    {
+        apDocuments.push_back(std::make_unique<CTreeDocument>());
+        CAssets& assets = *apDocuments.back()->GetModel().GetAssets();
+        apGeometries.push_back(std::make_unique<CTreeGeometry>(apDocuments.back()->GetModel(), sOptions));
+        for (std::size_t i = 0; i < aMaterials.size(); ++i)
+        {
+            CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial(aMaterials[i].m_pName, 100 + int(i))];
+            ASSERT_EQ(material.Name, aMaterials[i].m_pName);
+            material.Maps[0].TexFilename = aMaterials[i].m_pFile;
+            material.VariationAmount = aMaterials[i].m_fVariation;
+            SGeometryBatch batch;
+            batch.m_nMaterialId = 100 + int(i);
+            apGeometries.back()->m_aBatches.push_back(batch);
+        }
+        apList.push_back(apGeometries.back().get());
+    }
+    CTreeGeometry target(apDocuments.front()->GetModel(), sOptions);
+    CExportManager::MergeMaterials(target, apList, sOptions);
+
+    std::map<int, std::string> mapNames;
+    for (const auto& [nId, material] : target.m_mapMaterials)
+        mapNames[nId] = material.Name;
+    EXPECT_EQ(mapNames, mapExpected);
+    for (std::size_t t = 0; t < apList.size(); ++t)
+    {
+        std::vector<int> anIds;
+        for (const SGeometryBatch& batch : apList[t]->m_aBatches)
+            anIds.push_back(batch.m_nMaterialId);
+        EXPECT_EQ(anIds, aanExpectedIds[t]) << "tree " << t;
+    }
+}
+
+// Past a thousand shared materials a new one lands on a variation copy's id and replaces it; the
+// copy's name is free again for a later material.
+TEST(CExportManager, MergedMaterialReplacingAVariationCopyFreesItsName)
+{
+    CDocumentConsoleApp app;
+    CTreeDocument document;
+    CAssets& assets = *document.GetModel().GetAssets();
+    SExportOptions sOptions;
+    sOptions.m_bIncludeVariations = true;
+    CTreeGeometry geometry(document.GetModel(), sOptions);
+    const auto fnAdd = [&](const std::string& strName, int nId, float fVariation) {
+        CAssets::SMaterial& material = assets.GetMaterials()[assets.AddMaterial(strName, nId)];
+        ASSERT_EQ(material.Name, strName);
+        material.Maps[0].TexFilename = "m" + std::to_string(nId) + ".png";
+        material.VariationAmount = fVariation;
+        SGeometryBatch batch;
+        batch.m_nMaterialId = nId;
+        geometry.m_aBatches.push_back(batch);
+    };
+    fnAdd("Bark", 1, 0.5f);
+    for (int nId = 2; nId <= 1000; ++nId)
+        fnAdd("Twig " + std::to_string(nId), nId, 0.0f);
+    fnAdd("Leaf", 1001, 0.0f);
+    fnAdd("Bark_v2", 1002, 0.0f);
+    fnAdd("Bark_v3", 1003, 0.0f);
+    CTreeGeometry target(document.GetModel(), sOptions);
+    CExportManager::MergeMaterials(target, {&geometry}, sOptions);
+
+    EXPECT_EQ(target.m_mapMaterials.at(1001).Name, "Leaf");
+    EXPECT_EQ(target.m_mapMaterials.at(1002).Name, "Bark_v2");
+    EXPECT_EQ(target.m_mapMaterials.at(1003).Name, "Bark_v3 2");
+    EXPECT_EQ(target.m_mapMaterials.at(2001).Name, "Bark_v3");
+    EXPECT_EQ(target.m_mapMaterials.size(), 1003u + 2u);
 }
 
 // Mesh bounds compare with a tolerance of 0.00001 per component, first component first.
