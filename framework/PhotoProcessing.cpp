@@ -3,10 +3,16 @@
 #include "framework/BlurFilters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -23,6 +29,13 @@ const float* Row(const float* pImage, int nPitch, int i)
 {
     return reinterpret_cast<const float*>(reinterpret_cast<const std::uint8_t*>(pImage) +
                                           std::size_t(nPitch) * std::size_t(i));
+}
+
+// b ? x : y on the bits, so that both sides may be worked out first and the loop stays vector.
+inline float Select(bool b, float x, float y)
+{
+    const std::uint32_t uMask = 0u - std::uint32_t(b);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(x) & uMask) | (std::bit_cast<std::uint32_t>(y) & ~uMask));
 }
 
 // The angle in degrees between two vectors; 0 when either has no length.
@@ -203,7 +216,7 @@ float ToneMapScaled(int nTonemapper, float K, float x, float fLuminance)
     case PHOTO_TONEMAP_ACES:
         return K * Aces(x);
     case PHOTO_TONEMAP_ACES_LUMINANCE:
-        return fLuminance == 0.0f ? 0.0f : x * K * Aces(fLuminance) / fLuminance;
+        return Select(fLuminance == 0.0f, 0.0f, x * K * Aces(fLuminance) / fLuminance);
     case PHOTO_TONEMAP_UNREAL:
         return K * std::pow(1.019f * x / (x + 0.155f), 2.2f);
     case PHOTO_TONEMAP_UNCHARTED:
@@ -212,10 +225,8 @@ float ToneMapScaled(int nTonemapper, float K, float x, float fLuminance)
         return K * kfToneScale * x / (kfToneScale * x + 1.0f);
     case PHOTO_TONEMAP_REINHARD_LUMINANCE:
     {
-        if (fLuminance == 0.0f)
-            return 0.0f;
         const float qL = kfToneScale * fLuminance;
-        return x * K * (qL / (qL + 1.0f)) / fLuminance;
+        return Select(fLuminance == 0.0f, 0.0f, x * K * (qL / (qL + 1.0f)) / fLuminance);
     }
     default:
         return kfToneScale * x;
@@ -282,67 +293,156 @@ struct SPhotoGrading
     int m_nOutPitch = 0;
 };
 
+// A row is graded in chunks of pixels, one step at a time over each channel of the chunk, so that
+// every step runs in vector instructions; each value still meets the same operations in the same
+// order as when the pixel is graded alone.
+constexpr int knChunk = 64;
+
+// std::clamp by value, which leaves the compiler a select instead of a branch.
+inline float Clamp(float v, float fLow, float fHigh)
+{
+    const float fBelow = fHigh < v ? fHigh : v;
+    return v < fLow ? fLow : fBelow;
+}
+
+// Square roots of n values, four at a time where the processor has them (exact either way).
+void SquareRoots(const float* pIn, float* pOut, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(pOut + j, _mm_sqrt_ps(_mm_loadu_ps(pIn + j)));
+#endif
+    for (; j < n; ++j)
+        pOut[j] = std::sqrt(pIn[j]);
+}
+
+template <int kTonemapper>
+void GradeChunk(const SPhotoGrading& g, int i, int j0, int n, const float* pDither)
+{
+    const float* pRow = Row(g.m_pColour, g.m_nPitch, i) + std::size_t(j0) * 3;
+    const float fExposure = g.m_fExposure;
+    const float fWhite = g.m_fWhite;
+    const float fExponent = g.m_fExponent;
+    const float fContrast = g.m_fContrast;
+    const float fSaturation = g.m_fSaturation;
+    const float fVignetteScale = g.m_fVignetteScale;
+    const float fVignette = g.m_fVignette;
+    const float fSepia = g.m_fSepia;
+    float afY[3][knChunk];
+    float afRoot2[knChunk];
+    float afRoot4[knChunk];
+    float afRoot8[knChunk];
+    float afL[knChunk];
+
+    if (g.m_pBloom != nullptr)
+    {
+        const float* pBloom = g.m_pBloom + (std::size_t(i) * std::size_t(g.m_nWidth) + std::size_t(j0)) * 3;
+        const float fBloomStrength = g.m_fBloomStrength;
+#pragma omp simd
+        for (int t = 0; t < n; ++t)
+            for (int k = 0; k < 3; ++k)
+                afY[k][t] = fExposure * pRow[t * 3 + k] + fBloomStrength * pBloom[t * 3 + k];
+    }
+    else
+    {
+#pragma omp simd
+        for (int t = 0; t < n; ++t)
+            for (int k = 0; k < 3; ++k)
+                afY[k][t] = fExposure * pRow[t * 3 + k] + 0.0f;
+    }
+#pragma omp simd
+    for (int t = 0; t < n; ++t)
+        afL[t] = 0.2126f * afY[0][t] + 0.7152f * afY[1][t] + 0.0722f * afY[2][t];
+    for (float* pY : afY)
+    {
+#pragma omp simd
+        for (int t = 0; t < n; ++t)
+            pY[t] = Clamp(ToneMapScaled(kTonemapper, fWhite, pY[t], afL[t]), 0.0f, 1.0f);
+        SquareRoots(pY, afRoot2, n);
+        SquareRoots(afRoot2, afRoot4, n);
+        SquareRoots(afRoot4, afRoot8, n);
+#pragma omp simd
+        for (int t = 0; t < n; ++t)
+            pY[t] = Clamp(0.78314036f * afRoot4[t] + 0.5851224f * afRoot2[t] - 0.36826274f * afRoot8[t], 0.0f,
+                               1.0f);
+        if (fExponent != 1.0f)
+            for (int t = 0; t < n; ++t)
+                pY[t] = std::pow(pY[t], fExponent);
+#pragma omp simd
+        for (int t = 0; t < n; ++t)
+            pY[t] = Clamp((pY[t] - 0.5f) * fContrast + 0.5f, 0.0f, 1.0f);
+    }
+#pragma omp simd
+    for (int t = 0; t < n; ++t)
+    {
+        const float Ys = 0.299f * afY[0][t] + 0.587f * afY[1][t] + 0.114f * afY[2][t];
+        for (int k = 0; k < 3; ++k)
+            afY[k][t] = Clamp(fSaturation * afY[k][t] + Ys * (1.0f - fSaturation), 0.0f, 1.0f);
+    }
+    // The vignette's distances from the centre.
+    const float dy = float(i - g.m_nHeight / 2);
+    const int nCentreX = g.m_nWidth / 2;
+#pragma omp simd
+    for (int t = 0; t < n; ++t)
+    {
+        const float dx = float(j0 + t - nCentreX);
+        afL[t] = dx * dx + dy * dy;
+    }
+    SquareRoots(afL, afRoot2, n);
+    const float* afSepia = g.m_afSepia;
+#pragma omp simd
+    for (int t = 0; t < n; ++t)
+    {
+        const float u = Clamp(afRoot2[t] * fVignetteScale, 0.0f, 1.0f);
+        const float fAlpha = 1.0f - fVignette * u * u;
+        const float fShade = ((fAlpha - 1.0f) * fVignette + 1.0f) * fAlpha * fAlpha;
+        afY[0][t] *= fShade;
+        afY[1][t] *= fShade;
+        afY[2][t] *= fShade;
+        afL[t] = 0.299f * afY[0][t] + 0.587f * afY[1][t] + 0.114f * afY[2][t];
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        float* pY = afY[k];
+        const float fSepiaColour = afSepia[k];
+#pragma omp simd
+        for (int t = 0; t < n; ++t)
+        {
+            const float Yv = afL[t];
+            const float tau = 2.0f * (Yv - 0.5f);
+            const float fDark = 2.0f * Yv * fSepiaColour;
+            const float fLight = fSepiaColour * (1.0f - tau) + tau;
+            const float fToned = Select(Yv < 0.5f, fDark, fLight);
+            // Clamped before the truncation, which then rounds down as a floor would (NaN gives 0).
+            const float fByte = (pY[t] * (1.0f - fSepia) + fSepia * fToned + pDither[t]) * 255.0f;
+            const float fLow = 0.0f < fByte ? fByte : 0.0f;
+            pY[t] = 255.0f < fLow ? 255.0f : fLow;
+        }
+    }
+    const bool bPreview = g.m_bPreview;
+    std::uint8_t* pOut = g.m_pOutput + std::size_t(g.m_nOutPitch) * std::size_t(bPreview ? g.m_nHeight - 1 - i : i) +
+                         std::size_t(j0) * 3;
+    for (int t = 0; t < n; ++t)
+        for (int k = 0; k < 3; ++k)
+            pOut[t * 3 + (bPreview ? k : 2 - k)] = std::uint8_t(int(afY[k][t]));
+}
+
 template <int kTonemapper>
 void GradeRows(const SPhotoGrading& g)
 {
     const int nWidth = g.m_nWidth;
     const int nHeight = g.m_nHeight;
-    const bool bPreview = g.m_bPreview;
-    const float fExponent = g.m_fExponent;
-    const float fContrast = g.m_fContrast;
-    const float fSaturation = g.m_fSaturation;
-    const float fVignette = g.m_fVignette;
-    const float fSepia = g.m_fSepia;
-    const float* afSepia = g.m_afSepia;
-    const int nCentreX = nWidth / 2;
-    const int nCentreY = nHeight / 2;
+    // The dither of each row of the matrix, along a whole chunk (chunks start on a multiple of 8).
+    static_assert(knChunk % 8 == 0);
+    float afDither[8][knChunk];
+    for (int r = 0; r < 8; ++r)
+        for (int t = 0; t < knChunk; ++t)
+            afDither[r][t] = PhotoDither(r, t);
 #pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
     for (int i = 0; i < nHeight; ++i)
-    {
-        const float* pRow = Row(g.m_pColour, g.m_nPitch, i);
-        const float* pBloom = g.m_pBloom != nullptr ? g.m_pBloom + std::size_t(i) * std::size_t(nWidth) * 3 : nullptr;
-        std::uint8_t* pOut = g.m_pOutput + std::size_t(g.m_nOutPitch) * std::size_t(bPreview ? nHeight - 1 - i : i);
-        const float dy = float(i - nCentreY);
-        for (int j = 0; j < nWidth; ++j)
-        {
-            float y[3];
-            for (int k = 0; k < 3; ++k)
-                y[k] = g.m_fExposure * pRow[j * 3 + k] +
-                       (pBloom != nullptr ? g.m_fBloomStrength * pBloom[j * 3 + k] : 0.0f);
-            const float L = 0.2126f * y[0] + 0.7152f * y[1] + 0.0722f * y[2];
-            for (float& f : y)
-            {
-                f = PhotoEncodeGamma(ToneMapScaled(kTonemapper, g.m_fWhite, f, L));
-                if (fExponent != 1.0f)
-                    f = std::pow(f, fExponent);
-            }
-            for (float& f : y)
-                f = std::clamp((f - 0.5f) * fContrast + 0.5f, 0.0f, 1.0f);
-            const float Ys = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
-            for (float& f : y)
-                f = std::clamp(fSaturation * f + Ys * (1.0f - fSaturation), 0.0f, 1.0f);
-            const float dx = float(j - nCentreX);
-            const float u = std::clamp(std::sqrt(dx * dx + dy * dy) * g.m_fVignetteScale, 0.0f, 1.0f);
-            const float fAlpha = 1.0f - fVignette * u * u;
-            const float fShade = ((fAlpha - 1.0f) * fVignette + 1.0f) * fAlpha * fAlpha;
-            for (float& f : y)
-                f *= fShade;
-            const float Yv = 0.299f * y[0] + 0.587f * y[1] + 0.114f * y[2];
-            const float fDither = PhotoDither(i, j);
-            const float tau = 2.0f * (Yv - 0.5f);
-            for (int k = 0; k < 3; ++k)
-            {
-                const float fToned = Yv < 0.5f ? 2.0f * Yv * afSepia[k] : afSepia[k] * (1.0f - tau) + tau;
-                y[k] = y[k] * (1.0f - fSepia) + fSepia * fToned + fDither;
-            }
-            std::uint8_t* p = pOut + j * 3;
-            for (int k = 0; k < 3; ++k)
-            {
-                const int nByte = std::clamp(int(std::floor(y[k] * 255.0f)), 0, 255);
-                p[bPreview ? k : 2 - k] = std::uint8_t(nByte);
-            }
-        }
-    }
+        for (int j0 = 0; j0 < nWidth; j0 += knChunk)
+            GradeChunk<kTonemapper>(g, i, j0, std::min(knChunk, nWidth - j0), afDither[i & 7]);
 }
 } // namespace
 
@@ -369,46 +469,53 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
     const int nTonemapper = s.m_nTonemapper;
     const float fWhite = WhiteScale(nTonemapper);
 
-    // Bloom: the square roots of the bright pixels, blurred wide.
-    std::vector<float> afBloom;
-    const int nBloomPitch = nWidth * 3 * int(sizeof(float));
+    // Bloom: the square roots of the bright pixels, blurred wide. Most photos have no pixel past the
+    // cutoff, and a bloom of nothing but zeros adds nothing: it is looked for before anything is made.
+    bool bAnyBright = false;
     if (bBloom)
     {
-        try
-        {
-            afBloom.resize(std::size_t(nWidth) * std::size_t(nHeight) * 3);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return false;
-        }
-        bool bAnyBright = false;
 #pragma omp parallel for schedule(static) reduction(|| : bAnyBright) if (nHeight >= knParallelRows)
         for (int i = 0; i < nHeight; ++i)
         {
             const float* pRow = Row(pColour, nPitch, i);
-            float* pBloom = &afBloom[std::size_t(i) * std::size_t(nWidth) * 3];
+            int nRowBright = 0;
+            for (int j = 0; j < nWidth * 3; ++j)
+                nRowBright |= int(pRow[j] >= fThreshold);
+            bAnyBright = bAnyBright || nRowBright != 0;
+        }
+    }
+    std::unique_ptr<float[]> pBloom;
+    const int nBloomPitch = nWidth * 3 * int(sizeof(float));
+    if (bAnyBright)
+    {
+        pBloom.reset(new (std::nothrow) float[std::size_t(nWidth) * std::size_t(nHeight) * 3]);
+        if (pBloom == nullptr)
+            return false;
+        float* afBloom = pBloom.get();
+#pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
+        for (int i = 0; i < nHeight; ++i)
+        {
+            const float* pRow = Row(pColour, nPitch, i);
+            float* pBloomRow = afBloom + std::size_t(i) * std::size_t(nWidth) * 3;
             for (int j = 0; j < nWidth; ++j)
             {
                 const float* p = pRow + j * 3;
                 const bool bBright = std::max({p[0], p[1], p[2]}) >= fThreshold;
-                bAnyBright = bAnyBright || bBright;
                 for (int k = 0; k < 3; ++k)
-                    pBloom[j * 3 + k] = bBright ? std::sqrt(std::max(p[k], 0.0f)) : 0.0f;
+                    pBloomRow[j * 3 + k] = bBright ? std::sqrt(std::max(p[k], 0.0f)) : 0.0f;
             }
         }
-        // Blurring nothing but zeros gives zeros: most photos have no pixel past the cutoff.
         const float fRadius = s.m_fBloomBlur * float(std::min(nWidth, nHeight)) * 0.5f;
-        if (bAnyBright && fRadius >= 0.00001f)
+        if (fRadius >= 0.00001f)
         {
             if (fRadius < 10.0f)
-                GaussianBlurRGBFAccurate(fRadius, afBloom.data(), nWidth, nHeight, nBloomPitch, false, false);
+                GaussianBlurRGBFAccurate(fRadius, afBloom, nWidth, nHeight, nBloomPitch, false, false);
             else
             {
                 int anSizes[5];
                 PhotoBoxBlurSizes(fRadius / 2.0f, anSizes);
                 for (int nSize : anSizes)
-                    BoxBlurRGBF(nSize, afBloom.data(), nWidth, nHeight, nBloomPitch, false, false);
+                    BoxBlurRGBF(nSize, afBloom, nWidth, nHeight, nBloomPitch, false, false);
             }
         }
     }
@@ -418,7 +525,7 @@ bool ProcessPhoto(const float* pColour, int nWidth, int nHeight, int nPitch, con
     grading.m_nWidth = nWidth;
     grading.m_nHeight = nHeight;
     grading.m_nPitch = nPitch;
-    grading.m_pBloom = bBloom ? afBloom.data() : nullptr;
+    grading.m_pBloom = pBloom.get();
     grading.m_fBloomStrength = fBloomStrength;
     grading.m_fExposure = s.m_fExposure;
     grading.m_fWhite = fWhite;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <set>
 #include <vector>
 
@@ -225,6 +227,46 @@ TEST(PhotoProcessing, PreviewIsTopRowFirstInRgbAndThePhotoBottomRowFirstInBgr)
     EXPECT_GT(image.Out(0, 0)[2], 250); // top row first, blue in the third byte
     EXPECT_GT(image.Out(1, 0)[0], 250); // bottom row, red first
     EXPECT_LT(image.Out(1, 0)[2], 5);
+}
+
+// Without vignette or bloom a pixel's bytes depend on its colour and its place in the dither matrix
+// alone: columns cut out of a wide photo at a multiple of 8 come out as they did in it, whatever
+// part of a row the grading takes at a time.
+TEST(PhotoProcessing, ColumnsCutOutOfAPhotoAreGradedAsInIt)
+{
+    constexpr int knWidth = 150;
+    constexpr int knHeight = 9;
+    SImage whole(knWidth, knHeight, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < knHeight; ++i)
+        for (int j = 0; j < knWidth; ++j)
+            for (int k = 0; k < 3; ++k)
+                whole.Pixel(i, j)[k] = float((i * 37 + j * 11 + k * 53) % 101) / 40.0f;
+    whole.Pixel(4, 70)[0] = 0.0f;
+    whole.Pixel(4, 70)[1] = 0.0f;
+    whole.Pixel(4, 70)[2] = 0.0f;
+    for (int nTonemapper = 0; nTonemapper <= PHOTO_TONEMAP_NONE; ++nTonemapper)
+        for (bool bPreview : {false, true})
+        {
+            SPhotoProcessSettings s = Plain(nTonemapper);
+            s.m_fBrightness = -0.3f;
+            s.m_fContrast = 0.4f;
+            s.m_fSaturation = -0.5f;
+            s.m_fSepia = 0.5f;
+            ASSERT_TRUE(whole.Process(s, bPreview));
+            for (const auto& [nFirst, nCount] :
+                 {std::pair{0, 1}, std::pair{8, 3}, std::pair{56, 72}, std::pair{136, 14}})
+            {
+                SImage part(nCount, knHeight, 0.0f, 0.0f, 0.0f);
+                for (int i = 0; i < knHeight; ++i)
+                    std::copy_n(whole.Pixel(i, nFirst), nCount * 3, part.Pixel(i, 0));
+                ASSERT_TRUE(part.Process(s, bPreview));
+                for (int i = 0; i < knHeight; ++i)
+                    for (int j = 0; j < nCount; ++j)
+                        for (int k = 0; k < 3; ++k)
+                            ASSERT_EQ(part.Out(i, j)[k], whole.Out(i, nFirst + j)[k])
+                                << "tone mapper " << nTonemapper << ", row " << i << ", column " << nFirst + j;
+            }
+        }
 }
 
 TEST(PhotoProcessing, BloomSpreadsBrightPixelsAndIsOffAtAmountOrBlurZero)
