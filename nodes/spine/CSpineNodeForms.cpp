@@ -64,7 +64,10 @@ std::vector<int> CSpineNode::AdaptSpineForms(PropertyList& aGeneratorProperties)
 
 void CSpineNode::AdaptGeneratorProperties(PropertyList& aGeneratorProperties)
 {
-    AdaptSpineForms(aGeneratorProperties);
+    // The bar builds whole-number rows with spin boxes of their own.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (!AdaptSpineForms(aGeneratorProperties).empty() && pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
 }
 
 void CSpineNode::OnGeneratorLoaded(CGenerator* pGenerator)

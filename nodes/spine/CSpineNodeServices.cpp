@@ -1,4 +1,5 @@
 #include "nodes/spine/CSpineNode.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/NodeIcon.h"
 
 #include "framework/CSplineProperty.h"
@@ -332,22 +333,6 @@ bool CSpineNode::HasLeafStyleFronds() const
 namespace
 {
 constexpr int knServicePresetLinearGrowth = 4;
-
-void SetSpineSplineValue(CSplineProperty& spline, float fValue, float fVariance)
-{
-    if (spline.GetBaseValue() != fValue)
-    {
-        spline.SetValue(fValue);
-        spline.ValueChanged();
-    }
-    if (spline.GetVariance() != fVariance)
-    {
-        spline.SetVariance(fVariance);
-        spline.ValueChanged();
-    }
-    spline.EnsureParentCurve();
-    spline.GetParentCurves().front().SetPreset(knServicePresetMax);
-}
 } // namespace
 
 void CSpineNode::ApplyWindSettings(PropertyList& aGeneratorProperties, float fGroup, float fForce)
@@ -356,11 +341,7 @@ void CSpineNode::ApplyWindSettings(PropertyList& aGeneratorProperties, float fGr
     CSplineProperty* pWeight = SpineSplineAt(aGeneratorProperties, R_WIND_WEIGHT);
     if (nGroup > 2)
     {
-        if (pWeight != nullptr && pWeight->GetBaseValue() != 0.0f)
-        {
-            pWeight->SetValue(0.0f);
-            pWeight->ValueChanged();
-        }
+        LeafRuleSetValue(pWeight, 0.0f);
         return;
     }
     if (std::size_t(R_WIND_GROUP) < aGeneratorProperties.size() && aGeneratorProperties[R_WIND_GROUP] != nullptr)
@@ -377,7 +358,7 @@ void CSpineNode::SetAutomaticWindWeights(PropertyList& aGeneratorProperties)
 {
     if (CSplineProperty* pWeight = SpineSplineAt(aGeneratorProperties, R_WIND_WEIGHT))
     {
-        SetSpineSplineValue(*pWeight, 1.0f, 0.0f);
+        LeafRuleReset(pWeight, 1.0f, 0.0f, knServicePresetMax);
         pWeight->EnsureProfileCurve();
         ZelBezierSpline& profile = *pWeight->GetProfileCurve();
         ZelProperty* pLeafStyle =
@@ -405,12 +386,12 @@ void CSpineNode::SetAutomaticWindWeights(PropertyList& aGeneratorProperties)
     }
     if (CSplineProperty* pRotation = SpineSplineAt(aGeneratorProperties, R_WIND_ROTATION))
     {
-        SetSpineSplineValue(*pRotation, 0.0f, 1.0f);
+        LeafRuleReset(pRotation, 0.0f, 1.0f, knServicePresetMax);
         pRotation->ValueChanged();
     }
     if (CSplineProperty* pRipple = SpineSplineAt(aGeneratorProperties, R_WIND_FRONDS_RIPPLE_SCALE))
     {
-        SetSpineSplineValue(*pRipple, 1.0f, 0.0f);
+        LeafRuleReset(pRipple, 1.0f, 0.0f, knServicePresetMax);
         pRipple->EnsureProfileCurve();
         pRipple->GetProfileCurve()->SetPreset(knServicePresetMax);
         pRipple->ValueChanged();

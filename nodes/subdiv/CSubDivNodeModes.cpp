@@ -5,6 +5,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/LeafParameters.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,41 +17,17 @@ namespace
 {
 constexpr int knSubDivModePresetMax = 1;
 
-CSplineProperty* SubDivSplineAt(CNode::PropertyList& aProperties, int nRecord)
-{
-    if (std::size_t(nRecord) >= aProperties.size() || aProperties[std::size_t(nRecord)] == nullptr ||
-        !aProperties[std::size_t(nRecord)]->IsSplineProperty())
-        return nullptr;
-    return static_cast<CSplineProperty*>(aProperties[std::size_t(nRecord)]);
-}
-
 bool SubDivRelativeBones(CNode::PropertyList& aProperties)
 {
     return std::size_t(CSubDivNode::R_PHYSICS_BONE_STYLE) < aProperties.size() &&
            aProperties[CSubDivNode::R_PHYSICS_BONE_STYLE] != nullptr &&
            aProperties[CSubDivNode::R_PHYSICS_BONE_STYLE]->GetInt() == 1;
 }
-
-void SetSubDivValue(CSplineProperty& spline, float fValue, float fVariance)
-{
-    if (spline.GetBaseValue() != fValue)
-    {
-        spline.SetValue(fValue);
-        spline.ValueChanged();
-    }
-    if (spline.GetVariance() != fVariance)
-    {
-        spline.SetVariance(fVariance);
-        spline.ValueChanged();
-    }
-    spline.EnsureParentCurve();
-    spline.GetParentCurves().front().SetPreset(knSubDivModePresetMax);
-}
 } // namespace
 
 bool CSubDivNode::UpdateBonesForm(PropertyList& aGeneratorProperties)
 {
-    CSplineProperty* pBones = SubDivSplineAt(aGeneratorProperties, R_PHYSICS_BONES);
+    CSplineProperty* pBones = LeafRuleSpline(aGeneratorProperties, R_PHYSICS_BONES);
     if (pBones == nullptr)
         return false;
     const bool bWhole = !SubDivRelativeBones(aGeneratorProperties);
@@ -66,7 +43,10 @@ bool CSubDivNode::UpdateBonesForm(PropertyList& aGeneratorProperties)
 
 void CSubDivNode::AdaptGeneratorProperties(PropertyList& aGeneratorProperties)
 {
-    UpdateBonesForm(aGeneratorProperties);
+    // The bar builds whole-number rows with spin boxes of their own.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (UpdateBonesForm(aGeneratorProperties) && pApp != nullptr)
+        pApp->RequestPropertyBarRefresh(true, false);
 }
 
 void CSubDivNode::OnGeneratorLoaded(CGenerator* pGenerator)
@@ -110,9 +90,9 @@ float CSubDivNode::GetBonesSetting() const
 
 void CSubDivNode::SetAutomaticWindWeights(PropertyList& aGeneratorProperties)
 {
-    if (CSplineProperty* pWeight = SubDivSplineAt(aGeneratorProperties, R_WIND_WEIGHT))
+    if (CSplineProperty* pWeight = LeafRuleSpline(aGeneratorProperties, R_WIND_WEIGHT))
     {
-        SetSubDivValue(*pWeight, 1.0f, 0.0f);
+        LeafRuleReset(pWeight, 1.0f, 0.0f, knSubDivModePresetMax);
         pWeight->EnsureProfileCurve();
         ZelBezierSpline& profile = *pWeight->GetProfileCurve();
         profile.Reset();
@@ -121,16 +101,16 @@ void CSubDivNode::SetAutomaticWindWeights(PropertyList& aGeneratorProperties)
         profile.AddControlPoint({1.0f, 1.0f}, {0.5f / fLength, 0.75f / fLength}, 0.45f);
         pWeight->ValueChanged();
         // The weight grows along the parent as the length does.
-        if (const CSplineProperty* pLength = SubDivSplineAt(aGeneratorProperties, R_SPINE_LENGTH);
+        if (const CSplineProperty* pLength = LeafRuleSpline(aGeneratorProperties, R_SPINE_LENGTH);
             pLength != nullptr && !pLength->GetParentCurves().empty())
         {
             pWeight->GetParentCurves().front() = pLength->GetParentCurves().front();
             pWeight->ValueChanged();
         }
     }
-    if (CSplineProperty* pRotation = SubDivSplineAt(aGeneratorProperties, R_WIND_ROTATION))
+    if (CSplineProperty* pRotation = LeafRuleSpline(aGeneratorProperties, R_WIND_ROTATION))
     {
-        SetSubDivValue(*pRotation, 0.0f, 1.0f);
+        LeafRuleReset(pRotation, 0.0f, 1.0f, knSubDivModePresetMax);
         pRotation->ValueChanged();
     }
 }
