@@ -126,6 +126,9 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
                 pGenerator->GetTemplateNode()->SetAutomaticWindWeights(pGenerator->GetRecordProperties());
         }
         bChanged = true;
+        // The bar shows the new weights of the selected generator.
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->RequestPropertyBarRefresh(false, false);
     }
     for (int nLevel = 1; nLevel <= 4; ++nLevel)
     {
