@@ -4,6 +4,7 @@
 #include "framework/SBox.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
 #include "model/IWindModeListener.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -103,7 +104,12 @@ void CTreeModel::RefreshWind()
         if (pGenerator != nullptr)
             pGenerator->RefreshWindSettings();
     }
+    // Every node takes its wind weights from its generator again.
+    if (m_pStartNode != nullptr)
+        m_pStartNode->UpdateWindParameters();
     MarkWindParametersDirty();
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestPropertyBarRefresh(false, false);
     RequestAppRedraw();
 }
 
@@ -111,6 +117,19 @@ void CTreeModel::ApplyWindPreset(int nStyle, std::array<float, 4>& afLengths)
 {
     afLengths.fill(0.0f);
     bool bChanged = false;
+    // Preset 0 is the automatic wind weights: types with weights of their own reset them first.
+    if (nStyle == 0)
+    {
+        for (CGenerator* pGenerator : m_aComputeOrder)
+        {
+            if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr)
+                pGenerator->GetTemplateNode()->SetAutomaticWindWeights(pGenerator->GetRecordProperties());
+        }
+        bChanged = true;
+        // The bar shows the new weights of the selected generator.
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->RequestPropertyBarRefresh(false, false);
+    }
     for (int nLevel = 1; nLevel <= 4; ++nLevel)
     {
         std::vector<CGenerator*> apOwners;

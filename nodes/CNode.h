@@ -517,6 +517,13 @@ public:
     virtual bool IsLeafLike() const;
     // A wind-wizard request applied to a generator's property list.
     virtual void ApplyWindSettings(PropertyList& aGeneratorProperties, float fFirst, float fSecond);
+    // The tree window's "Set automatic wind weights": the type's wind weight records of the
+    // generator back to their automatic curves. The base has none.
+    virtual void SetAutomaticWindWeights(PropertyList& aGeneratorProperties);
+    // After a change of the generator's records: records whose form (whole or real, minimum)
+    // follows a style record take it. A record whose form changes is committed, so that the
+    // generator loads it into its nodes again. The base has none.
+    virtual void AdaptGeneratorProperties(PropertyList& aGeneratorProperties);
     // ---- Wind wizard ----
     // The wizard asks what a generator of the type holds (leaves, fruit, flowers, a still object).
     virtual bool IsWindWizardLeaf(const PropertyList& aGeneratorProperties) const;

@@ -247,7 +247,7 @@ void CNode::ClearNodeEdits()
             ZelProperty* pProperty = TestState(NS_OWN_PROPERTIES) && nPosition >= 0 && nPosition < GetPropertyCount()
                                          ? GetProperty(nPosition)
                                          : nullptr;
-            m_pParameters[i].ResetNodeProperty(aTemplates[i], pProperty);
+            m_pParameters[i].LoadFromProperty(aTemplates[i], pProperty);
         }
     }
 
@@ -385,7 +385,7 @@ void CNode::ReloadParameter(int nRecord)
     const std::vector<SPropertyTemplate>& aTemplates = GetPropertyTemplates();
     if (m_pParameters == nullptr || nRecord < 0 || nRecord >= int(aTemplates.size()))
         return;
-    m_pParameters[nRecord].ResetNodeProperty(aTemplates[size_t(nRecord)], GetOwnEditProperty(nRecord));
+    m_pParameters[nRecord].LoadFromProperty(aTemplates[size_t(nRecord)], GetOwnEditProperty(nRecord));
 }
 
 // ---- Force entries ----

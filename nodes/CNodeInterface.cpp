@@ -539,6 +539,8 @@ void CNode::SetRemoved(bool bRemoved)
 bool CNode::IsRemoved() const { return TestState(NS_REMOVED); }
 bool CNode::IsLeafLike() const { return false; }
 void CNode::ApplyWindSettings(PropertyList& /*aGeneratorProperties*/, float /*fFirst*/, float /*fSecond*/) {}
+void CNode::SetAutomaticWindWeights(PropertyList& /*aGeneratorProperties*/) {}
+void CNode::AdaptGeneratorProperties(PropertyList& /*aGeneratorProperties*/) {}
 void CNode::ApplyGrowthWizard(PropertyList& /*aGeneratorProperties*/, bool /*bOption*/, int /*nLevel*/) {}
 bool CNode::RestrictsGenerationSettings() const { return false; }
 bool CNode::SupportsExtendParent() const { return false; }

@@ -223,6 +223,16 @@ void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance)
     }
 }
 
+void LeafRuleReset(CSplineProperty* pProperty, float fValue, float fVariance, int nParentPreset)
+{
+    if (pProperty == nullptr)
+        return;
+    LeafRuleSetValue(pProperty, fValue);
+    LeafRuleSetVariance(pProperty, fVariance);
+    pProperty->EnsureParentCurve();
+    pProperty->GetParentCurves().front().SetPreset(nParentPreset);
+}
+
 void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve)
 {
     if (pProperty == nullptr)

@@ -102,3 +102,6 @@ CSplineProperty* LeafRuleSpline(const std::vector<ZelProperty*>& aProperties, in
 void LeafRuleSetValue(CSplineProperty* pProperty, float fValue);
 void LeafRuleSetVariance(CSplineProperty* pProperty, float fVariance);
 void LeafRuleSetProfile(CSplineProperty* pProperty, const ZelBezierSpline& curve);
+// Value and variance as the two writers above, and the first parent curve (made when missing) at
+// preset nParentPreset.
+void LeafRuleReset(CSplineProperty* pProperty, float fValue, float fVariance, int nParentPreset);

@@ -69,7 +69,7 @@ struct SNodeParameter
     void LoadNodeProperty(const SPropertyTemplate& record, ZelProperty* pProperty,
                           const std::vector<SNodeEdit>& aEdits, bool bUseValue, std::int32_t nValue) const;
     // Drops the edit link and shows the neutral value.
-    void ResetNodeProperty(const SPropertyTemplate& record, ZelProperty* pProperty);
+    void LoadFromProperty(const SPropertyTemplate& record, ZelProperty* pProperty);
 
     // ---- Choice lists of the node's own asset properties; nothing without a property ----
     static void FillMeshChoices(const AssetList& aAssets, ZelProperty* pProperty, const SPropertyTemplate& record);

@@ -253,7 +253,7 @@ void SNodeParameter::LoadNodeProperty(const SPropertyTemplate& record, ZelProper
     }
 }
 
-void SNodeParameter::ResetNodeProperty(const SPropertyTemplate& record, ZelProperty* pProperty)
+void SNodeParameter::LoadFromProperty(const SPropertyTemplate& record, ZelProperty* pProperty)
 {
     m_nEditIndex = -1;
     if (pProperty == nullptr)

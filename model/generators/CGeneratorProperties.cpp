@@ -160,6 +160,11 @@ void CGenerator::Update()
             pProperty->Update();
     }
 
+    // Forms that follow style records are set before the nodes load any value: a record whose
+    // form changes reads as changed below and reaches the nodes in its new form.
+    if (m_pTemplateNode != nullptr)
+        m_pTemplateNode->AdaptGeneratorProperties(m_apRecordProperties);
+
     // Whether every change only shapes the reduced levels is known before any node loads a value,
     // so such a change invalidates no node.
     bool bAnyChange = false;

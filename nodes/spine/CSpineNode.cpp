@@ -154,13 +154,18 @@ void CSpineNode::Update()
     // the re-fit of its drawn curve.
     const std::vector<SPropertyTemplate>& aRecords = GetPropertyTemplates();
     bool bRefit = false;
+    bool bForms = false;
     for (int i = 0; i < int(aRecords.size()); ++i)
     {
         const ZelProperty* pProperty = GetOwnEditProperty(i);
-        bRefit = bRefit || (pProperty != nullptr && pProperty->IsChanged() &&
-                            aRecords[std::size_t(i)].HasD(SPropertyTemplate::kD1ResetControlPoints));
+        if (pProperty == nullptr || !pProperty->IsChanged())
+            continue;
+        bRefit = bRefit || aRecords[std::size_t(i)].HasD(SPropertyTemplate::kD1ResetControlPoints);
+        bForms = bForms || aRecords[std::size_t(i)].HasC(SPropertyTemplate::kC0ReloadAll);
     }
     ApplyOwnPropertyFlags();
+    if (bForms)
+        AdaptNodeProperties();
     if (bRefit && !IsSpineDocumentBusy())
     {
         if (CTreeModel* pModel = SpineModelOf(m_pGenerator))

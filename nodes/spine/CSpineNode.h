@@ -380,6 +380,17 @@ public:
     // among its leaves.
     bool HasWindLevels() const override { return true; }
     bool IsWindWizardLeaf(const PropertyList& aGeneratorProperties) const override;
+    // The wizard's leaf kinds: groups 0 and 1 set "Wind:Group" (1, or bForce, also gives the
+    // weight's profile "Max"); a still kind (above 2) takes the weight away.
+    void ApplyWindSettings(PropertyList& aGeneratorProperties, float fGroup, float fForce) override;
+    // "Wind:Weight", "Wind:Rotation" and "Wind:Fronds:Ripple scale" back to their automatic values.
+    void SetAutomaticWindWeights(PropertyList& aGeneratorProperties) override;
+    // Drops the node's own edits of those three records.
+    void UpdateWindParameters() override;
+    // Fronds drawn as leaves collide as leaves do.
+    bool IsLeafStyleFrond() const override { return HasLeafStyleFronds(); }
+    // Base radius times sampled length: what children sized as a percent of the spine measure.
+    float GetSizeMeasure() const override { return m_fBaseRadius * m_fSampledLength; }
     bool LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
@@ -398,6 +409,14 @@ public:
     bool CanBeHandDrawn() const override { return true; }
     // The main arm's grown points, from which a drawn path is fitted.
     void GetSpinePolyline(std::vector<SVector3>& aPoints) const override;
+
+    // ---- Forms of the records that follow the style records ----
+    void AdaptGeneratorProperties(PropertyList& aGeneratorProperties) override;
+    // The node's own edit properties of those records take the forms of its own style values.
+    void AdaptNodeProperties();
+    void OnGeneratorLoaded(CGenerator* pGenerator) override;
+    // A count record as a float, read in the form the generator loaded it (whole or real).
+    float GetCountSetting(int nRecord) const;
 
     // ---- File data ----
     void WriteExtraXml(ZelMasterXMLInterface& xml) override;
@@ -487,6 +506,9 @@ private:
     // Parent radius and inner radius at the attachment; -1 when the parent reports none.
     float GetParentRadius() const;
     float GetParentInnerRadius() const { return m_fAttachRadius; }
+
+    // Sets the generator's forms; the records whose form changed.
+    static std::vector<int> AdaptSpineForms(PropertyList& aGeneratorProperties);
 
     // Hand-drawn path.
     void FitHandDrawnSpine();

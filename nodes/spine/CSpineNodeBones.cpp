@@ -44,17 +44,17 @@ void CSpineNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, fl
     const int nArms = bForked ? int(ARM_COUNT) : 1;
 
     int nBones = 0;
-    if (GetIntSetting(R_PHYSICS_BONE_STYLE) == 1)
+    if (m_aParameters[R_PHYSICS_BONE_STYLE].GetEnum(m_vecEdits, false) == 1)
     {
         const float fScalar = GetSizeScalar();
         const float fRatio = fScalar != 0.0f ? m_fTotalLength / fScalar : 0.0f;
         const float fSum =
-            float(GetIntSetting(R_PHYSICS_BONES)) * fRatio * 0.04f * EvaluateSpineCurve(0.0f, R_LOD_BONES) + 0.5f;
+            GetCountSetting(R_PHYSICS_BONES) * fRatio * 0.04f * EvaluateSpineCurve(0.0f, R_LOD_BONES) + 0.5f;
         nBones = int(std::max(fSum, 0.0f));
     }
     else
     {
-        nBones = std::max(GetIntSetting(R_PHYSICS_BONES), 0);
+        nBones = std::max(int(GetCountSetting(R_PHYSICS_BONES)), 0);
     }
 
     const bool bUseFronds = GetBoolSetting(R_PHYSICS_USE_FROND_GEOMETRY);

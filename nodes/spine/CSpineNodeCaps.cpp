@@ -130,9 +130,9 @@ void CSpineNode::PrepareSpineSkinCap(SSpineLodRecord& record, float fLod, int nA
     const std::int32_t nStyle = GetIntSetting(R_SEGMENTS_STYLE);
     int k = 0;
     if (nStyle == 1 || nStyle == 3)
-        k = GetIntSetting(R_SEGMENTS_CAP);
+        k = int(GetCountSetting(R_SEGMENTS_CAP));
     else
-        k = int(float(GetIntSetting(R_SEGMENTS_CAP)) * (fScalar != 0.0f ? m_fBaseRadius / fScalar : 0.0f) * 0.5f);
+        k = int(GetCountSetting(R_SEGMENTS_CAP) * (fScalar != 0.0f ? m_fBaseRadius / fScalar : 0.0f) * 0.5f);
     const int w = int(GetFloatSetting(R_SEGMENTS_MULTIPLIER) * float(int(EvaluateSpineCurve(fLod, R_LOD_CAP_RINGS) * float(k))) *
                       EvaluateSpineCurve(fLod, R_LOD_SEGMENT_MULTIPLIER));
     cap.m_nRingCount = w < 1 ? 2 : std::min(w + 1, knMaxRingVertices);

@@ -135,11 +135,11 @@ void CSpineNode::BuildBladeFrond(SSpineLodRecord& record, float fLod, int nArm)
     const std::int32_t nStyle = GetIntSetting(R_SEGMENTS_STYLE);
     double h = 0.0;
     if (nStyle == 1 || nStyle == 3)
-        h = GetIntSetting(R_SEGMENTS_FROND_SHAPE);
+        h = std::trunc(double(GetCountSetting(R_SEGMENTS_FROND_SHAPE)));
     else
     {
         const double d = fScalar != 0.0f ? std::sqrt(double(g) * g + double(f) * f) / fScalar : 0.0;
-        h = std::floor(double(GetIntSetting(R_SEGMENTS_FROND_SHAPE)) * d * 0.5);
+        h = std::floor(double(GetCountSetting(R_SEGMENTS_FROND_SHAPE)) * d * 0.5);
     }
     if (h > knMaxRingVertices)
     {

@@ -182,13 +182,13 @@ void CSpineNode::BuildArmSamples(SSpineLodRecord& record, int nArm, std::vector<
     float n = 0.0f;
     if (nStyle == 2 || nStyle == 3)
     {
-        n = float(GetIntSetting(R_SEGMENTS_LENGTH)) * s * m;
+        n = GetCountSetting(R_SEGMENTS_LENGTH) * s * m;
     }
     else
     {
         const float fScalar = GetSizeScalar();
         const float r = fScalar != 0.0f ? m_fTotalLength / fScalar : 0.0f;
-        n = float(GetIntSetting(R_SEGMENTS_LENGTH)) * r * 0.04f * s * m;
+        n = GetCountSetting(R_SEGMENTS_LENGTH) * r * 0.04f * s * m;
     }
     n = std::max(n, bForked ? 2.0f : 1.0f);
     // "Segments:Length" reaches 100000: the count is held to what a spine can use.

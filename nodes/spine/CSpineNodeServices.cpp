@@ -1,4 +1,5 @@
 #include "nodes/spine/CSpineNode.h"
+#include "nodes/LeafParameters.h"
 #include "nodes/NodeIcon.h"
 
 #include "framework/CSplineProperty.h"
@@ -325,4 +326,81 @@ void CSpineNode::CollectSpineStartPoints(std::vector<SVector3>& aPoints)
 bool CSpineNode::HasLeafStyleFronds() const
 {
     return GetBoolSetting(R_GEOMETRY_TYPES_FROND) && GetBoolSetting(R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS);
+}
+
+// ---- Wind presets and resets ----
+
+namespace
+{
+constexpr int knServicePresetLinearGrowth = 4;
+} // namespace
+
+void CSpineNode::ApplyWindSettings(PropertyList& aGeneratorProperties, float fGroup, float fForce)
+{
+    const int nGroup = int(fGroup);
+    CSplineProperty* pWeight = SpineSplineAt(aGeneratorProperties, R_WIND_WEIGHT);
+    if (nGroup > 2)
+    {
+        LeafRuleSetValue(pWeight, 0.0f);
+        return;
+    }
+    if (std::size_t(R_WIND_GROUP) < aGeneratorProperties.size() && aGeneratorProperties[R_WIND_GROUP] != nullptr)
+        aGeneratorProperties[R_WIND_GROUP]->SetInt(nGroup);
+    if ((nGroup == 1 || fForce != 0.0f) && pWeight != nullptr)
+    {
+        pWeight->EnsureProfileCurve();
+        pWeight->GetProfileCurve()->SetPreset(knServicePresetMax);
+        pWeight->ValueChanged();
+    }
+}
+
+void CSpineNode::SetAutomaticWindWeights(PropertyList& aGeneratorProperties)
+{
+    if (CSplineProperty* pWeight = SpineSplineAt(aGeneratorProperties, R_WIND_WEIGHT))
+    {
+        LeafRuleReset(pWeight, 1.0f, 0.0f, knServicePresetMax);
+        pWeight->EnsureProfileCurve();
+        ZelBezierSpline& profile = *pWeight->GetProfileCurve();
+        ZelProperty* pLeafStyle =
+            std::size_t(R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS) < aGeneratorProperties.size()
+                ? aGeneratorProperties[R_GEOMETRY_TYPES_LEAF_STYLE_FRONDS]
+                : nullptr;
+        if (pLeafStyle != nullptr && pLeafStyle->GetBool())
+        {
+            profile.SetPreset(knServicePresetLinearGrowth);
+        }
+        else
+        {
+            profile.Reset();
+            profile.AddControlPoint({0.0f, 0.0f}, {1.0f, 0.0f}, 0.5f);
+            profile.AddControlPoint({1.0f, 1.0f}, {0.5f, 0.75f}, 0.45f);
+        }
+        pWeight->ValueChanged();
+        // The weight grows along the parent as the length does.
+        if (const CSplineProperty* pLength = SpineSplineAt(aGeneratorProperties, R_SPINE_LENGTH);
+            pLength != nullptr && !pLength->GetParentCurves().empty())
+        {
+            pWeight->GetParentCurves().front() = pLength->GetParentCurves().front();
+            pWeight->ValueChanged();
+        }
+    }
+    if (CSplineProperty* pRotation = SpineSplineAt(aGeneratorProperties, R_WIND_ROTATION))
+    {
+        LeafRuleReset(pRotation, 0.0f, 1.0f, knServicePresetMax);
+        pRotation->ValueChanged();
+    }
+    if (CSplineProperty* pRipple = SpineSplineAt(aGeneratorProperties, R_WIND_FRONDS_RIPPLE_SCALE))
+    {
+        LeafRuleReset(pRipple, 1.0f, 0.0f, knServicePresetMax);
+        pRipple->EnsureProfileCurve();
+        pRipple->GetProfileCurve()->SetPreset(knServicePresetMax);
+        pRipple->ValueChanged();
+    }
+}
+
+void CSpineNode::UpdateWindParameters()
+{
+    for (const int nRecord : {R_WIND_WEIGHT, R_WIND_ROTATION, R_WIND_FRONDS_RIPPLE_SCALE})
+        ReloadParameter(nRecord);
+    CNode::UpdateWindParameters();
 }

@@ -129,13 +129,13 @@ void CSpineNode::BuildSpineRings(SSpineLodRecord& record, float fLod, int nArm)
     double c = 0.0;
     if (nStyle == 1 || nStyle == 3)
     {
-        c = double(GetIntSetting(R_SEGMENTS_RADIAL)) + 1.0;
+        c = std::trunc(double(GetCountSetting(R_SEGMENTS_RADIAL))) + 1.0;
     }
     else
     {
         const float fScalar = GetSizeScalar();
         const float s = fScalar != 0.0f ? std::sqrt(std::max(0.0f, m_fInnerRadius / fScalar)) : 0.0f;
-        c = std::floor(double(GetFloatSetting(R_SEGMENTS_RADIAL)) * s * 2.0);
+        c = std::floor(double(GetCountSetting(R_SEGMENTS_RADIAL)) * s * 2.0);
     }
     if (c > double(knMaxRingVertices))
     {

@@ -290,6 +290,7 @@ void CSubDivNode::Update()
         return;
     bool bAny = false;
     bool bShape = false;
+    bool bModes = false;
     for (int i = 0; i < RECORD_COUNT; ++i)
     {
         const ZelProperty* pProperty = GetOwnEditProperty(i);
@@ -297,8 +298,12 @@ void CSubDivNode::Update()
             continue;
         bAny = true;
         bShape = bShape || kaSubDivRows[i].m_eReaction != kSubDivCompute;
+        bModes = bModes || i == R_SEGMENTS_LENGTH_STYLE || i == R_HAND_DRAWN_TOGGLE_HAND_DRAWN ||
+                 i == R_PHYSICS_BONE_STYLE;
     }
     ApplyOwnPropertyFlags();
+    if (bModes)
+        UpdatePropertyModes();
     // The cage smooths this limb's quads with everyone else's: it refines again.
     if (bShape)
     {

@@ -183,6 +183,18 @@ public:
     int GetWindWeightPropertyIndex() const override { return R_WIND_WEIGHT; }
     int GetWindLevel() const override { return m_nWindLevel; }
     void SetWindApply(bool bApply, PropertyList& aGeneratorProperties) override;
+    // "Wind:Weight" back to 1 along a rising profile and the parent curve of "Spine:Length";
+    // "Wind:Rotation" back to 0 with variance 1.
+    void SetAutomaticWindWeights(PropertyList& aGeneratorProperties) override;
+    // Drops the node's own edits of "Wind:Weight" and "Wind:Rotation".
+    void UpdateWindParameters() override;
+    // "Physics:Bones" is whole unless "Physics:Bone style" is "Relative"; its range 0 to unbounded.
+    void AdaptGeneratorProperties(PropertyList& aGeneratorProperties) override;
+    void OnGeneratorLoaded(CGenerator* pGenerator) override;
+    // The node's own edit of "Physics:Bones" follows the node's own bone style.
+    void UpdatePropertyModes();
+    // "Physics:Bones" as a float, read in the form the generator loaded it.
+    float GetBonesSetting() const;
     // A generator turned hand-drawn stops perturbing its limbs.
     void PrepareHandDrawnProperties(PropertyList& aGeneratorProperties) override;
     void ResetLightmapScalars() override;
@@ -311,6 +323,9 @@ private:
     STexSettings GetBaseTexCoordSettings() const;
     STexSettings GetDetailTexCoordSettings() const;
     static float ClampDetailV(const STexSettings& detail, float fV);
+
+    // Sets the form of the generator's "Physics:Bones"; true when it changed.
+    static bool UpdateBonesForm(PropertyList& aGeneratorProperties);
 
     // Spine.
     void GrowSpine();

@@ -96,11 +96,11 @@ void CSubDivNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, f
     {
         const float fScalar = GetSizeScalar();
         const float L = fScalar != 0.0f ? m_fSpineLength / fScalar : 0.0f;
-        nBones = std::max(int(ParamFloat(R_PHYSICS_BONES) * L * 0.04f + 0.5f), 0);
+        nBones = std::max(int(GetBonesSetting() * L * 0.04f + 0.5f), 0);
     }
     else
     {
-        nBones = std::max(ParamInt(R_PHYSICS_BONES), 0);
+        nBones = std::max(int(GetBonesSetting()), 0);
     }
     if (nBones == 0 || m_vecQuads.empty() || m_vecRings.empty())
     {

@@ -207,7 +207,7 @@ TEST(SNodeParameter, LoadNodePropertyFillsTheMaterialRow)
     EXPECT_EQ(pPlain->GetInt(), 5);
 }
 
-TEST(SNodeParameter, ResetNodePropertyShowsTheNeutralValue)
+TEST(SNodeParameter, LoadFromPropertyShowsTheNeutralValue)
 {
     CProbeNode node;
     SNodeParameter parameter;
@@ -217,7 +217,7 @@ TEST(SNodeParameter, ResetNodePropertyShowsTheNeutralValue)
     ZelProperty* pDisplacement = parameter.CreateNodeProperty(displacement, &node);
     pDisplacement->SetInt(12);
     parameter.m_nEditIndex = 3;
-    parameter.ResetNodeProperty(displacement, pDisplacement);
+    parameter.LoadFromProperty(displacement, pDisplacement);
     EXPECT_EQ(parameter.m_nEditIndex, -1);
     EXPECT_EQ(pDisplacement->GetInt(), -1);
 
@@ -226,7 +226,7 @@ TEST(SNodeParameter, ResetNodePropertyShowsTheNeutralValue)
     auto* pTable = static_cast<ZelMultiProperty*>(parameter.CreateNodeProperty(row, &node));
     pTable->GetChild(0, 0)->SetInt(40);
     pTable->GetChild(0, 1)->SetInt(17);
-    parameter.ResetNodeProperty(row, pTable);
+    parameter.LoadFromProperty(row, pTable);
     EXPECT_EQ(pTable->GetChild(0, 0)->GetInt(), 0);
     EXPECT_EQ(pTable->GetChild(0, 1)->GetInt(), 0);
 
@@ -234,7 +234,7 @@ TEST(SNodeParameter, ResetNodePropertyShowsTheNeutralValue)
     spline.m_uFlagsA = Record::kA0ProfileCurve;
     auto* pSpline = static_cast<CSplineProperty*>(parameter.CreateNodeProperty(spline, &node));
     pSpline->SetValue(2.0f);
-    parameter.ResetNodeProperty(spline, pSpline);
+    parameter.LoadFromProperty(spline, pSpline);
     EXPECT_FLOAT_EQ(pSpline->GetBaseValue(), 0.0f);
     ASSERT_NE(pSpline->GetProfileCurve(), nullptr);
     EXPECT_TRUE(pSpline->GetProfileCurve()->IsConstantZero());
@@ -243,10 +243,10 @@ TEST(SNodeParameter, ResetNodePropertyShowsTheNeutralValue)
     ZelProperty* pReal = parameter.CreateNodeProperty(real, &node);
     pReal->SetReal(3.0);
     parameter.m_nEditIndex = 0;
-    parameter.ResetNodeProperty(real, pReal);
+    parameter.LoadFromProperty(real, pReal);
     EXPECT_FLOAT_EQ(pReal->GetFloat(), 0.0f);
     parameter.m_nEditIndex = 0;
-    parameter.ResetNodeProperty(real, nullptr);
+    parameter.LoadFromProperty(real, nullptr);
     EXPECT_EQ(parameter.m_nEditIndex, -1);
 }
 

@@ -4,6 +4,7 @@
 #include "framework/GeometryQueries.h"
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
+#include "framework/ZelBezierSpline.h"
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -415,4 +417,155 @@ TEST(CSubDivNodeTree, ProportionalChildrenMeasureALimbAgainstItsNominalLength)
         EXPECT_FLOAT_EQ(pTemplate->GetParentLengthFactor(pLimbs, pLimbs->GetRecordProperties()), 0.25f * fParent);
     }
     EXPECT_EQ(anCounts.front(), anCounts.back());
+}
+
+namespace
+{
+// The limb's bone count and bone start points, with its generator's bones in the given style.
+struct SSubDivBones
+{
+    int m_nCount = 0;
+    int m_nExpected = -1;
+    bool m_bWhole = true;
+    std::vector<float> m_afStarts;
+    bool operator==(const SSubDivBones&) const = default;
+};
+
+SSubDivBones SubDivBonesOf(SSubDivFixtureTree& tree, int nStyle, float fBones)
+{
+    SSubDivBones result;
+    if (tree.apLimbs.empty())
+        return result;
+    CGenerator* pLimbs = tree.apLimbs.front()->GetGenerator();
+    pLimbs->FindProperty(u"Physics:Bone style")->SetInt(nStyle);
+    auto* pBones = dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(u"Physics:Bones"));
+    if (pBones == nullptr)
+        return result;
+    pBones->SetValue(fBones);
+    pBones->SetVariance(0.0f);
+    EXPECT_TRUE(tree.Compute());
+    const CSubDivNode& limb = *tree.apLimbs.front();
+    result.m_bWhole = pBones->HasOption(CSplineProperty::kWholeNumber);
+    result.m_nCount = int(limb.GetBones().size());
+    const float fScalar = limb.GetSizeScalar();
+    const float L = fScalar != 0.0f ? limb.GetLength() / fScalar : 0.0f;
+    result.m_nExpected = nStyle == 1 ? int(fBones * L * 0.04f + 0.5f) : int(fBones + 0.5f);
+    for (const SBoneRecord& bone : limb.GetBones())
+        result.m_afStarts.insert(result.m_afStarts.end(), {bone.m_vecStart.x, bone.m_vecStart.y, bone.m_vecStart.z});
+    return result;
+}
+} // namespace
+
+// "Physics:Bones" counts whole bones in the absolute style and bones per 25 units, fractional, in
+// the relative one; the form follows the style on the generator, on a node's own edits and in a
+// document read back.
+TEST(CSubDivNodeTree, TheBoneCountFollowsTheBoneStyle)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        int m_nStyle;
+        float m_fBones;
+        bool m_bWhole;
+    };
+    const SCase aCases[] = {{"absolute", 0, 2.6f, true}, {"relative", 1, 3.3f, false}, {"absolute again", 0, 1.0f, true}};
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_FALSE(tree.apLimbs.empty());
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        const SSubDivBones bones = SubDivBonesOf(tree, c.m_nStyle, c.m_fBones);
+        EXPECT_EQ(bones.m_bWhole, c.m_bWhole);
+        EXPECT_GT(bones.m_nCount, 0);
+        EXPECT_EQ(bones.m_nCount, bones.m_nExpected);
+    }
+    auto [one, eight] = BuildOnOneAndEightThreads([]() {
+        SSubDivFixtureTree again;
+        return SubDivBonesOf(again, 1, 3.3f);
+    });
+    EXPECT_EQ(one, eight);
+    // 3.3 bones per 25 units: one more bone than a count rounded to 3 gives.
+    EXPECT_EQ(one.m_nCount, 5);
+
+    // Read back, a relative count keeps its fraction and its bones.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strPath = dir.filePath(QStringLiteral("bones.avp"));
+    const SSubDivBones saved = SubDivBonesOf(tree, 1, 3.3f);
+    ASSERT_TRUE(tree.document.SaveModel(strPath, nullptr));
+    SSubDivFixtureTree loaded(strPath);
+    ASSERT_TRUE(loaded.bLoaded);
+    ASSERT_TRUE(loaded.Compute());
+    auto* pLoadedBones =
+        dynamic_cast<CSplineProperty*>(loaded.apLimbs.front()->GetGenerator()->FindProperty(u"Physics:Bones"));
+    ASSERT_NE(pLoadedBones, nullptr);
+    EXPECT_FALSE(pLoadedBones->HasOption(CSplineProperty::kWholeNumber));
+    EXPECT_FLOAT_EQ(pLoadedBones->GetBaseValue(), 3.3f);
+    EXPECT_EQ(int(loaded.apLimbs.front()->GetBones().size()), saved.m_nCount);
+
+    // A node's own bone style sets the form of its own bone count; its choices list "Generated" first.
+    CSubDivNode* pLimb = loaded.apLimbs.front();
+    loaded.app.m_nManipulatorMode = 1;
+    pLimb->SetSelected(true);
+    auto* pOwnBones = dynamic_cast<CSplineProperty*>(pLimb->GetOwnEditProperty(CSubDivNode::R_PHYSICS_BONES));
+    ASSERT_NE(pOwnBones, nullptr);
+    pLimb->GetOwnEditProperty(CSubDivNode::R_PHYSICS_BONE_STYLE)->SetInt(1);
+    pLimb->Refresh();
+    EXPECT_TRUE(pOwnBones->HasOption(CSplineProperty::kWholeNumber));
+    pLimb->GetOwnEditProperty(CSubDivNode::R_PHYSICS_BONE_STYLE)->SetInt(2);
+    pLimb->Refresh();
+    EXPECT_FALSE(pOwnBones->HasOption(CSplineProperty::kWholeNumber));
+    pLimb->SetSelected(false);
+}
+
+// The tree window's "Set automatic wind weights" and the wind object's "Reset wind weights".
+TEST(CSubDivNodeTree, AutomaticWindWeightsAndTheirReload)
+{
+    SSubDivFixtureTree tree;
+    ASSERT_TRUE(tree.bLoaded);
+    ASSERT_TRUE(tree.Compute());
+    ASSERT_NE(tree.pTwigs, nullptr);
+    auto* pWeight = dynamic_cast<CSplineProperty*>(tree.pTwigs->FindProperty(u"Wind:Weight"));
+    auto* pRotation = dynamic_cast<CSplineProperty*>(tree.pTwigs->FindProperty(u"Wind:Rotation"));
+    auto* pLength = dynamic_cast<CSplineProperty*>(tree.pTwigs->FindProperty(u"Spine:Length"));
+    ASSERT_TRUE(pWeight != nullptr && pRotation != nullptr && pLength != nullptr);
+    pWeight->SetValue(3.0f);
+    pWeight->SetVariance(0.5f);
+    pRotation->SetValue(2.0f);
+    pRotation->SetVariance(0.0f);
+    pLength->EnsureParentCurve();
+    pLength->GetParentCurves().front().SetPreset(9);
+    ASSERT_TRUE(tree.Compute());
+    CSubDivNode* pTwig = tree.apTwigs.front();
+    tree.app.m_nManipulatorMode = 1;
+    pTwig->SetSelected(true);
+    auto* pOwnWeight = dynamic_cast<CSplineProperty*>(pTwig->GetOwnEditProperty(CSubDivNode::R_WIND_WEIGHT));
+    ASSERT_NE(pOwnWeight, nullptr);
+    pOwnWeight->SetValue(0.25f);
+    pTwig->Refresh();
+    ASSERT_TRUE(pTwig->IsParameterOverridden(CSubDivNode::R_WIND_WEIGHT));
+
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        SCOPED_TRACE(nRun);
+        std::array<float, 4> afLengths{};
+        tree.document.GetModel().ApplyWindPreset(0, afLengths);
+        EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 1.0f);
+        EXPECT_FLOAT_EQ(pWeight->GetVariance(), 0.0f);
+        ASSERT_NE(pWeight->GetProfileCurve(), nullptr);
+        EXPECT_NEAR(pWeight->GetProfileCurve()->Evaluate(0.0f), 0.0f, 1e-4f);
+        EXPECT_NEAR(pWeight->GetProfileCurve()->Evaluate(1.0f), 1.0f, 1e-4f);
+        EXPECT_TRUE(pWeight->GetParentCurves().front() == pLength->GetParentCurves().front());
+        EXPECT_FLOAT_EQ(pRotation->GetBaseValue(), 0.0f);
+        EXPECT_FLOAT_EQ(pRotation->GetVariance(), 1.0f);
+    }
+    // Only the node's own edits are dropped: the generator keeps its weights.
+    tree.document.GetModel().RefreshWind();
+    EXPECT_FALSE(pTwig->IsParameterOverridden(CSubDivNode::R_WIND_WEIGHT));
+    EXPECT_FLOAT_EQ(pOwnWeight->GetBaseValue(), 0.0f);
+    EXPECT_FLOAT_EQ(pWeight->GetBaseValue(), 1.0f);
+    pTwig->SetSelected(false);
+    ASSERT_TRUE(tree.Compute());
+    EXPECT_TRUE(pTwig->HasValidPosition());
 }
