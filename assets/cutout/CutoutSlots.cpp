@@ -162,23 +162,40 @@ void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& s
     }
 }
 
-float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue)
+void AdjustCutoutColor(const CAssets::STextureSlot& slot, bool bGrey, float afValue[3])
 {
     float m[16];
     slot.GetColorMatrix(m, true, true);
-    // The matrix rows as the map preview program reads them, for a grey value.
-    float v = (fValue + m[4]) * m[0];
+    // The matrix rows as the map preview program reads them; a grey value inverts by red's bit.
     const int nBits = int(m[12]);
-    if ((nBits & 1) != 0)
-        v = 1.0f - v;
-    if ((nBits & 8) != 0)
-        v = std::pow(std::max(v, 0.0f), 2.2f);
-    v = (v - 0.5f) * m[5] + 0.5f + m[9];
-    // Saturation leaves a grey value alone; the blue tint is what the threshold reads.
-    v += m[11];
-    if (m[15] > m[14])
-        v = (v - m[14]) / (m[15] - m[14]);
-    return std::clamp(v, 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        float& v = afValue[i];
+        v = (v + m[4]) * m[0];
+        if ((nBits & (bGrey ? 1 : (1 << i))) != 0)
+            v = 1.0f - v;
+        if ((nBits & 8) != 0)
+            v = std::pow(std::max(v, 0.0f), 2.2f);
+        v = (v - 0.5f) * m[5] + 0.5f + m[9];
+    }
+    const float fGrey = 0.2126f * afValue[0] + 0.7152f * afValue[1] + 0.0722f * afValue[2];
+    const float afTint[3] = {m[3], m[7], m[11]};
+    for (int i = 0; i < 3; ++i)
+    {
+        float& v = afValue[i];
+        v = fGrey + (v - fGrey) * m[10] + afTint[i];
+        if (m[15] > m[14])
+            v = (v - m[14]) / (m[15] - m[14]);
+        v = std::clamp(v, 0.0f, 1.0f);
+    }
+}
+
+float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue)
+{
+    // The blue channel is what the threshold reads.
+    float afValue[3] = {fValue, fValue, fValue};
+    AdjustCutoutColor(slot, true, afValue);
+    return afValue[2];
 }
 
 SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight, const CAssets::STextureSlot& slot,

@@ -31,6 +31,10 @@ void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& s
 std::vector<std::uint32_t> PackCutoutMask(const std::vector<bool>& abMask);
 std::vector<bool> UnpackCutoutMask(const std::vector<std::uint32_t>& auiMask, std::size_t nBits);
 
+// A texel through the slot's colour adjustments (its colour matrix, as the map preview program
+// applies it), each channel clamped to 0..1; bGrey for a one-channel map, which inverts by red's bit.
+void AdjustCutoutColor(const CAssets::STextureSlot& slot, bool bGrey, float afValue[3]);
+
 // An opacity value 0..1 read from a texture through the slot's colour adjustments (its colour
 // matrix, as the map previews apply it to a grey value), clamped to 0..1.
 float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue);
