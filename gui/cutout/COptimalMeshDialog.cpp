@@ -8,6 +8,7 @@
 #include "framework/ZelSysApp.h"
 #include "gui/cutout/CAutoGenerationDialog.h"
 #include "gui/cutout/COptimalMeshWidget.h"
+#include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMessageBox.h"
 #include "gui/kit/COpenGLPreview.h"
 #include "gui/kit/CSVGIconEngine.h"
@@ -69,8 +70,20 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     auto* pLayout = new QHBoxLayout(this);
     auto* pCentre = new QVBoxLayout;
     pLayout->addLayout(pCentre, 1);
-    auto* pTools = new QHBoxLayout;
-    pCentre->addLayout(pTools);
+    // The toolbar's groups wrap onto new rows rather than widen the window when labels show.
+    auto* pRibbon = new QWidget(this);
+    pRibbon->setObjectName(QStringLiteral("Ribbon"));
+    auto* pFlow = new CFlowLayout(pRibbon, 0, 4, 4);
+    pCentre->addWidget(pRibbon);
+    QHBoxLayout* pTools = nullptr;
+    auto newGroup = [&] {
+        auto* pGroup = new QWidget(pRibbon);
+        pTools = new QHBoxLayout(pGroup);
+        pTools->setContentsMargins(0, 0, 8, 0);
+        pTools->setSpacing(2);
+        pFlow->addWidget(pGroup);
+    };
+    newGroup();
     m_pCanvas = new COptimalMeshWidget(this);
     pCentre->addWidget(m_pCanvas, 1);
     m_pTools = new QButtonGroup(this);
@@ -100,28 +113,27 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     addTool(COptimalMeshWidget::ToolPoints, tr("Add"), tr("Add/Edit points"), "plus-circle", points);
     addTool(COptimalMeshWidget::ToolSelect, tr("Select"), tr("Select points"), "selection", points);
     addTool(COptimalMeshWidget::ToolRemovePoints, tr("Remove"), tr("Remove points"), "eraser", points);
-    pTools->addSpacing(12);
+    newGroup();
     addTool(COptimalMeshWidget::ToolStraighten, tr("Edit"), tr("Edit straighten"), "line-segments", straighten);
     QToolButton* pLinear = addButton("m_pStraightenStraighten", tr("Linear"), tr("Make straighten curve linear"),
                                      "line-segment", straighten);
     QToolButton* pResetStrip =
         addButton("m_pResetStraighten", tr("Reset"), tr("Reset straighten"), "clock-counter-clockwise", straighten);
-    pTools->addSpacing(12);
+    newGroup();
     addTool(COptimalMeshWidget::ToolAddAnchors, tr("Add"), tr("Add/Edit anchors"), "plus-circle", anchors);
     addTool(COptimalMeshWidget::ToolRemoveAnchors, tr("Remove"), tr("Remove anchors"), "eraser", anchors);
     QToolButton* pResetAnchors =
         addButton("m_pResetAnchors", tr("Reset"), tr("Reset/Clear anchors"), "clock-counter-clockwise", anchors);
-    pTools->addSpacing(12);
+    newGroup();
     addTool(COptimalMeshWidget::ToolMaskMark, tr("Mask"), tr("Paint polygon mask"), "paint-brush-household", mask);
     addTool(COptimalMeshWidget::ToolMaskErase, tr("Erase"), tr("Erase polygon mask"), "eraser", mask);
     addTool(COptimalMeshWidget::ToolColor, tr("Color"), tr("Paint vertex color"), "paint-brush", Qt::transparent);
     addTool(COptimalMeshWidget::ToolSection, tr("Section"), tr("Paint mesh section"), "paint-brush-household",
             QColor(0xff, 0x7f, 0x7f));
-    pTools->addStretch(1);
     m_pCompressButton = new QToolButton(this);
     m_pCompressButton->setObjectName(QStringLiteral("m_pCompressButton"));
     m_pCompressButton->setToolTip(tr("Collapse/Expand toolbar"));
-    pTools->addWidget(m_pCompressButton);
+    pFlow->addWidget(m_pCompressButton);
     connect(m_pCompressButton, &QToolButton::clicked, this, [this] {
         m_bToolbarLabels = !m_bToolbarLabels;
         ApplyToolbarStyle();
