@@ -198,6 +198,22 @@ float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue)
     return afValue[2];
 }
 
+bool CutoutCellReachesTexture(const CCutoutStrip& strip, const CCutoutLayers* pMask, const SCutoutGrid& grid, int x,
+                              int y, SVector3* pTexture)
+{
+    const float u = (float(x) + 0.5f) / float(grid.m_nWidth);
+    const float v = (float(y) + 0.5f) / float(grid.m_nHeight);
+    const int nSide = pMask != nullptr ? int(std::sqrt(double(pMask->GetMaskBits()))) : 0;
+    if (nSide > 0 &&
+        !pMask->MaskBit(std::min(int(u * float(nSide)), nSide - 1), std::min(int(v * float(nSide)), nSide - 1)))
+        return false;
+    const SVector3 t = strip.MapStraightenedToTexture(u, v);
+    if (pTexture != nullptr)
+        *pTexture = t;
+    // Texture beyond the strip's reach is transparent, as the clamped border draws.
+    return t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f;
+}
+
 SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight, const CAssets::STextureSlot& slot,
                                   const CCutoutStrip& strip, int nResolution, const CCutoutLayers* pMask)
 {
@@ -211,7 +227,6 @@ SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight
     float afAdjusted[256];
     for (int i = 0; i < 256; ++i)
         afAdjusted[i] = AdjustCutoutOpacity(slot, float(i) / 255.0f);
-    const int nSide = pMask != nullptr ? int(std::sqrt(double(pMask->GetMaskBits()))) : 0;
     // Each thread writes whole 32-cell words.
     const int nWords = int(grid.m_auiBits.size());
 #pragma omp parallel for schedule(static)
@@ -223,14 +238,8 @@ SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight
             const int y = int(i / std::size_t(grid.m_nWidth));
             if (y >= grid.m_nHeight)
                 break;
-            const float u = (float(x) + 0.5f) / float(grid.m_nWidth);
-            const float v = (float(y) + 0.5f) / float(grid.m_nHeight);
-            if (nSide > 0 && !pMask->MaskBit(std::min(int(u * float(nSide)), nSide - 1),
-                                             std::min(int(v * float(nSide)), nSide - 1)))
-                continue;
-            const SVector3 t = strip.MapStraightenedToTexture(u, v);
-            // Texture beyond the strip's reach is transparent, as the clamped border draws.
-            if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f))
+            SVector3 t;
+            if (!CutoutCellReachesTexture(strip, pMask, grid, x, y, &t))
                 continue;
             const int px = std::min(int(t.x * float(nWidth)), nWidth - 1);
             const int py = std::min(int(t.y * float(nHeight)), nHeight - 1);

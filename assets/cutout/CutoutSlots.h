@@ -39,6 +39,11 @@ void AdjustCutoutColor(const CAssets::STextureSlot& slot, bool bGrey, float afVa
 // matrix, as the map previews apply it to a grey value), clamped to 0..1.
 float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue);
 
+// Whether cell (x, y) of a grid in straightened space can be opaque: its centre kept by the mask
+// (none: everywhere) and mapped by the strip onto the texture, at *pTexture.
+bool CutoutCellReachesTexture(const CCutoutStrip& strip, const CCutoutLayers* pMask, const SCutoutGrid& grid, int x,
+                              int y, SVector3* pTexture);
+
 // The opacity grid in straightened space: nResolution rows, the strip's aspect times as many
 // columns; a cell is opaque when the adjusted sample (pSamples: width x height, row 0 at v = 0)
 // exceeds 10 / 255. With pMask, cells the mask marks out read as transparent.

@@ -13,6 +13,7 @@
 #include "gui/kit/COpenGLPreview.h"
 #include "gui/kit/CSVGIconEngine.h"
 #include "gui/kit/CThumbWheel.h"
+#include "render/CutoutOpacityRendering.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -412,9 +413,14 @@ SCutoutGrid COptimalMeshDialog::RenderOpacityGrid(int nResolution, bool bOverlay
         return SCutoutGrid();
     CCutoutStrip& strip = m_pCanvas->GetStrip();
     strip.UpdateStraighten();
+    const CCutoutLayers* pMask = bOverlay ? &m_pCanvas->GetLayers() : nullptr;
+    // Drawn on the offscreen context where there is one, else computed here.
+    SCutoutGrid grid;
+    if (RenderCutoutOpacityGrid(m_afOpacitySamples.data(), m_nOpacitySamplesWidth, m_nOpacitySamplesHeight,
+                                pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution, pMask, grid))
+        return grid;
     return MakeCutoutOpacityGrid(m_afOpacitySamples.data(), m_nOpacitySamplesWidth, m_nOpacitySamplesHeight,
-                                 pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution,
-                                 bOverlay ? &m_pCanvas->GetLayers() : nullptr);
+                                 pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution, pMask);
 }
 
 void COptimalMeshDialog::MaterialChanged()
