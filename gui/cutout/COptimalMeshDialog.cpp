@@ -114,6 +114,12 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     addTool(COptimalMeshWidget::ToolPoints, tr("Add"), tr("Add/Edit points"), "plus-circle", points);
     addTool(COptimalMeshWidget::ToolSelect, tr("Select"), tr("Select points"), "selection", points);
     addTool(COptimalMeshWidget::ToolRemovePoints, tr("Remove"), tr("Remove points"), "eraser", points);
+    QToolButton* pResetPoints =
+        addButton("m_pResetPoints", tr("Reset"), tr("Reset/Clear points"), "clock-counter-clockwise", points);
+    connect(pResetPoints, &QToolButton::clicked, this, [this] {
+        m_pCanvas->ResetPoints();
+        m_pTools->button(COptimalMeshWidget::ToolPoints)->click();
+    });
     newGroup();
     addTool(COptimalMeshWidget::ToolStraighten, tr("Edit"), tr("Edit straighten"), "line-segments", straighten);
     QToolButton* pLinear = addButton("m_pStraightenStraighten", tr("Linear"), tr("Make straighten curve linear"),

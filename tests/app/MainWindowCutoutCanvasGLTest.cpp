@@ -233,6 +233,13 @@ TEST(MainWindowCutoutCanvas, TheCollapseButtonShowsTheToolbarLabelsAndIsRemember
         dialog.findChild<QToolButton*>(QStringLiteral("m_pCompressButton"))->click();
         EXPECT_EQ(pAdd->text(), QStringLiteral("Add"));
         EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("m_pTool0"))->text(), QStringLiteral("Edit"));
+        // The points group's reset clears the outline and goes back to adding points.
+        dialog.findChild<QAbstractButton*>(QStringLiteral("m_pTool1"))->click();
+        dialog.findChild<QToolButton*>(QStringLiteral("m_pResetPoints"))->click();
+        EXPECT_TRUE(dialog.GetCanvas()->GetOutlinePoints().empty());
+        EXPECT_EQ(dialog.GetCanvas()->GetTool(), int(COptimalMeshWidget::ToolPoints));
+        EXPECT_TRUE(pAdd->isChecked());
+        EXPECT_TRUE(dialog.IsChanged());
     });
     EXPECT_TRUE(QSettings().value(QStringLiteral("preferences/m_bCompressedCutoutToolbar")).toBool());
     EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
