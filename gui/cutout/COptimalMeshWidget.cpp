@@ -2,6 +2,7 @@
 
 #include "assets/SMeshLod.h"
 #include "assets/cutout/CutoutDisplay.h"
+#include "framework/ZelDisplaySystem.h"
 
 #include <QActionGroup>
 #include <QKeyEvent>
@@ -654,10 +655,27 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
 {
     const QPointF position = pEvent->position();
     const SVector3 c = ToCanvas(position);
+    setCursor(Qt::ArrowCursor);
     if (m_bPanning)
     {
+        // The middle button navigates: with the left button too it zooms, alone it pans.
+        bool bReversePan = false;
+        bool bReverseRotate = false;
+        bool bReverseZoom = false;
+        GetAppOptionFlags(bReversePan, bReverseRotate, bReverseZoom);
         const QPointF d = position - m_lastPosition;
-        m_pan += QPointF(d.x() / std::max(1, width()), -d.y() / std::max(1, height()));
+        if ((pEvent->buttons() & Qt::LeftButton) != 0)
+        {
+            setCursor(Qt::SizeVerCursor);
+            const float fUp = -float(d.y() * devicePixelRatioF());
+            m_fPendingZoom += (bReverseZoom ? 0.01f : -0.01f) * fUp;
+        }
+        else
+        {
+            setCursor(Qt::SizeAllCursor);
+            const double s = bReversePan ? -1.0 : 1.0;
+            m_pan += QPointF(s * d.x() / std::max(1, width()), -s * d.y() / std::max(1, height()));
+        }
     }
     else if (m_nTool == ToolStraighten)
     {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -37,9 +38,10 @@ QColor PixelAt(COptimalMeshWidget& canvas, const SVector3& p)
     return QColor(image.pixel((canvas.ToWidget(p) * image.devicePixelRatio()).toPoint()));
 }
 
-void SendMouse(QWidget& widget, QEvent::Type eType, const QPointF& position, Qt::MouseButtons eButtons)
+void SendMouse(QWidget& widget, QEvent::Type eType, const QPointF& position, Qt::MouseButtons eButtons,
+               Qt::MouseButton eButton = Qt::LeftButton)
 {
-    QMouseEvent event(eType, position, widget.mapToGlobal(position), Qt::LeftButton, eButtons, Qt::NoModifier);
+    QMouseEvent event(eType, position, widget.mapToGlobal(position), eButton, eButtons, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
 
@@ -193,6 +195,35 @@ TEST(MainWindowCutoutCanvas, ARectangleSelectsPointsThatMoveTogetherAndZFramesTh
         EXPECT_FLOAT_EQ(canvas.GetZoom(), 1.0f);
         EXPECT_FLOAT_EQ(canvas.GetPendingZoom(), 0.0f);
         EXPECT_EQ(canvas.GetPan(), QPointF());
+    });
+}
+
+TEST(MainWindowCutoutCanvas, TheMiddleButtonPansAndWithTheLeftButtonZooms)
+{
+    SAssetPaneWindow app;
+    OpenCutoutLeafCardTree(app);
+    EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
+        COptimalMeshWidget& canvas = *dialog.GetCanvas();
+        const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
+        // A tenth of the width to the right and a tenth of the height up.
+        const QPointF moved = middle + QPointF(canvas.width() / 10.0, -canvas.height() / 10.0);
+        SendMouse(canvas, QEvent::MouseButtonPress, middle, Qt::MiddleButton, Qt::MiddleButton);
+        SendMouse(canvas, QEvent::MouseMove, moved, Qt::MiddleButton, Qt::NoButton);
+        EXPECT_EQ(canvas.cursor().shape(), Qt::SizeAllCursor);
+        // 20 view pixels down with both buttons: 0.2 more zoom at the next paint.
+        SendMouse(canvas, QEvent::MouseMove, moved + QPointF(0.0, 20.0 / canvas.devicePixelRatioF()),
+                  Qt::MiddleButton | Qt::LeftButton, Qt::NoButton);
+        SendMouse(canvas, QEvent::MouseButtonRelease, moved, Qt::NoButton, Qt::MiddleButton);
+        EXPECT_NEAR(canvas.GetPan().x(), 0.1, 1e-3);
+        EXPECT_NEAR(canvas.GetPan().y(), 0.1, 1e-3);
+        EXPECT_NEAR(canvas.GetPendingZoom(), 0.2f, 1e-4f);
+        canvas.grabFramebuffer();
+        EXPECT_NEAR(canvas.GetZoom(), 1.2f, 1e-4f);
+        // A wheel notch away from the user zooms out by 0.12.
+        QWheelEvent wheel(middle, canvas.mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&canvas, &wheel);
+        EXPECT_NEAR(canvas.GetPendingZoom(), -0.12f, 1e-4f);
     });
 }
 
