@@ -180,17 +180,20 @@ void MainWindow::EditCutoutMesh(CAssets& assets, int nMeshIndex)
         ZelSysApp::PrintMessage(this, "<error>The cutout editor needs OpenGL, which this display does not offer.\n");
         return;
     }
-    CTreeModel* pModel = &pWindow->GetDocument().GetModel();
-    // Each save changes the leaves of the tree that uses the mesh.
+    CTreeDocument* pDocument = &pWindow->GetDocument();
+    // Each save changes the leaves of the tree that uses the mesh, and is an undo step of its own:
+    // the idle loop that closes steps waits while the editor runs.
     COptimalMeshDialog dialog(
         assets, nMeshIndex,
-        [this, pModel] {
-            pModel->OnMaterialAssetsChanged(true, true, true);
+        [this, pDocument] {
+            pDocument->GetModel().OnMaterialAssetsChanged(true, true, true);
+            pDocument->FinalizeUndoStep();
+            UpdateUndoMenu();
             RequestRedraw();
             RequestMeshPaneRefresh(true);
         },
         this);
-    dialog.exec();
+    dialog.EditMesh();
     // The pane's preview and counts show the saved levels.
     if (CAssetMeshPane* pMeshes = GetMeshPane())
         pMeshes->IdleRefresh(true);

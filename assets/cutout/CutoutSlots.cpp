@@ -162,23 +162,56 @@ void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& s
     }
 }
 
-float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue)
+void AdjustCutoutColor(const CAssets::STextureSlot& slot, bool bGrey, float afValue[3])
 {
     float m[16];
     slot.GetColorMatrix(m, true, true);
-    // The matrix rows as the map preview program reads them, for a grey value.
-    float v = (fValue + m[4]) * m[0];
+    // The matrix rows as the map preview program reads them; a grey value inverts by red's bit.
     const int nBits = int(m[12]);
-    if ((nBits & 1) != 0)
-        v = 1.0f - v;
-    if ((nBits & 8) != 0)
-        v = std::pow(std::max(v, 0.0f), 2.2f);
-    v = (v - 0.5f) * m[5] + 0.5f + m[9];
-    // Saturation leaves a grey value alone; the blue tint is what the threshold reads.
-    v += m[11];
-    if (m[15] > m[14])
-        v = (v - m[14]) / (m[15] - m[14]);
-    return std::clamp(v, 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        float& v = afValue[i];
+        v = (v + m[4]) * m[0];
+        if ((nBits & (bGrey ? 1 : (1 << i))) != 0)
+            v = 1.0f - v;
+        if ((nBits & 8) != 0)
+            v = std::pow(std::max(v, 0.0f), 2.2f);
+        v = (v - 0.5f) * m[5] + 0.5f + m[9];
+    }
+    const float fGrey = 0.2126f * afValue[0] + 0.7152f * afValue[1] + 0.0722f * afValue[2];
+    const float afTint[3] = {m[3], m[7], m[11]};
+    for (int i = 0; i < 3; ++i)
+    {
+        float& v = afValue[i];
+        v = fGrey + (v - fGrey) * m[10] + afTint[i];
+        if (m[15] > m[14])
+            v = (v - m[14]) / (m[15] - m[14]);
+        v = std::clamp(v, 0.0f, 1.0f);
+    }
+}
+
+float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue)
+{
+    // The blue channel is what the threshold reads.
+    float afValue[3] = {fValue, fValue, fValue};
+    AdjustCutoutColor(slot, true, afValue);
+    return afValue[2];
+}
+
+bool CutoutCellReachesTexture(const CCutoutStrip& strip, const CCutoutLayers* pMask, const SCutoutGrid& grid, int x,
+                              int y, SVector3* pTexture)
+{
+    const float u = (float(x) + 0.5f) / float(grid.m_nWidth);
+    const float v = (float(y) + 0.5f) / float(grid.m_nHeight);
+    const int nSide = pMask != nullptr ? int(std::sqrt(double(pMask->GetMaskBits()))) : 0;
+    if (nSide > 0 &&
+        !pMask->MaskBit(std::min(int(u * float(nSide)), nSide - 1), std::min(int(v * float(nSide)), nSide - 1)))
+        return false;
+    const SVector3 t = strip.MapStraightenedToTexture(u, v);
+    if (pTexture != nullptr)
+        *pTexture = t;
+    // Texture beyond the strip's reach is transparent, as the clamped border draws.
+    return t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f;
 }
 
 SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight, const CAssets::STextureSlot& slot,
@@ -194,7 +227,6 @@ SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight
     float afAdjusted[256];
     for (int i = 0; i < 256; ++i)
         afAdjusted[i] = AdjustCutoutOpacity(slot, float(i) / 255.0f);
-    const int nSide = pMask != nullptr ? int(std::sqrt(double(pMask->GetMaskBits()))) : 0;
     // Each thread writes whole 32-cell words.
     const int nWords = int(grid.m_auiBits.size());
 #pragma omp parallel for schedule(static)
@@ -206,14 +238,8 @@ SCutoutGrid MakeCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight
             const int y = int(i / std::size_t(grid.m_nWidth));
             if (y >= grid.m_nHeight)
                 break;
-            const float u = (float(x) + 0.5f) / float(grid.m_nWidth);
-            const float v = (float(y) + 0.5f) / float(grid.m_nHeight);
-            if (nSide > 0 && !pMask->MaskBit(std::min(int(u * float(nSide)), nSide - 1),
-                                             std::min(int(v * float(nSide)), nSide - 1)))
-                continue;
-            const SVector3 t = strip.MapStraightenedToTexture(u, v);
-            // Texture beyond the strip's reach is transparent, as the clamped border draws.
-            if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f))
+            SVector3 t;
+            if (!CutoutCellReachesTexture(strip, pMask, grid, x, y, &t))
                 continue;
             const int px = std::min(int(t.x * float(nWidth)), nWidth - 1);
             const int py = std::min(int(t.y * float(nHeight)), nHeight - 1);

@@ -31,9 +31,18 @@ void SaveCutoutSlot(CAssets::SMesh& mesh, int nSlot, const SCutoutEditorState& s
 std::vector<std::uint32_t> PackCutoutMask(const std::vector<bool>& abMask);
 std::vector<bool> UnpackCutoutMask(const std::vector<std::uint32_t>& auiMask, std::size_t nBits);
 
+// A texel through the slot's colour adjustments (its colour matrix, as the map preview program
+// applies it), each channel clamped to 0..1; bGrey for a one-channel map, which inverts by red's bit.
+void AdjustCutoutColor(const CAssets::STextureSlot& slot, bool bGrey, float afValue[3]);
+
 // An opacity value 0..1 read from a texture through the slot's colour adjustments (its colour
 // matrix, as the map previews apply it to a grey value), clamped to 0..1.
 float AdjustCutoutOpacity(const CAssets::STextureSlot& slot, float fValue);
+
+// Whether cell (x, y) of a grid in straightened space can be opaque: its centre kept by the mask
+// (none: everywhere) and mapped by the strip onto the texture, at *pTexture.
+bool CutoutCellReachesTexture(const CCutoutStrip& strip, const CCutoutLayers* pMask, const SCutoutGrid& grid, int x,
+                              int y, SVector3* pTexture);
 
 // The opacity grid in straightened space: nResolution rows, the strip's aspect times as many
 // columns; a cell is opaque when the adjusted sample (pSamples: width x height, row 0 at v = 0)

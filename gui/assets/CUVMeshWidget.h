@@ -2,7 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "assets/UvAreaDrag.h"
-#include "gui/kit/CMapPreviewProgram.h"
+#include "render/CMapPreviewProgram.h"
 
 #include <QOpenGLWidget>
 

@@ -1,15 +1,19 @@
 #include "gui/cutout/COptimalMeshDialog.h"
 
 #include "assets/CAssets.h"
-#include "assets/ImageChannelLoading.h"
 #include "assets/SMeshLod.h"
+#include "assets/cutout/CutoutDisplay.h"
 #include "assets/cutout/CutoutMeshBuilder.h"
 #include "assets/cutout/CutoutSlots.h"
 #include "framework/ZelSysApp.h"
 #include "gui/cutout/CAutoGenerationDialog.h"
 #include "gui/cutout/COptimalMeshWidget.h"
+#include "gui/kit/CFlowLayout.h"
 #include "gui/kit/CMessageBox.h"
 #include "gui/kit/COpenGLPreview.h"
+#include "gui/kit/CSVGIconEngine.h"
+#include "gui/kit/CThumbWheel.h"
+#include "render/CutoutOpacityRendering.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,6 +22,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +30,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +44,8 @@ constexpr int knYes = 0x10;
 constexpr int knNo = 0x40;
 constexpr int knCancel = 0x1000;
 const char* const kaszSlots[] = {"High", "Med", "Low"};
+// True: the toolbar shows its labels.
+const char* const kszToolbarLabelsKey = "preferences/m_bCompressedCutoutToolbar";
 
 const CAssets::SMaterial* FindMaterial(const CAssets& assets, int nMaterialId)
 {
@@ -50,9 +58,9 @@ const CAssets::SMaterial* FindMaterial(const CAssets& assets, int nMaterialId)
 }
 } // namespace
 
-COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::function<void()> fnSaved,
+COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::function<void()> fnChanged,
                                        QWidget* pParent)
-    : CClickAwayDialog(pParent), m_assets(assets), m_nMeshIndex(nMeshIndex), m_fnSaved(std::move(fnSaved))
+    : CClickAwayDialog(pParent), m_assets(assets), m_nMeshIndex(nMeshIndex), m_fnChanged(std::move(fnChanged))
 {
     setObjectName(QStringLiteral("OptimalMeshDialog"));
     CAssets::SMesh& mesh = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)];
@@ -63,51 +71,85 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     auto* pLayout = new QHBoxLayout(this);
     auto* pCentre = new QVBoxLayout;
     pLayout->addLayout(pCentre, 1);
-    auto* pTools = new QHBoxLayout;
-    pCentre->addLayout(pTools);
+    // The toolbar's groups wrap onto new rows rather than widen the window when labels show.
+    auto* pRibbon = new QWidget(this);
+    pRibbon->setObjectName(QStringLiteral("Ribbon"));
+    auto* pFlow = new CFlowLayout(pRibbon, 0, 4, 4);
+    pCentre->addWidget(pRibbon);
+    QHBoxLayout* pTools = nullptr;
+    auto newGroup = [&] {
+        auto* pGroup = new QWidget(pRibbon);
+        pTools = new QHBoxLayout(pGroup);
+        pTools->setContentsMargins(0, 0, 8, 0);
+        pTools->setSpacing(2);
+        pFlow->addWidget(pGroup);
+    };
+    newGroup();
     m_pCanvas = new COptimalMeshWidget(this);
     pCentre->addWidget(m_pCanvas, 1);
     m_pTools = new QButtonGroup(this);
-    const struct
-    {
-        int m_nTool;
-        const char* m_pszText;
-    } aTools[] = {{COptimalMeshWidget::ToolStraighten, "Straighten"},
-                  {COptimalMeshWidget::ToolSelect, "Select"},
-                  {COptimalMeshWidget::ToolPoints, "Points"},
-                  {COptimalMeshWidget::ToolRemovePoints, "Remove"},
-                  {COptimalMeshWidget::ToolMaskMark, "Mark"},
-                  {COptimalMeshWidget::ToolMaskErase, "Erase"},
-                  {COptimalMeshWidget::ToolAddAnchors, "Anchors"},
-                  {COptimalMeshWidget::ToolRemoveAnchors, "Remove anchors"},
-                  {COptimalMeshWidget::ToolColor, "Color"},
-                  {COptimalMeshWidget::ToolSection, "Sections"}};
-    for (const auto& tool : aTools)
-    {
+    // The toolbar in its groups, each tinted in its colour; the labels show only when expanded.
+    const QColor points(0xd7, 0x61, 0x51);
+    const QColor straighten(0x2b, 0xca, 0xbd);
+    const QColor anchors(0x35, 0xc5, 0x41);
+    const QColor mask(0xcc, 0x6c, 0x0d);
+    auto addButton = [&](const char* pszName, const QString& strLabel, const QString& strTip, const char* pszIcon,
+                         const QColor& tint) {
         auto* pButton = new QToolButton(this);
-        pButton->setObjectName(QStringLiteral("m_pTool%1").arg(tool.m_nTool));
-        pButton->setText(tr(tool.m_pszText));
-        pButton->setCheckable(true);
-        pButton->setChecked(tool.m_nTool == m_pCanvas->GetTool());
-        m_pTools->addButton(pButton, tool.m_nTool);
-        pTools->addWidget(pButton);
-    }
-    auto addButton = [&](const QString& strText, const char* pszName, const QString& strTip) {
-        auto* pButton = new QPushButton(strText, this);
         pButton->setObjectName(QString::fromLatin1(pszName));
         pButton->setToolTip(strTip);
+        pButton->setIcon(CSVGIconEngine::Icon(QString::fromLatin1(pszIcon), tint));
+        pButton->setIconSize(QSize(24, 24));
         pTools->addWidget(pButton);
+        m_aToolbarLabels.push_back({pButton, strLabel});
         return pButton;
     };
-    QPushButton* pLinear = addButton(tr("Linear"), "m_pStraightenStraighten", tr("Make straighten curve linear"));
-    QPushButton* pResetStrip = addButton(tr("Reset straighten"), "m_pResetStraighten", tr("Reset straighten"));
-    QPushButton* pResetAnchors = addButton(tr("Reset anchors"), "m_pResetAnchors", tr("Reset/Clear anchors"));
-    pTools->addStretch(1);
+    auto addTool = [&](int nTool, const QString& strLabel, const QString& strTip, const char* pszIcon,
+                       const QColor& tint) {
+        QToolButton* pButton = addButton(qPrintable(QStringLiteral("m_pTool%1").arg(nTool)), strLabel, strTip, pszIcon, tint);
+        pButton->setCheckable(true);
+        pButton->setChecked(nTool == m_pCanvas->GetTool());
+        m_pTools->addButton(pButton, nTool);
+    };
+    addTool(COptimalMeshWidget::ToolPoints, tr("Add"), tr("Add/Edit points"), "plus-circle", points);
+    addTool(COptimalMeshWidget::ToolSelect, tr("Select"), tr("Select points"), "selection", points);
+    addTool(COptimalMeshWidget::ToolRemovePoints, tr("Remove"), tr("Remove points"), "eraser", points);
+    QToolButton* pResetPoints =
+        addButton("m_pResetPoints", tr("Reset"), tr("Reset/Clear points"), "clock-counter-clockwise", points);
+    connect(pResetPoints, &QToolButton::clicked, this, [this] {
+        m_pCanvas->ResetPoints();
+        m_pTools->button(COptimalMeshWidget::ToolPoints)->click();
+    });
+    newGroup();
+    addTool(COptimalMeshWidget::ToolStraighten, tr("Edit"), tr("Edit straighten"), "line-segments", straighten);
+    QToolButton* pLinear = addButton("m_pStraightenStraighten", tr("Linear"), tr("Make straighten curve linear"),
+                                     "line-segment", straighten);
+    QToolButton* pResetStrip =
+        addButton("m_pResetStraighten", tr("Reset"), tr("Reset straighten"), "clock-counter-clockwise", straighten);
+    newGroup();
+    addTool(COptimalMeshWidget::ToolAddAnchors, tr("Add"), tr("Add/Edit anchors"), "plus-circle", anchors);
+    addTool(COptimalMeshWidget::ToolRemoveAnchors, tr("Remove"), tr("Remove anchors"), "eraser", anchors);
+    QToolButton* pResetAnchors =
+        addButton("m_pResetAnchors", tr("Reset"), tr("Reset/Clear anchors"), "clock-counter-clockwise", anchors);
+    newGroup();
+    addTool(COptimalMeshWidget::ToolMaskMark, tr("Mask"), tr("Paint polygon mask"), "paint-brush-household", mask);
+    addTool(COptimalMeshWidget::ToolMaskErase, tr("Erase"), tr("Erase polygon mask"), "eraser", mask);
+    addTool(COptimalMeshWidget::ToolColor, tr("Color"), tr("Paint vertex color"), "paint-brush", Qt::transparent);
+    addTool(COptimalMeshWidget::ToolSection, tr("Section"), tr("Paint mesh section"), "paint-brush-household",
+            QColor(0xff, 0x7f, 0x7f));
+    m_pCompressButton = new QToolButton(this);
+    m_pCompressButton->setObjectName(QStringLiteral("m_pCompressButton"));
+    m_pCompressButton->setToolTip(tr("Collapse/Expand toolbar"));
+    pFlow->addWidget(m_pCompressButton);
+    connect(m_pCompressButton, &QToolButton::clicked, this, [this] {
+        m_bToolbarLabels = !m_bToolbarLabels;
+        ApplyToolbarStyle();
+    });
     connect(m_pTools, &QButtonGroup::idClicked, this, &COptimalMeshDialog::ModeChange);
     connect(m_pCanvas, &COptimalMeshWidget::ToolCycled, this, &COptimalMeshDialog::ModeChange);
-    connect(pLinear, &QPushButton::clicked, this, &COptimalMeshDialog::StraightenLinear);
-    connect(pResetStrip, &QPushButton::clicked, this, &COptimalMeshDialog::StraghtenReset);
-    connect(pResetAnchors, &QPushButton::clicked, this, [this] {
+    connect(pLinear, &QToolButton::clicked, this, &COptimalMeshDialog::StraightenLinear);
+    connect(pResetStrip, &QToolButton::clicked, this, &COptimalMeshDialog::StraghtenReset);
+    connect(pResetAnchors, &QToolButton::clicked, this, [this] {
         m_pCanvas->ResetAnchors();
         ModeChange(COptimalMeshWidget::ToolAddAnchors);
         m_bChanged = true;
@@ -125,8 +167,35 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     m_pMaterial->setCurrentIndex(std::max(0, m_pMaterial->findData(mesh.MaterialID)));
     pSide->addWidget(new QLabel(tr("Material"), this));
     pSide->addWidget(m_pMaterial);
+    auto* pShowRow = new QHBoxLayout;
+    auto addShow = [&](const QString& strText, const char* pszName, bool bChecked) {
+        auto* pBox = new QCheckBox(strText, this);
+        pBox->setObjectName(QString::fromLatin1(pszName));
+        pBox->setChecked(bChecked);
+        pShowRow->addWidget(pBox);
+        connect(pBox, &QCheckBox::toggled, this, [this, pBox](bool bChecked) { ColorTypeChanged(pBox, bChecked); });
+        return pBox;
+    };
+    m_pShowColor = addShow(tr("Show color"), "m_pShowColor", true);
+    m_pShowOpacity = addShow(tr("Show opacity"), "m_pShowOpacity", true);
+    m_pShowHeight = addShow(tr("Show height"), "m_pShowHeight", false);
+    pSide->addLayout(pShowRow);
 
     auto* pGrid = new QGridLayout;
+    auto* pAngleRow = new QHBoxLayout;
+    m_pwThumbWheel = new CThumbWheel(this);
+    m_pwThumbWheel->setObjectName(QStringLiteral("m_pwThumbWheel"));
+    m_pwThumbWheel->setMinimumSize(100, 20);
+    auto* pResetRotate = new QToolButton(this);
+    pResetRotate->setObjectName(QStringLiteral("m_pResetRotate"));
+    pResetRotate->setIcon(CSVGIconEngine::Icon(QStringLiteral("clock-counter-clockwise")));
+    pResetRotate->setToolTip(tr("Reset angle"));
+    pAngleRow->addWidget(m_pwThumbWheel, 1);
+    pAngleRow->addWidget(pResetRotate);
+    pGrid->addWidget(new QLabel(tr("Angle"), this), 14, 0);
+    pGrid->addLayout(pAngleRow, 14, 1);
+    connect(m_pwThumbWheel, &CThumbWheel::SignalValueChanged, this, &COptimalMeshDialog::AngleChanged);
+    connect(pResetRotate, &QToolButton::clicked, this, &COptimalMeshDialog::ResetRotate);
     auto addSlider = [&](int nRow, const QString& strLabel, const char* pszName) {
         auto* pSlider = new QSlider(Qt::Horizontal, this);
         pSlider->setObjectName(QString::fromLatin1(pszName));
@@ -298,11 +367,13 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     connect(m_pMaterial, &QComboBox::currentIndexChanged, this, [this] {
         if (m_bUpdating)
             return;
-        // Choosing a material is one undo step.
+        // Choosing a material is one undo step, and the leaves take it at once.
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->AddUndo(&m_assets, tr("edit mesh"), false);
         m_assets.GetMeshes()[std::size_t(m_nMeshIndex)].MaterialID = m_pMaterial->currentData().toInt();
         MaterialChanged();
+        if (m_fnChanged)
+            m_fnChanged();
     });
     connect(m_pCanvas, &COptimalMeshWidget::PivotMoved, this, [this] {
         m_bChanged = true;
@@ -315,7 +386,18 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     connect(m_pDone, &QPushButton::clicked, this, &COptimalMeshDialog::Done);
 
     BrushChanged();
+    ResetThumbWheel();
+    const QSettings settings;
+    if (settings.contains(QLatin1String(kszToolbarLabelsKey)))
+        m_bToolbarLabels = settings.value(QLatin1String(kszToolbarLabelsKey)).toBool();
+    ApplyToolbarStyle();
     ModeChange(m_pCanvas->GetTool());
+    m_bChanged = false;
+}
+
+int COptimalMeshDialog::EditMesh()
+{
+    CAssets::SMesh& mesh = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)];
     CAssets::ResetMeshCutouts(mesh);
     m_pCanvas->SetHighSlot(&mesh.m_vLods[0]);
     // High at once; points are generated only for a slot without geometry, so saved points stay.
@@ -323,6 +405,9 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     if (mesh.m_vLods[0].Vertices.empty() && !m_opacityGrid.m_auiBits.empty())
         GeneratePoints(true, false, -1);
     m_bChanged = false;
+    setModal(true);
+    m_pDone->setFocus();
+    return exec();
 }
 
 COptimalMeshDialog::~COptimalMeshDialog() = default;
@@ -334,39 +419,30 @@ SCutoutGrid COptimalMeshDialog::RenderOpacityGrid(int nResolution, bool bOverlay
         return SCutoutGrid();
     CCutoutStrip& strip = m_pCanvas->GetStrip();
     strip.UpdateStraighten();
+    const CCutoutLayers* pMask = bOverlay ? &m_pCanvas->GetLayers() : nullptr;
+    // Drawn on the offscreen context where there is one, else computed here.
+    SCutoutGrid grid;
+    if (RenderCutoutOpacityGrid(m_afOpacitySamples.data(), m_nOpacitySamplesWidth, m_nOpacitySamplesHeight,
+                                pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution, pMask, grid))
+        return grid;
     return MakeCutoutOpacityGrid(m_afOpacitySamples.data(), m_nOpacitySamplesWidth, m_nOpacitySamplesHeight,
-                                 pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution,
-                                 bOverlay ? &m_pCanvas->GetLayers() : nullptr);
+                                 pMaterial->Maps[CAssets::SLOT_OPACITY], strip, nResolution, pMask);
 }
 
 void COptimalMeshDialog::MaterialChanged()
 {
     const CAssets::SMaterial* pMaterial = FindMaterial(m_assets, m_pMaterial->currentData().toInt());
-    QImage image;
     m_afOpacitySamples.clear();
     m_nOpacitySamplesWidth = 0;
     m_nOpacitySamplesHeight = 0;
+    QSize size;
     if (pMaterial != nullptr)
     {
-        image = QImage(QString::fromStdString(pMaterial->Maps[CAssets::SLOT_COLOR].TexFilename));
-        const CAssets::STextureSlot& opacity = pMaterial->Maps[CAssets::SLOT_OPACITY];
-        const CAssets::STextureSlot& colour = pMaterial->Maps[CAssets::SLOT_COLOR];
-        // The opacity slot's channel, or the colour texture's alpha when the slot names no file.
-        const bool bOwn = opacity.TexEnabled && !opacity.TexFilename.empty();
-        const std::string strFile = bOwn ? opacity.TexFilename : colour.TexFilename;
-        float* pSamples = nullptr;
-        std::uint32_t nWidth = 0;
-        std::uint32_t nHeight = 0;
-        if (!strFile.empty() && LoadImageChannel(pSamples, nWidth, nHeight, strFile, bOwn ? opacity.TexSource : 4, 0.0f))
-        {
-            m_afOpacitySamples.assign(pSamples, pSamples + std::size_t(nWidth) * std::size_t(nHeight));
-            m_nOpacitySamplesWidth = int(nWidth);
-            m_nOpacitySamplesHeight = int(nHeight);
-        }
-        delete[] pSamples;
+        size = QImageReader(QString::fromStdString(pMaterial->Maps[CAssets::SLOT_COLOR].TexFilename)).size();
+        LoadCutoutOpacitySamples(*pMaterial, m_afOpacitySamples, m_nOpacitySamplesWidth, m_nOpacitySamplesHeight);
     }
-    m_pCanvas->GetStrip().SetMaterialAspect(image.isNull() ? 1.0f : float(image.width()) / float(image.height()));
-    m_pCanvas->SetTexture(image);
+    m_pCanvas->GetStrip().SetMaterialAspect(size.isEmpty() ? 1.0f : float(size.width()) / float(size.height()));
+    ShowMaterial();
     StripChanged();
 }
 
@@ -377,6 +453,69 @@ void COptimalMeshDialog::StripChanged()
     OpacityThresholdChanged();
     // Other cutouts lie on the texture, which only a straight strip shows as it is.
     m_pShowAllMeshes->setEnabled(m_pCanvas->IsStraightenIdentity());
+    RefreshMesh();
+}
+
+void COptimalMeshDialog::ApplyToolbarStyle()
+{
+    for (const auto& [pButton, strLabel] : m_aToolbarLabels)
+    {
+        pButton->setText(m_bToolbarLabels ? strLabel : QString());
+        pButton->setToolButtonStyle(m_bToolbarLabels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    }
+    m_pCompressButton->setIcon(
+        CSVGIconEngine::Icon(m_bToolbarLabels ? QStringLiteral("arrows-in-simple") : QStringLiteral("arrows-out-simple")));
+    QSettings().setValue(QLatin1String(kszToolbarLabelsKey), m_bToolbarLabels);
+}
+
+void COptimalMeshDialog::ShowMaterial()
+{
+    m_pCanvas->SetMaterialDisplay(FindMaterial(m_assets, m_pMaterial->currentData().toInt()), m_pShowColor->isChecked(),
+                                  m_pShowOpacity->isChecked(), m_pShowHeight->isChecked(), ShowAllMeshesId());
+}
+
+void COptimalMeshDialog::ColorTypeChanged(QCheckBox* pSender, bool bChecked)
+{
+    if (bChecked)
+    {
+        // Height shows alone; colour and opacity show together or one at a time.
+        const QSignalBlocker blockColour(m_pShowColor);
+        const QSignalBlocker blockOpacity(m_pShowOpacity);
+        const QSignalBlocker blockHeight(m_pShowHeight);
+        if (pSender == m_pShowHeight)
+        {
+            m_pShowColor->setChecked(false);
+            m_pShowOpacity->setChecked(false);
+        }
+        else if (m_pShowHeight->isChecked())
+        {
+            m_pShowHeight->setChecked(false);
+            m_pShowColor->setChecked(true);
+            m_pShowOpacity->setChecked(true);
+        }
+    }
+    ShowMaterial();
+}
+
+void COptimalMeshDialog::ResetThumbWheel()
+{
+    // The wheel's own reset restores its wide notch; the angle turns in fine steps.
+    m_pwThumbWheel->ResetState();
+    m_pwThumbWheel->m_nStepSize = 2;
+}
+
+void COptimalMeshDialog::AngleChanged(int /*nDelta*/)
+{
+    m_pCanvas->SetAngle(m_pCanvas->GetAngle() - 0.005f * float(m_pwThumbWheel->m_nSteps));
+    m_bChanged = true;
+    RefreshMesh();
+}
+
+void COptimalMeshDialog::ResetRotate()
+{
+    ResetThumbWheel();
+    m_pCanvas->SetAngle(0.0f);
+    m_bChanged = true;
     RefreshMesh();
 }
 
@@ -528,6 +667,7 @@ SCutoutEditorState COptimalMeshDialog::CollectState() const
     state.m_eStyle = ECutoutStyle(m_pStyle->currentIndex());
     state.m_bTwoSided = m_pDoubleSided->isChecked();
     state.m_bMirror = m_pMirror->isChecked();
+    state.m_fAngle = m_pCanvas->GetAngle();
     return state;
 }
 
@@ -603,6 +743,7 @@ void COptimalMeshDialog::LoadSlot(int nSlot)
     m_pCanvas->SetSectionLayers(m_state.m_aSections);
     m_pCanvas->SetAnchors(m_state.m_aAnchors, m_state.m_anAnchorIds, m_state.m_anAnchorSides);
     m_pCanvas->GetStrip().SetHandles(m_state.m_afStraighten);
+    m_pCanvas->SetAngle(m_state.m_fAngle);
     m_pCanvas->SetSectionIndex(0);
     m_pLayer->setText(tr("Section [1]"));
     m_bUpdating = false;
@@ -630,8 +771,8 @@ void COptimalMeshDialog::SaveSlot(int nSlot)
     mesh.MaterialID = m_pMaterial->currentData().toInt();
     CAssets::LoadMesh(mesh, -1);
     m_assets.RebuildIndexMaps();
-    if (m_fnSaved)
-        m_fnSaved();
+    if (m_fnChanged)
+        m_fnChanged();
     for (COpenGLPreview* pPreview : m_apPreviews)
     {
         pPreview->SetMesh(&mesh, false, -1);

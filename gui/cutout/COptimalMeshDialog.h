@@ -8,9 +8,12 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CAssets;
 class CAutoGenerationDialog;
+class CThumbWheel;
 class COpenGLPreview;
 class COptimalMeshWidget;
 class QButtonGroup;
@@ -20,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QToolButton;
 
 // "Edit Mesh": draws the cutout of one mesh asset on a material's texture and saves it into the
 // mesh's High, Med and Low slots. The canvas holds the working copy; every edit rebuilds the card.
@@ -28,9 +32,14 @@ class COptimalMeshDialog : public CClickAwayDialog
     Q_OBJECT
 
 public:
-    // fnSaved runs after each save, to tell the tree and redraw.
-    COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::function<void()> fnSaved, QWidget* pParent = nullptr);
+    // fnChanged runs after each change that reaches the mesh (a save, a material choice), which
+    // records one undo step: it tells the tree, closes the step and redraws.
+    COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::function<void()> fnChanged, QWidget* pParent = nullptr);
     ~COptimalMeshDialog() override;
+
+    // Opens the mesh: its levels' cutouts initialised, High loaded (with points generated round
+    // the texture when High has no geometry), then runs the editor modally.
+    int EditMesh();
 
     COptimalMeshWidget* GetCanvas() const { return m_pCanvas; }
     bool IsChanged() const { return m_bChanged; }
@@ -39,6 +48,9 @@ public:
     const SCutoutGrid& GetOpacityGrid() const { return m_opacityGrid; }
     // The edited mesh's id while "Show all meshes" applies (checked, no straightening), else -1.
     int ShowAllMeshesId() const;
+    // The toolbar's labels shown or not, as the collapse button leaves them; remembered.
+    void ApplyToolbarStyle();
+    bool HasToolbarLabels() const { return m_bToolbarLabels; }
     // The canvas and controls as a slot's state.
     SCutoutEditorState CollectState() const;
 
@@ -54,6 +66,12 @@ public slots:
 
 private:
     void MaterialChanged();
+    // The chosen material on the canvas as the "Show" boxes say.
+    void ShowMaterial();
+    void ColorTypeChanged(QCheckBox* pSender, bool bChecked);
+    void ResetThumbWheel();
+    void AngleChanged(int nDelta);
+    void ResetRotate();
     // The strip moved: the grid is rendered in straightened space, so it follows.
     void StripChanged();
     // After "Linear" or "Reset": the strip shown in the straighten tool.
@@ -71,7 +89,7 @@ private:
 
     CAssets& m_assets;
     int m_nMeshIndex = -1;
-    std::function<void()> m_fnSaved;
+    std::function<void()> m_fnChanged;
     SCutoutEditorState m_state;
     SCutoutGrid m_opacityGrid;
     // The chosen material's opacity samples (row 0 at v = 0), read once per material.
@@ -102,6 +120,13 @@ private:
     QSlider* m_pPaintThreshold = nullptr;
     QComboBox* m_pUVWarnings = nullptr;
     QCheckBox* m_pShowAllMeshes = nullptr;
+    bool m_bToolbarLabels = false;
+    std::vector<std::pair<QToolButton*, QString>> m_aToolbarLabels;
+    QToolButton* m_pCompressButton = nullptr;
+    QCheckBox* m_pShowColor = nullptr;
+    QCheckBox* m_pShowOpacity = nullptr;
+    QCheckBox* m_pShowHeight = nullptr;
+    CThumbWheel* m_pwThumbWheel = nullptr;
     QPushButton* m_pMirror = nullptr;
     QSlider* m_pSnap = nullptr;
     QSlider* m_pTessellation = nullptr;

@@ -1,6 +1,8 @@
 #include "gui/cutout/COptimalMeshWidget.h"
 
 #include "assets/SMeshLod.h"
+#include "assets/cutout/CutoutDisplay.h"
+#include "framework/ZelDisplaySystem.h"
 
 #include <QActionGroup>
 #include <QKeyEvent>
@@ -43,10 +45,22 @@ COptimalMeshWidget::COptimalMeshWidget(QWidget* pParent) : QOpenGLWidget(pParent
     m_aPoints = {{0.5f, 0.25f, 0.0f}};
 }
 
-void COptimalMeshWidget::SetTexture(const QImage& image)
+void COptimalMeshWidget::SetMaterialDisplay(const CAssets::SMaterial* pMaterial, bool bShowColor, bool bShowOpacity,
+                                            bool bShowHeight, int nOtherMeshesId)
 {
-    m_texture = image.convertToFormat(QImage::Format_ARGB32);
+    m_pMaterial = pMaterial;
+    m_bShowColor = bShowColor;
+    m_bShowOpacity = bShowOpacity;
+    m_bShowHeight = bShowHeight;
+    m_nOtherMeshesId = nOtherMeshesId;
+    m_texture = pMaterial != nullptr ? MakeCutoutDisplayImage(*pMaterial, bShowColor, bShowOpacity, bShowHeight) : QImage();
     m_straightened = QImage();
+    update();
+}
+
+void COptimalMeshWidget::SetAngle(float fAngle)
+{
+    m_fAngle = std::isfinite(fAngle) ? fAngle : 0.0f;
     update();
 }
 
@@ -68,8 +82,87 @@ void COptimalMeshWidget::SetMode(int nTool)
 void COptimalMeshWidget::ResetView()
 {
     m_fZoom = 1.0f;
+    m_fPendingZoom = 0.0f;
     m_pan = QPointF();
     update();
+}
+
+void COptimalMeshWidget::MatchSelectionSizes()
+{
+    if (m_abSelected.size() != m_aPoints.size())
+        m_abSelected.assign(m_aPoints.size(), false);
+    if (m_abAnchorSelected.size() != m_anchors.m_aPoints.size())
+        m_abAnchorSelected.assign(m_anchors.m_aPoints.size(), false);
+}
+
+void COptimalMeshWidget::FrameSelection()
+{
+    MatchSelectionSizes();
+    SVector3 vecMin(1e30f, 1e30f, 1e30f);
+    SVector3 vecMax(-1e30f, -1e30f, -1e30f);
+    bool bAny = false;
+    for (std::size_t i = 0; i < m_aPoints.size(); ++i)
+        if (m_abSelected[i])
+        {
+            bAny = true;
+            const SVector3& p = m_aPoints[i];
+            vecMin = SVector3(std::min(vecMin.x, p.x), std::min(vecMin.y, p.y), std::min(vecMin.z, p.z));
+            vecMax = SVector3(std::max(vecMax.x, p.x), std::max(vecMax.y, p.y), std::max(vecMax.z, p.z));
+        }
+    if (!bAny || (vecMax - vecMin).LengthSquared() <= 0.001f)
+    {
+        ResetView();
+        return;
+    }
+    const QPointF f = SquareFractions();
+    const float cx = 0.5f * (vecMin.x + vecMax.x);
+    const float cy = 0.5f * (vecMin.y + vecMax.y);
+    m_fZoom = 1.0f;
+    m_pan = QPointF((0.5 - double(cx)) * f.x(), (0.5 - double(cy)) * f.y());
+    // The next paint zooms about the box centre until the box fills 90 % of the tighter side.
+    m_fPendingZoom =
+        0.9f / std::max(float((vecMax.y - vecMin.y) * f.y()), float((vecMax.x - vecMin.x) * f.x())) - 1.0f;
+    update();
+}
+
+void COptimalMeshWidget::SelectInRectangle(const QPointF& from, const QPointF& to)
+{
+    m_abSelected.assign(m_aPoints.size(), false);
+    m_abAnchorSelected.assign(m_anchors.m_aPoints.size(), false);
+    const SVector3 a = ToCanvas(from);
+    const SVector3 b = ToCanvas(to);
+    const float x0 = std::min(a.x, b.x);
+    const float x1 = std::max(a.x, b.x);
+    const float y0 = std::min(a.y, b.y);
+    const float y1 = std::max(a.y, b.y);
+    auto inside = [&](const SVector3& p) { return p.x > x0 && p.x < x1 && p.y > y0 && p.y < y1; };
+    for (std::size_t i = 0; i < m_aPoints.size(); ++i)
+        m_abSelected[i] = inside(m_aPoints[i]);
+    for (std::size_t i = 0; i < m_anchors.m_aPoints.size(); ++i)
+        m_abAnchorSelected[i] = inside(m_anchors.m_aPoints[i]);
+}
+
+void COptimalMeshWidget::MoveSelection(const QPointF& from, const QPointF& to)
+{
+    MatchSelectionSizes();
+    const SVector3 d = ToCanvas(to) - ToCanvas(from);
+    for (std::size_t i = 0; i < m_aPoints.size(); ++i)
+        if (m_abSelected[i])
+            m_aPoints[i] = SVector3(std::clamp(m_aPoints[i].x + d.x, 0.0f, 1.0f),
+                                    std::clamp(m_aPoints[i].y + d.y, 0.0f, 1.0f), 0.0f);
+    // An anchor takes its partner along; a partner moves alone only without its anchor.
+    std::vector<SVector3>& aAnchors = m_anchors.m_aPoints;
+    for (std::size_t i = 0; i + 1 < aAnchors.size(); i += 2)
+    {
+        if (m_abAnchorSelected[i])
+        {
+            aAnchors[i] = aAnchors[i] + d;
+            aAnchors[i + 1] = aAnchors[i + 1] + d;
+        }
+        else if (m_abAnchorSelected[i + 1])
+            aAnchors[i + 1] = aAnchors[i + 1] + d;
+    }
+    emit PivotMoved();
 }
 
 std::vector<SVector3> COptimalMeshWidget::GetOutlinePoints() const
@@ -302,25 +395,49 @@ bool COptimalMeshWidget::InsideSquare(const SVector3& p) const
     return p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f;
 }
 
-QRectF COptimalMeshWidget::SquareRect() const
+QPointF COptimalMeshWidget::SquareFractions() const
 {
     // The strip's aspect, or the texture's while the strip is edited on it.
     const float fShown = m_nTool == ToolStraighten ? m_strip.GetMaterialAspect() : m_strip.GetStripAspect();
-    const double fAspect = std::max(0.05, double(fShown));
-    const double fMargin = 20.0;
-    const double fAvailableW = std::max(1.0, width() - 2 * fMargin);
-    const double fAvailableH = std::max(1.0, height() - 2 * fMargin);
-    double w = fAvailableW;
-    double h = w / fAspect;
-    if (h > fAvailableH)
+    const double a = std::max(0.05, double(fShown));
+    const double w = width();
+    const double h = height();
+    const double m = std::max(h * a, w);
+    if (m < 0.001)
+        return QPointF(1.0, 1.0);
+    return QPointF(h * a / m, w / m);
+}
+
+void COptimalMeshWidget::UpdateView()
+{
+    const QPointF f = SquareFractions();
+    const double fx = f.x();
+    const double fy = f.y();
+    if (m_fPendingZoom != 0.0f)
     {
-        h = fAvailableH;
-        w = h * fAspect;
+        // The canvas point under the widget centre stays there.
+        const double cx = (fx / 2.0 - m_pan.x()) / (fx * double(m_fZoom));
+        const double cy = (fy / 2.0 - m_pan.y()) / (fy * double(m_fZoom));
+        m_fZoom = std::max(0.5f, m_fZoom + m_fPendingZoom);
+        m_fPendingZoom = 0.0f;
+        m_pan = QPointF(fx / 2.0 - cx * fx * double(m_fZoom), fy / 2.0 - cy * fy * double(m_fZoom));
     }
-    w *= m_fZoom;
-    h *= m_fZoom;
-    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + m_pan;
-    return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+    // The widget centre always lies over the square.
+    const double z = double(m_fZoom);
+    m_pan = QPointF(std::clamp(m_pan.x(), (0.5 - z) * fx, 0.5 * fx), std::clamp(m_pan.y(), (0.5 - z) * fy, 0.5 * fy));
+}
+
+QRectF COptimalMeshWidget::SquareRect() const
+{
+    // The pan is in fractions of the widget, y up.
+    const QPointF f = SquareFractions();
+    const double w = width();
+    const double h = height();
+    const double fWidth = w * f.x() * double(m_fZoom);
+    const double fHeight = h * f.y() * double(m_fZoom);
+    const double fLeft = (1.0 - f.x()) * w / 2.0 + m_pan.x() * w;
+    const double fBottom = (1.0 - f.y()) * h / 2.0 + m_pan.y() * h;
+    return QRectF(fLeft, h - fBottom - fHeight, fWidth, fHeight);
 }
 
 SVector3 COptimalMeshWidget::ToCanvas(const QPointF& position) const
@@ -434,6 +551,7 @@ void COptimalMeshWidget::mousePressEvent(QMouseEvent* pEvent)
 {
     const QPointF position = pEvent->position();
     m_lastPosition = position;
+    m_pressPosition = position;
     if (pEvent->button() == Qt::MiddleButton)
     {
         m_bPanning = true;
@@ -456,6 +574,21 @@ void COptimalMeshWidget::mousePressEvent(QMouseEvent* pEvent)
         m_bDragging = m_nHoveredHandle >= 0;
         break;
     case ToolSelect:
+        MatchSelectionSizes();
+        m_bPressHit = m_nHovered >= 0 || m_nHoveredAnchor >= 0;
+        // Pressing an unselected point or anchor drags it alone.
+        if (m_nHovered >= 0 && !m_abSelected[std::size_t(m_nHovered)])
+        {
+            m_abSelected.assign(m_aPoints.size(), false);
+            m_abAnchorSelected.assign(m_anchors.m_aPoints.size(), false);
+            m_abSelected[std::size_t(m_nHovered)] = true;
+        }
+        else if (m_nHovered < 0 && m_nHoveredAnchor >= 0 && !m_abAnchorSelected[std::size_t(m_nHoveredAnchor)])
+        {
+            m_abSelected.assign(m_aPoints.size(), false);
+            m_abAnchorSelected.assign(m_anchors.m_aPoints.size(), false);
+            m_abAnchorSelected[std::size_t(m_nHoveredAnchor)] = true;
+        }
         m_bDragging = true;
         break;
     case ToolPoints:
@@ -522,8 +655,28 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
 {
     const QPointF position = pEvent->position();
     const SVector3 c = ToCanvas(position);
+    setCursor(Qt::ArrowCursor);
     if (m_bPanning)
-        m_pan += position - m_lastPosition;
+    {
+        // The middle button navigates: with the left button too it zooms, alone it pans.
+        bool bReversePan = false;
+        bool bReverseRotate = false;
+        bool bReverseZoom = false;
+        GetAppOptionFlags(bReversePan, bReverseRotate, bReverseZoom);
+        const QPointF d = position - m_lastPosition;
+        if ((pEvent->buttons() & Qt::LeftButton) != 0)
+        {
+            setCursor(Qt::SizeVerCursor);
+            const float fUp = -float(d.y() * devicePixelRatioF());
+            m_fPendingZoom += (bReverseZoom ? 0.01f : -0.01f) * fUp;
+        }
+        else
+        {
+            setCursor(Qt::SizeAllCursor);
+            const double s = bReversePan ? -1.0 : 1.0;
+            m_pan += QPointF(s * d.x() / std::max(1, width()), -s * d.y() / std::max(1, height()));
+        }
+    }
     else if (m_nTool == ToolStraighten)
     {
         if (m_bDragging && m_nHoveredHandle >= 0)
@@ -554,18 +707,9 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
     }
     else if (m_bDragging && m_nTool == ToolSelect)
     {
-        // The point or anchor picked at the press follows the mouse.
-        if (m_nHovered >= 0)
-        {
-            m_aPoints[std::size_t(m_nHovered)] =
-                SVector3(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f), 0.0f);
-            emit PivotMoved();
-        }
-        else if (m_nHoveredAnchor >= 0)
-        {
-            m_anchors.Move(m_nHoveredAnchor, c);
-            emit PivotMoved();
-        }
+        // A drag from a point or an anchor moves the selection; from elsewhere it draws a rectangle.
+        if (m_bPressHit)
+            MoveSelection(m_lastPosition, position);
     }
     else
         UpdateHover(position);
@@ -602,16 +746,19 @@ void COptimalMeshWidget::mouseReleaseEvent(QMouseEvent* /*pEvent*/)
         m_overlayImage = QImage();
         emit PivotMoved();
     }
+    if (m_bDragging && m_nTool == ToolSelect && !m_bPressHit)
+        SelectInRectangle(m_pressPosition, m_lastPosition);
     m_bPanning = false;
     m_bDragging = false;
     m_bAnchorDragging = false;
+    m_bPressHit = false;
     update();
 }
 
 void COptimalMeshWidget::wheelEvent(QWheelEvent* pEvent)
 {
-    const float fFactor = pEvent->angleDelta().y() > 0 ? 1.15f : 1.0f / 1.15f;
-    m_fZoom = std::clamp(m_fZoom * fFactor, 0.2f, 20.0f);
+    // One notch of 120 is 0.12 of zoom, applied about the centre at the next paint.
+    m_fPendingZoom -= 0.001f * float(pEvent->angleDelta().y());
     update();
 }
 
@@ -640,6 +787,11 @@ void COptimalMeshWidget::keyPressEvent(QKeyEvent* pEvent)
     if (pEvent->key() == Qt::Key_A)
     {
         ResetView();
+        return;
+    }
+    if (pEvent->key() == Qt::Key_Z)
+    {
+        FrameSelection();
         return;
     }
     QOpenGLWidget::keyPressEvent(pEvent);
@@ -728,7 +880,8 @@ void COptimalMeshWidget::DrawAnchors(QPainter& painter)
     {
         const bool bAnchor = i % 2 == 0;
         QColor colour = bAnchor ? Rgba(0.0f, 1.0f, 0.0f, 0.75f) : Rgba(1.0f, 1.0f, 1.0f, 0.75f);
-        if (i == m_nHoveredAnchor && (m_nTool == ToolAddAnchors || m_nTool == ToolRemoveAnchors))
+        if ((i == m_nHoveredAnchor && (m_nTool == ToolAddAnchors || m_nTool == ToolRemoveAnchors)) ||
+            (m_nTool == ToolSelect && std::size_t(i) < m_abAnchorSelected.size() && m_abAnchorSelected[std::size_t(i)]))
             colour = Rgba(1.0f, 1.0f, 0.0f, 0.75f);
         DrawDisc(painter, ToWidget(aPoints[std::size_t(i)]), bAnchor ? 7.0 : 5.25, colour);
     }
@@ -767,6 +920,8 @@ void COptimalMeshWidget::DrawOverlays(QPainter& painter, const QRectF& square)
 void COptimalMeshWidget::paintGL()
 {
     m_strip.UpdateStraighten();
+    UpdateView();
+    MatchSelectionSizes();
     QPainter painter(this);
     painter.fillRect(rect(), QColor(48, 48, 52));
     const QRectF r = SquareRect();
@@ -832,19 +987,21 @@ void COptimalMeshWidget::paintGL()
     {
         painter.setPen(QPen(Rgba(1.0f, 0.5f, 0.0f, 1.0f), 1.0));
         const SVector3& vecPivot = m_aPoints.front();
-        painter.drawLine(ToWidget(vecPivot), ToWidget(vecPivot + SVector3(0.0f, 2.0f, 0.0f)));
+        // The card's up direction, turned by the angle.
+        const float fUp = m_fAngle + 1.5707964f;
+        painter.drawLine(ToWidget(vecPivot), ToWidget(vecPivot + SVector3(2.0f * std::cos(fUp), 2.0f * std::sin(fUp), 0.0f)));
     }
     for (std::size_t i = 0; i < m_aPoints.size(); ++i)
     {
         const QPointF p = ToWidget(m_aPoints[i]);
         if (i == 0)
         {
-            painter.setPen(QPen(QColor(255, 200, 40), 2));
+            painter.setPen(QPen(m_nTool == ToolSelect && m_abSelected[0] ? QColor(255, 255, 0) : QColor(255, 200, 40), 2));
             painter.drawLine(p - QPointF(7, 0), p + QPointF(7, 0));
             painter.drawLine(p - QPointF(0, 7), p + QPointF(0, 7));
             continue;
         }
-        const bool bHovered = int(i) == m_nHovered && (m_nTool == ToolPoints || m_nTool == ToolSelect);
+        const bool bHovered = (int(i) == m_nHovered && m_nTool == ToolPoints) || (m_nTool == ToolSelect && m_abSelected[i]);
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(bHovered ? QColor(255, 255, 0) : QColor(255, 255, 255));
         painter.drawEllipse(p, 4.0, 4.0);
@@ -865,6 +1022,11 @@ void COptimalMeshWidget::paintGL()
         paint.setAlphaF(1.0f);
         painter.setBrush(paint);
         painter.drawEllipse(m_lastPosition, fRadius * (1.0 - m_fFalloff), fRadius * (1.0 - m_fFalloff));
+    }
+    else if (m_nTool == ToolSelect && m_bDragging && !m_bPressHit)
+    {
+        painter.setPen(QPen(Rgba(1.0f, 1.0f, 0.0f, 1.0f), 1.0));
+        painter.drawRect(QRectF(m_pressPosition, m_lastPosition).normalized());
     }
     else if (m_nTool == ToolRemovePoints || m_nTool == ToolMaskMark || m_nTool == ToolMaskErase ||
              m_nTool == ToolRemoveAnchors)

@@ -41,10 +41,26 @@ public:
 
     explicit COptimalMeshWidget(QWidget* pParent = nullptr);
 
-    void SetTexture(const QImage& image);
+    // What of the material the canvas draws (none without one); nOtherMeshesId is the edited
+    // mesh's id while the material's other cutouts are shown, else -1.
+    void SetMaterialDisplay(const CAssets::SMaterial* pMaterial, bool bShowColor, bool bShowOpacity, bool bShowHeight,
+                            int nOtherMeshesId);
+    bool IsShowingTexture() const { return !m_texture.isNull(); }
+    // The card's turn about its normal, radians.
+    void SetAngle(float fAngle);
+    float GetAngle() const { return m_fAngle; }
     void SetMode(int nTool);
     int GetTool() const { return m_nTool; }
     void ResetView();
+    float GetZoom() const { return m_fZoom; }
+    float GetPendingZoom() const { return m_fPendingZoom; }
+    // Fractions of the widget's width and height.
+    QPointF GetPan() const { return m_pan; }
+    // Puts the selected points' box in the middle; the next paint zooms until it fills 90 %.
+    void FrameSelection();
+    // Selected points (the pivot is point 0) and anchors (two entries per anchor).
+    const std::vector<bool>& GetPointSelection() const { return m_abSelected; }
+    const std::vector<bool>& GetAnchorSelection() const { return m_abAnchorSelected; }
 
     // Point 0 is the pivot.
     std::vector<SVector3>& GetPoints() { return m_aPoints; }
@@ -121,6 +137,13 @@ protected:
 
 private:
     QRectF SquareRect() const;
+    // The unit square's share of the widget at zoom 1, in x and y.
+    QPointF SquareFractions() const;
+    // Applies the pending zoom about the widget centre and keeps the centre over the square.
+    void UpdateView();
+    void MatchSelectionSizes();
+    void SelectInRectangle(const QPointF& from, const QPointF& to);
+    void MoveSelection(const QPointF& from, const QPointF& to);
     SCutoutView View() const;
     int PointAt(const QPointF& position, double fRadius) const;
     int AnchorAt(const QPointF& position, double fRadius) const;
@@ -140,6 +163,18 @@ private:
     int m_nTool = ToolPoints;
     const CAssets::SMeshLod* m_pHighSlot = nullptr;
     QImage m_texture;
+    const CAssets::SMaterial* m_pMaterial = nullptr;
+    bool m_bShowColor = true;
+    bool m_bShowOpacity = true;
+    bool m_bShowHeight = false;
+    int m_nOtherMeshesId = -1;
+    float m_fAngle = 0.0f;
+    std::vector<bool> m_abSelected;
+    std::vector<bool> m_abAnchorSelected;
+    QPointF m_pressPosition;
+    // A point or an anchor was under the press: a select drag moves the selection.
+    bool m_bPressHit = false;
+    float m_fPendingZoom = 0.0f;
     QImage m_straightened;
     std::array<SVector3, 5> m_aStraightenedHandles = {};
     float m_fStraightenedAspect = 0.0f;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/CAtlasItemEditor.h"
-#include "gui/kit/CMapPreviewProgram.h"
+#include "render/CMapPreviewProgram.h"
 
 #include <QImage>
 #include <QOpenGLWidget>

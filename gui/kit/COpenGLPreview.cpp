@@ -2,7 +2,7 @@
 #include <GL/glew.h>
 
 #include "gui/kit/COpenGLPreview.h"
-#include "gui/kit/CMapPreviewProgram.h"
+#include "render/CMapPreviewProgram.h"
 
 #include "assets/SAssetMask.h"
 #include "assets/SMeshLod.h"

@@ -2,7 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelTexture.h"
-#include "gui/kit/CMapPreviewProgram.h"
+#include "render/CMapPreviewProgram.h"
 
 #include <QImage>
 #include <QOpenGLWidget>

@@ -32,31 +32,6 @@ CAssets::SMesh& MeshOf(SAssetPaneWindow& app, int nMeshId)
     return app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))];
 }
 
-// Opens the editor from the mesh pane's "Edit Mesh..." and runs fnInside in it; Done closes it,
-// discarding what was not saved.
-void EditFromMeshPane(SAssetPaneWindow& app, const std::function<void(COptimalMeshDialog&)>& fnInside)
-{
-    bool bRan = false;
-    QTimer::singleShot(0, [&] {
-        auto* pDialog = qobject_cast<COptimalMeshDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(pDialog, nullptr);
-        bRan = true;
-        fnInside(*pDialog);
-        if (pDialog->IsChanged())
-            QTimer::singleShot(0, [] {
-                if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                    for (QAbstractButton* pButton : pBox->buttons())
-                        if (pButton->text().remove(QLatin1Char('&')) == QStringLiteral("No"))
-                            pButton->click();
-            });
-        pDialog->findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
-    });
-    auto* pEdit = app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"));
-    ASSERT_NE(pEdit, nullptr);
-    pEdit->click();
-    EXPECT_TRUE(bRan);
-}
-
 // Chooses an entry of the next popup menu: a top entry as the keyboard does, one of a submenu
 // by its action.
 void ChooseFromMenu(const QString& strEntry, const QString& strSubmenu = QString())
@@ -112,7 +87,7 @@ TEST(MainWindowCutoutStraighten, BendingTheStripWarnsAndTheSavedLeavesTakeItsTex
     std::vector<std::array<float, 2>> aBentUv;
     std::array<float, 10> afStrip = {};
 
-    EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
+    EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         dialog.findChild<QPushButton*>(QStringLiteral("m_pSaveHigh"))->click();
         for (const SMeshLodVertex& v : MeshOf(app, nMeshId).m_vLods[0].Vertices)
@@ -190,14 +165,14 @@ TEST(MainWindowCutoutStraighten, LinearAndResetStraightenTheStripAgain)
 {
     SAssetPaneWindow app;
     OpenCutoutLeafCardTree(app);
-    EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
+    EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         CCutoutStrip& strip = dialog.GetCanvas()->GetStrip();
         strip.SetHandles({0.4f, 0.0f, 0.7f, 0.3f, 0.2f, 0.7f, 0.6f, 1.0f, 0.9f, 0.0f});
-        dialog.findChild<QPushButton*>(QStringLiteral("m_pStraightenStraighten"))->click();
+        dialog.findChild<QAbstractButton*>(QStringLiteral("m_pStraightenStraighten"))->click();
         EXPECT_EQ(dialog.GetCanvas()->GetTool(), int(COptimalMeshWidget::ToolStraighten));
         EXPECT_NEAR(strip.GetHandles()[1].x, 0.45f, 1e-5f);
         EXPECT_NEAR(strip.GetHandles()[2].y, 0.75f, 1e-5f);
-        dialog.findChild<QPushButton*>(QStringLiteral("m_pResetStraighten"))->click();
+        dialog.findChild<QAbstractButton*>(QStringLiteral("m_pResetStraighten"))->click();
         EXPECT_TRUE(dialog.GetCanvas()->IsStraightenIdentity());
         EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("m_pShowAllMeshes"))->isEnabled());
         EXPECT_TRUE(dialog.IsChanged());
@@ -208,7 +183,7 @@ TEST(MainWindowCutoutStraighten, PaintedSectionsColoursAndAnchorsReachTheSavedSl
 {
     SAssetPaneWindow app;
     const int nMeshId = OpenCutoutLeafCardTree(app);
-    EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
+    EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         const int nCentre = 128 * 256 + 128;
 
@@ -280,14 +255,12 @@ TEST(MainWindowCutoutStraighten, PaintedSectionsColoursAndAnchorsReachTheSavedSl
 TEST(MainWindowCutoutStraighten, CopyFromHighAndShowAllMeshes)
 {
     SAssetPaneWindow app;
-    const int nMeshId = OpenCutoutLeafCardTree(app);
-    CAssets::SMesh& edited = MeshOf(app, nMeshId);
-    CAssets::ResetMeshCutouts(edited);
-    edited.m_vLods[0].PivotX = 0.3f;
-    edited.m_vLods[0].PivotY = 0.1f;
-    edited.m_vLods[0].Straighten = {0.5f, 0.0f, 0.55f, 0.25f, 0.55f, 0.75f, 0.5f, 1.0f, 0.9f, 0.0f};
+    // Both meshes exist before the pane shows one: adding a mesh moves the others.
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Card.avp"));
+    const int nMeshId = AddCutoutLeafCard(app);
+    const int nMaterial = MeshOf(app, nMeshId).MaterialID;
     // Another cutout of the leaf: one triangle over the lower left of the texture.
-    const int nMaterial = edited.MaterialID;
     CAssets::SMesh& other = app.Assets().GetMeshes()[app.Assets().AddMesh("other card", -1)];
     other.MaterialID = nMaterial;
     other.m_vLods[0].Vertices.resize(3);
@@ -296,9 +269,14 @@ TEST(MainWindowCutoutStraighten, CopyFromHighAndShowAllMeshes)
     other.m_vLods[0].Vertices[2].TexCoord = {0.05f, 0.45f};
     other.m_vLods[0].Indices = {0, 1, 2};
     app.Assets().RebuildIndexMaps();
+    CAssets::SMesh& edited = MeshOf(app, nMeshId);
+    CAssets::ResetMeshCutouts(edited);
+    edited.m_vLods[0].PivotX = 0.3f;
+    edited.m_vLods[0].PivotY = 0.1f;
+    edited.m_vLods[0].Straighten = {0.5f, 0.0f, 0.55f, 0.25f, 0.55f, 0.75f, 0.5f, 1.0f, 0.9f, 0.0f};
     app.m_window.ShowAssetInPane(2, nMeshId);
 
-    EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
+    EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         // The Med slot has the default pivot and strip; the menu copies High's.
         dialog.findChild<QPushButton*>(QStringLiteral("m_pLoadMed"))->click();
@@ -341,7 +319,7 @@ TEST(MainWindowCutoutStraighten, OpacityGridTakesTheMapsAdjustmentsAndTheMarginK
     opacity.TexFilename = material.Maps[CAssets::SLOT_COLOR].TexFilename;
     opacity.TexSource = 4;
     opacity.TexInvert = true;
-    EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
+    EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
         const SCutoutGrid& grid = dialog.GetOpacityGrid();
         ASSERT_EQ(grid.m_nHeight, 512);
         EXPECT_FALSE(grid.Opaque(grid.m_nWidth / 2, 256));

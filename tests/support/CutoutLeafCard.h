@@ -1,12 +1,20 @@
 #pragma once
 
 #include "assets/CAssets.h"
+#include "gui/cutout/COptimalMeshDialog.h"
 #include "tests/support/AssetPaneWindow.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -47,4 +55,29 @@ inline int OpenCutoutLeafCardTree(SAssetPaneWindow& app)
     const int nMeshId = AddCutoutLeafCard(app);
     app.m_window.ShowAssetInPane(2, nMeshId);
     return nMeshId;
+}
+
+// Opens the editor from the mesh pane's "Edit Mesh..." and runs fnInside in it; Done closes it,
+// discarding what was not saved.
+inline void EditCutoutFromMeshPane(SAssetPaneWindow& app, const std::function<void(COptimalMeshDialog&)>& fnInside)
+{
+    bool bRan = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<COptimalMeshDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        bRan = true;
+        fnInside(*pDialog);
+        if (pDialog->IsChanged())
+            QTimer::singleShot(0, [] {
+                if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    for (QAbstractButton* pButton : pBox->buttons())
+                        if (pButton->text().remove(QLatin1Char('&')) == QStringLiteral("No"))
+                            pButton->click();
+            });
+        pDialog->findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+    });
+    auto* pEdit = app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"));
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->click();
+    EXPECT_TRUE(bRan);
 }

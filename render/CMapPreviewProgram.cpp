@@ -1,6 +1,6 @@
 // GLEW must come before every other OpenGL header.
 #include <GL/glew.h>
-#include "gui/kit/CMapPreviewProgram.h"
+#include "render/CMapPreviewProgram.h"
 
 #include "framework/ZelSysApp.h"
 
