@@ -97,6 +97,44 @@ TEST(CTreeWindowManipulator, MoveHandleSitsOnParentsOfEveryTypeAndTakesThePress)
     }
 }
 
+// A node grown from its parent's own start ("Parent" generation) stays there whatever its
+// position edit, and so does its move handle.
+TEST(CTreeWindowManipulator, MoveHandleOfANodeGrownFromItsParentsStartSitsThere)
+{
+    SPropertyBarTree tree;
+    CTreeWindow& window = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = window.GetModel();
+    CGenerator* pParents = ManipulatorGenerator(model, QStringLiteral("Branch"), tree.m_pTrunk, 40, 2.0f);
+    ASSERT_NE(pParents, nullptr);
+    CGenerator* pChildren = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), pParents, 9, 50));
+    ASSERT_NE(pChildren, nullptr);
+    pChildren->SetLevel(pParents->GetLevel() + 1);
+    tree.Compute();
+    CNode* pChild = nullptr;
+    for (CNode* pNode : pChildren->GetNodes())
+        if (pNode != nullptr && pNode->GetParentNode() != nullptr && pChild == nullptr)
+            pChild = pNode;
+    ASSERT_NE(pChild, nullptr);
+    ASSERT_TRUE(pChild->TestState(CNode::NS_PARENT_GENERATION));
+    ZelProperty* pPosition = pChild->PrepareForEditing(CNode::CE_POSITION);
+    ASSERT_NE(pPosition, nullptr);
+    pPosition->SetReal(0.5);
+    pChild->Refresh();
+    tree.Compute();
+
+    CNodeManipulator& manipulator = *window.GetNodeManipulator();
+    model.SetEditedNode(pChild);
+    manipulator.EnterNodeEditMode(true);
+    manipulator.UpdateGizmoLayout(ManipulatorFrontView(model), false);
+    const SManipulatorHandle* pMove = manipulator.GetBuiltInHandle(CNodeManipulator::knBitMoveRotate);
+    ASSERT_NE(pMove, nullptr);
+    ASSERT_TRUE(manipulator.IsHandleVisible(*pMove));
+    const SVector3 vecParentStart = pChild->GetParentNode()->GetStartPosition();
+    EXPECT_LT((pChild->GetStartPosition() - vecParentStart).Length(), 1e-5f);
+    EXPECT_LT((pMove->m_vecPosition - vecParentStart).Length(), 1e-5f);
+    manipulator.LeaveEditMode();
+}
+
 // A force's marker on a selected node edits the generator's curve of that force: a drag adds to
 // its value, and the press is the generator's undo step.
 TEST(CTreeWindowManipulator, ForceMarkerDragsEditTheGeneratorsForceCurve)
