@@ -3,7 +3,6 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/SCameraView.h"
-#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -11,12 +10,11 @@
 #include "nodes/SManipulatorHandle.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
+#include "tests/support/EditingMainWindow.h"
 #include "tests/support/GeneratorSetup.h"
-#include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
@@ -25,54 +23,16 @@
 
 namespace
 {
-// The running main window with an installed sample open and computed.
-struct SMoveHandleWindow
+// The running main window with a trunk and a child of the given node type part of the way up.
+struct SMoveHandleWindow : SEditingMainWindow
 {
-    // A trunk with a child of the given node type part of the way up.
-    explicit SMoveHandleWindow(const QString& strChildType)
+    explicit SMoveHandleWindow(const QString& strChildType) : SEditingMainWindow(1000, 800)
     {
-        m_window.resize(1000, 800);
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        {
-            CTreeDocument empty;
-            EXPECT_TRUE(empty.SaveModel(m_folder.filePath("Tree.avp"), nullptr));
-        }
-        EXPECT_TRUE(m_window.OpenTree(m_folder.filePath("Tree.avp")));
-        Attach();
         CTreeModel& model = m_pTree->GetModel();
-        CGenerator* pRoot = model.GetTreeGenerator();
-        CGenerator* pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pRoot, 3, 20).Named("Trunk"));
-        pTrunk->SetLevel(pRoot->GetLevel() + 1);
-        pTrunk->FindProperty(u"Generation:Absolute:Number")->SetReal(1.0);
-        m_pChildren = AddTestGenerator(model, SGeneratorSetup(strChildType, pTrunk, 3, 30).Named("Children"));
-        m_pChildren->SetLevel(pTrunk->GetLevel() + 1);
+        m_pChildren = AddTestGenerator(model, SGeneratorSetup(strChildType, m_pTrunk, 3, 30).Named("Children"));
+        m_pChildren->SetLevel(m_pTrunk->GetLevel() + 1);
         m_pSubWindow->GetDocument().FinalizeUndoStep();
         Frame();
-    }
-
-    void Attach()
-    {
-        m_pSubWindow = m_window.GetActiveTreeWindow();
-        ASSERT_NE(m_pSubWindow, nullptr);
-        m_pTree = &m_pSubWindow->GetTreeWindow();
-        m_pWidget = m_pSubWindow->GetFrame()->GetDisplayWidget();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
-        m_pSubWindow->GetFrame()->GetRibbon()->hide();
-        Frame();
-    }
-
-    // Paints until the sliced compute has finished.
-    void Frame()
-    {
-        CTreeModel& model = m_pTree->GetModel();
-        for (int i = 0; i < 200; ++i)
-        {
-            m_pWidget->grabFramebuffer();
-            QCoreApplication::processEvents();
-            if (!model.NeedsCompute() && !model.IsComputing() && !model.IsComputePending() && i >= 2)
-                break;
-        }
     }
 
     CGenerator* Generator(const char* szName) const
@@ -83,51 +43,6 @@ struct SMoveHandleWindow
         return nullptr;
     }
 
-    // The widget pixel of a window point of the active view (origin bottom-left).
-    QPoint WidgetPixel(float fX, float fY) const
-    {
-        return QPoint(int(fX + 0.5f), m_pWidget->height() - int(fY + 0.5f));
-    }
-
-    void Hover(const QPoint& point)
-    {
-        m_window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
-        QTest::mouseMove(m_pWidget, point);
-        m_pWidget->grabFramebuffer();
-    }
-
-    // The left button pressed at the first point, dragged through the others and let go, through
-    // the window system as the user does it; each step is drawn before the next.
-    void Drag(const std::vector<QPoint>& aPoints)
-    {
-        // The pointer comes to rest on the first point, and the frame shows what it hovers.
-        Hover(aPoints.front() + QPoint(3, 3));
-        Hover(aPoints.front());
-        QTest::mousePress(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.front());
-        m_pWidget->grabFramebuffer();
-        for (std::size_t i = 1; i < aPoints.size(); ++i)
-        {
-            QTest::mouseMove(m_pWidget, aPoints[i]);
-            m_pWidget->grabFramebuffer();
-        }
-        QTest::mouseRelease(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.back());
-        QCoreApplication::processEvents();
-    }
-
-    struct SApp
-    {
-        SApp()
-        {
-            GLWidgetTestApp();
-            ClearTestSettings();
-        }
-    } m_app;
-    QTemporaryDir m_folder;
-    MainWindow m_window;
-    CTreeSubWindow* m_pSubWindow = nullptr;
-    CTreeWindow* m_pTree = nullptr;
-    CDisplaySystemWidget* m_pWidget = nullptr;
     CGenerator* m_pChildren = nullptr;
 };
 
@@ -204,7 +119,11 @@ TEST(CTreeWindowMoveHandleGL, DraggingTheMoveHandleMovesNodesOfEveryTypeAlongThe
         CTreeDocument& document = w.m_pSubWindow->GetDocument();
         document.FinalizeUndoStep();
         const std::size_t nSteps = document.GetUndoSteps().size();
+        // The pointer comes to rest on the handle, and the frame shows it hovered.
+        w.Hover(aDrag.front());
+        ASSERT_EQ(manipulator.GetHoveredHandle(), pMove);
         w.Drag(aDrag);
+        QCoreApplication::processEvents();
         w.Frame();
 
         // Moved down the parent, and regrown there.
