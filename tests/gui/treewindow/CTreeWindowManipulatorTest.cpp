@@ -29,15 +29,24 @@ SCameraView ManipulatorFrontView(CTreeModel& model)
 }
 
 CGenerator* ManipulatorGenerator(CTreeModel& model, const QString& strType, CGenerator* pParent, int nSeed,
-                                 float fNumber)
+                                 float fNumber, int nMode = 3)
 {
-    CGenerator* pGenerator = AddTestGenerator(model, SGeneratorSetup(strType, pParent, 3, nSeed));
+    CGenerator* pGenerator = AddTestGenerator(model, SGeneratorSetup(strType, pParent, nMode, nSeed));
     if (pGenerator == nullptr)
         return nullptr;
     pGenerator->SetLevel(pParent->GetLevel() + 1);
     if (ZelProperty* pNumber = pGenerator->FindProperty(u"Generation:Absolute:Number"))
         pNumber->SetReal(fNumber);
     return pGenerator;
+}
+
+// The first of the generator's nodes that grows on a parent node.
+CNode* ManipulatorChild(const CGenerator& generator)
+{
+    for (CNode* pNode : generator.GetNodes())
+        if (pNode != nullptr && pNode->GetParentNode() != nullptr)
+            return pNode;
+    return nullptr;
 }
 } // namespace
 
@@ -62,10 +71,7 @@ TEST(CTreeWindowManipulator, MoveHandleSitsOnParentsOfEveryTypeAndTakesThePress)
         CGenerator* pChildren = ManipulatorGenerator(model, QString::fromLatin1(sCase.m_pszChild), pParents, 50, 3.0f);
         ASSERT_NE(pChildren, nullptr);
         tree.Compute();
-        CNode* pChild = nullptr;
-        for (CNode* pNode : pChildren->GetNodes())
-            if (pNode != nullptr && pNode->GetParentNode() != nullptr && pChild == nullptr)
-                pChild = pNode;
+        CNode* pChild = ManipulatorChild(*pChildren);
         ASSERT_NE(pChild, nullptr);
         ASSERT_EQ(pChild->GetParentNode()->GetGenerator(), pParents);
         tree.NewUndoSteps();
@@ -106,14 +112,11 @@ TEST(CTreeWindowManipulator, MoveHandleOfANodeGrownFromItsParentsStartSitsThere)
     CTreeModel& model = window.GetModel();
     CGenerator* pParents = ManipulatorGenerator(model, QStringLiteral("Branch"), tree.m_pTrunk, 40, 2.0f);
     ASSERT_NE(pParents, nullptr);
-    CGenerator* pChildren = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Leaf Mesh"), pParents, 9, 50));
+    // Mode 9 is "Parent".
+    CGenerator* pChildren = ManipulatorGenerator(model, QStringLiteral("Leaf Mesh"), pParents, 50, 1.0f, 9);
     ASSERT_NE(pChildren, nullptr);
-    pChildren->SetLevel(pParents->GetLevel() + 1);
     tree.Compute();
-    CNode* pChild = nullptr;
-    for (CNode* pNode : pChildren->GetNodes())
-        if (pNode != nullptr && pNode->GetParentNode() != nullptr && pChild == nullptr)
-            pChild = pNode;
+    CNode* pChild = ManipulatorChild(*pChildren);
     ASSERT_NE(pChild, nullptr);
     ASSERT_TRUE(pChild->TestState(CNode::NS_PARENT_GENERATION));
     ZelProperty* pPosition = pChild->PrepareForEditing(CNode::CE_POSITION);
