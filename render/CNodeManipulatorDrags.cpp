@@ -322,8 +322,10 @@ bool CNodeManipulator::HandleGizmoMouse(const SCameraView& view, int nX, int nY,
         if (pRotation != nullptr && m_fPixelAtMove > 0.0f)
             pRotation->SetReal(pRotation->GetReal() - double(fSecondWorld * m_fPixelAtMove * 0.5f));
         if (pPosition != nullptr && m_fPixelAtMove > 0.0f)
-            // The property holds the edit before the node commits it, so steps add up.
             pPosition->SetReal(pPosition->GetReal() + double(m_fPixelAtMove * fWorldAmount * 0.25f));
+        // Committed at once: the next step's preparation refreshes the node with its updates held
+        // back, which would drop a change still pending.
+        pNode->Refresh();
         return true;
     }
     case knBitPaintSize:
@@ -513,7 +515,9 @@ bool CNodeManipulator::Attach(const std::vector<ZelDisplayObject*>& apObjects, i
     {
         const int nKind = pNode->GetManipulatorKind();
         bHandlesAllowed = nKind == 0 || nKind == 2;
-        if (!bHandlesAllowed)
+        // The move handle edits only what every node type places itself by, so its drag goes on.
+        const bool bMoving = m_pHoveredHandle != nullptr && m_pHoveredHandle->m_nBuiltInBit == knBitMoveRotate;
+        if (!bHandlesAllowed && !bMoving)
         {
             m_bDragging = false;
             m_pHoveredHandle = nullptr;

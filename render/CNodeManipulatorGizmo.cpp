@@ -140,7 +140,14 @@ void CNodeManipulator::UpdateGizmoLayout(const SCameraView& view, bool bDragStep
     {
         SVector3 vecPosition;
         SMatrix3x3 matFrame;
-        if (GetFrameOnParent(*pNode, pNode->GetPositionAlong(), vecPosition, matFrame))
+        // A node grown from its parent's own start sits there, not along the parent.
+        const bool bAtParentStart = pNode->TestState(CNode::NS_PARENT_GENERATION);
+        if (bAtParentStart)
+        {
+            vecPosition = pParent->GetStartPosition();
+            matFrame = pParent->GetStartFrame();
+        }
+        if (bAtParentStart || GetFrameOnParent(*pNode, pNode->GetPositionAlong(), vecPosition, matFrame))
         {
             move.m_vecPosition = vecPosition;
             move.m_matFrame = matFrame;

@@ -1,10 +1,8 @@
 #include "gui/treewindow/CTreeWindow.h"
 
 #include "app/CTreeSubWindow.h"
-#include "app/MainWindow.h"
 #include "framework/SCameraView.h"
 #include "framework/SSpinePoint.h"
-#include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -13,12 +11,9 @@
 #include "nodes/branch/CBranchNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
-#include "tests/support/GeneratorSetup.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/support/EditingMainWindow.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,46 +24,14 @@
 namespace
 {
 // The running main window with one computed trunk framed in its view.
-struct SEditingWindow
+struct SEditingWindow : SEditingMainWindow
 {
-    SEditingWindow()
+    SEditingWindow() : SEditingMainWindow(900, 700)
     {
-        m_window.resize(900, 700);
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        {
-            CTreeDocument empty;
-            EXPECT_TRUE(empty.SaveModel(m_folder.filePath("Tree.avp"), nullptr));
-        }
-        EXPECT_TRUE(m_window.OpenTree(m_folder.filePath("Tree.avp")));
-        m_pSubWindow = m_window.GetActiveTreeWindow();
-        m_pTree = &m_pSubWindow->GetTreeWindow();
-        m_pWidget = m_pSubWindow->GetFrame()->GetDisplayWidget();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
-        m_pSubWindow->GetFrame()->GetRibbon()->hide();
-        CTreeModel& model = m_pTree->GetModel();
-        CGenerator* pRoot = model.GetTreeGenerator();
-        m_pTrunk = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), pRoot, 3, 20).Named("Trunk"));
-        m_pTrunk->SetLevel(pRoot->GetLevel() + 1);
-        m_pTrunk->FindProperty(u"Generation:Absolute:Number")->SetReal(1.0);
-        m_pSubWindow->GetDocument().FinalizeUndoStep();
         Frame();
         m_pTrunkNode = m_pTrunk->GetNodes().empty() ? nullptr : dynamic_cast<CBranchNode*>(m_pTrunk->GetNodes().front());
         m_pTree->GetDisplaySystem().ZoomAll(true);
         Frame();
-    }
-
-    // Paints until the sliced compute has finished.
-    void Frame()
-    {
-        CTreeModel& model = m_pTree->GetModel();
-        for (int i = 0; i < 40; ++i)
-        {
-            m_pWidget->grabFramebuffer();
-            QCoreApplication::processEvents();
-            if (!model.NeedsCompute() && !model.IsComputing() && !model.IsComputePending() && i >= 2)
-                break;
-        }
     }
 
     // The widget pixel of a point of the trunk's spine.
@@ -79,7 +42,7 @@ struct SEditingWindow
         float afWindow[3] = {};
         EXPECT_TRUE(m_pTree->GetDisplaySystem().GetActiveView()->Project(point.m_vecPosition, afWindow[0], afWindow[1],
                                                                           afWindow[2]));
-        return QPoint(int(afWindow[0] + 0.5f), m_pWidget->height() - int(afWindow[1] + 0.5f));
+        return WidgetPixel(afWindow[0], afWindow[1]);
     }
 
     // Space held, a press at the point, a drag through the others, the release.
@@ -92,35 +55,11 @@ struct SEditingWindow
             EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
         }
         QTest::keyPress(m_pWidget, Qt::Key_Space);
-        // Through the window system, which keeps the held buttons the viewport reads.
-        QTest::mousePress(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.front());
-        // The press is picked with the next frame.
-        m_pWidget->grabFramebuffer();
-        for (std::size_t i = 1; i < aPoints.size(); ++i)
-        {
-            QTest::mouseMove(m_pWidget, aPoints[i]);
-            m_pWidget->grabFramebuffer();
-        }
-        QTest::mouseRelease(m_pWidget, Qt::LeftButton, Qt::NoModifier, aPoints.back());
+        Drag(aPoints);
         QTest::keyRelease(m_pWidget, Qt::Key_Space);
         QCoreApplication::processEvents();
     }
 
-    // The application and clean settings come before the window.
-    struct SApp
-    {
-        SApp()
-        {
-            GLWidgetTestApp();
-            ClearTestSettings();
-        }
-    } m_app;
-    QTemporaryDir m_folder;
-    MainWindow m_window;
-    CTreeSubWindow* m_pSubWindow = nullptr;
-    CTreeWindow* m_pTree = nullptr;
-    CDisplaySystemWidget* m_pWidget = nullptr;
-    CGenerator* m_pTrunk = nullptr;
     CBranchNode* m_pTrunkNode = nullptr;
 };
 } // namespace

@@ -29,15 +29,24 @@ SCameraView ManipulatorFrontView(CTreeModel& model)
 }
 
 CGenerator* ManipulatorGenerator(CTreeModel& model, const QString& strType, CGenerator* pParent, int nSeed,
-                                 float fNumber)
+                                 float fNumber, int nMode = 3)
 {
-    CGenerator* pGenerator = AddTestGenerator(model, SGeneratorSetup(strType, pParent, 3, nSeed));
+    CGenerator* pGenerator = AddTestGenerator(model, SGeneratorSetup(strType, pParent, nMode, nSeed));
     if (pGenerator == nullptr)
         return nullptr;
     pGenerator->SetLevel(pParent->GetLevel() + 1);
     if (ZelProperty* pNumber = pGenerator->FindProperty(u"Generation:Absolute:Number"))
         pNumber->SetReal(fNumber);
     return pGenerator;
+}
+
+// The first of the generator's nodes that grows on a parent node.
+CNode* ManipulatorChild(const CGenerator& generator)
+{
+    for (CNode* pNode : generator.GetNodes())
+        if (pNode != nullptr && pNode->GetParentNode() != nullptr)
+            return pNode;
+    return nullptr;
 }
 } // namespace
 
@@ -62,10 +71,7 @@ TEST(CTreeWindowManipulator, MoveHandleSitsOnParentsOfEveryTypeAndTakesThePress)
         CGenerator* pChildren = ManipulatorGenerator(model, QString::fromLatin1(sCase.m_pszChild), pParents, 50, 3.0f);
         ASSERT_NE(pChildren, nullptr);
         tree.Compute();
-        CNode* pChild = nullptr;
-        for (CNode* pNode : pChildren->GetNodes())
-            if (pNode != nullptr && pNode->GetParentNode() != nullptr && pChild == nullptr)
-                pChild = pNode;
+        CNode* pChild = ManipulatorChild(*pChildren);
         ASSERT_NE(pChild, nullptr);
         ASSERT_EQ(pChild->GetParentNode()->GetGenerator(), pParents);
         tree.NewUndoSteps();
@@ -95,6 +101,41 @@ TEST(CTreeWindowManipulator, MoveHandleSitsOnParentsOfEveryTypeAndTakesThePress)
         EXPECT_EQ(tree.LastUndoLabel().toStdString(), "node manipulation");
         manipulator.LeaveEditMode();
     }
+}
+
+// A node grown from its parent's own start ("Parent" generation) stays there whatever its
+// position edit, and so does its move handle.
+TEST(CTreeWindowManipulator, MoveHandleOfANodeGrownFromItsParentsStartSitsThere)
+{
+    SPropertyBarTree tree;
+    CTreeWindow& window = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = window.GetModel();
+    CGenerator* pParents = ManipulatorGenerator(model, QStringLiteral("Branch"), tree.m_pTrunk, 40, 2.0f);
+    ASSERT_NE(pParents, nullptr);
+    // Mode 9 is "Parent".
+    CGenerator* pChildren = ManipulatorGenerator(model, QStringLiteral("Leaf Mesh"), pParents, 50, 1.0f, 9);
+    ASSERT_NE(pChildren, nullptr);
+    tree.Compute();
+    CNode* pChild = ManipulatorChild(*pChildren);
+    ASSERT_NE(pChild, nullptr);
+    ASSERT_TRUE(pChild->TestState(CNode::NS_PARENT_GENERATION));
+    ZelProperty* pPosition = pChild->PrepareForEditing(CNode::CE_POSITION);
+    ASSERT_NE(pPosition, nullptr);
+    pPosition->SetReal(0.5);
+    pChild->Refresh();
+    tree.Compute();
+
+    CNodeManipulator& manipulator = *window.GetNodeManipulator();
+    model.SetEditedNode(pChild);
+    manipulator.EnterNodeEditMode(true);
+    manipulator.UpdateGizmoLayout(ManipulatorFrontView(model), false);
+    const SManipulatorHandle* pMove = manipulator.GetBuiltInHandle(CNodeManipulator::knBitMoveRotate);
+    ASSERT_NE(pMove, nullptr);
+    ASSERT_TRUE(manipulator.IsHandleVisible(*pMove));
+    const SVector3 vecParentStart = pChild->GetParentNode()->GetStartPosition();
+    EXPECT_LT((pChild->GetStartPosition() - vecParentStart).Length(), 1e-5f);
+    EXPECT_LT((pMove->m_vecPosition - vecParentStart).Length(), 1e-5f);
+    manipulator.LeaveEditMode();
 }
 
 // A force's marker on a selected node edits the generator's curve of that force: a drag adds to
