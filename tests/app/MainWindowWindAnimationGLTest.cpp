@@ -72,3 +72,55 @@ TEST(MainWindowWindAnimation, TheTreeMovesInTheViewportWhileTheWindBlows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return TreeRegion(*pView) != first; }, 10000))
         << "the tree did not move with the wind on";
 }
+
+// The legacy presets move the tree too, each with the switches of its own preset, and a change of
+// preset while the wind blows keeps it moving.
+TEST(MainWindowWindAnimation, TheTreeMovesInTheViewportWithEveryLegacyPreset)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1000, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    ASSERT_NE(pSubWindow, nullptr);
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    const auto settle = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                pView->grabFramebuffer();
+                return model.IsComputeFinished() && !model.NeedsCompute() && !tree.IsOcclusionRunning();
+            },
+            120000);
+    };
+    ASSERT_TRUE(settle());
+    // As the property bar's edit sets a property of the wind object.
+    const auto edit = [&](const char* szKey, int nValue) {
+        pFan->FindProperty(QString::fromLatin1(szKey))->SetInt(nValue);
+        pFan->Update();
+    };
+    edit("Settings:Mode", CFan::knModeLegacy);
+    if (!pFan->IsEnabled())
+    {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier);
+        tree.KeyPressEvent(&key);
+    }
+    ASSERT_TRUE(pFan->IsEnabled());
+    for (const int nStyle : {CFan::knStyleBest, CFan::knStyleFast, CFan::knStylePalm})
+    {
+        edit("Presets:Style", nStyle);
+        ASSERT_TRUE(settle()) << "style " << nStyle;
+        ASSERT_GE(pFan->GetWindKind(), WIND_KIND_LEGACY_BEST);
+        ASSERT_LE(pFan->GetWindKind(), WIND_KIND_LEGACY_PALM);
+        const QImage first = TreeRegion(*pView);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TreeRegion(*pView) != first; }, 10000))
+            << "the tree did not move with legacy style " << nStyle;
+    }
+}
