@@ -88,16 +88,6 @@ void FillVfxWindRecord(SVfxWindVertex& r, const SExportVertex& e)
     r.m_afWind[14] = e.m_bWindLeaf2 ? 1.0f : 0.0f;
 }
 
-SLegacyWindLevel UnpackLegacyWindLevel(float fWeightAndPhase, float fDirection)
-{
-    SLegacyWindLevel level;
-    level.m_fWeight = std::floor(fWeightAndPhase) / 1000.0f;
-    level.m_fPhaseOffset = (fWeightAndPhase - std::floor(fWeightAndPhase)) * 100.0f;
-    level.m_fCode = fDirection;
-    level.m_vecDirection = LegacyUnpackDirection(fDirection);
-    return level;
-}
-
 // The fill's unpacked levels of the last branch and the model's memo, for one thread.
 struct SLegacyExportMemo
 {

@@ -4,7 +4,6 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "geometry/wind/SWindFrames.h"
-#include "geometry/wind/WindMaths.h"
 #include "geometry/wind/WindVertexData.h"
 #include "geometry/wind/WindVertexModels.h"
 #include "mesh/CTreeBuffer.h"
@@ -75,13 +74,7 @@ SVector3 ExportWindPosition(const SMeshVertex& v, int nKind, int nClass, const S
         r.m_fGeometryType = IsLeafClass(nClass) ? 4.0f : (nClass == 6 ? 3.0f : 0.0f);
         r.m_fLeafGroup2 = nClass == 9 || nClass == 10 ? 1.0f : 0.0f;
         for (int n = 0; n < 2; ++n)
-        {
-            SLegacyWindLevel& level = r.m_asLevel[n];
-            level.m_fWeight = std::floor(w[2 * n]) / 1000.0f;
-            level.m_fPhaseOffset = (w[2 * n] - std::floor(w[2 * n])) * 100.0f;
-            level.m_fCode = w[2 * n + 1];
-            level.m_vecDirection = LegacyUnpackDirection(w[2 * n + 1]);
-        }
+            r.m_asLevel[n] = UnpackLegacyWindLevel(w[2 * n], w[2 * n + 1]);
         r.m_vecFrondDirection = SVector3(w[4], w[5], w[6]);
         r.m_fFrondWeight = w[7];
         r.m_fFrondCoordinate = w[8];
