@@ -60,3 +60,14 @@ SLegacyWindLevel UnpackLegacyWindLevel(float fWeightAndPhase, float fDirection)
     level.m_vecDirection = LegacyUnpackDirection(fDirection);
     return level;
 }
+
+void FillLegacyFrondAndLeafWindData(SLegacyWindVertex& r, const float afWind[16])
+{
+    const float* w = afWind;
+    r.m_vecFrondDirection = SVector3(w[4], w[5], w[6]);
+    r.m_fFrondWeight = w[7];
+    r.m_fFrondCoordinate = w[8];
+    r.m_fLeafWeight = w[9];
+    r.m_vecLeafAxis = SVector3(w[10], w[11], w[12]);
+    r.m_vecLeafRippleDirection = SVector3(w[13], w[14], w[15]);
+}

@@ -75,12 +75,7 @@ SVector3 ExportWindPosition(const SMeshVertex& v, int nKind, int nClass, const S
         r.m_fLeafGroup2 = nClass == 9 || nClass == 10 ? 1.0f : 0.0f;
         for (int n = 0; n < 2; ++n)
             r.m_asLevel[n] = UnpackLegacyWindLevel(w[2 * n], w[2 * n + 1]);
-        r.m_vecFrondDirection = SVector3(w[4], w[5], w[6]);
-        r.m_fFrondWeight = w[7];
-        r.m_fFrondCoordinate = w[8];
-        r.m_fLeafWeight = w[9];
-        r.m_vecLeafAxis = SVector3(w[10], w[11], w[12]);
-        r.m_vecLeafRippleDirection = SVector3(w[13], w[14], w[15]);
+        FillLegacyFrondAndLeafWindData(r, w);
         LegacyEvaluateVertex(r);
         return r.m_vecPosition;
     }
