@@ -1,6 +1,8 @@
 #include "framework/ZelDisplayObject.h"
 
+#include "framework/PropertyKeyDescriptions.h"
 #include "framework/SMatrix4x4.h"
+#include "framework/ZelProperty.h"
 
 #include <QString>
 
@@ -32,7 +34,23 @@ const float* ZelDisplayObject::GetColor() const
 
 QString ZelDisplayObject::GetPropertyDescription(ZelProperty* pProperty)
 {
-    return QString();
+    static const SPropertyKeyText s_aTransform[] = {
+        {"Transform:Rotation:Angle", "Angle the object is turned by about the rotation axis, in degrees"},
+        {"Transform:Rotation:Axis X", "X of the axis the object is turned about"},
+        {"Transform:Rotation:Axis Y", "Y of the axis the object is turned about"},
+        {"Transform:Rotation:Axis Z", "Z of the axis the object is turned about"},
+        {"Transform:Rotation:Reset rotation", "Turns the object back to no rotation"},
+        {"Transform:Scale:Reset scaling", "Sets the object's scale back to 1"},
+        {"Transform:Scale:Uniform", "Scales the object by the same factor along every axis"},
+        {"Transform:Scale:X", "Scale of the object along X"},
+        {"Transform:Scale:Y", "Scale of the object along Y"},
+        {"Transform:Scale:Z", "Scale of the object along Z"},
+        {"Transform:Translation:Reset translation", "Moves the object back to the origin"},
+        {"Transform:Translation:X", "Position of the object along X"},
+        {"Transform:Translation:Y", "Position of the object along Y"},
+        {"Transform:Translation:Z", "Position of the object along Z"},
+    };
+    return pProperty != nullptr ? FindPropertyKeyText(s_aTransform, pProperty->GetName()) : QString();
 }
 
 void ZelDisplayObject::InvalidateTransform(bool bFromAncestor)

@@ -88,16 +88,6 @@ void FillVfxWindRecord(SVfxWindVertex& r, const SExportVertex& e)
     r.m_afWind[14] = e.m_bWindLeaf2 ? 1.0f : 0.0f;
 }
 
-SLegacyWindLevel UnpackLegacyWindLevel(float fWeightAndPhase, float fDirection)
-{
-    SLegacyWindLevel level;
-    level.m_fWeight = std::floor(fWeightAndPhase) / 1000.0f;
-    level.m_fPhaseOffset = (fWeightAndPhase - std::floor(fWeightAndPhase)) * 100.0f;
-    level.m_fCode = fDirection;
-    level.m_vecDirection = LegacyUnpackDirection(fDirection);
-    return level;
-}
-
 // The fill's unpacked levels of the last branch and the model's memo, for one thread.
 struct SLegacyExportMemo
 {
@@ -133,12 +123,7 @@ void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e, SLegacyE
     // The record keeps the levels of the last vertex filled, as the memo says.
     FillLegacyWindLevel(r, 0, w[0], w[1], memo);
     FillLegacyWindLevel(r, 1, w[2], w[3], memo);
-    r.m_vecFrondDirection = SVector3(w[4], w[5], w[6]);
-    r.m_fFrondWeight = w[7];
-    r.m_fFrondCoordinate = w[8];
-    r.m_fLeafWeight = w[9];
-    r.m_vecLeafAxis = SVector3(w[10], w[11], w[12]);
-    r.m_vecLeafRippleDirection = SVector3(w[13], w[14], w[15]);
+    FillLegacyFrondAndLeafWindData(r, w);
 }
 
 void FillGamesWindRecord(SGamesWindVertex& r, const SExportVertex& e)

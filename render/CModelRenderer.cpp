@@ -267,6 +267,7 @@ bool CModelRenderer::LoadShaders()
 
     // One pass only: a failed program is reported once, and a run that cannot ask anyone must
     // not wait for sources to change. A dismissed report stops the loading, never the process.
+    m_model.BuildShaderDefines(m_strBuiltDefines, false);
     const int nResult = CompilePrograms(strShared);
     if (nResult == SCachedShader::CompileDismissed)
         ZelSysApp::PrintMessage(pApp, "<error>Loading the shaders of render mode [%s] was stopped.\n",
@@ -414,8 +415,26 @@ int CModelRenderer::ViewportWindKind()
     // The kinds whose wind model the standard vertex stage has; the programs were built for the
     // wind object's kind.
     const int nKind = pFan->GetWindKind();
-    const bool bMoved = nKind == WIND_KIND_GAMES || nKind == WIND_KIND_VFX || nKind == WIND_KIND_LUMBERYARD;
-    return bBlowing && bMoved && m_model.GetWindState().m_nKind == nKind ? nKind : WIND_KIND_NONE;
+    const bool bLegacy = nKind >= WIND_KIND_LEGACY_CUSTOM && nKind <= WIND_KIND_LEGACY_PALM;
+    const bool bMoved =
+        bLegacy || nKind == WIND_KIND_GAMES || nKind == WIND_KIND_VFX || nKind == WIND_KIND_LUMBERYARD;
+    if (!bBlowing || !bMoved || m_model.GetWindState().m_nKind != nKind)
+        return WIND_KIND_NONE;
+    if (bLegacy)
+    {
+        // The legacy switches are built into the programs: a preset that changed them since
+        // stands still for one frame while the programs are built again.
+        std::string strDefines;
+        m_model.BuildShaderDefines(strDefines, false);
+        if (strDefines != m_strBuiltDefines)
+        {
+            m_model.SetShadersDirty(true);
+            if (ZelSysApp* pApp = ZelSysApp::Get())
+                pApp->RequestRedraw();
+            return WIND_KIND_NONE;
+        }
+    }
+    return nKind;
 }
 
 void CModelRenderer::UpdateWindConstants()

@@ -171,6 +171,8 @@ private:
     SCachedShader m_environmentProgram;
     SCachedShader m_previewMeshProgram;
     int m_nLoadedPrograms = 0;
+    // The shared defines the programs were built with: the legacy wind's switches are among them.
+    std::string m_strBuiltDefines;
     int m_nMainPassKind = DrawGeometry;
     float m_afSolidColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool m_bAssetResourcesCreated = false;

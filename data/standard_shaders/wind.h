@@ -14,6 +14,17 @@ vec3 WindNormalized(vec3 v)
     return fLength != 0.0 ? v / fLength : v;
 }
 
+// R * v turns v as the exports' wind models turn it.
+mat3 WindRotation(vec3 u, float fRadians)
+{
+    float c = cos(fRadians);
+    float s = sin(fRadians);
+    float k = 1.0 - c;
+    return mat3(u.x * u.x * k + c, u.x * u.y * k + u.z * s, u.x * u.z * k - u.y * s,
+                u.x * u.y * k - u.z * s, u.y * u.y * k + c, u.y * u.z * k + u.x * s,
+                u.x * u.z * k + u.y * s, u.y * u.z * k - u.x * s, u.z * u.z * k + c);
+}
+
 #if defined(AV_WIND_SHADER_MODE_SDK) && AV_WIND_SHADER_MODE_SDK
 float GamesLattice2(float i, float j)
 {
@@ -133,17 +144,6 @@ vec3 WindMoveVertex(vec3 vPosition, inout vec3 vNormal, vec4 vColor, vec4 w0, ve
 #define AV_WIND_MOVES_VERTICES 1
 #elif defined(AV_WIND_SHADER_MODE_VFX) && AV_WIND_SHADER_MODE_VFX
 const float kfVfxPi = 3.14159265358979;
-
-// R * v turns v as the exports' wind models turn it.
-mat3 WindRotation(vec3 u, float fRadians)
-{
-    float c = cos(fRadians);
-    float s = sin(fRadians);
-    float k = 1.0 - c;
-    return mat3(u.x * u.x * k + c, u.x * u.y * k + u.z * s, u.x * u.z * k - u.y * s,
-                u.x * u.y * k - u.z * s, u.y * u.y * k + c, u.y * u.z * k + u.x * s,
-                u.x * u.z * k + u.y * s, u.y * u.z * k - u.x * s, u.z * u.z * k + c);
-}
 
 vec4 WindPermute289(vec4 x)
 {
@@ -369,6 +369,306 @@ vec3 WindMoveVertex(vec3 P, inout vec3 vNormal, vec4 vColor, vec4 w0, vec4 w1, v
     vNormal = M * vNormal;
     return P;
 #endif
+}
+#define AV_WIND_MOVES_VERTICES 1
+#elif (defined(AV_WIND_SHADER_MODE_LEGACY_CUSTOM) && AV_WIND_SHADER_MODE_LEGACY_CUSTOM) ||                 \
+    (defined(AV_WIND_SHADER_MODE_LEGACY_BEST) && AV_WIND_SHADER_MODE_LEGACY_BEST) ||                           \
+    (defined(AV_WIND_SHADER_MODE_LEGACY_BETTER) && AV_WIND_SHADER_MODE_LEGACY_BETTER) ||                       \
+    (defined(AV_WIND_SHADER_MODE_LEGACY_FAST) && AV_WIND_SHADER_MODE_LEGACY_FAST) ||                           \
+    (defined(AV_WIND_SHADER_MODE_LEGACY_FASTEST) && AV_WIND_SHADER_MODE_LEGACY_FASTEST) ||                     \
+    (defined(AV_WIND_SHADER_MODE_LEGACY_PALM) && AV_WIND_SHADER_MODE_LEGACY_PALM)
+// The legacy switches come with the programs; a program built before the wind state knew them
+// leaves every piece of the motion out.
+#ifndef AV_WIND_LEGACY_GLOBAL_WIND
+#define AV_WIND_LEGACY_GLOBAL_WIND 0
+#endif
+#ifndef AV_WIND_LEGACY_GLOBAL_PRESERVE_SHAPE
+#define AV_WIND_LEGACY_GLOBAL_PRESERVE_SHAPE 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_1_SIMPLE
+#define AV_WIND_LEGACY_BRANCH_1_SIMPLE 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_1_DIRECTIONAL
+#define AV_WIND_LEGACY_BRANCH_1_DIRECTIONAL 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_1_DIRECTIONAL_FROND
+#define AV_WIND_LEGACY_BRANCH_1_DIRECTIONAL_FROND 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_1_TURBULENCE
+#define AV_WIND_LEGACY_BRANCH_1_TURBULENCE 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_1_WHIP
+#define AV_WIND_LEGACY_BRANCH_1_WHIP 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_1_OSC_COMPLEX
+#define AV_WIND_LEGACY_BRANCH_1_OSC_COMPLEX 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_2_SIMPLE
+#define AV_WIND_LEGACY_BRANCH_2_SIMPLE 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_2_DIRECTIONAL
+#define AV_WIND_LEGACY_BRANCH_2_DIRECTIONAL 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_2_DIRECTIONAL_FROND
+#define AV_WIND_LEGACY_BRANCH_2_DIRECTIONAL_FROND 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_2_TURBULENCE
+#define AV_WIND_LEGACY_BRANCH_2_TURBULENCE 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_2_WHIP
+#define AV_WIND_LEGACY_BRANCH_2_WHIP 0
+#endif
+#ifndef AV_WIND_LEGACY_BRANCH_2_OSC_COMPLEX
+#define AV_WIND_LEGACY_BRANCH_2_OSC_COMPLEX 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_RIPPLE_VERTEX_NORMAL_1
+#define AV_WIND_LEGACY_LEAF_RIPPLE_VERTEX_NORMAL_1 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_RIPPLE_COMPUTED_1
+#define AV_WIND_LEGACY_LEAF_RIPPLE_COMPUTED_1 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_TUMBLE_1
+#define AV_WIND_LEGACY_LEAF_TUMBLE_1 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_TWITCH_1
+#define AV_WIND_LEGACY_LEAF_TWITCH_1 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_OCCLUSION_1
+#define AV_WIND_LEGACY_LEAF_OCCLUSION_1 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_RIPPLE_VERTEX_NORMAL_2
+#define AV_WIND_LEGACY_LEAF_RIPPLE_VERTEX_NORMAL_2 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_RIPPLE_COMPUTED_2
+#define AV_WIND_LEGACY_LEAF_RIPPLE_COMPUTED_2 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_TUMBLE_2
+#define AV_WIND_LEGACY_LEAF_TUMBLE_2 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_TWITCH_2
+#define AV_WIND_LEGACY_LEAF_TWITCH_2 0
+#endif
+#ifndef AV_WIND_LEGACY_LEAF_OCCLUSION_2
+#define AV_WIND_LEGACY_LEAF_OCCLUSION_2 0
+#endif
+#ifndef AV_WIND_LEGACY_FROND_RIPPLE_ONE_SIDED
+#define AV_WIND_LEGACY_FROND_RIPPLE_ONE_SIDED 0
+#endif
+#ifndef AV_WIND_LEGACY_FROND_RIPPLE_TWO_SIDED
+#define AV_WIND_LEGACY_FROND_RIPPLE_TWO_SIDED 0
+#endif
+
+// Smoothed triangle waves in [-1, 1] with period 1.
+vec4 LegacyWave4(vec4 x)
+{
+    vec4 b = abs(2.0 * fract(x + 0.5) - 1.0);
+    return 2.0 * ((3.0 - 2.0 * b) * b * b - 0.5);
+}
+
+float LegacyWave(float x)
+{
+    return LegacyWave4(vec4(x, 0.0, 0.0, 0.0)).x;
+}
+
+// The fractional part with the sign of x.
+float LegacySignedFrac(float x)
+{
+    return x - (x < 0.0 ? ceil(x) : floor(x));
+}
+
+// A level's direction packed as three signed fractions. The hundredfold one is taken from the
+// fraction, since x * 100 itself keeps too few digits behind the point.
+vec3 LegacyUnpackDirection(float x)
+{
+    float f = LegacySignedFrac(x);
+    return WindNormalized(2.0 * (vec3(LegacySignedFrac(x * 0.01), f, LegacySignedFrac(f * 100.0)) - 0.5));
+}
+
+// The level's oscillation value; w receives the four wave outputs.
+float LegacyOscillation(int n, bool bWhip, bool bComplex, float m, float fPhaseOffset, out vec4 w)
+{
+    vec4 vLevel = g_vWindRow(4 + 2 * n);
+    float b = fPhaseOffset + vLevel.x;
+    float fWhipInput = 1.0 - m + b;
+    float fValue;
+    if (bComplex)
+    {
+        w = LegacyWave4(vec4(b, b * vLevel.w, b * vLevel.w * 0.5, bWhip ? fWhipInput : 0.0));
+        float q = w.z * w.y;
+        float q1 = (1.0 - abs(q)) * q + q;
+        float q2 = (1.0 - abs(q)) * q1 + q;
+        fValue = q2 * vLevel.z * (1.0 - g_vWindRow(0).w) + (1.0 - vLevel.z) * w.x;
+    }
+    else
+    {
+        w = LegacyWave4(vec4(b, b * 0.689, 0.0, fWhipInput));
+        fValue = w.x * w.y + w.x;
+    }
+    if (bWhip)
+        fValue *= g_vWindRow(5 + 2 * n).x * w.w * m + 1.0;
+    return fValue;
+}
+
+float LegacyDirectionalScale(int n, bool bTurbulence, bool bWhip, float fCode, float fSecondSine, vec4 w)
+{
+    vec4 vLevel = g_vWindRow(5 + 2 * n);
+    float u = 1.0;
+    if (bTurbulence)
+    {
+        float A = sin(vLevel.z * g_vWindRow(1).w * 0.1 + fCode);
+        float B = sin(fSecondSine * 0.1 + fCode);
+        u = 1.0 - (B * A) * (B * A) * vLevel.z;
+    }
+    if (bWhip)
+        u += g_vWindRow(0).w * w.w * vLevel.x;
+    return u;
+}
+
+// One branch level's offset of the point P; the first style switch set decides.
+vec3 LegacyLevelOffset(int n, bool bSimple, bool bDirectional, bool bPalm, bool bTurbulence, bool bWhip,
+                       bool bComplex, vec3 P, float fWeightAndPhase, float fCode)
+{
+    if (!(bSimple || bDirectional || bPalm))
+        return vec3(0.0);
+    float m = floor(fWeightAndPhase) / 1000.0;
+    float o = fract(fWeightAndPhase) * 100.0;
+    vec3 d = LegacyUnpackDirection(fCode);
+    vec4 vLevel = g_vWindRow(4 + 2 * n);
+    vec4 vShape = g_vWindRow(5 + 2 * n);
+    vec3 W = g_vWindRow(0).xyz;
+    vec4 w;
+    float fValue = LegacyOscillation(n, bWhip, bComplex, m, o, w);
+    if (bSimple)
+        return WindNormalized(d) * (m * fValue * vLevel.y);
+    // The tree stands at the origin of its own space.
+    if (bDirectional)
+    {
+        float u = LegacyDirectionalScale(n, bTurbulence, bWhip, fCode, vLevel.x, w);
+        return W * (vShape.y * u * m) + d * (m * fValue * vLevel.y);
+    }
+    float u = LegacyDirectionalScale(n, bTurbulence, bWhip, fCode, o + vLevel.x + o, w);
+    vec3 q = P + d * (m * fValue * vLevel.y);
+    return (g_vWindRow(1).xyz - q) * (vShape.y * u * m) + q - P;
+}
+
+vec3 LegacyGlobalMotion(vec3 P)
+{
+    vec4 vGlobal = g_vWindRow(2);
+    vec3 W = g_vWindRow(0).xyz;
+    float H = vGlobal.z;
+    vec4 w = LegacyWave4(vec4(vGlobal.x, vGlobal.x * 0.8, 0.0, 0.0));
+    float k = min(1.0, max(0.0, P.z - 0.25 * H) / H);
+    k = k > 0.0 ? pow(k, vGlobal.w) : (vGlobal.w == 0.0 ? 1.0 : 0.0);
+    k *= (w.y * w.y + w.x) * vGlobal.y + H * g_vWindRow(3).x;
+    vec3 Q = vec3(P.x + k * W.x, P.y + k * W.y, P.z);
+#if AV_WIND_LEGACY_GLOBAL_PRESERVE_SHAPE
+    float fLength = length(Q);
+    if (fLength > 0.0)
+        Q *= length(P) / fLength;
+#endif
+    return Q - P;
+}
+
+#if defined(TREE_GEOM_LEAF1) || defined(TREE_GEOM_LEAF2) || defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2)
+#if defined(TREE_GEOM_LEAF2) || defined(TREE_GEOM_FACINGLEAF2)
+#define LEGACY_LEAF_RIPPLE_VERTEX_NORMAL AV_WIND_LEGACY_LEAF_RIPPLE_VERTEX_NORMAL_2
+#define LEGACY_LEAF_RIPPLE_COMPUTED AV_WIND_LEGACY_LEAF_RIPPLE_COMPUTED_2
+#define LEGACY_LEAF_TUMBLE AV_WIND_LEGACY_LEAF_TUMBLE_2
+#define LEGACY_LEAF_TWITCH AV_WIND_LEGACY_LEAF_TWITCH_2
+#define LEGACY_LEAF_OCCLUSION AV_WIND_LEGACY_LEAF_OCCLUSION_2
+const int knLegacyLeafRow = 11;
+#else
+#define LEGACY_LEAF_RIPPLE_VERTEX_NORMAL AV_WIND_LEGACY_LEAF_RIPPLE_VERTEX_NORMAL_1
+#define LEGACY_LEAF_RIPPLE_COMPUTED AV_WIND_LEGACY_LEAF_RIPPLE_COMPUTED_1
+#define LEGACY_LEAF_TUMBLE AV_WIND_LEGACY_LEAF_TUMBLE_1
+#define LEGACY_LEAF_TWITCH AV_WIND_LEGACY_LEAF_TWITCH_1
+#define LEGACY_LEAF_OCCLUSION AV_WIND_LEGACY_LEAF_OCCLUSION_1
+const int knLegacyLeafRow = 8;
+#endif
+
+// The ripple and the tumble and twitch of a leaf about its anchor a.
+vec3 LegacyLeafMotion(vec3 P, vec3 vNormal, vec3 a, float fWeight, vec3 L, vec3 vRippleDirection)
+{
+    vec3 W = g_vWindRow(0).xyz;
+    vec4 vRipple = g_vWindRow(knLegacyLeafRow);
+    vec4 vTumble = g_vWindRow(knLegacyLeafRow + 1);
+    vec4 vTwitch = g_vWindRow(knLegacyLeafRow + 2);
+    float m = fWeight;
+#if LEGACY_LEAF_OCCLUSION
+    // A leaf straight above the trunk has no side towards the wind: it counts as half sheltered.
+    float e = 0.5;
+    float fHorizontal = length(a.xy);
+    if (fHorizontal > 0.0)
+        e = (1.0 - dot(a.xy / fHorizontal, W.xy)) * 0.5;
+    m *= (1.0 - e) * vRipple.z + e;
+#endif
+    vec3 vOffset = vec3(0.0);
+    float c = 10.0 * (a.x + a.y + a.z);
+#if LEGACY_LEAF_RIPPLE_VERTEX_NORMAL || LEGACY_LEAF_RIPPLE_COMPUTED
+    float x = c + 10.0 * (P.x + P.y + P.z) + vRipple.x;
+#if LEGACY_LEAF_RIPPLE_VERTEX_NORMAL
+    vec3 D = vNormal;
+#else
+    vec3 D = vRippleDirection;
+#endif
+    vOffset += D * (vRipple.y * LegacyWave(x) * m);
+#endif
+#if LEGACY_LEAF_TUMBLE
+    vec3 v = P - a;
+    float fLength = length(v);
+    if (fLength != 0.0)
+    {
+        float fPhase = vRipple.w;
+        vec4 T = LegacyWave4(vec4(fPhase + c, fPhase * 0.75 - c, fPhase * 0.01 + c, fPhase + c));
+        mat3 Ra = WindRotation(L, (T.y * T.y + T.x) * m * vTumble.y);
+        float D = clamp(dot(L, W), -1.0, 1.0);
+        vec3 K = WindNormalized(cross(L, W) + vec3(0.0, 0.0, D));
+        float fAngle = (D * -0.6981317007977321 * D - 0.8726646259971648) * D + 1.5707963267948966;
+        float E = 0.0;
+#if LEGACY_LEAF_TWITCH
+        float I = vTwitch.y + c;
+        vec4 V = LegacyWave4(vec4(c * c + I, 0.87 * I + c, 0.0, 0.0));
+        float F = max(1e-9, (V.y * V.x * V.y + 1.0) * 0.5);
+        E = pow(min(1.0, F), vTwitch.x) * vTumble.w;
+#endif
+        mat3 Rb = WindRotation(K, (fAngle * vTumble.z + (T.y - T.x * T.x) * vTumble.x + E) * m);
+        vOffset += a + WindNormalized(Rb * (Ra * v)) * fLength - P;
+    }
+#endif
+    return vOffset;
+}
+#endif
+
+vec3 WindMoveVertex(vec3 P, inout vec3 vNormal, vec4 vColor, vec4 w0, vec4 w1, vec4 w2, vec4 w3)
+{
+    vec3 vOffset = vec3(0.0);
+#if AV_WIND_LEGACY_GLOBAL_WIND
+    vOffset += LegacyGlobalMotion(P);
+#endif
+    // Level 2 sways the point as level 1 left it.
+    vec3 vLevel1 = LegacyLevelOffset(0, AV_WIND_LEGACY_BRANCH_1_SIMPLE != 0, AV_WIND_LEGACY_BRANCH_1_DIRECTIONAL != 0,
+                                     AV_WIND_LEGACY_BRANCH_1_DIRECTIONAL_FROND != 0,
+                                     AV_WIND_LEGACY_BRANCH_1_TURBULENCE != 0, AV_WIND_LEGACY_BRANCH_1_WHIP != 0,
+                                     AV_WIND_LEGACY_BRANCH_1_OSC_COMPLEX != 0, P, w0.x, w0.y);
+    vec3 vLevel2 = LegacyLevelOffset(1, AV_WIND_LEGACY_BRANCH_2_SIMPLE != 0, AV_WIND_LEGACY_BRANCH_2_DIRECTIONAL != 0,
+                                     AV_WIND_LEGACY_BRANCH_2_DIRECTIONAL_FROND != 0,
+                                     AV_WIND_LEGACY_BRANCH_2_TURBULENCE != 0, AV_WIND_LEGACY_BRANCH_2_WHIP != 0,
+                                     AV_WIND_LEGACY_BRANCH_2_OSC_COMPLEX != 0, P + vLevel1, w0.z, w0.w);
+    vOffset += vLevel1 + vLevel2;
+#ifdef TREE_GEOM_FROND
+    vec4 vFrond = g_vWindRow(14);
+    float fScale = vFrond.x * vFrond.z;
+#if AV_WIND_LEGACY_FROND_RIPPLE_ONE_SIDED
+    float x = in_vTexCoords.y * fScale + (in_vTexCoords.x < 0.5 ? 0.75 : 0.0);
+    vOffset += vNormal * (w1.w * LegacyWave(x) * vFrond.y);
+#elif AV_WIND_LEGACY_FROND_RIPPLE_TWO_SIDED
+    vOffset += w1.xyz * (w1.w * LegacyWave(w2.x * fScale) * vFrond.y);
+#endif
+#endif
+#if defined(TREE_GEOM_LEAF1) || defined(TREE_GEOM_LEAF2) || defined(TREE_GEOM_FACINGLEAF1) || defined(TREE_GEOM_FACINGLEAF2)
+    vOffset += LegacyLeafMotion(P, vNormal, in_vAnchor.xyz, w2.y, vec3(w2.zw, w3.x), w3.yzw);
+#endif
+    return P + vOffset;
 }
 #define AV_WIND_MOVES_VERTICES 1
 #endif

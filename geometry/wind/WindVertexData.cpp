@@ -2,9 +2,11 @@
 
 #include "framework/DirectionPacking.h"
 #include "framework/SMeshVertex.h"
+#include "geometry/wind/WindMaths.h"
 #include "geometry/wind/WindVertexModels.h"
 
 #include <algorithm>
+#include <cmath>
 
 void FillWindVertexData(float afWind[16], const SMeshVertex& v, int nKind)
 {
@@ -47,4 +49,25 @@ void FillGamesWindData(SGamesWindVertex& r, const float afWind[16])
     r.m_vecDirection2 = SVector3(w[10], w[11], w[12]);
     r.m_fWeight2 = w[13];
     r.m_fRippleWeight = w[14];
+}
+
+SLegacyWindLevel UnpackLegacyWindLevel(float fWeightAndPhase, float fDirection)
+{
+    SLegacyWindLevel level;
+    level.m_fWeight = std::floor(fWeightAndPhase) / 1000.0f;
+    level.m_fPhaseOffset = (fWeightAndPhase - std::floor(fWeightAndPhase)) * 100.0f;
+    level.m_fCode = fDirection;
+    level.m_vecDirection = LegacyUnpackDirection(fDirection);
+    return level;
+}
+
+void FillLegacyFrondAndLeafWindData(SLegacyWindVertex& r, const float afWind[16])
+{
+    const float* w = afWind;
+    r.m_vecFrondDirection = SVector3(w[4], w[5], w[6]);
+    r.m_fFrondWeight = w[7];
+    r.m_fFrondCoordinate = w[8];
+    r.m_fLeafWeight = w[9];
+    r.m_vecLeafAxis = SVector3(w[10], w[11], w[12]);
+    r.m_vecLeafRippleDirection = SVector3(w[13], w[14], w[15]);
 }

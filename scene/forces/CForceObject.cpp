@@ -1,6 +1,7 @@
 #include "scene/forces/CForceObject.h"
 
 #include "framework/CSplineProperty.h"
+#include "framework/PropertyKeyDescriptions.h"
 #include "framework/SBox.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelMasterXMLInterface.h"
@@ -9,6 +10,7 @@
 #include "framework/ZelSysApp.h"
 #include "scene/forces/IForceHost.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <atomic>
@@ -311,6 +313,61 @@ void CForceObject::OnPropertyAction(ZelProperty* pProperty)
         return;
     }
     ZelDisplayObject::OnPropertyAction(pProperty);
+}
+
+QString CForceObject::GetPropertyDescription(ZelProperty* pProperty)
+{
+    static const SPropertyKeyText s_aDescriptions[] = {
+        {"Animation:Duration", "Number of frames the force's animation lasts"},
+        {"Animation:Growth:Lifetime %", "Strength of the force over the growth of the nodes it acts on"},
+        {"Animation:Profile", "Strength of the force over its animation"},
+        {"Animation:Start frame", "Frame at which the force's animation starts"},
+        {"Attenuation:Align:Distance", "Distance at which the force's alignment has faded out"},
+        {"Attenuation:Align:Falloff distance", "Distance over which the force's alignment fades out"},
+        {"Attenuation:Align:Type", "How the force's alignment fades with distance"},
+        {"Attenuation:Container forces:Exclude", "Geometry forces outside of which this force acts"},
+        {"Attenuation:Container forces:Include", "Geometry forces inside of which this force acts"},
+        {"Attenuation:Distance", "Distance at which the force has faded out"},
+        {"Attenuation:Falloff distance", "Distance over which the force fades out"},
+        {"Attenuation:Indicator", "When the extent of the force's fading is drawn"},
+        {"Attenuation:Type", "How the force fades with distance"},
+        {"Behavior:Actions", "Behaviours that nodes can take toward this force"},
+        {"Behavior:Actions:Collide", "What nodes of this behaviour do when they hit the geometry"},
+        {"Behavior:Actions:Force", "Whether nodes of this behaviour avoid or are drawn to the geometry"},
+        {"Behavior:Actions:Hidden ID", "Identifier of this behaviour"},
+        {"Behavior:Actions:Name", "Name of this behaviour, which generators pick it by"},
+        {"Force:Align strength", "How strongly nodes turn to follow the force's direction"},
+        {"Force:Color", "Colour the force is drawn in"},
+        {"Force:Enabled", "Lets the force act on the tree"},
+        {"Force:Indicator scale", "Size of the force's icon"},
+        {"Force:Normals projection", "Lets the global lighting project normals from this force's mesh"},
+        {"Force:Strength", "How strongly the force acts"},
+        {"Force:Type", "Kind of force"},
+        {"Geometry:Select generators", "Selects the generators whose geometry makes this force's mesh"},
+        {"Mesh:Ambient occluder", "Lets the force's mesh darken the tree's ambient occlusion"},
+        {"Mesh:Collide action", "What nodes do when they hit the force's mesh"},
+        {"Mesh:Force action", "Whether nodes avoid or are drawn to the force's mesh"},
+        {"Mesh:Give up action", "What happens to a node that cannot get past the mesh"},
+        {"Mesh:Include in model", "Includes the force's mesh in the exported model"},
+        {"Mesh:Keep action", "Which nodes are kept: all, those that hit the mesh or those that miss it"},
+        {"Mesh:Level of detail", "How the force's mesh is reduced at lower levels of detail"},
+        {"Mesh:Material:Color", "Colour the force's mesh is drawn in"},
+        {"Mesh:Material:Lightmap:Scale", "Share of the lightmap given to the force's mesh"},
+        {"Mesh:Material:Material", "Material of the force's mesh"},
+        {"Mesh:Max angle", "Largest turn a node may take to get past the mesh"},
+        {"Mesh:Max iterations", "Most tries a node takes to get past the mesh"},
+        {"Mesh:Mesh", "Mesh asset that gives the force its shape"},
+        {"Mesh:Obstruction distance", "Distance at which nodes start to avoid the mesh"},
+        {"Mesh:Source", "Where the force's mesh comes from: a mesh asset or generators"},
+    };
+    if (pProperty == nullptr)
+        return QString();
+    // A row of the behaviour table: "Behavior:Actions:Set <n>:<column>".
+    QString strKey = pProperty->GetName();
+    static const QRegularExpression s_row(QStringLiteral(":Set \\d+:"));
+    strKey.replace(s_row, QStringLiteral(":"));
+    const QString strText = FindPropertyKeyText(s_aDescriptions, strKey);
+    return strText.isEmpty() ? ZelDisplayObject::GetPropertyDescription(pProperty) : strText;
 }
 
 bool CForceObject::IsActionProperty(ZelProperty* pProperty)

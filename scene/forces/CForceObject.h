@@ -115,6 +115,7 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
     bool IsPropertyShown(ZelProperty* pProperty) override;
     void InvalidateTransform(bool bFromAncestor) override;
     bool HasTransform() const override;

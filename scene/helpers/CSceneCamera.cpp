@@ -1,6 +1,7 @@
 #include "scene/helpers/CSceneCamera.h"
 
 #include "assets/CFbxSceneLoaderAPI.h"
+#include "framework/PropertyKeyDescriptions.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "scene/helpers/CSceneCameraOwner.h"
@@ -279,6 +280,36 @@ void CSceneCamera::SetFrameRecords(std::int32_t nFirst, const std::vector<SCamer
         m_boxSampled.AddPoint(record.m_vecPosition);
     m_bOrthographicFrame = !m_aFrames.empty() && m_aFrames.back().m_bOrthographic;
     UpdateFrustum();
+}
+
+QString CSceneCamera::GetPropertyDescription(ZelProperty* pProperty)
+{
+    static const SPropertyKeyText s_aDescriptions[] = {
+        {"Export:Custom resolution", "Size of the exported material's maps when the resolution is custom"},
+        {"Export:Export material...", "Renders what the camera sees into a new material"},
+        {"Export:Resolution", "Size of the exported material's maps"},
+        {"Overlay:Show", "When the inset of what the camera sees is shown in the view"},
+        {"Overlay:Size", "Size of the inset against the view"},
+        {"Render:Export image...", "Renders what the camera sees and saves it as an image"},
+        {"Render:Height", "Height of the rendered image when the resolution is custom"},
+        {"Render:Render photo...", "Renders a photo of what the camera sees"},
+        {"Render:Resolution", "Size of the rendered image"},
+        {"Render:Width", "Width of the rendered image when the resolution is custom"},
+        {"Settings:Cameras", "Camera of the scene file that this camera follows"},
+        {"Settings:Depth", "Depth of the orthographic camera's volume"},
+        {"Settings:FBX filename", "Scene file the camera is read from"},
+        {"Settings:FBX scale", "Scale of the scene file's camera"},
+        {"Settings:FOV", "Field of view of the perspective camera, in degrees"},
+        {"Settings:Far", "Farthest distance the camera sees"},
+        {"Settings:Height", "Height of the orthographic camera's view"},
+        {"Settings:Near", "Nearest distance the camera sees"},
+        {"Settings:Type", "Kind of camera: perspective, orthographic or from a scene file"},
+        {"Settings:Width", "Width of the orthographic camera's view"},
+        {"Visualization:Icon scale", "Size of the camera's icon"},
+    };
+    const QString strText =
+        pProperty != nullptr ? FindPropertyKeyText(s_aDescriptions, pProperty->GetName()) : QString();
+    return strText.isEmpty() ? ZelDisplayObject::GetPropertyDescription(pProperty) : strText;
 }
 
 bool CSceneCamera::IsActionProperty(ZelProperty* pProperty)

@@ -72,6 +72,7 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
     bool IsPropertyShown(ZelProperty* pProperty) override;
     // The icon in the first pass and, when selected, the volume the camera captures.
     bool Supports3DRendering() const override;

@@ -1,5 +1,6 @@
 #include "scene/helpers/ZelLight.h"
 
+#include "framework/PropertyKeyDescriptions.h"
 #include "framework/SBox.h"
 #include "framework/ZelImage.h"
 #include "framework/ZelMasterXMLInterface.h"
@@ -228,6 +229,51 @@ QString ZelLight::GetPropertyDescription(ZelProperty* pProperty)
         if (pProperty != nullptr && pProperty == GetLightProperty(entry.m_eProperty))
             return QString::fromLatin1(entry.m_pText);
     }
+    // The environment, occlusion and global lighting rows, by key.
+    static const SPropertyKeyText s_aKeyDescriptions[] = {
+        {"Ambient Occlusion:Brightness", "Brightness of the ambient occlusion"},
+        {"Ambient Occlusion:Computation:Clear", "Clears the computed ambient occlusion"},
+        {"Ambient Occlusion:Computation:Render", "Computes the ambient occlusion"},
+        {"Ambient Occlusion:Contrast", "Contrast of the ambient occlusion"},
+        {"Ambient Occlusion:Ground Effect:Blur", "Blurs the ground's occlusion"},
+        {"Ambient Occlusion:Ground Effect:Distance", "Distance over which the ground occludes"},
+        {"Ambient Occlusion:Ground Effect:Value", "Strength of the ground's occlusion"},
+        {"Ambient Occlusion:Max", "Largest occlusion value"},
+        {"Ambient Occlusion:Min", "Smallest occlusion value"},
+        {"Ambient Occlusion:Quality", "Quality of the ambient occlusion"},
+        {"Environment:Ambient:Directional tint", "Tints the ambient light with the directional light"},
+        {"Environment:Ambient:Ground", "Ambient colour from the ground"},
+        {"Environment:Ambient:HDRI", "Image the ambient light comes from"},
+        {"Environment:Ambient:Horizon", "Ambient colour from the horizon"},
+        {"Environment:Ambient:Intensity", "Strength of the ambient light"},
+        {"Environment:Ambient:Sky", "Ambient colour from the sky"},
+        {"Environment:Ambient:Specular scale", "Scales the ambient light's specular part"},
+        {"Environment:Ambient:Subsurface scale", "Scales the ambient light's subsurface part"},
+        {"Environment:Ambient:Type", "Where the ambient light comes from"},
+        {"Environment:Directional:Intensity", "Strength of the directional light"},
+        {"Environment:Preset...", "Sets the environment from a preset"},
+        {"Global:Commands:Set all fronds to global", "Sets every frond generator's lighting to the global settings"},
+        {"Global:Commands:Set all leaves to global", "Sets every leaf generator's lighting to the global settings"},
+        {"Global:Puffs:Huge", "Puffiness of huge leaf clusters"},
+        {"Global:Puffs:Large", "Puffiness of large leaf clusters"},
+        {"Global:Puffs:Medium", "Puffiness of medium leaf clusters"},
+        {"Global:Puffs:Small", "Puffiness of small leaf clusters"},
+        {"Global:Puffs:Tiny", "Puffiness of tiny leaf clusters"},
+        {"Global:Visualization:Scale", "Size of the lighting normals shown"},
+        {"Global:Visualization:Show", "Shows the lighting normals"},
+        {"Global:Visualization:Style", "How the lighting normals are shown"},
+        {"Global:World:Projectors", "Objects the lighting normals are projected from"},
+        {"Global:World:Up", "Direction that counts as up for lighting"},
+        {"Rendering:Flip backside normals", "Flips the normals on the back of two-sided faces"},
+        {"Rendering:Tonemapper", "How rendered colours are mapped to the screen"},
+        {"Rendering:Window background...", "Sets the window's background"},
+        {"Shadows:Ground weight", "How dark the shadows on the ground are"},
+        {"Shadows:Quality", "Quality of the shadows"},
+    };
+    const QString strText =
+        pProperty != nullptr ? FindPropertyKeyText(s_aKeyDescriptions, pProperty->GetName()) : QString();
+    if (!strText.isEmpty())
+        return strText;
     return ZelDisplayObject::GetPropertyDescription(pProperty);
 }
 

@@ -9,10 +9,16 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "scene/forces/CForceObject.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "scene/helpers/ZelLight.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
@@ -20,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -122,4 +131,110 @@ TEST(MainWindowPropertyToolTip, RowsOfTheOaksBranchesShowTheirPropertiesDescript
     const QRect last = apRows.back()->GetWhole();
     if (last.bottom() + 10 < toolbox.viewport()->height())
         EXPECT_TRUE(ToolTipAt(toolbox.viewport(), QPoint(last.left() + 8, last.bottom() + 8)).isEmpty());
+}
+
+namespace
+{
+// The installed trees: every sample and every tree template.
+QStringList InstalledTrees()
+{
+    QStringList astrPaths;
+    for (const char* szFolder : {"", "../tree_templates/"})
+    {
+        QDirIterator it(InstalledSamplePath(szFolder), {QStringLiteral("*.avp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            astrPaths.push_back(it.next());
+    }
+    astrPaths.sort();
+    return astrPaths;
+}
+
+// The keys of the rows the property bar shows for the object alone that have no tooltip.
+std::set<std::string> RowsWithoutToolTip(MainWindow& window, CTreeModel& model, ZelDisplayObject* pObject, int& nRows)
+{
+    model.SetAllSelected(false, true);
+    pObject->SetSelected(true);
+    window.SelectionChanged(true);
+    window.RebuildPropertyBar();
+    std::set<std::string> astrMissing;
+    for (CScrollableToolboxItem* pRow : LeafRows(*window.GetPropertyBar()->GetToolbox()))
+    {
+        ++nRows;
+        if (CScrollableToolbox::RowToolTip(pRow).trimmed().isEmpty())
+            astrMissing.insert(pRow->GetProperty()->GetName().toStdString());
+    }
+    return astrMissing;
+}
+} // namespace
+
+// Every row of every node type, force, camera and light of the installed trees has a tooltip.
+TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 1000);
+    window.show();
+    const QStringList astrTrees = InstalledTrees();
+    ASSERT_GT(astrTrees.size(), 5);
+    std::map<std::string, std::set<std::string>> aMissing;
+    std::set<std::string> astrTypes;
+    int nRows = 0;
+    for (const QString& strPath : astrTrees)
+    {
+        ASSERT_TRUE(window.OpenTree(strPath)) << strPath.toStdString();
+        CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+        std::vector<std::pair<std::string, ZelDisplayObject*>> aObjects;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->GetTemplateNode() != nullptr)
+                aObjects.emplace_back(pGenerator->GetTemplateNode()->GetTypeKey().toStdString(), pGenerator);
+        for (CForceObject* pForce : model.GetForces())
+            aObjects.emplace_back("force", pForce);
+        for (ZelDisplayObject* pCamera : model.GetSceneCameras())
+            aObjects.emplace_back("camera", pCamera);
+        if (model.GetLight() != nullptr)
+            aObjects.emplace_back("light", model.GetLight());
+        for (const auto& [strType, pObject] : aObjects)
+        {
+            astrTypes.insert(strType);
+            for (const std::string& strKey : RowsWithoutToolTip(window, model, pObject, nRows))
+                aMissing[strType].insert(strKey);
+        }
+        // The closed window goes when the event loop deletes it.
+        window.findChild<QMdiArea*>(QStringLiteral("DocumentArea"))->activeSubWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The node types, forces and cameras no installed tree has, made in a tree as the editors make them.
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    std::vector<std::pair<std::string, ZelDisplayObject*>> aMade;
+    for (std::uint32_t u = 0; u < model.GetNodeTemplateCount(); ++u)
+    {
+        CNode* pTemplate = model.GetNodeTemplate(u);
+        const std::string strType = pTemplate != nullptr ? pTemplate->GetTypeKey().toStdString() : std::string();
+        if (!strType.empty() && astrTypes.count(strType) == 0)
+            if (CGenerator* pGenerator = model.CreateGenerator(pTemplate))
+                aMade.emplace_back(strType, pGenerator);
+    }
+    for (std::int32_t nType = 0; nType < 64; ++nType)
+        if (CForceObject::IsKnownType(nType))
+            aMade.emplace_back("force " + std::to_string(nType), model.CreateForce(nType));
+    aMade.emplace_back("camera", model.CreateSceneCamera());
+    for (const auto& [strType, pObject] : aMade)
+    {
+        ASSERT_NE(pObject, nullptr) << strType;
+        astrTypes.insert(strType);
+        for (const std::string& strKey : RowsWithoutToolTip(window, model, pObject, nRows))
+            aMissing[strType].insert(strKey);
+    }
+
+    std::string strReport;
+    for (const auto& [strType, astrKeys] : aMissing)
+        for (const std::string& strKey : astrKeys)
+            strReport += strType + "\t" + strKey + "\n";
+    EXPECT_TRUE(aMissing.empty()) << strReport;
+    std::string strTypes;
+    for (const std::string& strType : astrTypes)
+        strTypes += strType + " ";
+    EXPECT_GT(nRows, 1000) << strTypes;
 }

@@ -59,6 +59,26 @@ SVector3 ExportWindPosition(const SMeshVertex& v, int nKind, int nClass, const S
         GamesEvaluateVertex(r);
         return r.m_vecPosition;
     }
+    if (nKind >= WIND_KIND_LEGACY_CUSTOM && nKind <= WIND_KIND_LEGACY_PALM)
+    {
+        SLegacyWindVertex r;
+        std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
+        for (int k = 0; k < knLegacyWindOptions; ++k)
+            r.m_anOptions[k] = state.m_sLegacy.m_abFeature[k] != 0 ? 1 : 0;
+        r.m_sFrame = GetWindLegacyFrame(state);
+        r.m_vecPosition = v.m_vecPosition;
+        r.m_vecNormal = v.m_vecNormal;
+        r.m_vecTexCoord[0] = v.m_afTexCoords[0];
+        r.m_vecTexCoord[1] = v.m_afTexCoords[1];
+        r.m_vecAnchor = SVector3(v.m_afAnchor[0], v.m_afAnchor[1], v.m_afAnchor[2]);
+        r.m_fGeometryType = IsLeafClass(nClass) ? 4.0f : (nClass == 6 ? 3.0f : 0.0f);
+        r.m_fLeafGroup2 = nClass == 9 || nClass == 10 ? 1.0f : 0.0f;
+        for (int n = 0; n < 2; ++n)
+            r.m_asLevel[n] = UnpackLegacyWindLevel(w[2 * n], w[2 * n + 1]);
+        FillLegacyFrondAndLeafWindData(r, w);
+        LegacyEvaluateVertex(r);
+        return r.m_vecPosition;
+    }
     SVfxWindVertex r;
     std::copy_n(kafSceneFrame, 12, r.m_afSceneFrame);
     r.m_sFrame = GetWindVfxFrame(state);
@@ -114,6 +134,8 @@ struct SWindSample
     int m_nKind;
     // The wind object's "Settings:Mode" to switch to first, or -1 to keep the sample's.
     int m_nMode = -1;
+    // Its "Presets:Style" after that, or -1 to keep it.
+    int m_nStyle = -1;
 };
 
 class ViewportWind : public ::testing::TestWithParam<SWindSample>
@@ -136,6 +158,13 @@ TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
     ASSERT_NE(pFan, nullptr);
     if (GetParam().m_nMode >= 0)
         pFan->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(GetParam().m_nMode);
+    if (GetParam().m_nStyle >= 0)
+    {
+        // The preset's switches reach the wind object as the property bar's edit makes them.
+        pFan->FindProperty(QStringLiteral("Presets:Style"))->SetInt(GetParam().m_nStyle);
+        pFan->Update();
+    }
+    tree.m_app.m_nVertexAttributeLayout = pFan->GetWindKind();
     ASSERT_TRUE(model.ComputeHeadless(0));
     ASSERT_TRUE(renderer.LoadShaders());
     ASSERT_EQ(pFan->GetWindKind(), GetParam().m_nKind);
@@ -147,6 +176,11 @@ TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
     state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
     state.Advance(state.m_fTime + 4.0f, true);
     model.UpdateWindData(false);
+    // Programs built before the state knew the legacy switches are built again, as the window does.
+    if (model.AreShadersDirty() || GetParam().m_nStyle >= 0)
+    {
+        ASSERT_TRUE(renderer.LoadShaders());
+    }
     SBox box;
     model.GetBoundingBox(box);
     const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
@@ -212,4 +246,14 @@ INSTANTIATE_TEST_SUITE_P(Samples, ViewportWind,
                                            SWindSample{"VFX/Oak.avp", WIND_KIND_VFX},
                                            SWindSample{"Games/Linden.avp", WIND_KIND_GAMES},
                                            SWindSample{"Games/Linden.avp", WIND_KIND_LUMBERYARD,
-                                                       CFan::knModeLumberyard}));
+                                                       CFan::knModeLumberyard},
+                                           SWindSample{"VFX/Oak.avp", WIND_KIND_LEGACY_BEST, CFan::knModeLegacy,
+                                                       CFan::knStyleBest},
+                                           SWindSample{"Games/Linden.avp", WIND_KIND_LEGACY_BETTER,
+                                                       CFan::knModeLegacy, CFan::knStyleBetter},
+                                           SWindSample{"Learning/Hazel.avp", WIND_KIND_LEGACY_FAST,
+                                                       CFan::knModeLegacy, CFan::knStyleFast},
+                                           SWindSample{"VFX/Oak.avp", WIND_KIND_LEGACY_FASTEST, CFan::knModeLegacy,
+                                                       CFan::knStyleFastest},
+                                           SWindSample{"Games/Linden.avp", WIND_KIND_LEGACY_PALM,
+                                                       CFan::knModeLegacy, CFan::knStylePalm}));

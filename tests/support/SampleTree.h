@@ -32,8 +32,11 @@ public:
     // Below 1 a click on a node selects its generator; 1 and above edit nodes.
     int GetManipulatorMode() override { return m_nManipulatorMode; }
     bool IsSpaceDown() override { return m_bSpaceDown; }
+    // The wind kind whose vertex layout the nodes fill, as a tree window of that kind answers.
+    int GetVertexAttributeLayout() override { return m_nVertexAttributeLayout; }
 
     int m_nManipulatorMode = 0;
+    int m_nVertexAttributeLayout = 9;
     bool m_bSpaceDown = false;
     // What the run printed and the undo steps it recorded, for the test to read.
     std::string m_strText;
