@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -60,7 +61,7 @@ double LongestGapMs(const std::function<bool()>& bDone)
     });
     turn.start(0);
     // Below 0 when the work never ended.
-    return QTest::qWaitFor(bDone, 1200000) ? double(nLongest) : -1.0;
+    return QTest::qWaitFor(bDone, 120000) ? double(nLongest) : -1.0;
 }
 
 bool IsComputing(const CTreeModel& model)
@@ -120,16 +121,20 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        const std::uint32_t uComputes = model.GetComputeCount();
         pLength->SetValue(fLength * (++nEdit % 2 == 1 ? 1.1f : 1.0f));
         oak.m_pWindow->RequestIdle(1.0f);
         oak.m_pWindow->RequestRedraw();
-        if (!QTest::qWaitFor([&] { return IsComputing(model); }, 60000))
+        state.ResumeTiming();
+        // From the edit until its compute has ended.
+        const double dGap =
+            LongestGapMs([&] { return model.GetComputeCount() != uComputes && !IsComputing(model); });
+        if (dGap < 0.0)
         {
-            state.SkipWithError("the edit started no compute");
+            state.SkipWithError("the edit's compute never ended");
             return;
         }
-        state.ResumeTiming();
-        dLongest = std::max(dLongest, LongestGapMs([&] { return !IsComputing(model); }));
+        dLongest = std::max(dLongest, dGap);
     }
     state.counters["gap_ms"] = dLongest;
 }
