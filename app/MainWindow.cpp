@@ -461,7 +461,9 @@ void MainWindow::OnDraw()
         // Animations, the overlay fade and wind ask for the next frame themselves.
         if (pWindow->GetTreeWindow().AnimationStep())
             RequestRedraw();
-        pWindow->GetFrame()->GetDisplayWidget()->update();
+        // A long compute or occlusion goes on between turns of the event loop, not in frames.
+        if (!pWindow->GetTreeWindow().ContinueInsteadOfFrame())
+            pWindow->GetFrame()->GetDisplayWidget()->update();
     }
     else if (QMdiSubWindow* pSubWindow = m_pMdiArea->activeSubWindow())
         pSubWindow->widget()->update();

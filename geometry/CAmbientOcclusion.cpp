@@ -275,14 +275,20 @@ bool CAmbientOcclusion::BeginCompute(int nKind)
 
 float CAmbientOcclusion::ContinueCompute(int nViews)
 {
-    if (!m_pPending || !DrawViews(*m_pPending, nViews))
-    {
-        m_pPending.reset();
+    if (!m_pPending)
         return -1.0f;
-    }
+    // The volume is built in a call of its own: the last views and the build together would hold
+    // the window twice as long as a step.
     const int nTotal = int(m_pPending->m_aViews.size());
     if (m_pPending->m_nDrawn < nTotal)
-        return float(m_pPending->m_nDrawn) / float(nTotal);
+    {
+        if (!DrawViews(*m_pPending, nViews))
+        {
+            m_pPending.reset();
+            return -1.0f;
+        }
+        return float(m_pPending->m_nDrawn) / float(nTotal + 1);
+    }
     const std::unique_ptr<SPendingCompute> pDone = std::move(m_pPending);
     BuildVolume(*pDone);
     return 1.0f;

@@ -19,9 +19,10 @@ public:
     // qualities); false when nothing could be rendered.
     virtual bool Compute(int nKind) = 0;
     // The same spread over several calls, so that a window stays responsive: BeginCompute places
-    // the views (false when nothing can be drawn), each ContinueCompute draws up to nViews more
-    // and builds the volume after the last. It answers the share of views drawn, 1 once the
-    // volume is built, below 0 when drawing failed or nothing was begun. Begin drops an unfinished one.
+    // the views (false when nothing can be drawn), each ContinueCompute draws up to nViews more,
+    // and the call after the last view builds the volume. It answers the share of the work done,
+    // 1 once the volume is built, below 0 when drawing failed or nothing was begun. Begin drops an
+    // unfinished one.
     virtual bool BeginCompute(int nKind) = 0;
     virtual float ContinueCompute(int nViews) = 0;
     // Writes the light-quality volume into every render vertex's occlusion value.

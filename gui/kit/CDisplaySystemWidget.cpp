@@ -55,6 +55,9 @@ CDisplaySystemWidget::CDisplaySystemWidget(QWidget* pParent, const QSurfaceForma
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
+    // A busy tree window may keep its last picture through a paint, which needs it preserved.
+    if (eKind == EKind::TreeWindow)
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
 CDisplaySystemWidget::~CDisplaySystemWidget()
@@ -93,6 +96,7 @@ void CDisplaySystemWidget::resizeGL(int nWidth, int nHeight)
 {
     m_nWidth = m_bDeviceSizes ? ToDevice(nWidth) : nWidth;
     m_nHeight = m_bDeviceSizes ? ToDevice(nHeight) : nHeight;
+    m_bMustDraw = true;
     if (m_pDisplaySystem != nullptr)
         m_pDisplaySystem->SetWindowSize(m_nWidth, m_nHeight);
 }
@@ -117,6 +121,13 @@ void CDisplaySystemWidget::paintGL()
         m_bInPaint = false;
         return;
     }
+    // Paints of the widgets around it or over it come on their own while the tree computes.
+    if (CQtGuiLayer* pLayer = GetGuiLayer(); pLayer != nullptr && !m_bMustDraw && pLayer->KeepsLastFrame())
+    {
+        m_bInPaint = false;
+        return;
+    }
+    m_bMustDraw = false;
     if (!m_pDisplaySystem->SkipsClear())
     {
         float afColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -70,6 +70,8 @@ private:
     // The first paints only clear to grey: the window system may still be mapping the window.
     int m_nWarmUpFrames = 4;
     bool m_bInPaint = false;
+    // A new framebuffer holds no picture to keep.
+    bool m_bMustDraw = true;
     bool m_bButtonDown[3] = {false, false, false};
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -22,6 +22,9 @@ public:
     virtual void LeaveEvent(QEvent* pEvent);
     virtual void FocusOutEvent(QFocusEvent* pEvent);
     virtual void FocusInEvent(QFocusEvent* pEvent);
+    // A paint that comes while this is true leaves the widget's last picture as it is: the
+    // display system is busy and draws when it is ready.
+    virtual bool KeepsLastFrame() const { return false; }
 
     // The widget that shows the layer's display system, set by whoever embeds it; null until then.
     void SetHostWidget(QWidget* pWidget) { m_pHostWidget = pWidget; }

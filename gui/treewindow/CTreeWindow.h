@@ -425,6 +425,15 @@ public:
     float GetLastOverlayMs() const { return m_fLastOverlayMs; }
     // How long the last frame's compute slice took; 0 when no compute ran.
     float GetComputeSliceMs() const { return m_fComputeSliceMs; }
+    // While the tree computes or its occlusion renders, the frame the application asks for waits:
+    // a frame of a big tree on software OpenGL costs a few hundred milliseconds, and menus, keys and
+    // timers would wait for every one. A compute goes on here in a slice of its own instead, and
+    // asks for the next turn; false when the frame is due after all (nothing runs, the user's hands
+    // are on a view or a value, or the last frame is old enough to show the progress).
+    bool ContinueInsteadOfFrame();
+    bool KeepsLastFrame() const override;
+    // The shortest time between the frames that show a compute's progress.
+    static constexpr int knBusyFrameIntervalMs = 1000;
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
     // shown (no wind object, a window under 100 pixels, a slider under 40).
     bool LayOutWindOverlay(float fPixelRatio);
@@ -571,6 +580,11 @@ public:
     void LowerResolution();
     void GenerateCollisionPrimitives();
 
+    // The part of a frame that advances the compute, with the view's context current.
+    void RunComputeSlice();
+    // A compute runs or the occlusion renders.
+    bool IsBusy() const;
+    bool IsWatchingEverySlice() const;
     // Ambient occlusion in steps between turns of the event loop, started once the tree has
     // computed; Escape stops it and keeps what the tree had.
     void StartOcclusion();
@@ -829,6 +843,14 @@ private:
     float m_fLastDrawMs = 0.0f;
     float m_fLastOverlayMs = 0.0f;
     float m_fComputeSliceMs = 0.0f;
+    // When the last frame ended, for the frames that show a compute's progress.
+    std::int64_t m_nLastFrameEnd = 0;
+    // When the compute or occlusion under way began; 0 while none runs.
+    std::int64_t m_nBusySince = 0;
+    // A slice ran outside the frame since the last one: the frame runs none of its own.
+    bool m_bComputeSliceAhead = false;
+    // The last ContinueInsteadOfFrame put the frame off.
+    bool m_bFramePutOff = false;
     COverlayPainter m_painter;
     COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
     COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;

@@ -6,6 +6,8 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDisplaySystemWidget.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
@@ -224,27 +226,10 @@ void CTreeWindow::Draw()
         m_display.GetGrid(i)->SetEnableRendering(bGrid && abGrids[size_t(i)]);
     model.UpdateWindData(m_bLightmapMode);
 
-    // The only place where a requested or sliced compute proceeds.
-    {
-        // The compute may render offscreen (textures, levels of detail) in a context of its own
-        // and leave that current, or its own target bound: the views draw into the widget's.
-        CGLContextKeeper frame;
-        const std::int64_t nStart = ZelMonotonicNanoseconds();
-        // Reading the wind object lets an edit it has not reacted to yet reach the code first.
-        RefreshWindMode();
-        // Vertex blocks take the layout of the code the application answers, the active window's:
-        // a tree shown beside an active one of another wind mode computes once it is active.
-        const CTreeDocument* pActive = pApp != nullptr ? pApp->GetActiveDocument() : nullptr;
-        const bool bOtherLayout =
-            pActive != nullptr && pActive != this && pApp->GetVertexAttributeLayout() != GetWindMode();
-        const bool bComputing =
-            !bOtherLayout && (model.IsComputing() || model.NeedsCompute() || model.IsComputePending());
-        if (!bOtherLayout)
-            model.ContinueCompute(this);
-        if (bComputing)
-            m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-        frame.Restore();
-    }
+    // The application may have run this frame's slice already.
+    if (!m_bComputeSliceAhead)
+        RunComputeSlice();
+    m_bComputeSliceAhead = false;
     // A tree whose file kept no views of its own is framed once it has computed.
     if (m_bFrameTree && model.IsComputeFinished() && !model.NeedsCompute() && !model.IsComputing())
     {
@@ -301,6 +286,7 @@ void CTreeWindow::Draw()
 
     for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
         m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
+    m_nLastFrameEnd = ZelMonotonicNanoseconds();
     if (m_bGizmoRefresh)
     {
         m_display.UpdateManipulator();
@@ -322,6 +308,91 @@ void CTreeWindow::Draw()
         }
         RequestRedraw();
     }
+}
+
+void CTreeWindow::RunComputeSlice()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CTreeModel& model = GetModel();
+    // The compute may render offscreen (textures, levels of detail) in a context of its own
+    // and leave that current, or its own target bound: the views draw into the widget's.
+    CGLContextKeeper frame;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    // Reading the wind object lets an edit it has not reacted to yet reach the code first.
+    RefreshWindMode();
+    // Vertex blocks take the layout of the code the application answers, the active window's:
+    // a tree shown beside an active one of another wind mode computes once it is active.
+    const CTreeDocument* pActive = pApp != nullptr ? pApp->GetActiveDocument() : nullptr;
+    const bool bOtherLayout =
+        pActive != nullptr && pActive != this && pApp->GetVertexAttributeLayout() != GetWindMode();
+    const bool bComputing =
+        !bOtherLayout && (model.IsComputing() || model.NeedsCompute() || model.IsComputePending());
+    if (!bOtherLayout)
+        model.ContinueCompute(this);
+    if (bComputing)
+        m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    frame.Restore();
+}
+
+bool CTreeWindow::IsBusy() const
+{
+    const CTreeModel& model = GetModel();
+    return (!model.IsComputeDisabled() && (model.IsComputing() || model.NeedsCompute() || model.IsComputePending())) ||
+           m_fOcclusionDone >= 0.0f;
+}
+
+bool CTreeWindow::IsWatchingEverySlice() const
+{
+    // A view being moved or a value being dragged shows every slice in its frame: the user watches it.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return IsManipulatingView() || pApp == nullptr || pApp->IsInteracting() || pApp->IsExporting() ||
+           m_pFrame == nullptr || !m_pFrame->GetDisplayWidget()->isValid();
+}
+
+bool CTreeWindow::ContinueInsteadOfFrame()
+{
+    m_bFramePutOff = false;
+    if (IsWatchingEverySlice())
+        return false;
+    // The slice runs before the frame is decided on, so that a compute an edit starts never runs in a frame.
+    const CTreeModel& model = GetModel();
+    if (model.IsComputing() || model.NeedsCompute() || model.IsComputePending() || !IsBusy())
+    {
+        CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+        pWidget->makeCurrent();
+        RunComputeSlice();
+        pWidget->doneCurrent();
+        m_bComputeSliceAhead = true;
+    }
+    if (!IsBusy())
+    {
+        m_nBusySince = 0;
+        return false;
+    }
+    if (m_nBusySince == 0)
+        m_nBusySince = ZelMonotonicNanoseconds();
+    // Occlusion changes only the shading of a tree already drawn: its progress is in the status
+    // line. A compute shows its tree growing now and then, a fifth of the time at most.
+    const bool bComputing = m_fOcclusionDone < 0.0f;
+    const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
+    if (bComputing && double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
+        return false;
+    // The next slice after a turn of the event loop; the occlusion's steps ask for their own.
+    if (bComputing)
+    {
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->RequestRedraw();
+    }
+    m_bFramePutOff = true;
+    return true;
+}
+
+bool CTreeWindow::KeepsLastFrame() const
+{
+    // Only the active window's frames are put off: another one's compute goes on in its frames.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
+           !IsWatchingEverySlice();
 }
 
 void CTreeWindow::StartOcclusion()
@@ -379,9 +450,9 @@ void CTreeWindow::ContinueOcclusion()
         RequestRedraw();
         return;
     }
-    // About two frames' worth of views per turn, so that input is still handled in between; a
-    // few to learn what a view costs.
-    const int nViews = m_fOcclusionViewMs > 0.0f ? std::clamp(int(40.0f / m_fOcclusionViewMs), 1, 64) : 4;
+    // About two frames' worth of views per turn, so that input is still handled in between; one
+    // to learn what a view costs (a view of a big tree on software OpenGL costs as much as a frame).
+    const int nViews = m_fOcclusionViewMs > 0.0f ? std::clamp(int(40.0f / m_fOcclusionViewMs), 1, 64) : 1;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     const float fDone = model.ContinueAmbientOcclusion(nViews);
     m_fOcclusionViewMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6) / float(nViews);

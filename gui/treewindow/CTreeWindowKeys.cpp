@@ -186,7 +186,8 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
     case Qt::Key_0: ToggleKindVisibility(SK_MESH_HELPERS); return;
     case Qt::Key_Backslash: PrintNodeDescription(model.GetEditedNode()); break;
     case Qt::Key_Escape:
-        if (IsOcclusionRunning())
+        // A pick the user armed goes first: the occlusion of a small tree may still be running.
+        if (IsOcclusionRunning() && m_display.GetPickRequester() == nullptr)
             CancelOcclusion();
         else
             m_display.CancelClickPlacement();

@@ -104,6 +104,9 @@ QString CTreeWindow::BuildStatusLine() const
         return QStringLiteral("Computing disabled - press F11 to resume");
     if (model.IsComputing() || model.IsComputePending() || model.NeedsCompute())
         return BuildComputeStatus();
+    // The views wait for the occlusion: the status bar shows how far it is.
+    if (m_fOcclusionDone >= 0.0f)
+        return QString::asprintf("Computing ambient occlusion... %d%%", int(m_fOcclusionDone * 100.0f));
     const int nThreads = omp_get_max_threads();
     QString strText = QString::asprintf("[%d cpu thread%s], ", nThreads, nThreads > 1 ? "s" : "");
     strText += QString::asprintf("Last Compute %4.2f ms (draw time %4.2f ms)", double(model.GetLastComputeMs()),
@@ -135,7 +138,7 @@ void CTreeWindow::BuildStatusLabels(float fPixelRatio)
 
     if (model.IsComputeDisabled())
         line(BuildStatusLine(), kafAlert, 1);
-    else if (model.IsComputing() || model.IsComputePending() || model.NeedsCompute())
+    else if (model.IsComputing() || model.IsComputePending() || model.NeedsCompute() || m_fOcclusionDone >= 0.0f)
         line(BuildStatusLine(), kafProgress, 1);
     else
         line(BuildStatusLine(), kafDefaultLabel, 1);
@@ -147,8 +150,6 @@ void CTreeWindow::BuildStatusLabels(float fPixelRatio)
         const float afColor[4] = {1.0f, 0.75f, 1.0f, 1.0f};
         line(QStringLiteral("Conserve graphics card memory: on"), afColor, 1);
     }
-    if (m_fOcclusionDone >= 0.0f)
-        line(QString::asprintf("Computing ambient occlusion... %d%%", int(m_fOcclusionDone * 100.0f)), kafProgress, 1);
     if (model.IsCollisionThreadRunning())
     {
         const float afColor[4] = {0.1f, 0.75f, 0.1f, 1.0f};

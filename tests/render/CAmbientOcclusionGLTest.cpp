@@ -109,7 +109,8 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
         fShare = fNext;
         ++nSteps;
     }
-    EXPECT_EQ(nSteps, 13);
+    // 64 views five at a time, then the volume's build.
+    EXPECT_EQ(nSteps, 14);
     EXPECT_TRUE(volume.m_aCells == aOneShot);
     EXPECT_LT(model.ContinueAmbientOcclusion(5), 0.0f) << "nothing left to draw";
 

@@ -1,0 +1,162 @@
+// The longest wait of the running window's event loop while the largest sample recomputes after an
+// edit and while its occlusion renders: a menu opens only when the loop turns. Run under Xvfb:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/release/bin/app_bench --benchmark_filter=Responsiveness
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "framework/CSplineProperty.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace
+{
+// The program's application as it starts, with a settings store of its own.
+void MakeApplication()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    static QTemporaryDir s_settings;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settings.path());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int s_nArgc = 1;
+    static char s_szName[] = "app_bench";
+    static char* s_apArgv[] = {s_szName, nullptr};
+    new QApplication(s_nArgc, s_apArgv);
+}
+
+// The longest time between two turns of the event loop until bDone, in milliseconds.
+double LongestGapMs(const std::function<bool()>& bDone)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nLast = 0;
+    qint64 nLongest = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const qint64 nNow = clock.elapsed();
+        nLongest = std::max(nLongest, nNow - nLast);
+        nLast = nNow;
+    });
+    turn.start(0);
+    // Below 0 when the work never ended.
+    return QTest::qWaitFor(bDone, 120000) ? double(nLongest) : -1.0;
+}
+
+bool IsComputing(const CTreeModel& model)
+{
+    return model.IsComputing() || model.NeedsCompute() || model.IsComputePending();
+}
+
+struct SOakWindow
+{
+    SOakWindow()
+    {
+        MakeApplication();
+        m_pWindow = std::make_unique<MainWindow>();
+        m_pWindow->resize(1280, 900);
+        m_pWindow->show();
+        if (!QTest::qWaitForWindowExposed(m_pWindow.get()))
+            return;
+        const QString strOak = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp");
+        if (!m_pWindow->OpenTree(strOak))
+            return;
+        CTreeWindow& tree = m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
+        CTreeModel& model = tree.GetModel();
+        if (!QTest::qWaitFor([&] { return model.IsComputeFinished() && !IsComputing(model); }, 1200000))
+            return;
+        tree.CancelOcclusion();
+        // The view's first frame, which uploads the tree, is no part of the measure.
+        m_pWindow->GetActiveTreeWindow()->GetFrame()->GetDisplayWidget()->grabFramebuffer();
+        m_pTree = &tree;
+    }
+    std::unique_ptr<MainWindow> m_pWindow;
+    CTreeWindow* m_pTree = nullptr;
+};
+
+// Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop.
+void BM_ResponsivenessDuringRecompute(benchmark::State& state)
+{
+    SOakWindow oak;
+    if (oak.m_pTree == nullptr)
+    {
+        state.SkipWithError("the oak could not be opened");
+        return;
+    }
+    CTreeModel& model = oak.m_pTree->GetModel();
+    // The trunk's length, as the property bar edits it: the whole tree grows again.
+    CSplineProperty* pLength = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pLength == nullptr)
+            pLength = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Spine:Length:Absolute"));
+    if (pLength == nullptr)
+    {
+        state.SkipWithError("the oak has no trunk length");
+        return;
+    }
+    const float fLength = pLength->GetBaseValue();
+    double dLongest = 0.0;
+    int nEdit = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::uint32_t uComputes = model.GetComputeCount();
+        pLength->SetValue(fLength * (++nEdit % 2 == 1 ? 1.1f : 1.0f));
+        oak.m_pWindow->RequestIdle(1.0f);
+        oak.m_pWindow->RequestRedraw();
+        state.ResumeTiming();
+        // From the edit until its compute has ended.
+        const double dGap =
+            LongestGapMs([&] { return model.GetComputeCount() != uComputes && !IsComputing(model); });
+        if (dGap < 0.0)
+        {
+            state.SkipWithError("the edit's compute never ended");
+            return;
+        }
+        dLongest = std::max(dLongest, dGap);
+    }
+    state.counters["gap_ms"] = dLongest;
+}
+BENCHMARK(BM_ResponsivenessDuringRecompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole occlusion of the oak at its light's quality; gap_ms is the longest wait of the loop.
+void BM_ResponsivenessDuringOcclusion(benchmark::State& state)
+{
+    SOakWindow oak;
+    if (oak.m_pTree == nullptr)
+    {
+        state.SkipWithError("the oak could not be opened");
+        return;
+    }
+    CTreeWindow& tree = *oak.m_pTree;
+    double dLongest = 0.0;
+    for (auto _ : state)
+    {
+        tree.StartOcclusion();
+        dLongest = std::max(dLongest, LongestGapMs([&] { return !tree.IsOcclusionRunning(); }));
+    }
+    state.counters["gap_ms"] = dLongest;
+}
+BENCHMARK(BM_ResponsivenessDuringOcclusion)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace

@@ -1,0 +1,106 @@
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QEvent>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// Counts the viewport's paints and the turns of the event loop (a zero timer fires once a turn).
+class CLoopWatch : public QObject
+{
+public:
+    explicit CLoopWatch(QWidget* pView)
+    {
+        pView->installEventFilter(this);
+        connect(&m_turn, &QTimer::timeout, this, [this] { ++m_nTurns; });
+        m_turn.start(0);
+    }
+
+    // Turns the event loop until bDone or nTurns turns; the counts start from here.
+    void Watch(const std::function<bool()>& bDone, int nTurns)
+    {
+        m_nTurns = 0;
+        m_nFrames = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bDone() || m_nTurns >= nTurns; }, 60000));
+    }
+
+    int m_nTurns = 0;
+    int m_nFrames = 0;
+
+protected:
+    bool eventFilter(QObject* /*pObject*/, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nFrames;
+        return false;
+    }
+
+private:
+    QTimer m_turn;
+};
+} // namespace
+
+// The largest sample in the running window: while its occlusion renders, the event loop turns
+// many times for each frame of the tree (a frame on software OpenGL costs a few hundred
+// milliseconds), a timer posted during the work is served before the work ends, the status bar
+// shows the progress, and Escape in the viewport stops the occlusion, whose end is drawn.
+TEST(MainWindowResponsiveness, OcclusionLeavesTheLoopTurning)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1280, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A timer posted at the first turn that finds the work running.
+    bool bServed = false;
+    bool bPosted = false;
+    std::function<bool()> bRunning = [] { return false; };
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (bPosted || !bRunning())
+            return;
+        bPosted = true;
+        QTimer::singleShot(0, &window, [&] { bServed = bRunning(); });
+    });
+    probe.start(0);
+
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    CLoopWatch watch(pView);
+
+    // The opened tree's first compute runs in one go; its occlusion starts on its own then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isValid(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.IsOcclusionRunning(); }, 60000));
+    bServed = false;
+    bPosted = false;
+    bRunning = [&] { return tree.IsOcclusionRunning(); };
+    watch.Watch([&] { return !tree.IsOcclusionRunning(); }, 60);
+    ASSERT_TRUE(tree.IsOcclusionRunning()) << "the occlusion ended before the loop had turned 60 times";
+    EXPECT_TRUE(bPosted && bServed);
+    EXPECT_LE(watch.m_nFrames * 10, watch.m_nTurns) << watch.m_nFrames << " frames in " << watch.m_nTurns << " turns";
+    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(QStringLiteral("Computing ambient occlusion")))
+        << qPrintable(window.statusBar()->currentMessage());
+
+    QTest::keyClick(pView, Qt::Key_Escape);
+    EXPECT_FALSE(tree.IsOcclusionRunning());
+
+    // The end of the work is drawn.
+    const int nFrames = watch.m_nFrames;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.m_nFrames > nFrames; }, 60000));
+}
