@@ -207,6 +207,10 @@ public:
     bool IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) override;
     bool GetClosestSurfacePoint(const SVector3& vecPoint, SVector3& vecClosest, float& fDistance,
                                 int& nTriangle) override;
+    // Children weld to the placed mesh itself, as they do to a branch's skin.
+    bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
+                          SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey, float fMaxDistance,
+                          const void* pHint, std::int32_t& nTriangle) override;
     // Texture coordinates and normal at (u, v) of the sampling mesh's triangle from nFirstIndex.
     bool InterpolateSurface(std::uint32_t nFirstIndex, float fU, float fV, std::array<float, 2>& afTexCoords,
                             float& fWeight, SVector3& vecNormal) const;

@@ -471,6 +471,37 @@ TEST(CBranchMeshNodeTree, WeldKeepsOrRemovesAndReports)
     }
 }
 
+TEST(CBranchMeshNodeTree, LeafMeshesWeldToTheMeshsSurface)
+{
+    SBranchMeshTree tree;
+    ASSERT_NE(tree.pStump, nullptr);
+    CGenerator* pLeaves =
+        AddTestGenerator(tree.Model(), SGeneratorSetup(QStringLiteral("Leaf Mesh"), tree.pStump, 3, 80).Named("Leaves"));
+    ASSERT_NE(pLeaves, nullptr);
+    pLeaves->SetLevel(tree.pStump->GetLevel() + 1);
+    BranchMeshTreeSetFloat(pLeaves, u"Generation:Absolute:Number", 6.0f);
+    ZelProperty* pWeld = pLeaves->FindProperty(u"Leaves:Weld");
+    ZelProperty* pKeep = pLeaves->FindProperty(u"Leaves:Keep failed welds");
+    ASSERT_NE(pWeld, nullptr);
+    ASSERT_NE(pKeep, nullptr);
+    pWeld->SetBool(true);
+    // A leaf whose weld finds no surface is dropped, so every kept leaf found the mesh.
+    pKeep->SetBool(false);
+    ASSERT_TRUE(tree.Compute());
+    const std::vector<CBranchMeshNode*> apStumps = BranchMeshTreeNodes(tree.pStump);
+    ASSERT_EQ(apStumps.size(), 1u);
+    ASSERT_FALSE(pLeaves->GetNodes().empty());
+    for (CNode* pLeaf : pLeaves->GetNodes())
+    {
+        EXPECT_TRUE(pLeaf->HasValidPosition());
+        SVector3 vecClosest;
+        float fDistance = 1.0f;
+        int nTriangle = -1;
+        ASSERT_TRUE(apStumps[0]->GetClosestSurfacePoint(pLeaf->GetStartPosition(), vecClosest, fDistance, nTriangle));
+        EXPECT_LT(fDistance, 0.05f * apStumps[0]->GetMeshScale());
+    }
+}
+
 TEST(CBranchMeshNodeTree, WeldTakesTheBaseBandOntoTheParent)
 {
     // A burl on the stump, stood up along the stump's surface normal and welded to it.
