@@ -135,7 +135,11 @@ void CShadowFramebuffer::EndDepthPass(int nUnit)
         glReadBuffer(GL_BACK);
     }
     glPopAttrib();
+    BindForReading(nUnit);
+}
 
+void CShadowFramebuffer::BindForReading(int nUnit)
+{
     glBindTexture(GL_TEXTURE_2D, m_uDepthTexture);
     const float afBorder[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, afBorder);

@@ -28,6 +28,8 @@ public:
     // Undoes BeginDepthPass, rebinds the framebuffer bound before it, and leaves the map on
     // nUnit for the shaders, everything outside it lit.
     void EndDepthPass(int nUnit);
+    // Binds the map, as drawn last, to a texture unit for the views to read.
+    void BindForReading(int nUnit);
     bool IsAvailable() const { return m_bAvailable; }
     int GetSize() const { return m_nSize; }
     std::uint32_t GetDepthTexture() const { return m_uDepthTexture; }

@@ -829,6 +829,8 @@ private:
     ZelTexture m_texWindNoise;
     // Frame and overlays
     bool m_bShadowRebuild = true;
+    // What the shadow map was last drawn from (light, map, batches); empty when unknown.
+    std::vector<std::uint64_t> m_auShadowMapKey;
     CShadowFramebuffer m_shadowBuffer;
     bool m_bAssistDrawn = false;
     bool m_bOcclusionRequested = false;

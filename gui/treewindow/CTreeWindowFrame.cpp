@@ -468,4 +468,5 @@ void CTreeWindow::CreateShadowFramebuffer()
 {
     ZelLight* pLight = GetModel().GetLight();
     m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
+    m_auShadowMapKey.clear();
 }

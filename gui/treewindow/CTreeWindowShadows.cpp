@@ -4,11 +4,20 @@
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "render/SShadowView.h"
+#include "scene/helpers/CAxis.h"
+#include "scene/helpers/CEditHelper.h"
 #include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -52,6 +61,90 @@ SCameraView ShadowsLightView(const SShadowView& shadow)
     return view;
 }
 
+void AppendFloats(std::vector<std::uint64_t>& auKey, const float* pfValues, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+    {
+        std::uint32_t uBits = 0;
+        std::memcpy(&uBits, pfValues + i, sizeof(uBits));
+        auKey.push_back(uBits);
+    }
+}
+
+// Everything the light's depth pass draws from: the light's camera, the map, and each generator's
+// batches as CModelRenderer's depth pass walks them (batch, revision, class and material). Equal
+// keys draw equal maps.
+void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObjects, const SShadowView& shadow,
+                  std::uint32_t uTexture, int nSize, std::vector<std::uint64_t>& auKey)
+{
+    auKey.clear();
+    AppendFloats(auKey, shadow.m_matView.m_afData, 16);
+    AppendFloats(auKey, shadow.m_matProjection.m_afData, 16);
+    auKey.push_back(uTexture);
+    auKey.push_back(std::uint64_t(nSize));
+    for (ZelDisplayObject* pObject : apObjects)
+    {
+        SMatrix4x4 matWorld;
+        pObject->GetWorldMatrix(matWorld);
+        auKey.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(pObject)));
+        auKey.push_back(pObject->IsHiddenOrIsolated() ? 1u : 0u);
+        AppendFloats(auKey, matWorld.m_afData, 16);
+    }
+    const int nRow = std::max(model.GetPreviewLod(), 0);
+    auKey.push_back(std::uint64_t(nRow));
+    const auto AddBuffer = [&auKey](const CTreeBuffer* pBuffer, std::uint64_t uClassMaterial) {
+        auKey.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(pBuffer)));
+        auKey.push_back(uClassMaterial);
+        auKey.push_back(pBuffer != nullptr ? (std::uint64_t(pBuffer->GetRevision()) << 1 | (pBuffer->HasGeometry() ? 1 : 0))
+                                           : 0);
+    };
+    std::vector<CTreeBuffer*> apBuffers;
+    std::vector<std::int32_t> anMaterials;
+    std::vector<bool> abLeaves;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr)
+            continue;
+        auKey.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(pGenerator)));
+        auKey.push_back((pGenerator->IsHiddenOrIsolated() ? 1u : 0u) | (pGenerator->AreBatchBuffersDirty() ? 2u : 0u));
+        if (CNode* pBatchNode = pGenerator->GetBatchNode())
+        {
+            apBuffers.clear();
+            anMaterials.clear();
+            abLeaves.clear();
+            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+            for (std::size_t i = 0; i < apBuffers.size(); ++i)
+                AddBuffer(apBuffers[i], std::uint32_t(i < anMaterials.size() ? anMaterials[i] : -1));
+            continue;
+        }
+        const std::vector<CGenerator::RenderRow>& aRows = pGenerator->GetRenderRows();
+        if (std::size_t(nRow) >= aRows.size())
+            continue;
+        for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
+        {
+            for (const auto& [key, pBatch] : bucket)
+                AddBuffer(pBatch.get(), std::uint64_t(std::uint32_t(key.first)) << 32 | key.second);
+        }
+    }
+}
+
+// A map drawn from the same key may be shown again only while the view is navigated: between
+// drags anything else (a material, a helper's properties) may have changed what casts, and a
+// still tree in wind, a compute or an image render draw it anew anyway.
+bool CanReuseShadowMap(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObjects)
+{
+    if (!model.IsViewNavigating() || model.IsImageRender() || model.IsLiveWindOn() ||
+        model.GetTimelineData().m_bWind || model.NeedsCompute() || model.IsComputing() || model.IsComputePending())
+        return false;
+    // Only the tree casts: a shown scene object of another kind (a collision object) draws its own
+    // way; a hidden one is in the key.
+    return std::all_of(apObjects.begin(), apObjects.end(), [&model](ZelDisplayObject* pObject) {
+        return pObject == &model || pObject->IsHiddenOrIsolated() || dynamic_cast<ZelLight*>(pObject) != nullptr ||
+               dynamic_cast<CFan*>(pObject) != nullptr || dynamic_cast<CAxis*>(pObject) != nullptr ||
+               dynamic_cast<CEditHelper*>(pObject) != nullptr;
+    });
+}
+
 } // namespace
 
 void CTreeWindow::RenderShadowMap()
@@ -80,11 +173,26 @@ void CTreeWindow::RenderShadowMap()
     const SCameraView view = ShadowsLightView(shadow);
     model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);
 
+    // On a software driver the light's pass costs as much as the view's: while only the camera
+    // moves the map stays as drawn.
+    const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
+    std::vector<std::uint64_t> auKey;
+    ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(), auKey);
+    if (!m_auShadowMapKey.empty() && auKey == m_auShadowMapKey && CanReuseShadowMap(model, apObjects))
+    {
+        m_shadowBuffer.BindForReading(knShadowUnit);
+        model.SetShadowTexture(m_shadowBuffer.GetDepthTexture());
+        return;
+    }
+    m_auShadowMapKey.clear();
     model.SetShadowPass(true);
     if (m_shadowBuffer.BeginDepthPass(view))
     {
         m_display.DrawDepthPass(view);
         m_shadowBuffer.EndDepthPass(knShadowUnit);
+        // The pass may have refreshed batches: the key is what it drew.
+        ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(),
+                     m_auShadowMapKey);
     }
     model.SetShadowTexture(m_shadowBuffer.GetDepthTexture());
     model.SetShadowPass(false);
