@@ -296,6 +296,9 @@ TEST(MainWindowCutoutStraighten, CopyFromHighAndShowAllMeshes)
     other.m_vLods[0].Vertices[2].TexCoord = {0.05f, 0.45f};
     other.m_vLods[0].Indices = {0, 1, 2};
     app.Assets().RebuildIndexMaps();
+    // The added mesh moved the others in memory: the panes take them again, as after an add in the
+    // program, or the mesh pane's preview would draw the old copy.
+    app.m_window.RefreshAssetPanes();
     app.m_window.ShowAssetInPane(2, nMeshId);
 
     EditFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
