@@ -7,7 +7,9 @@
 
 // Lua's own matcher runs in C without reaching the count hook, so one backtracking pattern could run
 // for hours. These functions match with the same pattern language and results, but count every
-// matching step against the call's budget and the time limit. Errors leave through lua_error, so no
+// matching step against the call's budget and the time limit. The budget must stop a backtracking
+// pattern well before the export's time limit, so this file is compiled optimised in debug builds too
+// (CMakeLists.txt). Errors leave through lua_error, so no
 // frame here holds an object with a destructor.
 
 namespace
@@ -227,6 +229,8 @@ struct CLuaSandbox::SPatternMatch
                 return pEnd;
             if (!MatchesOne(s, p, pItemEnd))
                 return nullptr;
+            // Every character a repetition moves over counts, as in ExpandGreedy.
+            Step();
             ++s;
         }
     }

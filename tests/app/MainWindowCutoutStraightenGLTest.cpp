@@ -274,6 +274,9 @@ TEST(MainWindowCutoutStraighten, CopyFromHighAndShowAllMeshes)
     edited.m_vLods[0].PivotX = 0.3f;
     edited.m_vLods[0].PivotY = 0.1f;
     edited.m_vLods[0].Straighten = {0.5f, 0.0f, 0.55f, 0.25f, 0.55f, 0.75f, 0.5f, 1.0f, 0.9f, 0.0f};
+    // The added mesh moved the others in memory: the panes take them again, as after an add in the
+    // program, or the mesh pane's preview would draw the old copy.
+    app.m_window.RefreshAssetPanes();
     app.m_window.ShowAssetInPane(2, nMeshId);
 
     EditCutoutFromMeshPane(app, [&](COptimalMeshDialog& dialog) {
