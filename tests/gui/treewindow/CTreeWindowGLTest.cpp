@@ -21,6 +21,7 @@
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/SettledFrame.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,8 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
     pTreeGenerator->FindProperty(u"Level of Detail:Count")->SetInt(3);
     pTreeGenerator->Refresh();
+    // The recompute runs between turns of the event loop, as in the program.
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pWidget));
     const QImage windy = SettledFrame(pWidget);
     windy.save(QDir::tempPath() + QStringLiteral("/tree_window_overlays.png"));
     const CTreeWindow::SWindOverlay& wind = tree.GetWindOverlay();
