@@ -2,8 +2,10 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/SSkinMesh.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <vector>
 
 float CNode::GetStartPercent() const
@@ -21,6 +23,28 @@ bool CNode::IntersectSkinRay(const SVector3& /*vecOrigin*/, const SVector3& /*ve
                              float /*fMaxDistance*/, const void* /*pHint*/, std::int32_t& /*nTriangle*/)
 {
     return false;
+}
+
+bool CNode::CastRayAtSkin(const SSkinMesh& skin, const SVector3& vecOrigin, const SVector3& vecDirection,
+                          float fMinDistance, float fMaxDistance, SMeshVertex& vertex, SMeshVertexExtra& extra,
+                          std::int32_t& nTriangle)
+{
+    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || skin.m_pVertexExtras == nullptr ||
+        vecDirection.LengthSquared() == 0.0f)
+        return false;
+    SMeshVertex hit;
+    SMeshVertexExtra hitExtra;
+    float t = 0.0f;
+    if (!skin.IntersectRay(vecOrigin, vecDirection, hit, hitExtra, t, FLT_MAX, 0, false, false, 1.0f))
+        return false;
+    const float fDistance = t * vecDirection.Length();
+    if (fDistance < fMinDistance || (fMaxDistance >= 0.0f && fDistance > fMaxDistance))
+        return false;
+    vertex = hit;
+    extra.m_afValues7[0] = hitExtra.m_afValues7[0];
+    extra.m_afValues7[1] = hitExtra.m_afValues7[1];
+    nTriangle = 0;
+    return true;
 }
 
 bool CNode::GetClosestSkinPoint(const SVector3& vecPoint, const SVector3& vecDirection, SMeshVertex& hit,

@@ -134,20 +134,7 @@ bool CBranchNode::IntersectSkinRay(const SVector3& vecOrigin, const SVector3& ve
     const SSkinMesh& skin = (m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m_pSubdivision
                                 ? m_pSubdivision->m_sSkin
                                 : m_sLod0.m_sMainSkin;
-    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr)
-        return false;
-    SMeshVertex hit;
-    SMeshVertexExtra hitExtra;
-    float t = 0.0f;
-    if (!skin.IntersectRay(vecOrigin, vecDirection, hit, hitExtra, t, FLT_MAX, 0, false, false, 1.0f))
-        return false;
-    if (t * vecDirection.Length() < fMinDistance)
-        return false;
-    vertex = hit;
-    extra.m_afValues7[0] = hitExtra.m_afValues7[0];
-    extra.m_afValues7[1] = hitExtra.m_afValues7[1];
-    nTriangle = 0;
-    return true;
+    return CastRayAtSkin(skin, vecOrigin, vecDirection, fMinDistance, -1.0f, vertex, extra, nTriangle);
 }
 
 // ---- Weld band ----

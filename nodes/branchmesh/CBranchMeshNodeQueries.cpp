@@ -249,23 +249,7 @@ bool CBranchMeshNode::IntersectSkinRay(const SVector3& vecOrigin, const SVector3
                                        SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t /*uiKey*/,
                                        float fMaxDistance, const void* /*pHint*/, std::int32_t& nTriangle)
 {
-    const SSkinMesh& skin = m_cLod0.m_main;
-    if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || skin.m_pVertexExtras == nullptr ||
-        vecDirection.LengthSquared() == 0.0f)
-        return false;
-    SMeshVertex hit;
-    SMeshVertexExtra hitExtra;
-    float t = 0.0f;
-    if (!skin.IntersectRay(vecOrigin, vecDirection, hit, hitExtra, t, 3.4028235e38f, 0, false, false, 1.0f))
-        return false;
-    const float fDistance = t * vecDirection.Length();
-    if (fDistance < fMinDistance || (fMaxDistance >= 0.0f && fDistance > fMaxDistance))
-        return false;
-    vertex = hit;
-    extra.m_afValues7[0] = hitExtra.m_afValues7[0];
-    extra.m_afValues7[1] = hitExtra.m_afValues7[1];
-    nTriangle = 0;
-    return true;
+    return CastRayAtSkin(m_cLod0.m_main, vecOrigin, vecDirection, fMinDistance, fMaxDistance, vertex, extra, nTriangle);
 }
 
 bool CBranchMeshNode::InterpolateSurface(std::uint32_t nFirstIndex, float fU, float fV,
