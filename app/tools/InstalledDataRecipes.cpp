@@ -572,17 +572,22 @@ SPlantRecipe Oak()
 {
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
-                 {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
-                  .m_fStartAngle = 0.43f, .m_fGravity = 0.01f, .m_fNoise = 0.6f, .m_fFirst = 0.6f,
-                  .m_fLast = 0.9f, .m_nRadial = 14, .m_nLength = 18},
+                 {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.0f, .m_fRadiusOfParent = 0.6f,
+                  .m_fStartAngle = 0.36f, .m_fGravity = 0.0f, .m_fNoise = 0.6f, .m_fFirst = 0.55f,
+                  .m_fLast = 0.92f, .m_nRadial = 14, .m_nLength = 18},
                  kOakBark);
     // The lowest limbs reach furthest.
-    ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
+    ShapeLengthAlongParent(limbs, 1.0f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
+    // Grown in the open: the lowest limbs spread out nearly level, the upper ones climb, so that
+    // the crown stands clear of the ground on its short bole.
+    SRecipeSetting spread = Set(u"Spine:Orientation:Start angle", 0.36f, 0.04f);
+    spread.m_afAlongParent = {0.0f, 1.15f, 1.0f, 0.6f};
+    limbs.m_aSettings.push_back(spread);
     return {
         Disc(0.5f),
         {
             Branches(-1, "Trunk",
-                     {.m_fLength = 5, .m_fRadius = 0.85f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                     {.m_fLength = 6, .m_fRadius = 0.85f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
                       .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20},
                      kOakBark),
             limbs,
