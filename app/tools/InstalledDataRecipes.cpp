@@ -533,6 +533,12 @@ SPlantRecipe Linden()
     turn.m_afAlongParent = {0.0f, 0.1f, 0.15f, 0.9f, 0.3f, 0.3f, 0.45f, 1.0f, 0.6f, 0.0f, 0.75f, 0.65f, 0.9f, 0.2f, 1.0f, 0.8f};
     cards.m_aSettings.push_back(up);
     cards.m_aSettings.push_back(turn);
+    SRecipeGenerator branches =
+        Branches(1, "Branches",
+                 {.m_fNumber = 8, .m_fLength = 0, .m_fLengthOfParent = 0.3f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
+                  .m_fStartAngle = 0.28f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
+                  .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
+                 kLindenBark);
     return {
         Disc(0.3f),
         {
@@ -542,11 +548,7 @@ SPlantRecipe Linden()
                       .m_nAccuracy = 14},
                      kLindenBark),
             limbs,
-            Branches(1, "Branches",
-                     {.m_fNumber = 8, .m_fLength = 0, .m_fLengthOfParent = 0.5f, .m_fRadius = 0.012f, .m_fRadiusOfParent = 0.5f,
-                      .m_fStartAngle = 0.28f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
-                      .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
-                     kLindenBark),
+            branches,
             cards,
         },
     };
