@@ -145,6 +145,9 @@ const SRecipeMaterial kOakBurl{28, "Oak burl", {0.38f, 0.31f, 0.25f}, false, {},
 // A fern's frond: a green rachis ribbon whose mesh carries anchors for the pinnae along both edges.
 const SRecipeMaterial kFernRachis{30, "Fern rachis", {0.34f, 0.5f, 0.2f}, true, {}, "Grass_blade", "Fern frond"};
 const SRecipeMaterial kFernPinna{31, "Fern pinna", {0.3f, 0.52f, 0.18f}, true, {}, "Willow_leaf"};
+// A coconut frond: a long rachis ribbon with anchors for a leaflet on each side of every row.
+const SRecipeMaterial kPalmRachis{32, "Palm rachis", {0.5f, 0.5f, 0.24f}, true, {}, "Frond_stalk", "Palm frond"};
+const SRecipeMaterial kPalmLeaflet{33, "Palm leaflet", {0.36f, 0.54f, 0.18f}, true, {}, "Palm_leaflet"};
 
 SRecipeGenerator WithMaterials(SRecipeGenerator generator, const char16_t* szKey,
                                std::vector<SRecipeMaterial> aMaterials)
@@ -355,6 +358,81 @@ SPlantRecipe Palm(float fDetail)
     };
 }
 
+// A Norway spruce: a straight leader through a dense, regular cone down to the ground. Whorls of
+// branches close together, level near the top and sweeping down lower on; the needles sit in
+// sprays along the branches, hanging from them.
+SPlantRecipe Spruce()
+{
+    SRecipeGenerator branches =
+        Branches(0, "Branches",
+                 {.m_fNumber = 80, .m_fLength = 0, .m_fLengthOfParent = 0.3f, .m_fRadius = 0.006f,
+                  .m_fRadiusOfParent = 0.4f, .m_fStartAngle = 0.44f, .m_fGravity = 0.03f, .m_fNoise = 0.1f,
+                  .m_fFirst = 0.02f, .m_fLast = 0.97f, .m_nRadial = 4, .m_nLength = 4, .m_fRelativeSegments = 0.0f,
+                  .m_nAccuracy = 10},
+                 kSpruceBark);
+    // Whorls of five, each turned against the one below.
+    branches.m_nMode = MODE_PHYLLOTAXY;
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Arrangement:Style", 5.0f, -1.0f));
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Arrangement:Children per node", 5.0f, 0.0f));
+    branches.m_aSettings.push_back(Set(u"Generation:Phyllotaxy:Nodes:Internode length", 0.5f, 0.0f));
+    // Longest at the foot and shortening steadily to the leader's tip: a cone.
+    ShapeLengthAlongParent(branches, 0.3f, 0.02f, {0.0f, 1.0f, 1.0f, 0.08f});
+    return {
+        Disc(0.3f),
+        {
+            Branches(-1, "Trunk",
+                     {.m_fLength = 14, .m_fRadius = 0.32f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                      .m_fNoise = 0.03f, .m_nRadial = 8, .m_nLength = 8, .m_fRelativeSegments = 0.0f,
+                      .m_nAccuracy = 14},
+                     kSpruceBark),
+            branches,
+            LeafMeshes(1, "Needles", 16, 0.7f, 0.04f, kNeedles),
+        },
+    };
+}
+
+// A coconut palm: a slender ringed stem leaning and curving up, crowned by long fronds that arch
+// out and droop, each a rachis carrying narrow leaflets in pairs along both sides.
+SPlantRecipe CoconutPalm()
+{
+    SRecipeGenerator stem = Branches(-1, "Stem",
+                                     {.m_fLength = 13, .m_fRadius = 0.2f, .m_fRadiusOfParent = 0,
+                                      .m_fStartAngle = 0.4f, .m_fGravity = -0.02f, .m_fNoise = 0.08f,
+                                      .m_nRadial = 12, .m_nLength = 16},
+                                     kPalmBark);
+    // Swollen at the foot, then nearly the same girth up to the crown.
+    SRecipeSetting girth = Set(u"Skin:Radius:Absolute", 0.2f, 0.02f);
+    girth.m_afProfile = {0.0f, 1.0f, 0.12f, 0.72f, 1.0f, 0.62f};
+    stem.m_aSettings.push_back(girth);
+    SRecipeGenerator fronds =
+        Branches(0, "Fronds",
+                 {.m_fNumber = 26, .m_fLength = 5.0f, .m_fRadius = 0.05f, .m_fRadiusOfParent = 0.0f,
+                  .m_fStartAngle = 0.25f, .m_fGravity = 0.12f, .m_fNoise = 0.05f, .m_fFirst = 0.96f,
+                  .m_nRadial = 4, .m_nLength = 10},
+                 kFrondStalk);
+    // The oldest fronds lowest in the crown stand out furthest and hang; the young ones point up.
+    SRecipeSetting angle = Set(u"Spine:Orientation:Start angle", 0.25f, 0.05f);
+    angle.m_afAlongParent = {0.0f, 1.8f, 1.0f, 0.5f};
+    fronds.m_aSettings.push_back(angle);
+    // The blade turned flat to the sky and folded up along its rachis, so the leaflets stand in a V.
+    SRecipeGenerator blades = Fronds(1, "Blades", 1.0f, kPalmRachis);
+    blades.m_aSettings.push_back(Set(u"Shape:Roll", 0.5f, -1.0f));
+    blades.m_aSettings.push_back(Set(u"Shape:Fold", 0.3f, -1.0f));
+    // Leaflets swept forward toward the frond's tip.
+    SRecipeGenerator leaflets = LeafMeshes(2, "Leaflets", 1, 0.95f, 0.0f, kPalmLeaflet);
+    leaflets.m_aSettings.push_back(Set(u"Final Adjustments:Out", 0.2f, -1.0f));
+    return {
+        Disc(0.2f),
+        {
+            stem,
+            fronds,
+            // Each stalk the rachis of a pinnate blade, a leaflet on every anchor of its mesh.
+            blades,
+            leaflets,
+        },
+    };
+}
+
 // Arching stalks from a crown at the ground, each the rachis of a frond whose mesh carries pinnae
 // on its anchors, longest at the frond's middle.
 SPlantRecipe Fern()
@@ -433,33 +511,45 @@ SPlantRecipe Grass(float fDetail)
     };
 }
 
-// A tall straight trunk with an ovoid crown of rising limbs; leaf clusters on cards keep it light
-// enough for real-time use.
+// A straight trunk carried up through a broad, dense, rounded crown: many limbs rising at a wide
+// angle and arching out at their ends, leaf clusters on cards hanging at every angle, light enough
+// for real-time use.
 SPlantRecipe Linden()
 {
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
-                 {.m_fNumber = 22, .m_fLength = 0, .m_fLengthOfParent = 0.5f, .m_fRadiusOfParent = 0.5f,
-                  .m_fStartAngle = 0.32f, .m_fGravity = 0.02f, .m_fNoise = 0.3f, .m_fFirst = 0.3f, .m_fLast = 0.9f, .m_nRadial = 5,
-                  .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
+                 {.m_fNumber = 26, .m_fLength = 0, .m_fLengthOfParent = 0.55f, .m_fRadiusOfParent = 0.5f,
+                  .m_fStartAngle = 0.26f, .m_fGravity = 0.035f, .m_fNoise = 0.3f, .m_fFirst = 0.28f, .m_fLast = 0.95f,
+                  .m_nRadial = 5, .m_nLength = 5, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 10},
                  kLindenBark);
-    // Longest a third of the way up the crown, short at its top: an egg standing on end.
-    ShapeLengthAlongParent(limbs, 0.5f, 0.05f, {0.0f, 0.85f, 0.4f, 1.0f, 1.0f, 0.35f});
+    // Longest low in the crown and still long halfway up, short only near the top: a dome.
+    ShapeLengthAlongParent(limbs, 0.55f, 0.05f, {0.0f, 0.9f, 0.35f, 1.0f, 0.7f, 0.8f, 1.0f, 0.25f});
+    SRecipeGenerator cards = WithSeasons(Leaves("Card", 2, "Leaf cards", 15, 1.25f, 0.2f, {kLindenCard, kLindenAutumnCard}));
+    // The cluster's outline lies flat and a card draws no variance of its own: stood up and turned
+    // back and forth along its twig, the clusters read as foliage from any side, not as plates.
+    SRecipeSetting up = Set(u"Final Adjustments:Up", 0.42f, -1.0f);
+    up.m_afAlongParent = {0.0f, 0.7f, 0.3f, 1.2f, 0.55f, 0.8f, 0.8f, 1.25f, 1.0f, 0.9f};
+    SRecipeSetting turn = Set(u"Final Adjustments:Out", 1.0f, -1.0f);
+    turn.m_afAlongParent = {0.0f, 0.1f, 0.15f, 0.9f, 0.3f, 0.3f, 0.45f, 1.0f, 0.6f, 0.0f, 0.75f, 0.65f, 0.9f, 0.2f, 1.0f, 0.8f};
+    cards.m_aSettings.push_back(up);
+    cards.m_aSettings.push_back(turn);
+    SRecipeGenerator branches =
+        Branches(1, "Branches",
+                 {.m_fNumber = 8, .m_fLength = 0, .m_fLengthOfParent = 0.3f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
+                  .m_fStartAngle = 0.28f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
+                  .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
+                 kLindenBark);
     return {
         Disc(0.3f),
         {
             Branches(-1, "Trunk",
-                     {.m_fLength = 12, .m_fRadius = 0.4f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                     {.m_fLength = 13, .m_fRadius = 0.45f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
                       .m_fNoise = 0.04f, .m_nRadial = 10, .m_nLength = 10, .m_fRelativeSegments = 0.0f,
                       .m_nAccuracy = 14},
                      kLindenBark),
             limbs,
-            Branches(1, "Branches",
-                     {.m_fNumber = 7, .m_fLength = 0, .m_fLengthOfParent = 0.45f, .m_fRadius = 0.006f, .m_fRadiusOfParent = 0.5f,
-                      .m_fStartAngle = 0.3f, .m_fGravity = 0.03f, .m_fNoise = 0.3f, .m_fFirst = 0.2f, .m_nRadial = 3,
-                      .m_nLength = 4, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 6},
-                     kLindenBark),
-            WithSeasons(Leaves("Card", 2, "Leaf cards", 18, 1.4f, 0.25f, {kLindenCard, kLindenAutumnCard})),
+            branches,
+            cards,
         },
     };
 }
@@ -484,17 +574,22 @@ SPlantRecipe Oak()
 {
     SRecipeGenerator limbs =
         Branches(0, "Limbs",
-                 {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.1f, .m_fRadiusOfParent = 0.6f,
-                  .m_fStartAngle = 0.43f, .m_fGravity = 0.01f, .m_fNoise = 0.6f, .m_fFirst = 0.6f,
-                  .m_fLast = 0.9f, .m_nRadial = 14, .m_nLength = 18},
+                 {.m_fNumber = 9, .m_fLength = 0, .m_fLengthOfParent = 1.0f, .m_fRadiusOfParent = 0.6f,
+                  .m_fStartAngle = 0.36f, .m_fGravity = 0.0f, .m_fNoise = 0.6f, .m_fFirst = 0.55f,
+                  .m_fLast = 0.92f, .m_nRadial = 14, .m_nLength = 18},
                  kOakBark);
     // The lowest limbs reach furthest.
-    ShapeLengthAlongParent(limbs, 1.1f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
+    ShapeLengthAlongParent(limbs, 1.0f, 0.15f, {0.0f, 1.0f, 1.0f, 0.5f});
+    // Grown in the open: the lowest limbs spread out nearly level, the upper ones climb, so that
+    // the crown stands clear of the ground on its short bole.
+    SRecipeSetting spread = Set(u"Spine:Orientation:Start angle", 0.36f, 0.04f);
+    spread.m_afAlongParent = {0.0f, 1.15f, 1.0f, 0.6f};
+    limbs.m_aSettings.push_back(spread);
     return {
         Disc(0.5f),
         {
             Branches(-1, "Trunk",
-                     {.m_fLength = 5, .m_fRadius = 0.85f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                     {.m_fLength = 6, .m_fRadius = 0.85f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
                       .m_fNoise = 0.5f, .m_nRadial = 24, .m_nLength = 20},
                      kOakBark),
             limbs,
@@ -1298,13 +1393,13 @@ void BurlLevel(CAssets::SMeshLod& lod, int nSides, int nRings)
 // Children sample the surface of a mesh without anchors.
 // A fern frond's rachis ribbon one unit long along +Y, narrowing to its tip, two cells across and
 // nRows up; an anchor on each edge of every row but the first two, the right ones on the right side.
-void FernFrondLevel(CAssets::SMeshLod& lod, int nRows)
+void FernFrondLevel(CAssets::SMeshLod& lod, int nRows, float fFoot = 0.03f)
 {
     lod = CAssets::SMeshLod();
     for (int r = 0; r <= nRows; ++r)
     {
         const float fY = float(r) / float(nRows);
-        const float fHalf = 0.03f * (1.0f - 0.8f * fY);
+        const float fHalf = fFoot * (1.0f - 0.8f * fY);
         for (int c = 0; c <= 2; ++c)
         {
             SMeshLodVertex vertex;
@@ -1328,7 +1423,7 @@ void FernFrondLevel(CAssets::SMeshLod& lod, int nRows)
             lod.QuadIndices.insert(lod.QuadIndices.end(), {q, q + 1, n + 1, n});
         }
     }
-    lod.Extents = {-0.03f, 0.0f, 0.0f, 0.03f, 1.0f, 0.0f};
+    lod.Extents = {-fFoot, 0.0f, 0.0f, fFoot, 1.0f, 0.0f};
     lod.OrigExtents = lod.Extents;
     for (int r = nRows / 8; r < nRows; ++r)
     {
@@ -1349,15 +1444,17 @@ void FernFrondLevel(CAssets::SMeshLod& lod, int nRows)
 bool AddModelledMesh(CAssets& assets, int nMaterialId, const char* szMesh)
 {
     const std::string strMesh(szMesh);
-    if (strMesh == "Fern frond")
+    if (strMesh == "Fern frond" || strMesh == "Palm frond")
     {
         const int nMeshId = nMaterialId + 100;
         CAssets::SMesh& mesh = assets.GetMeshes()[assets.AddMesh(szMesh, nMeshId)];
         mesh.Embedded = true;
         mesh.m_vLods.resize(3);
-        constexpr int kanRows[3] = {16, 8, 4};
+        // A coconut frond carries far more leaflets than a fern frond pinnae, on a narrower rachis.
+        const bool bPalm = strMesh == "Palm frond";
+        const int anRows[3] = {bPalm ? 32 : 16, bPalm ? 16 : 8, bPalm ? 8 : 4};
         for (std::size_t l = 0; l < 3; ++l)
-            FernFrondLevel(mesh.m_vLods[l], kanRows[l]);
+            FernFrondLevel(mesh.m_vLods[l], anRows[l], bPalm ? 0.012f : 0.03f);
         CAssets::LoadMesh(mesh, -1);
         assets.SetCutoutMesh(nMaterialId, nMeshId, false);
         return true;
@@ -1666,7 +1763,7 @@ std::vector<SInstalledFile> SampleFiles()
                                              aGamesWind),
                                     4.0f, 0.45f),
                  3.0f),
-        WithLods(WithTrunkCollision(WithWind(File("samples/Games/Spruce.avp", Conifer(0.6f), "Spruce",
+        WithLods(WithTrunkCollision(WithWind(File("samples/Games/Spruce.avp", Spruce(), "Spruce",
                                                   "A conifer for real-time use."),
                                              aGamesWind),
                                     3.0f, 0.4f),
@@ -1680,7 +1777,7 @@ std::vector<SInstalledFile> SampleFiles()
                       "A densely detailed broad-leaved tree for offline rendering, its leaves batched and "
                       "turning through the seasons."),
                  aVfxWind),
-        WithWind(File("samples/VFX/Coconut_palm.avp", Palm(1.2f), "Coconut palm", "A palm for offline rendering."),
+        WithWind(File("samples/VFX/Coconut_palm.avp", CoconutPalm(), "Coconut palm", "A palm for offline rendering."),
                  aVfxWind),
         WithWind(File("samples/VFX/Fern.avp", Fern(), "Fern",
                       "Arching stalks, each the rachis of a frond whose mesh carries its pinnae on its anchors."),

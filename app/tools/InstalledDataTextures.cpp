@@ -416,6 +416,12 @@ SPicture LindenCluster(const SRgb& color)
     return picture;
 }
 
+// One long narrow leaflet of a coconut frond, folded along its midrib.
+SPicture PalmLeaflet(const SRgb& color)
+{
+    return SingleLeaf(EBladeShape::Lanceolate, 0.02f, 0.07f, 1, 0, color, {0.85f, 0.85f, 0.5f}, 47);
+}
+
 // Leaflets in pairs along a stalk that runs up the middle: a piece of a frond.
 SPicture PalmLeaflets(const SRgb& color)
 {
@@ -814,6 +820,7 @@ SMaterialTextures PaintMaterial(const QString& strStem)
         {"Oak_leaf_autumn", [] { return LeafTextures(OakLeaf({0.6f, 0.36f, 0.1f}), 8, 6, 4); }},
         {"Willow_leaf", [] { return LeafTextures(WillowLeaf({0.45f, 0.58f, 0.3f}), 6, 5, 4); }},
         {"Palm_leaf", [] { return LeafTextures(PalmLeaflets({0.33f, 0.52f, 0.15f}), 8, 6, 4); }},
+        {"Palm_leaflet", [] { return LeafTextures(PalmLeaflet({0.33f, 0.52f, 0.15f}), 6, 5, 4); }},
         {"Needles", [] { return LeafTextures(NeedleCluster({0.13f, 0.3f, 0.15f}), 8, 6, 4); }},
         {"Bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.5f, 0.42f, 0.34f}, {0.18f, 0.13f, 0.1f}, 9, 3, 0.3f, 0.8f, 301)), 10.0f); }},
         {"Oak_bark", [] { return SurfaceTextures(TiledSurface(FurrowedBark({0.47f, 0.44f, 0.4f}, {0.15f, 0.12f, 0.1f}, 8, 2, 0.3f, 0.6f, 311)), 16.0f); }},

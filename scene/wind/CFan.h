@@ -58,6 +58,8 @@ public:
     void SetSelected(bool bSelected) override;
     // Turns the blades with the wind and draws the fan picture in the view's corner.
     bool Supports3DRendering() const override;
+    // A helper drawn in the view's corner: its unit box must not frame a small plant as a big one.
+    bool CountsForBounds() const override;
     void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;
     void CreateDisplayResources() override;
     void ReleaseDisplayResources() override;

@@ -40,6 +40,11 @@ bool CFan::Supports3DRendering() const
     return true;
 }
 
+bool CFan::CountsForBounds() const
+{
+    return false;
+}
+
 void CFan::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bOverlayPass)
 {
     if (bOverlayPass || view.m_bOffscreen || AreSceneHelpersSuppressed(view))

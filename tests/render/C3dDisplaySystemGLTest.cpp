@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "model/SCollisionRecord.h"
 #include "model/generators/CGenerator.h"
+#include "scene/wind/CFan.h"
 #include "nodes/CNode.h"
 #include "nodes/SNodeFreehandData.h"
 #include "render/CModelRenderer.h"
@@ -129,6 +130,31 @@ protected:
 SSampleTree* C3dDisplaySystemSample::s_pTree = nullptr;
 CModelRenderer* C3dDisplaySystemSample::s_pRenderer = nullptr;
 C3dDisplaySystem* C3dDisplaySystemSample::s_pDisplay = nullptr;
+
+// The window shows a tree with its wind fan; the fan, drawn in the view's corner, leaves the scene
+// box to the plant, so that a clump of grass is framed as itself and not as a two-metre cube.
+TEST(C3dDisplaySystemScene, ASmallPlantIsFramedByItsOwnBoxBesideTheWindFan)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Games/Meadow_grass.avp"));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    ASSERT_NE(tree.Model().GetFan(), nullptr);
+    C3dDisplaySystem display;
+    display.AddObject(&tree.Model());
+    display.AddObject(tree.Model().GetFan());
+    SBox boxModel;
+    tree.Model().GetBoundingBox(boxModel);
+    ASSERT_TRUE(boxModel.IsValid());
+    EXPECT_LT(boxModel.m_vecMax.z, 1.0f) << "not a small plant";
+    const SBox boxScene = display.ComputeSceneBox();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(boxScene.m_vecMin[i], boxModel.m_vecMin[i]) << i;
+        EXPECT_FLOAT_EQ(boxScene.m_vecMax[i], boxModel.m_vecMax[i]) << i;
+    }
+}
 
 TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersBetween)
 {

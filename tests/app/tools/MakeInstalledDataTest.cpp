@@ -5,6 +5,7 @@
 #include "assets/MeshFileReaders.h"
 #include "assets/SMeshLod.h"
 #include "framework/ImageFileLoading.h"
+#include "framework/SGenerationMessageInfo.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelDisplayObject.h"
@@ -28,6 +29,7 @@
 #include "nodes/SGeometryBatch.h"
 #include "mesh/SSkinMesh.h"
 #include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
 #include "tests/support/CageRefinedQuads.h"
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/WidgetTestApp.h"
@@ -349,7 +351,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
         {"Linden", 18000, 27000, "Linden_leaves_Mat"}, // leaf cards
         {"Spruce", 14000, 21000, "Needles_Mat"},
         {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
-        {"Coconut_palm", 3000, 7000, "Palm_leaf_Mat"},        // pinnate fronds
+        {"Coconut_palm", 13000, 21000, "Palm_leaflet_Mat"}, // pinnate fronds, a leaflet on every anchor
         {"Fern", 2800, 4500, "Fern_pinna_Mat"},               // pinnae on the fronds' anchors
         {"Placement_points", 400, 800, "Gnarled_stump_bark_Mat"},
         {"Hazel", 6000, 10000, "Leaf_Mat"},           // leaf meshes
@@ -371,6 +373,51 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
     astrExpected.sort();
     EXPECT_EQ(astrInstalled, astrExpected);
     ExpectSampleExports(aSamples);
+}
+
+// Every installed sample and File > New template, computed as it opens, shows no error or warning
+// badge on any generator.
+TEST(MakeInstalledData, EverySampleAndTemplateComputesWithoutAWarning)
+{
+    QStringList astrFiles;
+    for (const char* szFolder : {"samples", "tree_templates"})
+    {
+        QDirIterator it(DataFolder(szFolder), {QStringLiteral("*.avp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            astrFiles.append(it.next());
+    }
+    ASSERT_GT(astrFiles.size(), 10);
+    // The window computes in the vertex layout of its tree's own wind.
+    struct SWindowLayoutApp : CHeadlessApp
+    {
+        CTreeModel* m_pModel = nullptr;
+        int GetVertexAttributeLayout() override
+        {
+            CFan* pFan = m_pModel != nullptr ? m_pModel->GetFan() : nullptr;
+            return pFan != nullptr ? pFan->GetWindKind() : int(WIND_KIND_NONE);
+        }
+    };
+    for (const QString& strPath : astrFiles)
+    {
+        SCOPED_TRACE(qPrintable(strPath));
+        CTreeDocument document;
+        SWindowLayoutApp app;
+        app.SetDocument(&document);
+        ASSERT_TRUE(document.LoadModel(strPath, false));
+        CTreeModel& model = document.GetModel();
+        app.m_pModel = &model;
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            for (const SGenerationMessageEntry& entry : pGenerator->GetMessageQueue()->m_merged.m_aEntries)
+            {
+                const SGenerationMessageInfo* pInfo = GetGenerationMessage(entry.m_nMessage);
+                EXPECT_TRUE(pInfo != nullptr && pInfo->m_nLevel > 2)
+                    << qPrintable(pGenerator->GetName()) << ": message " << entry.m_nMessage << " "
+                    << (pInfo != nullptr ? pInfo->m_szTitle : "");
+            }
+        }
+    }
 }
 
 // About half a million triangles for offline rendering, most of them batched leaves; the strips
