@@ -5,6 +5,7 @@
 #include "app/CPreferencesDialog.h"
 #include "app/CRecentFiles.h"
 #include "app/CTreeSubWindow.h"
+#include "assets/CAssets.h"
 #include "framework/ZelDataFolders.h"
 #include "framework/ZelDisplaySystem.h"
 #include "gui/editing/CFreehandWidget.h"
@@ -473,7 +474,11 @@ void MainWindow::OnDraw()
         // plain paints it makes while the window system maps it.
         CTreeSubWindow* pTree = GetActiveTreeWindow();
         const CTreeModel* pModel = pTree != nullptr ? &pTree->GetTreeWindow().GetModel() : nullptr;
-        const bool bComputed = pModel == nullptr || (pModel->IsComputeFinished() && !pModel->NeedsCompute());
+        // Occlusion draws no tree frame until it ends, and unstreamed maps show white.
+        const bool bComputed =
+            pModel == nullptr ||
+            (pModel->IsComputeFinished() && !pModel->NeedsCompute() && !pTree->GetTreeWindow().IsOcclusionRunning() &&
+             (pModel->GetAssets() == nullptr || !pModel->GetAssets()->IsStreamingTextures()));
         if (!bComputed || ++m_nScreenshotDraws < knScreenshotDraws)
         {
             RequestRedraw();

@@ -366,7 +366,7 @@ SPlantRecipe Spruce()
     SRecipeGenerator branches =
         Branches(0, "Branches",
                  {.m_fNumber = 80, .m_fLength = 0, .m_fLengthOfParent = 0.3f, .m_fRadius = 0.006f,
-                  .m_fRadiusOfParent = 0.4f, .m_fStartAngle = 0.44f, .m_fGravity = 0.03f, .m_fNoise = 0.1f,
+                  .m_fRadiusOfParent = 0.4f, .m_fStartAngle = 0.44f, .m_fGravity = 0.1f, .m_fNoise = 0.1f,
                   .m_fFirst = 0.02f, .m_fLast = 0.97f, .m_nRadial = 4, .m_nLength = 4, .m_fRelativeSegments = 0.0f,
                   .m_nAccuracy = 10},
                  kSpruceBark);
@@ -386,7 +386,7 @@ SPlantRecipe Spruce()
                       .m_nAccuracy = 14},
                      kSpruceBark),
             branches,
-            LeafMeshes(1, "Needles", 16, 0.7f, 0.04f, kNeedles),
+            LeafMeshes(1, "Needles", 26, 0.85f, 0.04f, kNeedles),
         },
     };
 }
@@ -438,13 +438,13 @@ SPlantRecipe CoconutPalm()
 SPlantRecipe Fern()
 {
     // One pinna on each of the frond mesh's anchors.
-    const SRecipeGenerator pinnae = LeafMeshes(1, "Pinnae", 1, 0.16f, 0.0f, kFernPinna);
+    const SRecipeGenerator pinnae = LeafMeshes(1, "Pinnae", 1, 0.2f, 0.0f, kFernPinna);
     return {
         Disc(0.12f),
         {
             Branches(-1, "Stalks",
                      {.m_fNumber = 11, .m_fLength = 1.1f, .m_fRadius = 0.012f, .m_fRadiusOfParent = 0,
-                      .m_fStartAngle = 0.36f, .m_fGravity = 0.05f, .m_fNoise = 0.1f, .m_nRadial = 4,
+                      .m_fStartAngle = 0.3f, .m_fGravity = 0.14f, .m_fNoise = 0.1f, .m_nRadial = 4,
                       .m_nLength = 10, .m_fRelativeSegments = 0.0f, .m_nAccuracy = 16},
                      kFrondStalk),
             Fronds(0, "Fronds", 1.0f, kFernRachis),

@@ -349,7 +349,7 @@ TEST(MakeInstalledData, EverySampleExportsByNameWithItsTriangleCount)
 {
     const std::vector<SSampleExport> aSamples = {
         {"Linden", 18000, 27000, "Linden_leaves_Mat"}, // leaf cards
-        {"Spruce", 14000, 21000, "Needles_Mat"},
+        {"Spruce", 24000, 34000, "Needles_Mat"},
         {"Meadow_grass", 700, 1400, "Grass_blade_Mat"},
         {"Coconut_palm", 13000, 21000, "Palm_leaflet_Mat"}, // pinnate fronds, a leaflet on every anchor
         {"Fern", 2800, 4500, "Fern_pinna_Mat"},               // pinnae on the fronds' anchors
