@@ -128,7 +128,8 @@ void MainWindow::CreateMenus()
     QAction* pOpen = pFile->addAction(tr("&Open..."), this, &MainWindow::SlotOpen);
     pOpen->setShortcut(QKeySequence::Open);
     m_pRecentMenu = pFile->addMenu(tr("Open &Recent"));
-    connect(m_pRecentMenu, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
+    // A submenu disabled while the list was empty never shows, so the File menu refreshes it.
+    connect(pFile, &QMenu::aboutToShow, this, &MainWindow::RefreshRecentMenu);
     RefreshRecentMenu();
     pFile->addAction(tr("Import material asset..."), this, &MainWindow::ImportMaterialAsset);
     pFile->addAction(tr("Import mesh asset..."), this, &MainWindow::ImportMeshAsset);
@@ -136,7 +137,8 @@ void MainWindow::CreateMenus()
     QAction* pSave = pFile->addAction(tr("&Save"), this, &MainWindow::SlotSave);
     pSave->setShortcut(QKeySequence::Save);
     QAction* pSaveAs = pFile->addAction(tr("Save &As..."), this, &MainWindow::SlotSaveAs);
-    pSaveAs->setShortcut(QKeySequence::SaveAs);
+    // The platform gives no Save As keys outside a desktop environment.
+    pSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     AddImageRenderActions(pFile);

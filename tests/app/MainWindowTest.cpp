@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
@@ -190,6 +192,40 @@ TEST_F(MainWindowTest, ConsoleShowsSeverityTagsAsLabels)
     EXPECT_TRUE(ReadAll(folder.filePath("log.html")).contains("[NOTE]"));
     ASSERT_TRUE(window.GetConsole()->SaveLog(folder.filePath("log.txt"), strError));
     EXPECT_FALSE(ReadAll(folder.filePath("log.txt")).contains("<span"));
+}
+
+// Started with no recent files, the submenu was disabled for good: a disabled menu never shows,
+// so it never refreshed.
+TEST_F(MainWindowTest, OpenRecentListsATreeOpenedSinceTheStart)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    QMenu* pFile = nullptr;
+    QMenu* pRecent = nullptr;
+    for (QMenu* pMenu : window.menuBar()->findChildren<QMenu*>())
+    {
+        if (pMenu->title() == QStringLiteral("&File"))
+            pFile = pMenu;
+        if (pMenu->title() == QStringLiteral("Open &Recent"))
+            pRecent = pMenu;
+    }
+    ASSERT_NE(pFile, nullptr);
+    ASSERT_NE(pRecent, nullptr);
+    EXPECT_FALSE(pRecent->isEnabled());
+    const QString strModel = WriteNewTree(folder, "Tree.avp");
+    ASSERT_TRUE(window.OpenTree(strModel));
+    // What the File menu does as it opens.
+    Q_EMIT pFile->aboutToShow();
+    EXPECT_TRUE(pRecent->isEnabled());
+    ASSERT_EQ(pRecent->actions().size(), 1);
+    EXPECT_TRUE(pRecent->actions()[0]->text().contains(QDir::toNativeSeparators(QFileInfo(strModel).absoluteFilePath())));
+    // Save As keeps its keys where the platform names none.
+    bool bSaveAsKeys = false;
+    for (QAction* pAction : pFile->actions())
+        bSaveAsKeys |= pAction->text() == QStringLiteral("Save &As...") &&
+                       pAction->shortcut() == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    EXPECT_TRUE(bSaveAsKeys);
 }
 
 TEST_F(MainWindowTest, AutosaveWritesABackupBesideTheModelAndNeverTheModel)
