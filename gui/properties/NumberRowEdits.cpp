@@ -5,10 +5,13 @@
 #include "gui/kit/CScrollableToolbox.h"
 #include "model/CTreeModel.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QRect>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 void RecordRowUndo(const std::vector<ZelProperty*>& apProperties, const QString& strLabel)
@@ -65,7 +68,9 @@ SNumberRowLayout NumberRowLayout(const QRect& area)
 {
     SNumberRowLayout layout;
     layout.m_nTail = CScrollableToolbox::Scaled(20);
-    const int nMinimum = CScrollableToolbox::Scaled(60);
+    // Room for a value such as "-100.000" beside the arrows, whatever the font.
+    const int nText = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("-000.000"));
+    const int nMinimum = std::max(CScrollableToolbox::Scaled(60), nText + CScrollableToolbox::Scaled(28));
     layout.m_nBoxWidth = area.width() / 4;
     if (layout.m_nBoxWidth < layout.m_nTail + nMinimum)
         layout.m_nBoxWidth = nMinimum + layout.m_nTail;
