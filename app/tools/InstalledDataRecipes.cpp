@@ -525,11 +525,13 @@ SPlantRecipe Linden()
     // Longest low in the crown and still long halfway up, short only near the top: a dome.
     ShapeLengthAlongParent(limbs, 0.55f, 0.05f, {0.0f, 0.9f, 0.35f, 1.0f, 0.7f, 0.8f, 1.0f, 0.25f});
     SRecipeGenerator cards = WithSeasons(Leaves("Card", 2, "Leaf cards", 15, 1.25f, 0.2f, {kLindenCard, kLindenAutumnCard}));
-    // The cluster's outline lies flat and a card draws no variance of its own: stood up and turned
-    // back and forth along its twig, the clusters read as foliage from any side, not as plates.
+    // The cluster's outline lies flat and a card takes no orientation from its twig and draws no
+    // variance of its own: stood up by the up turn, then swung about the upright it then has (the
+    // right turn) back and forth along its twig, the clusters face every way and read as foliage
+    // from any side, not as parallel plates.
     SRecipeSetting up = Set(u"Final Adjustments:Up", 0.42f, -1.0f);
     up.m_afAlongParent = {0.0f, 0.7f, 0.3f, 1.2f, 0.55f, 0.8f, 0.8f, 1.25f, 1.0f, 0.9f};
-    SRecipeSetting turn = Set(u"Final Adjustments:Out", 1.0f, -1.0f);
+    SRecipeSetting turn = Set(u"Final Adjustments:Right", 1.0f, -1.0f);
     turn.m_afAlongParent = {0.0f, 0.1f, 0.15f, 0.9f, 0.3f, 0.3f, 0.45f, 1.0f, 0.6f, 0.0f, 0.75f, 0.65f, 0.9f, 0.2f, 1.0f, 0.8f};
     cards.m_aSettings.push_back(up);
     cards.m_aSettings.push_back(turn);

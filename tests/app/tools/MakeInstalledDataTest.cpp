@@ -736,6 +736,58 @@ TEST(MakeInstalledData, SmoothWillowExportsClosedSmoothSkinsRefinedAtEachCagesLe
 
 // The oak's leaves draw between a summer and an autumn material by the season: green in summer,
 // turned in late autumn.
+// A card takes no orientation from its twig, so the Linden's cards once all lay in parallel
+// planes, edge-on from one side. Its exported cards face every way round the trunk.
+TEST(MakeInstalledData, LindenCardsFaceEveryWay)
+{
+    QTemporaryDir dir;
+    const QString strObj = dir.filePath(QStringLiteral("Linden.obj"));
+    const std::unique_ptr<QProcess> pRun(StartExport({QStringLiteral("Linden"), QStringLiteral("-export"), strObj}));
+    ASSERT_TRUE(pRun->waitForFinished(120000));
+    ASSERT_EQ(pRun->exitCode(), 0) << pRun->readAll().constData();
+    QFile file(strObj);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<std::array<double, 3>> aPoints;
+    bool bCards = false;
+    // Face normals by the compass sector (of eight) their horizontal part points to.
+    std::array<int, 8> anSectors{};
+    int nCards = 0;
+    while (!file.atEnd())
+    {
+        const QList<QByteArray> aWords = file.readLine().simplified().split(' ');
+        if (aWords.front() == "v" && aWords.size() >= 4)
+            aPoints.push_back({aWords[1].toDouble(), aWords[2].toDouble(), aWords[3].toDouble()});
+        else if (aWords.front() == "usemtl" && aWords.size() >= 2)
+            bCards = aWords[1] == "Linden_leaves_Mat";
+        else if (bCards && aWords.front() == "f" && aWords.size() >= 4)
+        {
+            std::array<std::array<double, 3>, 3> aCorner{};
+            for (int i = 0; i < 3; ++i)
+                aCorner[std::size_t(i)] = aPoints[std::size_t(aWords[i + 1].split('/').front().toLongLong() - 1)];
+            std::array<double, 3> u{}, v{};
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                u[k] = aCorner[1][k] - aCorner[0][k];
+                v[k] = aCorner[2][k] - aCorner[0][k];
+            }
+            // The file is Y-up: the horizontal plane is x and z.
+            const double dX = u[1] * v[2] - u[2] * v[1];
+            const double dZ = u[0] * v[1] - u[1] * v[0];
+            if (std::hypot(dX, dZ) < 1e-12)
+                continue;
+            // A card and its back are one way: fold the compass onto half a turn.
+            double dAngle = std::atan2(dZ, dX);
+            if (dAngle < 0.0)
+                dAngle += M_PI;
+            ++anSectors[std::size_t(std::min(7, int(dAngle / M_PI * 8.0)))];
+            ++nCards;
+        }
+    }
+    ASSERT_GT(nCards, 10000);
+    for (int nSector = 0; nSector < 8; ++nSector)
+        EXPECT_GT(anSectors[std::size_t(nSector)], nCards / 40) << "sector " << nSector;
+}
+
 TEST(MakeInstalledData, OakLeavesTurnWithTheSeasons)
 {
     SOpenDocument open;
