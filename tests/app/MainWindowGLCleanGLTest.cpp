@@ -33,14 +33,20 @@ struct SPicture
     int m_nBlack = 0; // of those, near black
 };
 
-// What the viewport shows: pixels unlike the background's corner, and how many of them are black.
-SPicture LookAt(CTreeSubWindow& window)
+// The viewport as drawn once its last requests have settled.
+QImage GrabView(CTreeSubWindow& window)
 {
     CDisplaySystemWidget* pWidget = window.GetFrame()->GetDisplayWidget();
     QImage image;
     for (int i = 0; i < 6; ++i)
         image = pWidget->grabFramebuffer();
-    image = image.convertToFormat(QImage::Format_RGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// What the viewport shows: pixels unlike the background's corner, and how many of them are black.
+SPicture LookAt(CTreeSubWindow& window)
+{
+    const QImage image = GrabView(window);
     SPicture picture;
     if (image.isNull())
         return picture;
@@ -57,15 +63,6 @@ SPicture LookAt(CTreeSubWindow& window)
                 ++picture.m_nBlack;
         }
     return picture;
-}
-
-QImage GrabView(CTreeSubWindow& window)
-{
-    CDisplaySystemWidget* pWidget = window.GetFrame()->GetDisplayWidget();
-    QImage image;
-    for (int i = 0; i < 6; ++i)
-        image = pWidget->grabFramebuffer();
-    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // Pixels of the ground (warm, in the lower half of the view) that the light's shadow darkens: the
@@ -106,19 +103,35 @@ void ExpectClean(MainWindow& window, const char* pWhen)
             << picture.m_nTree << ")";
     }
 }
+// A main window of its own for each test, with settings cleared and a folder for its files.
+struct SCleanApp
+{
+    SCleanApp()
+    {
+        GLWidgetTestApp();
+        ClearTestSettings();
+    }
+};
+
+class MainWindowGLClean : public ::testing::Test
+{
+protected:
+    MainWindowGLClean()
+    {
+        window.resize(1280, 900);
+        window.show();
+    }
+    SCleanApp app;
+    QTemporaryDir folder;
+    MainWindow window;
+};
 } // namespace
 
 // A user's loop in the running window: open a tree, export it, close it, open it again, then two
 // trees side by side. No OpenGL error reaches the console and every view keeps drawing its tree.
-TEST(MainWindowGLClean, ExportCloseReopenAndTileStayClean)
+TEST_F(MainWindowGLClean, ExportCloseReopenAndTileStayClean)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    MainWindow window;
-    window.resize(1280, 900);
-    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const char* apSamples[] = {"Games/Linden.avp", "VFX/Oak.avp"};
@@ -157,15 +170,9 @@ TEST(MainWindowGLClean, ExportCloseReopenAndTileStayClean)
 // A second tree window, and a tree opened again after an export and a close, shadow the ground
 // under the tree as the first window does; the trees opened are saved copies that keep their own
 // views, as a user's files do.
-TEST(MainWindowGLClean, EveryTreeWindowShadowsItsGround)
+TEST_F(MainWindowGLClean, EveryTreeWindowShadowsItsGround)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    MainWindow window;
-    window.resize(1280, 900);
-    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Fern.avp")));
