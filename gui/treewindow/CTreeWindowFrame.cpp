@@ -230,15 +230,19 @@ void CTreeWindow::Draw()
     if (!m_bComputeSliceAhead)
         RunComputeSlice();
     m_bComputeSliceAhead = false;
-    // A tree whose file kept no views of its own is framed once it has computed.
-    if (m_bFrameTree && model.IsComputeFinished() && !model.NeedsCompute() && !model.IsComputing())
+    // The ground is laid under the tree once it has computed, also when the file kept its own
+    // views (without it the ground and its shadow are not drawn); a tree whose file kept no views
+    // is framed then too.
+    if ((m_bFrameTree || !m_display.m_boxGround.IsValid()) && model.IsComputeFinished() && !model.NeedsCompute() &&
+        !model.IsComputing())
     {
         SBox box;
         model.GetBoundingBox(box);
         if (box.IsValid())
         {
             m_display.m_boxGround = box;
-            m_display.ZoomAll(true);
+            if (m_bFrameTree)
+                m_display.ZoomAll(true);
         }
         m_bFrameTree = false;
     }
