@@ -198,25 +198,8 @@ void CutOutFilter(const RTCFilterFunctionNArguments* pArgs)
 // The alpha of a material's colour texture as the viewport builds it; null for an opaque one.
 std::unique_ptr<SAlphaTexture> LoadAlphaTexture(const CAssets::SMaterial& material)
 {
-    STextureStreamRequest request;
-    request.MaterialID = material.ID;
-    request.TextureIndex = 0;
-    request.MaxSize = CAssets::GetTextureSizeLimit(material.Resolution);
-    request.SlotA = CAssets::SLOT_COLOR;
-    request.SlotB = CAssets::SLOT_OPACITY;
-    const CAssets::STextureSlot& slotA = material.Maps[CAssets::SLOT_COLOR];
-    const CAssets::STextureSlot& slotB = material.Maps[CAssets::SLOT_OPACITY];
-    request.SourceB = slotB.TexSource;
-    if (slotA.TexEnabled)
-    {
-        request.FileA = slotA.TexFilename;
-        request.GenerateA = *slotA.Generate;
-    }
-    if (slotB.TexEnabled)
-    {
-        request.FileB = slotB.TexFilename;
-        request.GenerateB = *slotB.Generate;
-    }
+    STextureStreamRequest request =
+        CAssets::CombinedTextureRequest(material, 0, CAssets::SLOT_COLOR, CAssets::SLOT_OPACITY);
     LoadTextureRequest(request);
     std::unique_ptr<std::uint8_t[]> pPixels(request.Pixels);
     const int nWidth = request.OutputWidth >= 1.0f ? int(request.OutputWidth) : 0;

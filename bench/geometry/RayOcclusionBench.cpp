@@ -63,8 +63,9 @@ SRayOak* ReadyOak(benchmark::State& state)
 
 } // namespace
 
-// The oak's whole default-quality ("Low") occlusion as an export bakes it: the scene, 64 cast
-// views, the volume, and the shading of every render vertex.
+// The oak's whole occlusion of a light quality (1 "Low", 2 "Medium", the light's default and the
+// oak's, 3 "High") as an export bakes it: the scene, 64 cast views, the volume, and the shading
+// of every render vertex.
 void BM_OakRayOcclusion(benchmark::State& state)
 {
     SRayOak* pOak = ReadyOak(state);
@@ -82,7 +83,7 @@ void BM_OakRayOcclusion(benchmark::State& state)
         model.ApplyAmbientOcclusion();
     }
 }
-BENCHMARK(BM_OakRayOcclusion)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OakRayOcclusion)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The 64 depth views alone, scene included.
 void BM_OakRayOcclusionDepth(benchmark::State& state)
