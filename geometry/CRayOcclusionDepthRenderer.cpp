@@ -95,19 +95,17 @@ struct SAlphaTexture
     }
 };
 
-// One batch of triangles as the scene holds it.
+// One batch of triangles as the scene holds it: copies, since the tree window draws frames
+// between the steps of a computation, and a batch refilled meanwhile would move its arrays.
 struct SRayGeometry
 {
-    // Positions as drawn; shared with the batch where it needs no change.
-    const float* m_pPositions = nullptr;
-    std::size_t m_uPositionStride = 0;
+    // Positions as drawn, three floats a vertex and one more that the ray tracer's loads reach.
     std::vector<float> m_afOwnPositions;
-    const std::uint32_t* m_pIndices = nullptr;
     std::vector<std::uint32_t> m_auOwnIndices;
     std::size_t m_uTriangles = 0;
     std::size_t m_uVertices = 0;
-    // Texture coordinates, for the cut-outs.
-    const SMeshVertex* m_pVertices = nullptr;
+    // Texture coordinates, two a vertex, for the cut-outs.
+    std::vector<float> m_afTexCoords;
     const SAlphaTexture* m_pAlpha = nullptr;
     // The library material whose alpha cuts the batch out, until its texture is loaded; -1 none.
     int m_nCutOutMaterial = -1;
@@ -117,8 +115,7 @@ struct SRayGeometry
 
     SVector3 Position(std::uint32_t uVertex) const
     {
-        const float* p = reinterpret_cast<const float*>(reinterpret_cast<const char*>(m_pPositions) +
-                                                        std::size_t(uVertex) * m_uPositionStride);
+        const float* p = &m_afOwnPositions[3 * std::size_t(uVertex)];
         return SVector3(p[0], p[1], p[2]);
     }
 };
@@ -135,7 +132,7 @@ struct SRayContext
 void WindowTriangle(const SRayGeometry& geometry, std::uint32_t uTriangle, const SOcclusionView& view, int nTile,
                     SVector3 avWindow[3])
 {
-    const std::uint32_t* pIndex = geometry.m_pIndices + 3 * std::size_t(uTriangle);
+    const std::uint32_t* pIndex = geometry.m_auOwnIndices.data() + 3 * std::size_t(uTriangle);
     for (int c = 0; c < 3; ++c)
     {
         const SVector3 vClip = view.m_matViewProjection.TransformPoint(geometry.Position(pIndex[c]));
@@ -161,10 +158,10 @@ bool KeepsFragment(const SRayGeometry& geometry, std::uint32_t uTriangle, float 
         return false;
     if (geometry.m_pAlpha == nullptr)
         return true;
-    const std::uint32_t* pIndex = geometry.m_pIndices + 3 * std::size_t(uTriangle);
-    const float* t0 = geometry.m_pVertices[pIndex[0]].m_afTexCoords;
-    const float* t1 = geometry.m_pVertices[pIndex[1]].m_afTexCoords;
-    const float* t2 = geometry.m_pVertices[pIndex[2]].m_afTexCoords;
+    const std::uint32_t* pIndex = geometry.m_auOwnIndices.data() + 3 * std::size_t(uTriangle);
+    const float* t0 = &geometry.m_afTexCoords[2 * std::size_t(pIndex[0])];
+    const float* t1 = &geometry.m_afTexCoords[2 * std::size_t(pIndex[1])];
+    const float* t2 = &geometry.m_afTexCoords[2 * std::size_t(pIndex[2])];
     const float s = 1.0f - u - v;
     const float fU = s * t0[0] + u * t1[0] + v * t2[0];
     const float fV = s * t0[1] + u * t1[1] + v * t2[1];
@@ -258,14 +255,12 @@ bool TriangleIndices(const CTreeBuffer& buffer, SRayGeometry& geometry)
             geometry.m_auOwnIndices.insert(geometry.m_auOwnIndices.end(),
                                            {auIndices[i], auIndices[i + 1], auIndices[i + 2], auIndices[i],
                                             auIndices[i + 2], auIndices[i + 3]});
-        geometry.m_pIndices = geometry.m_auOwnIndices.data();
-        geometry.m_uTriangles = geometry.m_auOwnIndices.size() / 3;
     }
     else
     {
-        geometry.m_pIndices = auIndices.data();
-        geometry.m_uTriangles = auIndices.size() / 3;
+        geometry.m_auOwnIndices.assign(auIndices.begin(), auIndices.begin() + std::ptrdiff_t(auIndices.size() / 3 * 3));
     }
+    geometry.m_uTriangles = geometry.m_auOwnIndices.size() / 3;
     return geometry.m_uTriangles > 0;
 }
 
@@ -297,27 +292,23 @@ std::unique_ptr<SRayGeometry> BatchGeometry(const CTreeBuffer& buffer, int nClas
     if (!TriangleIndices(buffer, *pGeometry))
         return nullptr;
     const std::vector<SMeshVertex>& aVertices = buffer.GetVertices();
-    const std::uint32_t* pEnd = pGeometry->m_pIndices + 3 * pGeometry->m_uTriangles;
-    if (std::any_of(pGeometry->m_pIndices, pEnd, [&aVertices](std::uint32_t u) { return u >= aVertices.size(); }))
+    const std::vector<std::uint32_t>& auIndices = pGeometry->m_auOwnIndices;
+    if (std::any_of(auIndices.begin(), auIndices.end(), [&aVertices](std::uint32_t u) { return u >= aVertices.size(); }))
         return nullptr;
-    pGeometry->m_pVertices = aVertices.data();
     pGeometry->m_uVertices = aVertices.size();
-    if (nClass == 15)
-    {
-        pGeometry->m_afOwnPositions.resize(aVertices.size() * 3);
-        for (std::size_t v = 0; v < aVertices.size(); ++v)
-            for (int a = 0; a < 3; ++a)
-                pGeometry->m_afOwnPositions[3 * v + std::size_t(a)] =
-                    aVertices[v].m_vecPosition[a] + aVertices[v].m_afAnchor[a];
-        pGeometry->m_pPositions = pGeometry->m_afOwnPositions.data();
-        pGeometry->m_uPositionStride = 3 * sizeof(float);
-    }
-    else
-    {
-        pGeometry->m_pPositions = &aVertices.front().m_vecPosition.x;
-        pGeometry->m_uPositionStride = sizeof(SMeshVertex);
-    }
+    pGeometry->m_afOwnPositions.resize(aVertices.size() * 3 + 1);
+    const bool bZone = nClass == 15;
+    for (std::size_t v = 0; v < aVertices.size(); ++v)
+        for (int a = 0; a < 3; ++a)
+            pGeometry->m_afOwnPositions[3 * v + std::size_t(a)] =
+                aVertices[v].m_vecPosition[a] + (bZone ? aVertices[v].m_afAnchor[a] : 0.0f);
     ApplyMaterial(pAssets, nMaterial, IsCutOutClass(nClass), *pGeometry);
+    if (pGeometry->m_nCutOutMaterial >= 0)
+    {
+        pGeometry->m_afTexCoords.resize(aVertices.size() * 2);
+        for (std::size_t v = 0; v < aVertices.size(); ++v)
+            std::copy_n(aVertices[v].m_afTexCoords, 2, &pGeometry->m_afTexCoords[2 * v]);
+    }
     pGeometry->m_bOffset = bOffset;
     return pGeometry;
 }
@@ -330,7 +321,7 @@ std::unique_ptr<SRayGeometry> ForceGeometry(CForceObject& force)
     if (pMesh == nullptr || pMesh->m_pVertices == nullptr || pMesh->m_pIndices == nullptr)
         return nullptr;
     auto pGeometry = std::make_unique<SRayGeometry>();
-    pGeometry->m_afOwnPositions.resize(std::size_t(pMesh->m_uiNumVertices) * 3);
+    pGeometry->m_afOwnPositions.resize(std::size_t(pMesh->m_uiNumVertices) * 3 + 1);
     for (std::uint32_t v = 0; v < pMesh->m_uiNumVertices; ++v)
     {
         const SVector3 p = matWorld.TransformPoint(pMesh->m_pVertices[v].m_vecPosition);
@@ -342,9 +333,6 @@ std::unique_ptr<SRayGeometry> ForceGeometry(CForceObject& force)
         if (std::max({pIndices[i], pIndices[i + 1], pIndices[i + 2]}) < pMesh->m_uiNumVertices)
             pGeometry->m_auOwnIndices.insert(pGeometry->m_auOwnIndices.end(),
                                              {pIndices[i], pIndices[i + 1], pIndices[i + 2]});
-    pGeometry->m_pPositions = pGeometry->m_afOwnPositions.data();
-    pGeometry->m_uPositionStride = 3 * sizeof(float);
-    pGeometry->m_pIndices = pGeometry->m_auOwnIndices.data();
     pGeometry->m_uTriangles = pGeometry->m_auOwnIndices.size() / 3;
     pGeometry->m_uVertices = pMesh->m_uiNumVertices;
     pGeometry->m_bOffset = true;
@@ -356,9 +344,9 @@ std::unique_ptr<SRayGeometry> ForceGeometry(CForceObject& force)
 void AttachGeometry(RTCDevice pDevice, RTCScene pScene, SRayGeometry& geometry, unsigned uIndex)
 {
     RTCGeometry pGeometry = rtcNewGeometry(pDevice, RTC_GEOMETRY_TYPE_TRIANGLE);
-    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, geometry.m_pPositions, 0,
-                               geometry.m_uPositionStride, geometry.m_uVertices);
-    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, geometry.m_pIndices, 0,
+    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, geometry.m_afOwnPositions.data(), 0,
+                               3 * sizeof(float), geometry.m_uVertices);
+    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, geometry.m_auOwnIndices.data(), 0,
                                3 * sizeof(std::uint32_t), geometry.m_uTriangles);
     if (geometry.m_bCull || geometry.m_pAlpha != nullptr)
         rtcSetGeometryIntersectFilterFunction(pGeometry, CutOutFilter);
