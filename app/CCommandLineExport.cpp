@@ -6,13 +6,13 @@
 #include "export/ExportOptionKeys.h"
 #include "export/custom/CTreeGeometryCustomExporter.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/CRayOcclusionDepthRenderer.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
-#include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenGLContext.h"
 
 #include <QFileInfo>
@@ -101,16 +101,15 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     if (bGame && pExporter->UsesRuntimeGrouping())
         sOptions.m_eGrouping = 4;
 
-    // Every export shades its vertices by ambient occlusion, and game exports pack textures and
-    // render billboards, on the graphics card when a context can be had.
+    // Every export shades its vertices by ambient occlusion, cast on the processor with or without
+    // a display; game exports pack textures and render billboards on the graphics card when a
+    // context can be had.
     ZelSysApp* pApp = ZelSysApp::Get();
     const bool bGraphics = pApp != nullptr && COffscreenGLContext::Get().MakeCurrent();
     if (bGraphics)
-    {
         pApp->SetOpenGLAllowed(true);
-        // Before the compute, whose last step renders the volume the levels of detail rank by.
-        COcclusionDepthRenderer::AttachTo(model);
-    }
+    // Before the compute, whose last step casts the volume the levels of detail rank by.
+    CRayOcclusionDepthRenderer::AttachTo(model);
     if (!model.ComputeHeadless(0))
     {
         std::fprintf(stderr, "<arborvane error> The tree [%s] could not be computed.\n",

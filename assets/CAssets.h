@@ -391,6 +391,10 @@ public:
     // Largest side of a material's textures from its Resolution: 1 the OpenGL limit, 2 to 6 from
     // 4096 down to 256, anything else the user's preference.
     static int GetTextureSizeLimit(int nResolution);
+    // The request that builds the material's combined texture nTexture from slots A and B (a
+    // disabled slot contributes nothing), to be loaded by LoadTextureRequest.
+    static STextureStreamRequest CombinedTextureRequest(const SMaterial& material, int nTexture, int nSlotA,
+                                                        int nSlotB);
 
     // Appends "mesh name: file" for every level whose last load failed and whose file is gone.
     void ListMissingMeshFiles(std::vector<std::string>& vOut) const;

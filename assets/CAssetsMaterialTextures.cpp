@@ -292,14 +292,10 @@ void CAssets::LoadMaterialTexturesNow(SMaterial& material)
     }
 }
 
-void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB, bool bImmediate)
+STextureStreamRequest CAssets::CombinedTextureRequest(const SMaterial& material, int nTexture, int nSlotA, int nSlotB)
 {
-    if (nTexture < 0 || nTexture >= c_nCombinedTextures || nSlotA < 0 || nSlotA >= c_nTextureSlots || nSlotB < 0 ||
-        nSlotB >= c_nTextureSlots)
-        return;
     const STextureSlot& slotA = material.Maps[size_t(nSlotA)];
     const STextureSlot& slotB = material.Maps[size_t(nSlotB)];
-
     STextureStreamRequest request;
     request.MaterialID = material.ID;
     request.TextureIndex = nTexture;
@@ -318,6 +314,17 @@ void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlo
         request.FileB = slotB.TexFilename;
         request.GenerateB = *slotB.Generate;
     }
+    return request;
+}
+
+void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlotA, int nSlotB, bool bImmediate)
+{
+    if (nTexture < 0 || nTexture >= c_nCombinedTextures || nSlotA < 0 || nSlotA >= c_nTextureSlots || nSlotB < 0 ||
+        nSlotB >= c_nTextureSlots)
+        return;
+    const STextureSlot& slotA = material.Maps[size_t(nSlotA)];
+    const STextureSlot& slotB = material.Maps[size_t(nSlotB)];
+    STextureStreamRequest request = CombinedTextureRequest(material, nTexture, nSlotA, nSlotB);
 
     // Without a streamer (headless runs, tools) nothing would ever deliver a queued result.
     bImmediate = bImmediate || slotA.m_bLoadImmediately || slotB.m_bLoadImmediately || !m_pTextureStreamer;

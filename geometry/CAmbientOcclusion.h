@@ -35,6 +35,7 @@ public:
     float Sample(const SVector3& vecPoint) const override;
     float ShadeVertex(const SMeshVertex& vertex, bool bTwoSided) const override;
     bool ComputeStats(SAmbientOcclusionStats& stats, const std::vector<SSkinMesh*>& apParts) const override;
+    bool NeedsOpenGL() const override { return !m_pRenderer || m_pRenderer->NeedsOpenGL(); }
 
     // Volume 0, 1 or 2.
     const SAmbientOcclusionVolume& GetVolume(int nIndex) const { return m_aVolumes[std::size_t(nIndex)]; }

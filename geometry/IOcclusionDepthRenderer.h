@@ -19,7 +19,7 @@ struct SOcclusionView
     SMatrix4x4 m_matViewProjection;
 };
 
-// Draws the tree's depth for the occlusion volume; an OpenGL layer implements it.
+// Draws the tree's depth for the occlusion volume, through OpenGL or by casting rays.
 class IOcclusionDepthRenderer
 {
 public:
@@ -31,4 +31,6 @@ public:
     // the caller; other tiles keep their values. False when nothing could be drawn.
     virtual bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize,
                                       int nTile, std::vector<float>& afDepth) = 0;
+    // Whether drawing needs the program's OpenGL context.
+    virtual bool NeedsOpenGL() const { return true; }
 };

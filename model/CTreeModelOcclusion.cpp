@@ -2,14 +2,17 @@
 
 #include "framework/ZelSysApp.h"
 #include "mesh/SSkinMesh.h"
+#include "model/IAmbientOcclusion.h"
 #include "nodes/SAmbientOcclusionStats.h"
 #include "scene/helpers/ZelLight.h"
 
 namespace
 {
 
-bool OcclusionMayRender()
+bool OcclusionMayRender(const IAmbientOcclusion& occlusion)
 {
+    if (!occlusion.NeedsOpenGL())
+        return true;
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && pApp->IsOpenGLAllowed();
 }
@@ -23,21 +26,21 @@ void CTreeModel::SetAmbientOcclusion(std::unique_ptr<IAmbientOcclusion> pOcclusi
 
 bool CTreeModel::ComputeAmbientOcclusion(int nKind)
 {
-    if (!m_pAmbientOcclusion || !OcclusionMayRender())
+    if (!m_pAmbientOcclusion || !OcclusionMayRender(*m_pAmbientOcclusion))
         return false;
     return m_pAmbientOcclusion->Compute(nKind);
 }
 
 bool CTreeModel::BeginAmbientOcclusion(int nKind)
 {
-    if (!m_pAmbientOcclusion || !OcclusionMayRender())
+    if (!m_pAmbientOcclusion || !OcclusionMayRender(*m_pAmbientOcclusion))
         return false;
     return m_pAmbientOcclusion->BeginCompute(nKind);
 }
 
 float CTreeModel::ContinueAmbientOcclusion(int nViews)
 {
-    if (!m_pAmbientOcclusion || !OcclusionMayRender())
+    if (!m_pAmbientOcclusion || !OcclusionMayRender(*m_pAmbientOcclusion))
         return -1.0f;
     return m_pAmbientOcclusion->ContinueCompute(nViews);
 }

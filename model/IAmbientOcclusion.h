@@ -8,8 +8,9 @@ struct SAmbientOcclusionStats;
 struct SMeshVertex;
 struct SSkinMesh;
 
-// The tree's ambient-occlusion volumes. Computing them draws the tree, so a layer above OpenGL
-// implements this and the model owns what it is given; without one every point counts as open.
+// The tree's ambient-occlusion volumes. Computing them draws or casts the tree, so a layer above
+// the model implements this and the model owns what it is given; without one every point counts
+// as open.
 class IAmbientOcclusion
 {
 public:
@@ -37,4 +38,6 @@ public:
     // Openness statistics of the kind-0 volume over every vertex of the parts.
     // false, leaving the record alone, while that volume is empty.
     virtual bool ComputeStats(SAmbientOcclusionStats& stats, const std::vector<SSkinMesh*>& apParts) const = 0;
+    // Whether computing draws through OpenGL, and so waits until the program allows it.
+    virtual bool NeedsOpenGL() const { return true; }
 };

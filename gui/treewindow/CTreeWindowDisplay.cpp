@@ -7,13 +7,13 @@
 #include "framework/ZelMouseState.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/CRayOcclusionDepthRenderer.h"
 #include "gui/kit/CErrorDialog.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
-#include "render/COcclusionDepthRenderer.h"
 #include "render/CTransformManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
@@ -400,7 +400,7 @@ void CTreeWindow::InitializeGL()
     }
     m_pRenderer = std::make_unique<CModelRenderer>(model);
     if (model.GetAmbientOcclusion() == nullptr)
-        COcclusionDepthRenderer::AttachTo(model);
+        CRayOcclusionDepthRenderer::AttachTo(model);
     model.CreateDisplayResources();
     m_display.InitializeGL();
     m_bOcclusionRequested = true;

@@ -6,13 +6,13 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/CRayOcclusionDepthRenderer.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CNodeManipulator.h"
-#include "render/COcclusionDepthRenderer.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
@@ -429,7 +429,7 @@ void CTreeWindow::BeginOcclusion()
 {
     CTreeModel& model = GetModel();
     if (model.GetAmbientOcclusion() == nullptr)
-        COcclusionDepthRenderer::AttachTo(model);
+        CRayOcclusionDepthRenderer::AttachTo(model);
     ZelLight* pLight = model.GetLight();
     if (!model.BeginAmbientOcclusion(pLight != nullptr ? pLight->GetAmbientOcclusionQuality() : 1))
         return;

@@ -1,0 +1,114 @@
+#include "geometry/CRayOcclusionDepthRenderer.h"
+
+#include "framework/SBox.h"
+#include "geometry/CAmbientOcclusion.h"
+#include "model/CTreeModel.h"
+#include "model/document/CDocumentConsoleApp.h"
+#include "model/document/CTreeDocument.h"
+#include "model/generators/GeneratorRowProperty.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+// The headless program's application: generator rows made as the command line makes them.
+class CBenchApp : public CDocumentConsoleApp
+{
+public:
+    ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
+                                      bool /*bSaved*/) override
+    {
+        return CreateGeneratorRowProperty(nKind, pContainer, strKey);
+    }
+};
+
+// The installed oak, computed once for every case, with cast occlusion attached.
+struct SRayOak
+{
+    SRayOak()
+    {
+        static int s_nArgs = 1;
+        static char s_acName[] = "geometry_bench";
+        static char* s_apArgs[] = {s_acName, nullptr};
+        if (QCoreApplication::instance() == nullptr)
+            new QCoreApplication(s_nArgs, s_apArgs);
+        m_app.SetDocument(&m_document);
+        m_bReady = m_document.LoadModel(
+            QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp"), false);
+        if (!m_bReady)
+            return;
+        CRayOcclusionDepthRenderer::AttachTo(m_document.GetModel());
+        m_bReady = m_document.GetModel().ComputeHeadless(0);
+    }
+
+    CBenchApp m_app;
+    CTreeDocument m_document;
+    bool m_bReady = false;
+};
+
+SRayOak* ReadyOak(benchmark::State& state)
+{
+    static SRayOak s_oak;
+    if (s_oak.m_bReady)
+        return &s_oak;
+    state.SkipWithError("the oak could not be computed");
+    return nullptr;
+}
+
+} // namespace
+
+// The oak's whole occlusion of a light quality (1 "Low", 2 "Medium", the light's default and the
+// oak's, 3 "High") as an export bakes it: the scene, 64 cast views, the volume, and the shading
+// of every render vertex.
+void BM_OakRayOcclusion(benchmark::State& state)
+{
+    SRayOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    CTreeModel& model = pOak->m_document.GetModel();
+    const int nKind = int(state.range(0));
+    for (auto _ : state)
+    {
+        if (!model.ComputeAmbientOcclusion(nKind))
+        {
+            state.SkipWithError("no occlusion volume");
+            return;
+        }
+        model.ApplyAmbientOcclusion();
+    }
+}
+BENCHMARK(BM_OakRayOcclusion)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The 64 depth views alone, scene included.
+void BM_OakRayOcclusionDepth(benchmark::State& state)
+{
+    SRayOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    CTreeModel& model = pOak->m_document.GetModel();
+    const CAmbientOcclusion::SKindSettings settings = CAmbientOcclusion::GetKindSettings(1);
+    SBox box;
+    model.GetBoundingBox(box);
+    SVector3 vMinimum, vSize;
+    CAmbientOcclusion::ExtendBox(box, settings.m_nGrid, vMinimum, vSize);
+    const int nPerRow = settings.m_nCanvas / settings.m_nTile;
+    const std::vector<SOcclusionView> aViews = CAmbientOcclusion::BuildViews(1, nPerRow * nPerRow, vMinimum, vSize);
+    std::vector<float> afDepth(std::size_t(settings.m_nCanvas) * std::size_t(settings.m_nCanvas), 1.0f);
+    CRayOcclusionDepthRenderer renderer(model);
+    for (auto _ : state)
+    {
+        if (!renderer.RenderOcclusionDepth(aViews, 0, int(aViews.size()), settings.m_nCanvas, settings.m_nTile, afDepth))
+        {
+            state.SkipWithError("nothing cast");
+            return;
+        }
+        benchmark::DoNotOptimize(afDepth.data());
+    }
+}
+BENCHMARK(BM_OakRayOcclusionDepth)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "geometry/IOcclusionDepthRenderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CTreeModel;
+typedef struct RTCDeviceTy* RTCDevice;
+
+// Casts the tree's occlusion depth views on the processor: one ray per tile pixel through the
+// pixel's centre against the triangles the depth pass of the viewport draws (the batches of the
+// previewed level of detail, the batched leaves and the occluding forces' meshes), cut-outs by
+// their colour texture's alpha at the mip level the graphics card would sample, one-sided
+// materials culled, and the polygon offset of the batched leaves and forces, into the same
+// [0, 1] window depth a 24-bit depth buffer reads back. Needs no display and no context.
+//
+// The scene is built on the first view of a computation and kept for the views that follow, so
+// a computation in steps builds it once; the last view or a recompute of the model releases it.
+class CRayOcclusionDepthRenderer : public IOcclusionDepthRenderer
+{
+public:
+    explicit CRayOcclusionDepthRenderer(CTreeModel& model);
+    ~CRayOcclusionDepthRenderer() override;
+
+    bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize, int nTile,
+                              std::vector<float>& afDepth) override;
+    bool NeedsOpenGL() const override { return false; }
+
+    // Gives the model occlusion volumes cast by this renderer.
+    static void AttachTo(CTreeModel& model);
+
+private:
+    // The triangles the next views are cast against, with their cut-out textures.
+    struct SScene;
+
+    // Null when the ray tracer could not make one.
+    std::unique_ptr<SScene> BuildScene(RTCDevice pDevice) const;
+
+    CTreeModel& m_model;
+    std::unique_ptr<SScene> m_pScene;
+    std::uint32_t m_uComputeCount = 0;
+};

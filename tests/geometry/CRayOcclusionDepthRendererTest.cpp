@@ -1,0 +1,98 @@
+#include "geometry/CRayOcclusionDepthRenderer.h"
+
+#include "framework/SBox.h"
+#include "geometry/CAmbientOcclusion.h"
+#include "tests/support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// The default-quality canvas of the sample's 64 views, cast on nThreads threads.
+std::vector<float> CastCanvas(CTreeModel& model, int nThreads)
+{
+    const CAmbientOcclusion::SKindSettings settings = CAmbientOcclusion::GetKindSettings(1);
+    SBox box;
+    model.GetBoundingBox(box);
+    SVector3 vMinimum, vSize;
+    if (!CAmbientOcclusion::ExtendBox(box, settings.m_nGrid, vMinimum, vSize))
+        return {};
+    const int nPerRow = settings.m_nCanvas / settings.m_nTile;
+    const std::vector<SOcclusionView> aViews = CAmbientOcclusion::BuildViews(1, nPerRow * nPerRow, vMinimum, vSize);
+    std::vector<float> afDepth(std::size_t(settings.m_nCanvas) * std::size_t(settings.m_nCanvas), 1.0f);
+    const int nSaved = omp_get_max_threads();
+    omp_set_num_threads(nThreads);
+    CRayOcclusionDepthRenderer renderer(model);
+    const bool bCast =
+        renderer.RenderOcclusionDepth(aViews, 0, int(aViews.size()), settings.m_nCanvas, settings.m_nTile, afDepth);
+    omp_set_num_threads(nSaved);
+    return bCast ? afDepth : std::vector<float>();
+}
+
+} // namespace
+
+// The same canvas, byte for byte, whatever the number of threads; the tree fills part of it.
+TEST(CRayOcclusionDepthRenderer, CanvasIsTheSameOnOneAndEightThreads)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("VFX/Oak.avp"));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    const std::vector<float> afOne = CastCanvas(tree.Model(), 1);
+    const std::vector<float> afEight = CastCanvas(tree.Model(), 8);
+    ASSERT_FALSE(afOne.empty()) << "nothing was cast";
+    ASSERT_EQ(afOne.size(), afEight.size());
+    EXPECT_EQ(std::memcmp(afOne.data(), afEight.data(), afOne.size() * sizeof(float)), 0);
+    std::size_t uTree = 0;
+    for (float f : afOne)
+    {
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LE(f, 1.0f);
+        uTree += f < 1.0f ? 1 : 0;
+    }
+    EXPECT_GT(uTree, afOne.size() / 10);
+    EXPECT_LT(uTree, afOne.size());
+}
+
+// Without a display the model's occlusion is cast: the volume darkens the crown's inside.
+TEST(CRayOcclusionDepthRenderer, HeadlessModelComputesItsVolume)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    CRayOcclusionDepthRenderer::AttachTo(model);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1));
+    const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(model.GetAmbientOcclusion());
+    ASSERT_NE(pOcclusion, nullptr);
+    const SAmbientOcclusionVolume& volume = pOcclusion->GetVolume(1);
+    ASSERT_FALSE(volume.IsEmpty());
+    SBox box;
+    model.GetBoundingBox(box);
+    const SVector3 vCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const float fInside = volume.Sample(SVector3(vCentre.x, vCentre.y, box.m_vecMin.z + 0.3f * (box.m_vecMax.z - box.m_vecMin.z)));
+    const float fTop = volume.Sample(SVector3(vCentre.x, vCentre.y, box.m_vecMax.z));
+    EXPECT_LT(fInside + 0.2f, fTop) << "inside " << fInside << ", top " << fTop;
+}
+
+// Views outside the canvas or a canvas of the wrong size draw nothing.
+TEST(CRayOcclusionDepthRenderer, RefusesViewsTheCanvasCannotHold)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    CRayOcclusionDepthRenderer renderer(tree.Model());
+    const std::vector<SOcclusionView> aViews =
+        CAmbientOcclusion::BuildViews(1, 4, SVector3(-1.0f, -1.0f, 0.0f), SVector3(2.0f, 2.0f, 2.0f));
+    std::vector<float> afDepth(128 * 128, 1.0f);
+    EXPECT_FALSE(renderer.RenderOcclusionDepth(aViews, 4, 1, 128, 64, afDepth));
+    EXPECT_FALSE(renderer.RenderOcclusionDepth(aViews, 0, 1, 128, 0, afDepth));
+    std::vector<float> afSmall(16, 1.0f);
+    EXPECT_FALSE(renderer.RenderOcclusionDepth(aViews, 0, 1, 128, 64, afSmall));
+    EXPECT_TRUE(renderer.RenderOcclusionDepth(aViews, 0, 4, 128, 64, afDepth));
+}
