@@ -31,4 +31,9 @@ public:
     // the caller; other tiles keep their values. False when nothing could be drawn.
     virtual bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize,
                                       int nTile, std::vector<float>& afDepth) = 0;
+    // Draws share nPart of nParts of view nView's geometry into its tile and lowers that tile's
+    // depth in afDepth to the part's where the part is nearer. A tile that starts at 1 holds, once
+    // every part is drawn, the depth of the whole view drawn at once. False when nothing was drawn.
+    virtual bool RenderOcclusionDepthPart(const std::vector<SOcclusionView>& aViews, int nView, int nPart,
+                                          int nParts, int nSize, int nTile, std::vector<float>& afDepth) = 0;
 };

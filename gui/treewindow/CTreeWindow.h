@@ -581,7 +581,8 @@ public:
     void GenerateCollisionPrimitives();
 
     // The part of a frame that advances the compute, with the view's context current.
-    void RunComputeSlice();
+    // True when there was compute work for it.
+    bool RunComputeSlice();
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;
@@ -839,6 +840,11 @@ private:
     float m_fOcclusionDone = -1.0f;
     std::uint32_t m_uOcclusionCompute = 0;
     float m_fOcclusionViewMs = 0.0f;
+    // A view drawn a share of its batches per turn: the parts it was split in, those still to
+    // draw and the time its drawn parts took.
+    int m_nOcclusionParts = 1;
+    int m_nOcclusionPartsLeft = 0;
+    float m_fOcclusionPartsMs = 0.0f;
     bool m_bLightmapMode = false;
     bool m_bScribedMode = false;
     bool m_bWireframeMode = false;

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -310,7 +311,7 @@ void CTreeWindow::Draw()
     }
 }
 
-void CTreeWindow::RunComputeSlice()
+bool CTreeWindow::RunComputeSlice()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     CTreeModel& model = GetModel();
@@ -332,6 +333,7 @@ void CTreeWindow::RunComputeSlice()
     if (bComputing)
         m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
     frame.Restore();
+    return bComputing;
 }
 
 bool CTreeWindow::IsBusy() const
@@ -354,29 +356,41 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     m_bFramePutOff = false;
     if (IsWatchingEverySlice())
         return false;
+    // Occlusion changes only the shading of a tree already drawn: its progress is in the status
+    // line. A compute shows its tree growing now and then, a fifth of the time at most. A frame of
+    // a big tree costs as much as a slice or more, so the two never share a turn of the loop.
+    const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
+    if (IsBusy() && m_fOcclusionDone < 0.0f && m_nBusySince != 0 &&
+        double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
+    {
+        m_bComputeSliceAhead = true;
+        RequestRedraw();
+        return false;
+    }
     // The slice runs before the frame is decided on, so that a compute an edit starts never runs in a frame.
     const CTreeModel& model = GetModel();
+    bool bSliced = false;
     if (model.IsComputing() || model.NeedsCompute() || model.IsComputePending() || !IsBusy())
     {
         CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
         pWidget->makeCurrent();
-        RunComputeSlice();
+        bSliced = RunComputeSlice();
         pWidget->doneCurrent();
         m_bComputeSliceAhead = true;
     }
     if (!IsBusy())
     {
         m_nBusySince = 0;
-        return false;
+        if (!bSliced)
+            return false;
+        // The finished tree's frame in a turn of its own.
+        RequestRedraw();
+        m_bFramePutOff = true;
+        return true;
     }
     if (m_nBusySince == 0)
         m_nBusySince = ZelMonotonicNanoseconds();
-    // Occlusion changes only the shading of a tree already drawn: its progress is in the status
-    // line. A compute shows its tree growing now and then, a fifth of the time at most.
     const bool bComputing = m_fOcclusionDone < 0.0f;
-    const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
-    if (bComputing && double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
-        return false;
     // The next slice after a turn of the event loop; the occlusion's steps ask for their own.
     if (bComputing)
     {
@@ -431,6 +445,7 @@ void CTreeWindow::BeginOcclusion()
         return;
     m_fOcclusionDone = 0.0f;
     m_fOcclusionViewMs = 0.0f;
+    m_nOcclusionPartsLeft = 0;
     m_uOcclusionCompute = model.GetComputeCount();
     // After this frame: the views draw in the shared offscreen context, a few per turn of the event loop.
     QTimer::singleShot(0, this, [this] { ContinueOcclusion(); });
@@ -450,12 +465,30 @@ void CTreeWindow::ContinueOcclusion()
         RequestRedraw();
         return;
     }
-    // About two frames' worth of views per turn, so that input is still handled in between; one
-    // to learn what a view costs (a view of a big tree on software OpenGL costs as much as a frame).
-    const int nViews = m_fOcclusionViewMs > 0.0f ? std::clamp(int(40.0f / m_fOcclusionViewMs), 1, 64) : 1;
+    // About two frames' worth of views per turn, so that input is still handled in between. A view
+    // that costs more (a big tree on software OpenGL) is drawn a share of its batches per turn; the
+    // first turn draws a share to learn what a view costs.
+    constexpr float kfStepMs = 40.0f;
+    constexpr int knFirstParts = 4;
+    const float fViewMs = m_fOcclusionViewMs;
+    int nViews = 1;
+    // A view's parts all share its batches alike, so the split is chosen only as a view begins.
+    if (m_nOcclusionPartsLeft <= 0)
+    {
+        m_nOcclusionParts = fViewMs <= 0.0f ? knFirstParts : std::clamp(int(std::ceil(fViewMs / kfStepMs)), 1, 64);
+        m_nOcclusionPartsLeft = m_nOcclusionParts > 1 ? m_nOcclusionParts : 0;
+        m_fOcclusionPartsMs = 0.0f;
+        if (m_nOcclusionParts == 1)
+            nViews = std::clamp(int(kfStepMs / fViewMs), 1, 64);
+    }
+    const bool bPart = m_nOcclusionPartsLeft > 0;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
-    const float fDone = model.ContinueAmbientOcclusion(nViews);
-    m_fOcclusionViewMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6) / float(nViews);
+    const float fDone = model.ContinueAmbientOcclusion(nViews, bPart ? m_nOcclusionParts : 1);
+    const float fStepMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    if (!bPart)
+        m_fOcclusionViewMs = fStepMs / float(nViews);
+    else if (m_fOcclusionPartsMs += fStepMs; --m_nOcclusionPartsLeft == 0)
+        m_fOcclusionViewMs = m_fOcclusionPartsMs;
     m_fOcclusionDone = fDone >= 0.0f && fDone < 1.0f ? fDone : -1.0f;
     if (fDone >= 1.0f)
         model.ApplyAmbientOcclusion();

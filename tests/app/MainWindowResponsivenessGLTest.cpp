@@ -87,6 +87,11 @@ TEST(MainWindowResponsiveness, OcclusionLeavesTheLoopTurning)
     // The opened tree's first compute runs in one go; its occlusion starts on its own then.
     ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isValid(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.IsOcclusionRunning(); }, 60000));
+    // Its first turn draws only a share of the first of the 64 views: a view of the whole tree
+    // may cost a software driver more than a turn may take.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOcclusionProgress() > 0.0f || !tree.IsOcclusionRunning(); }, 60000));
+    EXPECT_GT(tree.GetOcclusionProgress(), 0.0f);
+    EXPECT_LT(tree.GetOcclusionProgress(), 1.0f / 65.0f);
     bServed = false;
     bPosted = false;
     bRunning = [&] { return tree.IsOcclusionRunning(); };
