@@ -581,8 +581,7 @@ public:
     void GenerateCollisionPrimitives();
 
     // The part of a frame that advances the compute, with the view's context current.
-    // True when there was compute work for it.
-    bool RunComputeSlice();
+    void RunComputeSlice();
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;

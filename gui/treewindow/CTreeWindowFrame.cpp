@@ -311,7 +311,7 @@ void CTreeWindow::Draw()
     }
 }
 
-bool CTreeWindow::RunComputeSlice()
+void CTreeWindow::RunComputeSlice()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     CTreeModel& model = GetModel();
@@ -333,7 +333,6 @@ bool CTreeWindow::RunComputeSlice()
     if (bComputing)
         m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
     frame.Restore();
-    return bComputing;
 }
 
 bool CTreeWindow::IsBusy() const
@@ -356,41 +355,29 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     m_bFramePutOff = false;
     if (IsWatchingEverySlice())
         return false;
-    // Occlusion changes only the shading of a tree already drawn: its progress is in the status
-    // line. A compute shows its tree growing now and then, a fifth of the time at most. A frame of
-    // a big tree costs as much as a slice or more, so the two never share a turn of the loop.
-    const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
-    if (IsBusy() && m_fOcclusionDone < 0.0f && m_nBusySince != 0 &&
-        double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
-    {
-        m_bComputeSliceAhead = true;
-        RequestRedraw();
-        return false;
-    }
     // The slice runs before the frame is decided on, so that a compute an edit starts never runs in a frame.
     const CTreeModel& model = GetModel();
-    bool bSliced = false;
     if (model.IsComputing() || model.NeedsCompute() || model.IsComputePending() || !IsBusy())
     {
         CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
         pWidget->makeCurrent();
-        bSliced = RunComputeSlice();
+        RunComputeSlice();
         pWidget->doneCurrent();
         m_bComputeSliceAhead = true;
     }
     if (!IsBusy())
     {
         m_nBusySince = 0;
-        if (!bSliced)
-            return false;
-        // The finished tree's frame in a turn of its own.
-        RequestRedraw();
-        m_bFramePutOff = true;
-        return true;
+        return false;
     }
     if (m_nBusySince == 0)
         m_nBusySince = ZelMonotonicNanoseconds();
+    // Occlusion changes only the shading of a tree already drawn: its progress is in the status
+    // line. A compute shows its tree growing now and then, a fifth of the time at most.
     const bool bComputing = m_fOcclusionDone < 0.0f;
+    const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
+    if (bComputing && double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
+        return false;
     // The next slice after a turn of the event loop; the occlusion's steps ask for their own.
     if (bComputing)
     {
