@@ -273,7 +273,7 @@ bool CAmbientOcclusion::BeginCompute(int nKind)
     return m_pPending != nullptr;
 }
 
-float CAmbientOcclusion::ContinueCompute(int nViews)
+float CAmbientOcclusion::ContinueCompute(int nViews, int nParts)
 {
     if (!m_pPending)
         return -1.0f;
@@ -282,12 +282,14 @@ float CAmbientOcclusion::ContinueCompute(int nViews)
     const int nTotal = int(m_pPending->m_aViews.size());
     if (m_pPending->m_nDrawn < nTotal)
     {
-        if (!DrawViews(*m_pPending, nViews))
+        const bool bInParts = m_pPending->m_nPart > 0 || nParts > 1;
+        if (!(bInParts ? DrawViewPart(*m_pPending, nParts) : DrawViews(*m_pPending, nViews)))
         {
             m_pPending.reset();
             return -1.0f;
         }
-        return float(m_pPending->m_nDrawn) / float(nTotal + 1);
+        const float fPart = float(m_pPending->m_nPart) / float(m_pPending->m_nViewParts);
+        return (float(m_pPending->m_nDrawn) + fPart) / float(nTotal + 1);
     }
     const std::unique_ptr<SPendingCompute> pDone = std::move(m_pPending);
     BuildVolume(*pDone);
@@ -321,6 +323,25 @@ bool CAmbientOcclusion::DrawViews(SPendingCompute& compute, int nViews)
                                            compute.m_settings.m_nTile, compute.m_afDepth))
         return false;
     compute.m_nDrawn += nCount;
+    return true;
+}
+
+bool CAmbientOcclusion::DrawViewPart(SPendingCompute& compute, int nParts)
+{
+    if (compute.m_nDrawn >= int(compute.m_aViews.size()))
+        return false;
+    // The share of the geometry a part draws follows from the count: it stays for the whole view.
+    if (compute.m_nPart == 0)
+        compute.m_nViewParts = std::max(nParts, 1);
+    if (!m_pRenderer->RenderOcclusionDepthPart(compute.m_aViews, compute.m_nDrawn, compute.m_nPart,
+                                               compute.m_nViewParts, compute.m_settings.m_nCanvas,
+                                               compute.m_settings.m_nTile, compute.m_afDepth))
+        return false;
+    if (++compute.m_nPart >= compute.m_nViewParts)
+    {
+        compute.m_nPart = 0;
+        ++compute.m_nDrawn;
+    }
     return true;
 }
 

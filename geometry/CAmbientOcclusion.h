@@ -29,7 +29,7 @@ public:
 
     bool Compute(int nKind) override;
     bool BeginCompute(int nKind) override;
-    float ContinueCompute(int nViews) override;
+    float ContinueCompute(int nViews, int nParts) override;
     void Apply() override;
     void Clear() override;
     float Sample(const SVector3& vecPoint) const override;
@@ -68,12 +68,17 @@ private:
         std::vector<SOcclusionView> m_aViews;
         std::vector<float> m_afDepth;
         int m_nDrawn = 0;
+        // The parts of view m_nDrawn drawn so far, of the m_nViewParts it began with.
+        int m_nPart = 0;
+        int m_nViewParts = 1;
     };
 
     // The views of the kind around the tree as it is; null when there is nothing to draw.
     std::unique_ptr<SPendingCompute> PlanCompute(int nKind) const;
     // Up to nViews more views; false when none was left or drawing failed.
     bool DrawViews(SPendingCompute& compute, int nViews);
+    // The next part of the view in parts, or of the next view split in nParts.
+    bool DrawViewPart(SPendingCompute& compute, int nParts);
     // From every view's depth: linearised, dilated, tested cell by cell and blurred.
     void BuildVolume(SPendingCompute& pending);
 

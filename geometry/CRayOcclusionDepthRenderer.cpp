@@ -540,3 +540,31 @@ bool CRayOcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusi
         m_pScene.reset();
     return true;
 }
+
+bool CRayOcclusionDepthRenderer::RenderOcclusionDepthPart(const std::vector<SOcclusionView>& aViews, int nView,
+                                                          int nPart, int nParts, int nSize, int nTile,
+                                                          std::vector<float>& afDepth)
+{
+    const int nPerRow = nTile > 0 ? nSize / nTile : 0;
+    if (nParts < 1 || nPart < 0 || nPart >= nParts || nView < 0 || nView >= int(aViews.size()) || nPerRow <= 0 ||
+        nView >= nPerRow * nPerRow || afDepth.size() != std::size_t(nSize) * std::size_t(nSize))
+        return false;
+    if (nPart > 0)
+        return true;
+    // The tile as it was, so that the cast only ever lowers it.
+    const int x0 = nView % nPerRow * nTile;
+    const int y0 = nView / nPerRow * nTile;
+    std::vector<float> afBefore(std::size_t(nTile) * std::size_t(nTile));
+    for (int y = 0; y < nTile; ++y)
+        std::copy_n(afDepth.begin() + std::ptrdiff_t(std::size_t(y0 + y) * std::size_t(nSize) + std::size_t(x0)), nTile,
+                    afBefore.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(nTile)));
+    if (!RenderOcclusionDepth(aViews, nView, 1, nSize, nTile, afDepth))
+        return false;
+    for (int y = 0; y < nTile; ++y)
+        for (int x = 0; x < nTile; ++x)
+        {
+            float& fDepth = afDepth[std::size_t(y0 + y) * std::size_t(nSize) + std::size_t(x0 + x)];
+            fDepth = std::min(fDepth, afBefore[std::size_t(y) * std::size_t(nTile) + std::size_t(x)]);
+        }
+    return true;
+}

@@ -26,6 +26,9 @@ public:
 
     bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize, int nTile,
                               std::vector<float>& afDepth) override;
+    // A cast view is cheap: the first part casts the whole view, the others add nothing.
+    bool RenderOcclusionDepthPart(const std::vector<SOcclusionView>& aViews, int nView, int nPart, int nParts,
+                                  int nSize, int nTile, std::vector<float>& afDepth) override;
     bool NeedsOpenGL() const override { return false; }
 
     // Gives the model occlusion volumes cast by this renderer.

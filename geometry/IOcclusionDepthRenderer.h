@@ -33,4 +33,9 @@ public:
                                       int nTile, std::vector<float>& afDepth) = 0;
     // Whether drawing needs the program's OpenGL context.
     virtual bool NeedsOpenGL() const { return true; }
+    // Draws share nPart of nParts of view nView's geometry into its tile and lowers that tile's
+    // depth in afDepth to the part's where the part is nearer. A tile that starts at 1 holds, once
+    // every part is drawn, the depth of the whole view drawn at once. False when nothing was drawn.
+    virtual bool RenderOcclusionDepthPart(const std::vector<SOcclusionView>& aViews, int nView, int nPart,
+                                          int nParts, int nSize, int nTile, std::vector<float>& afDepth) = 0;
 };

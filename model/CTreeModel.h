@@ -664,7 +664,7 @@ public:
     bool ComputeAmbientOcclusion(int nKind);
     // The same in steps (see IAmbientOcclusion): false, or below 0, where it cannot render.
     bool BeginAmbientOcclusion(int nKind);
-    float ContinueAmbientOcclusion(int nViews);
+    float ContinueAmbientOcclusion(int nViews, int nParts = 1);
     // The light's quality computed and written into the render vertices; false when nothing was
     // rendered (no volumes attached, no OpenGL, no geometry).
     bool RenderAmbientOcclusionAtLightQuality();

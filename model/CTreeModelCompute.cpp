@@ -625,10 +625,12 @@ void CTreeModel::StartNextPass()
 
 bool CTreeModel::ComputeGenerators(bool& bChanged)
 {
+    // One budget for the whole slice, whichever generators and passes it takes in: a generator
+    // that starts late in the slice still computes a node before it stops.
     ZelTimer sliceTimer;
+    sliceTimer.Start();
     for (;;)
     {
-        sliceTimer.Start();
         if (m_bNewPassDue)
             StartNextPass();
 
@@ -744,7 +746,17 @@ bool CTreeModel::ComputeGenerators(bool& bChanged)
         }
 
         if (m_aQueue.empty() && !m_bNewPassDue && m_setWaitingGenerators.empty())
+        {
+            // Finishing a big tree (bones, wind, batched leaves) costs a good share of a slice: a
+            // slice that has spent its budget leaves it to the next one.
+            if (bChanged && !m_bMustFinish && sliceTimer.GetElapsedMsNow() > GetComputeBudget())
+            {
+                m_eComputeStyle = 1;
+                StopSlice();
+                return true;
+            }
             return CompleteCompute(bChanged);
+        }
         // An empty queue with generators still waiting needs the next pass.
         if (m_aQueue.empty() && !m_bNewPassDue)
             m_bNewPassDue = true;

@@ -38,11 +38,11 @@ bool CTreeModel::BeginAmbientOcclusion(int nKind)
     return m_pAmbientOcclusion->BeginCompute(nKind);
 }
 
-float CTreeModel::ContinueAmbientOcclusion(int nViews)
+float CTreeModel::ContinueAmbientOcclusion(int nViews, int nParts)
 {
     if (!m_pAmbientOcclusion || !OcclusionMayRender(*m_pAmbientOcclusion))
         return -1.0f;
-    return m_pAmbientOcclusion->ContinueCompute(nViews);
+    return m_pAmbientOcclusion->ContinueCompute(nViews, nParts);
 }
 
 bool CTreeModel::RenderAmbientOcclusionAtLightQuality()

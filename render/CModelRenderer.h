@@ -132,6 +132,9 @@ public:
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
     // Triangles (or quads) of the tree the last main pass in a view drew.
     std::uint64_t GetDrawnPrimitiveCount() const { return m_uiDrawnPrimitives; }
+    // Depth passes from now on draw only every nParts-th batch, from batch nPart on, so that one
+    // view of a big tree can be drawn over several turns; (0, 1) draws every batch again.
+    void SetDepthPart(int nPart, int nParts);
 
 private:
     // The wind kind the vertex stage moves the tree by in this frame (9 for none): the wind object's
@@ -183,4 +186,8 @@ private:
     CFrustumCull m_frustum;
     bool m_bCulling = false;
     std::uint64_t m_uiDrawnPrimitives = 0;
+    int m_nDepthPart = 0;
+    int m_nDepthParts = 1;
+    // Depth batches met since the part was set.
+    int m_nDepthBatch = 0;
 };

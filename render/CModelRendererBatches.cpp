@@ -15,6 +15,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -168,6 +169,8 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         return;
     if (nKind > DrawPoints)
         return;
+    if (nKind == DrawDepth && m_nDepthParts > 1 && m_nDepthBatch++ % m_nDepthParts != m_nDepthPart)
+        return;
     if (nKind == DrawPick)
     {
         batch.m_nPickId = std::int32_t(uiPickCounter);
@@ -198,6 +201,13 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)
         g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
+}
+
+void CModelRenderer::SetDepthPart(int nPart, int nParts)
+{
+    m_nDepthParts = std::max(nParts, 1);
+    m_nDepthPart = std::clamp(nPart, 0, m_nDepthParts - 1);
+    m_nDepthBatch = 0;
 }
 
 bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep,

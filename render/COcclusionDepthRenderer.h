@@ -13,6 +13,8 @@ public:
 
     bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize, int nTile,
                               std::vector<float>& afDepth) override;
+    bool RenderOcclusionDepthPart(const std::vector<SOcclusionView>& aViews, int nView, int nPart, int nParts,
+                                  int nSize, int nTile, std::vector<float>& afDepth) override;
 
     // Gives the model occlusion volumes drawn by this renderer.
     static void AttachTo(CTreeModel& model);
@@ -21,6 +23,12 @@ public:
     static bool RenderAtLightQuality(CTreeModel& model);
 
 private:
+    struct SPass;
+    // The offscreen target of nSize bound and the model set to draw depth; false when no context.
+    bool BeginPass(SPass& pass, int nSize);
+    void EndPass(SPass& pass);
+    // One view into its tile at (x0, y0) of the bound target, the occluding forces with it or not.
+    void DrawView(const SOcclusionView& record, int x0, int y0, int nTile, bool bForces);
     // Under the view's matrices already loaded.
     void DrawOccludingForces();
 

@@ -87,8 +87,13 @@ struct SOakWindow
         if (!QTest::qWaitFor([&] { return model.IsComputeFinished() && !IsComputing(model); }, 1200000))
             return;
         tree.CancelOcclusion();
-        // The view's first frame, which uploads the tree, is no part of the measure.
-        m_pWindow->GetActiveTreeWindow()->GetFrame()->GetDisplayWidget()->grabFramebuffer();
+        // The view's first frame, which uploads the tree, is no part of the measure, nor are the
+        // plain frames a new view paints before it.
+        for (int nFrame = 0; nFrame < 6; ++nFrame)
+        {
+            QCoreApplication::processEvents();
+            m_pWindow->GetActiveTreeWindow()->GetFrame()->GetDisplayWidget()->grabFramebuffer();
+        }
         m_pTree = &tree;
     }
     std::unique_ptr<MainWindow> m_pWindow;
@@ -107,9 +112,13 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
     CTreeModel& model = oak.m_pTree->GetModel();
     // The trunk's length, as the property bar edits it: the whole tree grows again.
     CSplineProperty* pLength = nullptr;
+    CGenerator* pTrunk = nullptr;
     for (CGenerator* pGenerator : model.GetGenerators())
         if (pLength == nullptr)
+        {
             pLength = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Spine:Length:Absolute"));
+            pTrunk = pGenerator;
+        }
     if (pLength == nullptr)
     {
         state.SkipWithError("the oak has no trunk length");
@@ -123,6 +132,8 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
         state.PauseTiming();
         const std::uint32_t uComputes = model.GetComputeCount();
         pLength->SetValue(fLength * (++nEdit % 2 == 1 ? 1.1f : 1.0f));
+        // As the property bar hands the edit on, without waiting for whichever timer comes first.
+        pTrunk->Refresh();
         oak.m_pWindow->RequestIdle(1.0f);
         oak.m_pWindow->RequestRedraw();
         state.ResumeTiming();

@@ -839,6 +839,11 @@ private:
     float m_fOcclusionDone = -1.0f;
     std::uint32_t m_uOcclusionCompute = 0;
     float m_fOcclusionViewMs = 0.0f;
+    // A view drawn a share of its batches per turn: the parts it was split in, those still to
+    // draw and the time its drawn parts took.
+    int m_nOcclusionParts = 1;
+    int m_nOcclusionPartsLeft = 0;
+    float m_fOcclusionPartsMs = 0.0f;
     bool m_bLightmapMode = false;
     bool m_bScribedMode = false;
     bool m_bWireframeMode = false;

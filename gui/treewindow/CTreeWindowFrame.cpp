@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -435,6 +436,7 @@ void CTreeWindow::BeginOcclusion()
         return;
     m_fOcclusionDone = 0.0f;
     m_fOcclusionViewMs = 0.0f;
+    m_nOcclusionPartsLeft = 0;
     m_uOcclusionCompute = model.GetComputeCount();
     // After this frame: the views draw in the shared offscreen context, a few per turn of the event loop.
     QTimer::singleShot(0, this, [this] { ContinueOcclusion(); });
@@ -454,12 +456,30 @@ void CTreeWindow::ContinueOcclusion()
         RequestRedraw();
         return;
     }
-    // About two frames' worth of views per turn, so that input is still handled in between; one
-    // to learn what a view costs (a view of a big tree on software OpenGL costs as much as a frame).
-    const int nViews = m_fOcclusionViewMs > 0.0f ? std::clamp(int(40.0f / m_fOcclusionViewMs), 1, 64) : 1;
+    // About two frames' worth of views per turn, so that input is still handled in between. A view
+    // that costs more (a big tree on software OpenGL) is drawn a share of its batches per turn; the
+    // first turn draws a share to learn what a view costs.
+    constexpr float kfStepMs = 40.0f;
+    constexpr int knFirstParts = 4;
+    const float fViewMs = m_fOcclusionViewMs;
+    int nViews = 1;
+    // A view's parts all share its batches alike, so the split is chosen only as a view begins.
+    if (m_nOcclusionPartsLeft <= 0)
+    {
+        m_nOcclusionParts = fViewMs <= 0.0f ? knFirstParts : std::clamp(int(std::ceil(fViewMs / kfStepMs)), 1, 64);
+        m_nOcclusionPartsLeft = m_nOcclusionParts > 1 ? m_nOcclusionParts : 0;
+        m_fOcclusionPartsMs = 0.0f;
+        if (m_nOcclusionParts == 1)
+            nViews = std::clamp(int(kfStepMs / fViewMs), 1, 64);
+    }
+    const bool bPart = m_nOcclusionPartsLeft > 0;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
-    const float fDone = model.ContinueAmbientOcclusion(nViews);
-    m_fOcclusionViewMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6) / float(nViews);
+    const float fDone = model.ContinueAmbientOcclusion(nViews, bPart ? m_nOcclusionParts : 1);
+    const float fStepMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    if (!bPart)
+        m_fOcclusionViewMs = fStepMs / float(nViews);
+    else if (m_fOcclusionPartsMs += fStepMs; --m_nOcclusionPartsLeft == 0)
+        m_fOcclusionViewMs = m_fOcclusionPartsMs;
     m_fOcclusionDone = fDone >= 0.0f && fDone < 1.0f ? fDone : -1.0f;
     if (fDone >= 1.0f)
         model.ApplyAmbientOcclusion();

@@ -70,12 +70,13 @@ float GetSliceBudget(const CTreeModel* pModel)
     return pModel != nullptr ? pModel->GetComputeBudget() : CTreeModel::kfUnlimitedBudget;
 }
 
-// A sliced compute stops past its slice budget; any other stops once it has run too long in all.
+// A sliced compute stops past its slice budget; any other stops once it has run too long in all,
+// which for a compute between turns of the window is a slice's worth, as between generators.
 bool IsOverBudget(const ZelTimer& sliceTimer, const ZelTimer& computeTimer, bool bSliced, float fBudget)
 {
     if (bSliced)
         return sliceTimer.GetElapsedMsNow() > fBudget;
-    return computeTimer.GetElapsedMsNow() > kfUnslicedLimitMs;
+    return computeTimer.GetElapsedMsNow() > std::min(kfUnslicedLimitMs, fBudget);
 }
 
 // The position on the model's timeline, 0 at the first frame and 1 at the last.
@@ -459,7 +460,6 @@ bool CGenerator::ComputeOrderedNodes(SBox& boxBounds, bool& bChanged, ZelTimer& 
             apSourceForces.push_back(entry.m_pForce);
     }
 
-    sliceTimer.Start();
     const int nSorted = int(apSorted.size());
     for (int i = std::max(0, m_nResumeIndex); i < nSorted; ++i)
     {
@@ -488,7 +488,6 @@ bool CGenerator::ComputeSerialNodes(SBox& boxBounds, bool& bChanged, ZelTimer& s
                                     const ZelTimer& computeTimer, bool bSliced)
 {
     const float fBudget = GetSliceBudget(m_pModel);
-    sliceTimer.Start();
     const int nNodes = int(m_apNodes.size());
     for (int i = std::max(0, m_nResumeIndex); i < nNodes; ++i)
     {
@@ -534,7 +533,6 @@ bool CGenerator::ComputeParallelNodes(SBox& boxBounds, bool& bChanged, ZelTimer&
     std::atomic<int> nFirstChanged{nNodes};
     // The first node a stop left out; the next slice must start there at the latest.
     std::atomic<int> nFirstSkipped{nNodes};
-    sliceTimer.Start();
     // A slice that cannot run out (a compute that must finish) forks once: each fork waits for
     // the whole team, which on a busy machine costs more than small nodes do.
     const bool bUnbounded = bSliced && fBudget >= CTreeModel::kfUnlimitedBudget;

@@ -1,5 +1,6 @@
 #include "scene/helpers/CProjector.h"
 
+#include "framework/PropertyKeyDescriptions.h"
 #include "framework/SBox.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -141,6 +142,45 @@ void CProjector::Update()
         pApp->RequestPropertyBarRefresh(true, false);
         pApp->RequestRedraw();
     }
+}
+
+QString CProjector::GetPropertyDescription(ZelProperty* pProperty)
+{
+    static const SPropertyKeyText s_aDescriptions[] = {
+        {"Ray Casting:Attributes:Angle threshold",
+         "Least cosine between a ray and the face it hits for the hit to count (-1 takes every hit)"},
+        {"Ray Casting:Attributes:Blockers", "Whether the other generators' geometry stops rays before they reach a target"},
+        {"Ray Casting:Attributes:Direction", "Whether rays run away from the shape or back towards it"},
+        {"Ray Casting:Attributes:Distance", "Length of each ray, and the size of the sphere, cylinder, capsule and spot"},
+        {"Ray Casting:Attributes:Fuzziness", "How far each ray's direction is scattered at random (0 keeps it straight)"},
+        {"Ray Casting:Base Generators:Filter", "Wildcard pattern of the names of the generators that place nodes at the hits"},
+        {"Ray Casting:Base Generators:Style", "Whether the generators that place nodes at the hits are ticked in a list or matched by a filter"},
+        {"Ray Casting:Count:+ Relative", "Rays added per unit of the shape's size, on top of the absolute count"},
+        {"Ray Casting:Count:Absolute", "Number of rays cast"},
+        {"Ray Casting:Target Generators:Filter", "Wildcard pattern of the names of the generators whose geometry the rays hit"},
+        {"Ray Casting:Target Generators:Style", "Whether the generators the rays hit are ticked in a list or matched by a filter"},
+        {"Settings:Icon scale", "Size of the projector's icon"},
+        {"Settings:Status", "Lets the projector cast rays, or switches it off and drops its hits"},
+        {"Shape:Angle", "Half-angle of the spot's cone, as a share of 90 degrees"},
+        {"Shape:Height", "Height of the rectangle the rays start from"},
+        {"Shape:Length", "Length of the cylinder or capsule along its axis"},
+        {"Shape:Radius", "Radius of the disk the rays start from"},
+        {"Shape:Type", "Shape the rays are cast from: disk, rectangle, sphere, cylinder, capsule or spot"},
+        {"Shape:Width", "Width of the rectangle the rays start from"},
+    };
+    if (pProperty == nullptr)
+        return QString();
+    const QString strKey = pProperty->GetName();
+    const QString strText = FindPropertyKeyText(s_aDescriptions, strKey);
+    if (!strText.isEmpty())
+        return strText;
+    // One switch per generator of the tree.
+    for (const SwitchMap* pMap : {&m_mapTargetSwitches, &m_mapBaseSwitches})
+        for (const auto& entry : *pMap)
+            if (entry.second == pProperty)
+                return pMap == &m_mapTargetSwitches ? QStringLiteral("Lets the rays hit this generator's geometry")
+                                                   : QStringLiteral("Places this generator's nodes where the rays hit");
+    return ZelDisplayObject::GetPropertyDescription(pProperty);
 }
 
 bool CProjector::IsPropertyShown(ZelProperty* pProperty)

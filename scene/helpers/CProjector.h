@@ -84,6 +84,7 @@ public:
     QString GetTypeKey() const override;
     void Update() override;
     bool IsPropertyShown(ZelProperty* pProperty) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
     // The icon in the first pass; when selected, the outline of the shape and the last rays.
     bool Supports3DRendering() const override;
     void Draw(int nLevel, bool bSkip, const SCameraView& view, bool bOverlayPass) override;

@@ -49,6 +49,7 @@ public:
     void Update() override;
     void OnPropertyAction(ZelProperty* pProperty) override;
     bool IsActionProperty(ZelProperty* pProperty) override;
+    QString GetPropertyDescription(ZelProperty* pProperty) override;
     // Which rows the property bar shows in the current mode; greys rows of switched-off groups.
     bool IsPropertyShown(ZelProperty* pProperty) override;
     // The rotation is the wind direction.

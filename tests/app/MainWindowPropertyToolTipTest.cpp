@@ -10,8 +10,10 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/helpers/CProjector.h"
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -194,6 +196,10 @@ TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
             aObjects.emplace_back("camera", pCamera);
         if (model.GetLight() != nullptr)
             aObjects.emplace_back("light", model.GetLight());
+        if (model.GetFan() != nullptr)
+            aObjects.emplace_back("wind", model.GetFan());
+        for (ZelDisplayObject* pProjector : model.GetProjectors())
+            aObjects.emplace_back("projector", pProjector);
         for (const auto& [strType, pObject] : aObjects)
         {
             astrTypes.insert(strType);
@@ -220,12 +226,32 @@ TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
         if (CForceObject::IsKnownType(nType))
             aMade.emplace_back("force " + std::to_string(nType), model.CreateForce(nType));
     aMade.emplace_back("camera", model.CreateSceneCamera());
+    for (std::int32_t nShape = CProjector::kDisk; nShape <= CProjector::kSpot; ++nShape)
+        aMade.emplace_back("projector " + std::to_string(nShape), model.CreateProjector(nShape));
     for (const auto& [strType, pObject] : aMade)
     {
         ASSERT_NE(pObject, nullptr) << strType;
         astrTypes.insert(strType);
         for (const std::string& strKey : RowsWithoutToolTip(window, model, pObject, nRows))
             aMissing[strType].insert(strKey);
+    }
+
+    // The wind object shows other rows in each of its modes, and other rows again with its groups on.
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    ZelProperty* pMode = pFan->FindProperty(QStringLiteral("Settings:Mode"));
+    ASSERT_NE(pMode, nullptr);
+    for (const std::int32_t nMode : {CFan::knModeVfx, CFan::knModeGames, CFan::knModeLegacy, CFan::knModeLumberyard})
+    {
+        pMode->SetInt(nMode);
+        for (int i = 0; i < pFan->GetPropertyCount(); ++i)
+            if (ZelProperty* pProperty = pFan->GetProperty(i);
+                pProperty->GetType() == PT_BOOLEAN && pProperty->GetName().endsWith(QLatin1String(":Enabled")))
+                pProperty->SetBool(true);
+        pFan->Refresh();
+        astrTypes.insert("wind");
+        for (const std::string& strKey : RowsWithoutToolTip(window, model, pFan, nRows))
+            aMissing["wind " + std::to_string(nMode)].insert(strKey);
     }
 
     std::string strReport;

@@ -87,16 +87,31 @@ TEST(MainWindowResponsiveness, OcclusionLeavesTheLoopTurning)
     // The opened tree's first compute runs in one go; its occlusion starts on its own then.
     ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isValid(); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.IsOcclusionRunning(); }, 60000));
+    // Its first turn draws only a share of the first of the 64 views: a view of the whole tree
+    // may cost a software driver more than a turn may take.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOcclusionProgress() > 0.0f || !tree.IsOcclusionRunning(); }, 60000));
+    EXPECT_GT(tree.GetOcclusionProgress(), 0.0f);
+    EXPECT_LT(tree.GetOcclusionProgress(), 1.0f / 65.0f);
     bServed = false;
     bPosted = false;
-    bRunning = [&] { return tree.IsOcclusionRunning(); };
-    watch.Watch([&] { return !tree.IsOcclusionRunning(); }, 60);
-    ASSERT_TRUE(tree.IsOcclusionRunning()) << "the occlusion ended before the loop had turned 60 times";
+    bool bStatus = false;
+    bRunning = [&] {
+        bStatus = bStatus ||
+                  window.statusBar()->currentMessage().startsWith(QStringLiteral("Computing ambient occlusion"));
+        return tree.IsOcclusionRunning();
+    };
+    // Cast on the processor, the Oak's occlusion takes a fraction of a second, still over several turns.
+    watch.Watch([&] { return !tree.IsOcclusionRunning(); }, 1000000);
+    EXPECT_FALSE(tree.IsOcclusionRunning());
+    EXPECT_GE(watch.m_nTurns, 3) << "the occlusion ran in " << watch.m_nTurns << " turns";
     EXPECT_TRUE(bPosted && bServed);
-    EXPECT_LE(watch.m_nFrames * 10, watch.m_nTurns) << watch.m_nFrames << " frames in " << watch.m_nTurns << " turns";
-    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(QStringLiteral("Computing ambient occlusion")))
-        << qPrintable(window.statusBar()->currentMessage());
+    EXPECT_TRUE(bStatus);
+    EXPECT_LE(watch.m_nFrames * 3, watch.m_nTurns) << watch.m_nFrames << " frames in " << watch.m_nTurns << " turns";
 
+    // Started again, Escape in the viewport stops it.
+    tree.StartOcclusion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOcclusionProgress() > 0.0f || !tree.IsOcclusionRunning(); }, 60000));
+    ASSERT_TRUE(tree.IsOcclusionRunning());
     QTest::keyClick(pView, Qt::Key_Escape);
     EXPECT_FALSE(tree.IsOcclusionRunning());
 

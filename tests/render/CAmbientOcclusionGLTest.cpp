@@ -114,6 +114,29 @@ TEST(CAmbientOcclusion, CrownIsDarkerInsideThanAtItsRim)
     EXPECT_TRUE(volume.m_aCells == aOneShot);
     EXPECT_LT(model.ContinueAmbientOcclusion(5), 0.0f) << "nothing left to draw";
 
+    // Each view a share of its batches per step, as the window draws a big tree: the same volume
+    // to the bit, also when the count of parts changes between views and a whole view comes between.
+    ASSERT_TRUE(model.BeginAmbientOcclusion(1));
+    fShare = 0.0f;
+    nSteps = 0;
+    for (const int nParts : {3, 3, 3, 2, 1, 1, 7, 7})
+    {
+        const float fNext = model.ContinueAmbientOcclusion(1, nParts);
+        ASSERT_GT(fNext, fShare) << nParts;
+        ASSERT_LT(fNext, 1.0f);
+        fShare = fNext;
+    }
+    EXPECT_NEAR(fShare, (3.0f + 2.0f / 7.0f) / 65.0f, 1e-5f)
+        << "a view in 3 parts, one begun in 2 that ends in 2, a whole one and 2 parts of 7";
+    while (fShare < 1.0f && nSteps < 2000)
+    {
+        const float fNext = model.ContinueAmbientOcclusion(1, 5);
+        ASSERT_GT(fNext, fShare);
+        fShare = fNext;
+        ++nSteps;
+    }
+    EXPECT_TRUE(volume.m_aCells == aOneShot);
+
     // An export shades its vertices from the same volume.
     {
         CTreeGeometry geometry(model, SExportOptions());
