@@ -385,28 +385,19 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
     {
         if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
             continue;
-        if (CNode* pBatchNode = pGenerator->GetBatchNode())
+        // The batched leaves: one leaf class, drawn with the polygon offset of batches.
+        int nLeafClass = knBatchedLeafClass;
+        if (pGenerator->GetBatchNode() != nullptr)
         {
-            // The batched leaves: one leaf class, drawn with the polygon offset of batches.
             pGenerator->RefreshBatchBuffers();
             ZelProperty* pGroup = pGenerator->FindProperty(u"Wind:Group");
-            const int nClass = pGroup != nullptr && pGroup->GetInt() == 1 ? knSecondLeafClass : knBatchedLeafClass;
-            std::vector<CTreeBuffer*> apBuffers;
-            std::vector<std::int32_t> anMaterials;
-            std::vector<bool> abLeaves;
-            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
-            for (std::size_t i = 0; i < apBuffers.size(); ++i)
-                if (apBuffers[i] != nullptr)
-                    add(BatchGeometry(*apBuffers[i], nClass, anMaterials[i], true, pAssets));
-            continue;
+            nLeafClass = pGroup != nullptr && pGroup->GetInt() == 1 ? knSecondLeafClass : knBatchedLeafClass;
         }
-        const std::vector<CGenerator::RenderRow>& aRows = pGenerator->GetRenderRows();
-        if (std::size_t(nRow) >= aRows.size())
-            continue;
-        for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
-            for (const auto& [key, pBatch] : bucket)
-                if (pBatch)
-                    add(BatchGeometry(*pBatch, key.first, int(key.second), false, pAssets));
+        pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
+                                                 std::int32_t nMaterial) {
+            if (pBuffer != nullptr)
+                add(BatchGeometry(*pBuffer, bBatched ? nLeafClass : nClass, nMaterial, bBatched, pAssets));
+        });
     }
     // Geometry forces joined to the tree or standing beside it as occluders.
     for (CForceObject* pForce : m_model.GetForces())

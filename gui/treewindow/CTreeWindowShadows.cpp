@@ -98,33 +98,17 @@ void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObj
         auKey.push_back(pBuffer != nullptr ? (std::uint64_t(pBuffer->GetRevision()) << 1 | (pBuffer->HasGeometry() ? 1 : 0))
                                            : 0);
     };
-    std::vector<CTreeBuffer*> apBuffers;
-    std::vector<std::int32_t> anMaterials;
-    std::vector<bool> abLeaves;
     for (CGenerator* pGenerator : model.GetComputeOrder())
     {
         if (pGenerator == nullptr)
             continue;
         auKey.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(pGenerator)));
         auKey.push_back((pGenerator->IsHiddenOrIsolated() ? 1u : 0u) | (pGenerator->AreBatchBuffersDirty() ? 2u : 0u));
-        if (CNode* pBatchNode = pGenerator->GetBatchNode())
-        {
-            apBuffers.clear();
-            anMaterials.clear();
-            abLeaves.clear();
-            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
-            for (std::size_t i = 0; i < apBuffers.size(); ++i)
-                AddBuffer(apBuffers[i], std::uint32_t(i < anMaterials.size() ? anMaterials[i] : -1));
-            continue;
-        }
-        const std::vector<CGenerator::RenderRow>& aRows = pGenerator->GetRenderRows();
-        if (std::size_t(nRow) >= aRows.size())
-            continue;
-        for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
-        {
-            for (const auto& [key, pBatch] : bucket)
-                AddBuffer(pBatch.get(), std::uint64_t(std::uint32_t(key.first)) << 32 | key.second);
-        }
+        pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
+                                                 std::int32_t nMaterial) {
+            AddBuffer(pBuffer, bBatched ? std::uint64_t(std::uint32_t(nMaterial))
+                                        : std::uint64_t(std::uint32_t(nClass)) << 32 | std::uint32_t(nMaterial));
+        });
     }
 }
 

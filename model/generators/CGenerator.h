@@ -439,6 +439,10 @@ public:
     CNode* GetBatchNode() const { return m_pBatchNode.get(); }
     // One row per level of detail, one bucket per thread of the render-row refresh.
     const std::vector<RenderRow>& GetRenderRows() const { return m_aRenderRows; }
+    // Every buffer drawn at level nRow: the batch node's buffers (bBatched, class -1) or the row's
+    // batches by class and material. A buffer may be null.
+    void ForEachDrawnBuffer(int nRow, const std::function<void(CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
+                                                               std::int32_t nMaterial)>& visit) const;
     // Hovering the generator itself highlights all its batches, hovering a node only the node's.
     bool IsWholeGeneratorHighlighted() const { return m_bWholeGeneratorHighlighted; }
     void SetWholeGeneratorHighlighted(bool bWhole) { m_bWholeGeneratorHighlighted = bWhole; }

@@ -681,3 +681,23 @@ void CGenerator::DeferRenderRows()
     m_bDirty = false;
     m_bRefreshRenderRows = false;
 }
+
+void CGenerator::ForEachDrawnBuffer(
+    int nRow, const std::function<void(CTreeBuffer*, bool, std::int32_t, std::int32_t)>& visit) const
+{
+    if (CNode* pBatchNode = GetBatchNode())
+    {
+        std::vector<CTreeBuffer*> apBuffers;
+        std::vector<std::int32_t> anMaterials;
+        std::vector<bool> abLeaves;
+        pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+        for (std::size_t i = 0; i < apBuffers.size(); ++i)
+            visit(apBuffers[i], true, -1, i < anMaterials.size() ? anMaterials[i] : -1);
+        return;
+    }
+    if (nRow < 0 || std::size_t(nRow) >= m_aRenderRows.size())
+        return;
+    for (const RenderBucket& bucket : m_aRenderRows[std::size_t(nRow)])
+        for (const auto& [key, pBatch] : bucket)
+            visit(pBatch.get(), false, key.first, std::int32_t(key.second));
+}
