@@ -65,9 +65,9 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
     // The application knows the modifiers held now; one table applies, Shift first.
-    const bool bShift = pApp != nullptr && pApp->IsShiftPressed();
-    const bool bCtrl = !bShift && pApp != nullptr && pApp->IsControlPressed();
-    const bool bAlt = !bShift && !bCtrl && pApp != nullptr && pApp->IsAltPressed();
+    const bool bShift = pApp != nullptr && pApp->IsShiftDown();
+    const bool bCtrl = !bShift && pApp != nullptr && pApp->IsCtrlDown();
+    const bool bAlt = !bShift && !bCtrl && pApp != nullptr && pApp->IsAltDown();
     CTreeModel& model = GetModel();
     const int nKey = pEvent->key();
 
