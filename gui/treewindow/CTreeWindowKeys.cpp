@@ -81,7 +81,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
             // Back to where the document placed the camera.
             if (CProjection* pProjection = m_display.GetActiveProjection(); pProjection != nullptr &&
                                                                           pProjection->HasDocumentView())
-                m_display.ProjectionAction(2);
+                m_display.StoreOrRecallCamera(2);
             break;
         case Qt::Key_F12: ExportNodePaintLayers(model.GetEditedNode()); break;
         case Qt::Key_F: SlotComputeFocusSiblings(); return;
