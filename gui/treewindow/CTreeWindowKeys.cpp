@@ -98,7 +98,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
     {
         if (nKey >= Qt::Key_1 && nKey <= Qt::Key_9)
         {
-            SelectRenderModeByNumber(nKey - Qt::Key_0);
+            SelectRenderMode(nKey - Qt::Key_1);
             return;
         }
         switch (nKey)
