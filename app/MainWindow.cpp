@@ -211,7 +211,7 @@ void MainWindow::CreateMenus()
         auto* pShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + nNumber)), this);
         connect(pShortcut, &QShortcut::activated, this, [this, nNumber] {
             if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
-                pWindow->GetTreeWindow().SelectRenderModeByNumber(nNumber);
+                pWindow->GetTreeWindow().SelectRenderMode(nNumber - 1);
         });
     }
 

@@ -169,9 +169,9 @@ public:
     int GetVertexAttributeLayout() override;
     void SetThreadCount(bool bMultithreaded) override;
     double GetTime() override;
-    bool IsControlPressed() override;
-    bool IsShiftPressed() override;
-    bool IsAltPressed() override;
+    bool IsCtrlDown() override;
+    bool IsShiftDown() override;
+    bool IsAltDown() override;
     // The buttons and keys held now, with the control scheme of the preferences.
     SNavigationInput GetNavigationInput() override;
     // Keys held now, from the table the application-wide event filter keeps.

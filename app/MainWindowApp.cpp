@@ -413,17 +413,17 @@ double MainWindow::GetTime()
     return double(m_clock.nsecsElapsed()) * 1e-9;
 }
 
-bool MainWindow::IsControlPressed()
+bool MainWindow::IsCtrlDown()
 {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
 }
 
-bool MainWindow::IsShiftPressed()
+bool MainWindow::IsShiftDown()
 {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
-bool MainWindow::IsAltPressed()
+bool MainWindow::IsAltDown()
 {
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }

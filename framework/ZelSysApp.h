@@ -240,11 +240,11 @@ public:
     {
         return nullptr;
     }
-    virtual bool IsControlPressed() { return false; }
-    virtual bool IsShiftPressed() { return false; }
-    virtual bool IsAltPressed() { return false; }
+    virtual bool IsCtrlDown() { return false; }
+    virtual bool IsShiftDown() { return false; }
+    virtual bool IsAltDown() { return false; }
     // Alt held under the navigation style where Alt and a button move the camera.
-    bool IsAltNavigation() { return IsAltPressed() && GetNavigationStyle() == 1; }
+    bool IsAltNavigation() { return IsAltDown() && GetNavigationStyle() == 1; }
     // Whether the mouse button assigned to nKind (0, 1 or 2) is down.
     virtual bool GetInteractionState(int nKind) { return IsNavigationKind(GetNavigationInput(), nKind); }
     // The buttons and keys held now with the control scheme; the main window records them from its

@@ -286,7 +286,7 @@ void CTreeModel::DropMesh(const SAssetDrop& drop, ZelDisplayObject* pTarget)
         if (pDocument == nullptr)
             return;
         // Alt skips the question, so meshes can be scattered into the scene quickly.
-        const bool bAdd = pApp->IsAltPressed() ||
+        const bool bAdd = pApp->IsAltDown() ||
                           pApp->ShowQuestion(QStringLiteral("Add geometry force to the scene"),
                                              knButtonOk | knButtonCancel, knButtonCancel) == knButtonOk;
         if (bAdd)

@@ -178,7 +178,7 @@ void CControlPoint::SetSelected(bool bSelected)
             pHandle->SetSelected(bSelected);
             pHandle->SetStyle(nStyle);
         }
-        if (bSelected && pApp != nullptr && pApp->IsAltPressed())
+        if (bSelected && pApp != nullptr && pApp->IsAltDown())
             SelectForward(false, true);
     }
     // Leaving a point ends an edit: the next refit bakes the dragged polygon.

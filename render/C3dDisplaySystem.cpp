@@ -187,6 +187,22 @@ void C3dDisplaySystem::ProjectionAction(int nKind)
     else if (nKind == 1)
         pProjection->PasteView();
     else if (nKind == 2)
+        return StoreOrRecallCamera(2);
+    else
+        return;
+    RequestAppRedraw();
+}
+
+void C3dDisplaySystem::StoreOrRecallCamera(int nKind)
+{
+    CProjection* pProjection = GetActiveProjection();
+    if (pProjection == nullptr)
+        return;
+    if (nKind == 0)
+        pProjection->SaveCamera();
+    else if (nKind == 1)
+        pProjection->RestoreSavedCamera();
+    else if (nKind == 2)
         pProjection->RestoreDocumentView();
     else
         return;

@@ -137,8 +137,10 @@ public:
 
     // Kinds 0 to 6 (4 camera without a camera object, 6 as 0); any other is reported and ignored.
     void SetViewProjection(int nView, int nKind);
-    // Kind 0, 1 or 2: the active projection's view actions.
+    // The active view's camera command: 0 copy, 1 paste, 2 reset to the document's camera.
     void ProjectionAction(int nKind);
+    // On the active view: 0 stores its camera, 1 recalls the stored one, 2 returns to the document's.
+    void StoreOrRecallCamera(int nKind);
     SCameraView* GetActiveView() const;
     ZelGrid* GetActiveGrid() const;
     SCameraView* GetView(int nView) const;

@@ -29,26 +29,26 @@ bool IsSpaceDown()
 bool IsAltDown()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsAltPressed();
+    return pApp != nullptr && pApp->IsAltDown();
 }
 
 bool IsShiftDown()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsShiftPressed();
+    return pApp != nullptr && pApp->IsShiftDown();
 }
 
 bool IsCtrlDown()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsControlPressed();
+    return pApp != nullptr && pApp->IsCtrlDown();
 }
 
 // Alt held while the alternate control scheme is on.
 bool IsAlternateModifier()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsAlternateScheme() && pApp->IsAltPressed();
+    return pApp != nullptr && pApp->IsAlternateScheme() && pApp->IsAltDown();
 }
 
 } // namespace

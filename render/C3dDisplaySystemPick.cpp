@@ -218,8 +218,8 @@ void C3dDisplaySystem::PickPass()
     }
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (eRequest == PICK_CLICK && !bPlacementPending && pApp != nullptr && !pApp->IsControlPressed() &&
-        !pApp->IsShiftPressed() && !pApp->IsAltPressed() && !pApp->IsKeyDown('T'))
+    if (eRequest == PICK_CLICK && !bPlacementPending && pApp != nullptr && !pApp->IsCtrlDown() &&
+        !pApp->IsShiftDown() && !pApp->IsAltDown() && !pApp->IsKeyDown('T'))
         pApp->DeselectAll();
 
     ZelDisplayObject* pNode = nullptr;
@@ -280,7 +280,7 @@ void C3dDisplaySystem::PickPass()
         {
             if (m_pPickedObject->IsNode())
                 m_pPickedNode = m_pPickedObject;
-            if (pApp != nullptr && pApp->IsAltPressed())
+            if (pApp != nullptr && pApp->IsAltDown())
             {
                 m_pPickedObject->SetSelected(!m_pPickedObject->IsSelected());
                 if (!m_pPickedObject->IsSelected())
@@ -292,7 +292,7 @@ void C3dDisplaySystem::PickPass()
             }
             else
             {
-                if (pApp == nullptr || !pApp->IsShiftPressed())
+                if (pApp == nullptr || !pApp->IsShiftDown())
                     m_pPickedForEdit = m_pPickedObject;
                 m_pPickedObject->SetSelected(true);
             }

@@ -499,7 +499,7 @@ bool CNodeManipulator::TrimAtStroke(CNode* pNode, const std::vector<SVector3>& a
     if (fBest < 0.0f)
         return false;
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bUntrim = pApp != nullptr && pApp->IsShiftPressed();
+    const bool bUntrim = pApp != nullptr && pApp->IsShiftDown();
     pNode->Trim(fBest, bUntrim ? 5 : m_nTrimMode, -1.0f, m_nTrimMinimumLevel);
     DragsRedraw();
     return true;

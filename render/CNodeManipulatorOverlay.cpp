@@ -34,7 +34,7 @@ bool OverlaySpaceDown()
 bool OverlayShiftDown()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsShiftPressed();
+    return pApp != nullptr && pApp->IsShiftDown();
 }
 
 // Projects every point; false when one fails or leaves the depth range, which marks the shape

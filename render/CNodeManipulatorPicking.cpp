@@ -25,7 +25,7 @@ bool PickingSpaceDown()
 bool PickingCtrlDown()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsControlPressed();
+    return pApp != nullptr && pApp->IsCtrlDown();
 }
 
 // A screen point at mid-depth of the view; the origin when it cannot be unprojected.

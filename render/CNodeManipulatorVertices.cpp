@@ -64,9 +64,9 @@ ZelDisplayObject* CNodeManipulator::GetVertexGizmoObject() const
 bool CNodeManipulator::IsBrushDeselect() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || pApp->IsControlPressed() || pApp->IsShiftPressed())
+    if (pApp == nullptr || pApp->IsCtrlDown() || pApp->IsShiftDown())
         return false;
-    return pApp->IsAltPressed() || pApp->GetInteractionState(2);
+    return pApp->IsAltDown() || pApp->GetInteractionState(2);
 }
 
 bool CNodeManipulator::ClickPickVertices(int nX, int nY, const SCameraView& view)
@@ -105,7 +105,7 @@ bool CNodeManipulator::ClickPickVertices(int nX, int nY, const SCameraView& view
     }
     if (bHit)
     {
-        const bool bCtrl = pApp != nullptr && pApp->IsControlPressed();
+        const bool bCtrl = pApp != nullptr && pApp->IsCtrlDown();
         const SSkinMesh& mesh = *pEdits->m_pMesh;
         if (pApp != nullptr && pApp->IsSpaceDown())
         {
@@ -152,7 +152,7 @@ void CNodeManipulator::BeginBrushSelect(const SCameraView& view, int nX, int nY)
         ZelSysApp* pApp = ZelSysApp::Get();
         if (pApp != nullptr)
             pApp->AddUndo(pNode, QStringLiteral("Brush select"), false);
-        const bool bAdds = pApp != nullptr && (pApp->IsControlPressed() || pApp->IsShiftPressed());
+        const bool bAdds = pApp != nullptr && (pApp->IsCtrlDown() || pApp->IsShiftDown());
         if (!bAdds && !IsBrushDeselect())
             if (SNodeVertexEdits* pEdits = GetEditedVertexRecord())
                 pEdits->ClearSelection();

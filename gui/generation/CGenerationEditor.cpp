@@ -236,8 +236,8 @@ void CGenerationEditor::KeyPressEvent(QKeyEvent* pEvent)
     if (m_pModel == nullptr || pEvent == nullptr)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bCtrl = pApp != nullptr && pApp->IsControlPressed();
-    const bool bShift = pApp != nullptr && pApp->IsShiftPressed();
+    const bool bCtrl = pApp != nullptr && pApp->IsCtrlDown();
+    const bool bShift = pApp != nullptr && pApp->IsShiftDown();
     CTreeDocument* pDocument = pApp != nullptr ? pApp->GetActiveDocument() : nullptr;
     switch (pEvent->key())
     {
@@ -371,7 +371,7 @@ void CGenerationEditor::SlotArrangeGenerators()
 void CGenerationEditor::SlotToggleVisibility()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    ToggleSelectionVisibility(pApp != nullptr && pApp->IsShiftPressed());
+    ToggleSelectionVisibility(pApp != nullptr && pApp->IsShiftDown());
 }
 
 void CGenerationEditor::SlotMoveUp()

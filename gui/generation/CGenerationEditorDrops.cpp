@@ -146,7 +146,7 @@ void CGenerationEditor::ApplyAssetDrop(CGenerator* pTarget, std::uint32_t uKind,
     }
     if (aCandidates.empty())
         return;
-    const bool bAlt = pApp != nullptr && pApp->IsAltPressed();
+    const bool bAlt = pApp != nullptr && pApp->IsAltDown();
     const bool bAddMode = bAlt && uKind != SAssetDrop::AD_DISPLACEMENT;
     size_t nChosen = 0;
     if (aCandidates.size() > 1)

@@ -53,7 +53,7 @@ bool CGenerationEditor::IsDragged(const CGenerator* pGenerator) const
 bool CGenerationEditor::IsSelectionModifierDown() const
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && (pApp->IsControlPressed() || pApp->IsShiftPressed());
+    return pApp != nullptr && (pApp->IsCtrlDown() || pApp->IsShiftDown());
 }
 
 void CGenerationEditor::SetCursorShape(Qt::CursorShape eShape) const
@@ -104,7 +104,7 @@ void CGenerationEditor::MouseDown(ZelMouseState& mouse)
             }
             else
             {
-                const bool bAlt = pApp != nullptr && pApp->IsAltPressed();
+                const bool bAlt = pApp != nullptr && pApp->IsAltDown();
                 m_view.BeginZoom(float(mouse.GetX()), float(mouse.GetY()), bAlt ? ZelGrid::ZoomBox : ZelGrid::SelectBox);
             }
         }
@@ -321,7 +321,7 @@ void CGenerationEditor::MouseUp(ZelMouseState& mouse)
         }
         else if (m_nHoverIconHit >= 0 && size_t(m_nHoverIconHit) < m_vecIconHits.size())
         {
-            if (pApp == nullptr || !pApp->IsControlPressed())
+            if (pApp == nullptr || !pApp->IsCtrlDown())
                 m_pModel->SetAllSelected(false, false);
             m_vecIconHits[size_t(m_nHoverIconHit)].m_pForce->SetSelected(true);
             if (pApp != nullptr)
@@ -339,7 +339,7 @@ void CGenerationEditor::MouseUp(ZelMouseState& mouse)
                 const std::array<float, 2> afPointer = PointerLayout();
                 DropGenerators(afPointer[0], afPointer[1]);
             }
-            else if (!HasPointerMovedSincePress() && (pApp == nullptr || !pApp->IsAltPressed()))
+            else if (!HasPointerMovedSincePress() && (pApp == nullptr || !pApp->IsAltDown()))
             {
                 bClicked = ClickSelect(true);
             }
@@ -478,7 +478,7 @@ void CGenerationEditor::MouseDoubleClick(ZelMouseState& mouse)
         return;
     }
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr && pApp->IsControlPressed())
+    if (pApp != nullptr && pApp->IsCtrlDown())
     {
         SlotSelectAllLike();
         return;

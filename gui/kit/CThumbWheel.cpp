@@ -46,7 +46,7 @@ void CThumbWheel::mouseMoveEvent(QMouseEvent* pEvent)
     m_nCurrentX = int(pEvent->position().x());
     m_nLastDelta = m_nCurrentX - m_nPreviousX;
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr && pApp->IsShiftPressed())
+    if (pApp != nullptr && pApp->IsShiftDown())
         m_nLastDelta *= 10;
     m_nStepRemainder += m_nLastDelta;
     m_nTotalDrag += m_nLastDelta;

@@ -591,8 +591,8 @@ public:
     void CancelOcclusion();
     bool IsOcclusionRunning() const { return m_fOcclusionDone >= 0.0f || m_bOcclusionRequested; }
 
-    // The n-th installed top-level render mode (Ctrl+1 to Ctrl+9); false when there is none.
-    bool SelectRenderModeByNumber(int nNumber);
+    // The installed top-level render mode of that index from 0 (Ctrl+1 to Ctrl+9); false when there is none.
+    bool SelectRenderMode(int nIndex);
     // 0 one view, 1 four, 2 two over under, 3 two side by side.
     int GetViewLayout() const;
     void SetViewLayout(int nLayout);

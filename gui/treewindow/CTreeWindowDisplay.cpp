@@ -442,7 +442,7 @@ void CTreeWindow::RotateSceneObject(ZelTransform& object, const SVector3& vecFor
     if (std::fabs(fDeltaX) > std::fabs(fDeltaY))
     {
         ZelSysApp* pApp = ZelSysApp::Get();
-        matTurn.RotateAxis(s_vecUp, pApp != nullptr && pApp->IsShiftPressed() ? 2.0f * fDeltaX : fDeltaX);
+        matTurn.RotateAxis(s_vecUp, pApp != nullptr && pApp->IsShiftDown() ? 2.0f * fDeltaX : fDeltaX);
     }
     else
     {
@@ -538,7 +538,7 @@ bool CTreeWindow::PickChartObject(const ZelMouseState& mouse)
     if (pObject == nullptr)
         return true;
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp == nullptr || !pApp->IsControlPressed())
+    if (pApp == nullptr || !pApp->IsCtrlDown())
         DeselectEverything();
     pObject->SetSelected(true);
     if (pApp != nullptr)

@@ -65,9 +65,9 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
     // The application knows the modifiers held now; one table applies, Shift first.
-    const bool bShift = pApp != nullptr && pApp->IsShiftPressed();
-    const bool bCtrl = !bShift && pApp != nullptr && pApp->IsControlPressed();
-    const bool bAlt = !bShift && !bCtrl && pApp != nullptr && pApp->IsAltPressed();
+    const bool bShift = pApp != nullptr && pApp->IsShiftDown();
+    const bool bCtrl = !bShift && pApp != nullptr && pApp->IsCtrlDown();
+    const bool bAlt = !bShift && !bCtrl && pApp != nullptr && pApp->IsAltDown();
     CTreeModel& model = GetModel();
     const int nKey = pEvent->key();
 
@@ -81,7 +81,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
             // Back to where the document placed the camera.
             if (CProjection* pProjection = m_display.GetActiveProjection(); pProjection != nullptr &&
                                                                           pProjection->HasDocumentView())
-                m_display.ProjectionAction(2);
+                m_display.StoreOrRecallCamera(2);
             break;
         case Qt::Key_F12: ExportNodePaintLayers(model.GetEditedNode()); break;
         case Qt::Key_F: SlotComputeFocusSiblings(); return;
@@ -98,7 +98,7 @@ void CTreeWindow::KeyPressEvent(QKeyEvent* pEvent)
     {
         if (nKey >= Qt::Key_1 && nKey <= Qt::Key_9)
         {
-            SelectRenderModeByNumber(nKey - Qt::Key_0);
+            SelectRenderMode(nKey - Qt::Key_1);
             return;
         }
         switch (nKey)

@@ -583,17 +583,10 @@ void CTreeWindow::BuildViewportMenu(QMenu* pMenu)
     });
     QAction* pSave = pMenu->addAction(tr("Save camera"));
     pSave->setEnabled(pProjection != nullptr && !bLocked);
-    connect(pSave, &QAction::triggered, this, [this] {
-        if (CProjection* pActive = m_display.GetActiveProjection())
-            pActive->SaveCamera();
-    });
+    connect(pSave, &QAction::triggered, this, [this] { m_display.StoreOrRecallCamera(0); });
     QAction* pRestore = pMenu->addAction(tr("Restore camera"));
     pRestore->setEnabled(pProjection != nullptr && !bLocked && pProjection->HasSavedCamera());
-    connect(pRestore, &QAction::triggered, this, [this] {
-        if (CProjection* pActive = m_display.GetActiveProjection())
-            pActive->RestoreSavedCamera();
-        RequestRedraw();
-    });
+    connect(pRestore, &QAction::triggered, this, [this] { m_display.StoreOrRecallCamera(1); });
     pMenu->addSeparator();
     connect(AddCheckable(pMenu, tr("Disable background image"), m_apSettings[VS_BACKGROUND_IMAGE]->GetString().isEmpty()),
             &QAction::triggered, this,

@@ -101,14 +101,14 @@ void CTreeWindow::SetRenderMode(const QString& strRelativePath)
     RequestRedraw();
 }
 
-bool CTreeWindow::SelectRenderModeByNumber(int nNumber)
+bool CTreeWindow::SelectRenderMode(int nIndex)
 {
     const QString strBase = RenderModesBase(false);
-    if (strBase.isEmpty() || nNumber < 1 || nNumber > 9)
+    if (strBase.isEmpty() || nIndex < 0 || nIndex > 8)
         return false;
     const QFileInfoList aFiles = RenderModeFiles(QDir(strBase));
-    if (nNumber > aFiles.size())
+    if (nIndex >= aFiles.size())
         return false;
-    SetRenderMode(QDir(strBase).relativeFilePath(aFiles[nNumber - 1].absoluteFilePath()));
+    SetRenderMode(QDir(strBase).relativeFilePath(aFiles[nIndex].absoluteFilePath()));
     return true;
 }

@@ -245,7 +245,7 @@ void CTreeWindow::SlotToggleDisableCompute()
 void CTreeWindow::SlotAddGeometry()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bPicker = pApp != nullptr && pApp->IsShiftPressed();
+    const bool bPicker = pApp != nullptr && pApp->IsShiftDown();
     // The picker opens below the button's bottom-left corner.
     QPoint position = QCursor::pos();
     if (const auto* pButton = qobject_cast<const QWidget*>(sender()))

@@ -384,7 +384,7 @@ void CGenerator::SetMultiPropertyValue(std::int32_t nOldValue, std::int32_t nNew
     const int nMaterialColumn =
         m_aPropertyTemplates[size_t(nPropertyIndex)].HasB(SPropertyTemplate::kB2GeometryColumn) ? 1 : 0;
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bAppendRow = bAppend || (pApp != nullptr && pApp->IsAltPressed());
+    const bool bAppendRow = bAppend || (pApp != nullptr && pApp->IsAltDown());
 
     bool bChanged = false;
     if (!bAppendRow)
@@ -432,7 +432,7 @@ void CGenerator::SetMultiPropertyValues(std::int32_t nMaterial, std::int32_t nOl
     if (pMulti == nullptr)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bAppendRow = bAppend || (pApp != nullptr && pApp->IsAltPressed()) || pMulti->GetRowCount() == 0;
+    const bool bAppendRow = bAppend || (pApp != nullptr && pApp->IsAltDown()) || pMulti->GetRowCount() == 0;
     if (bAppendRow)
     {
         pMulti->AddRow();

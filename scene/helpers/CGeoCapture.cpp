@@ -185,7 +185,7 @@ void CGeoCapture::OnPropertyAction(ZelProperty* pProperty)
             return;
         }
         m_pBuddy->SetSelected(true);
-        if (pApp == nullptr || (!pApp->IsShiftPressed() && !pApp->IsControlPressed()))
+        if (pApp == nullptr || (!pApp->IsShiftDown() && !pApp->IsCtrlDown()))
             SetSelected(false);
         if (pApp != nullptr)
         {

@@ -72,7 +72,7 @@ public:
         m_aUndo.emplace_back(pObject, strLabel);
     }
     bool IsBatchMode() override { return m_bBatch; }
-    bool IsAltPressed() override { return m_bAlt; }
+    bool IsAltDown() override { return m_bAlt; }
     int ShowQuestion(const QString& strText, int /*nButtons*/, int /*nDefaultButton*/) override
     {
         m_astrQuestions.push_back(strText);

@@ -22,9 +22,9 @@ class CGenerationEditorTestApp : public CSampleTreeApp
 {
 public:
     double GetTime() override { return m_dTime; }
-    bool IsControlPressed() override { return m_bCtrl; }
-    bool IsShiftPressed() override { return m_bShift; }
-    bool IsAltPressed() override { return m_bAlt; }
+    bool IsCtrlDown() override { return m_bCtrl; }
+    bool IsShiftDown() override { return m_bShift; }
+    bool IsAltDown() override { return m_bAlt; }
     bool GetInteractionState(int nKind) override { return nKind >= 0 && nKind < 3 && m_abButtons[size_t(nKind)]; }
     int ShowPopupMenu(const QStringList& astrEntries) override
     {

@@ -28,7 +28,7 @@ public:
     }
     void RequestPropertyBarRefresh(bool bFull, bool bNow) override { m_aRefreshes.emplace_back(bFull, bNow); }
     void RequestRedraw() override { ++m_nRedraws; }
-    bool IsShiftPressed() override { return m_bShift; }
+    bool IsShiftDown() override { return m_bShift; }
     QString GetPropertyFilterName() override { return m_strFilterName; }
     void AddFavoriteProperty(const QString& strTypeKey, const QString& strName) override
     {

@@ -26,9 +26,9 @@ public:
     void RefreshTimeline() override { ++m_nTimelineRefreshes; }
     bool IsActiveDocumentLoading() override { return m_bLoading; }
     bool IsSpaceDown() override { return m_bSpaceDown; }
-    bool IsShiftPressed() override { return m_bShift; }
-    bool IsControlPressed() override { return m_bControl; }
-    bool IsAltPressed() override { return m_bAlt; }
+    bool IsShiftDown() override { return m_bShift; }
+    bool IsCtrlDown() override { return m_bControl; }
+    bool IsAltDown() override { return m_bAlt; }
     int GetManipulatorMode() override { return m_nManipulatorMode; }
     QVariant GetStoredSetting(const QString& strKey) override { return m_mapSettings.value(strKey); }
     void SetStoredSetting(const QString& strKey, const QVariant& value) override { m_mapSettings[strKey] = value; }

@@ -426,6 +426,26 @@ TEST_F(CTreeWindowCommandsTest, ContextMenuSelectsSceneObjectsAndHandlesTheViews
     EXPECT_NE(CommandsFindAction(&caption, "Demo camera"), nullptr);
 }
 
+TEST_F(CTreeWindowCommandsTest, SaveCameraAndRestoreCameraPutTheViewBackWhereItWasSaved)
+{
+    CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
+    ASSERT_TRUE(pProjection != nullptr && pProjection->GetCamera() != nullptr);
+    Zel3dCamera* pCamera = pProjection->GetCamera();
+    QMenu menu;
+    m_pWindow->BuildContextMenu(&menu, true);
+    EXPECT_FALSE(CommandsFindAction(&menu, "Restore camera")->isEnabled());
+    const SVector3 vecSaved = pCamera->GetTranslation();
+    CommandsFindAction(&menu, "Save camera")->trigger();
+
+    pCamera->SetTranslation(vecSaved + SVector3(5.0f, -2.0f, 1.0f));
+    QMenu again;
+    m_pWindow->BuildContextMenu(&again, true);
+    QAction* pRestore = CommandsFindAction(&again, "Restore camera");
+    ASSERT_TRUE(pRestore->isEnabled());
+    pRestore->trigger();
+    EXPECT_NEAR((pCamera->GetTranslation() - vecSaved).Length(), 0.0f, 1e-4f);
+}
+
 TEST_F(CTreeWindowCommandsTest, ALeftClickOnTheCaptionOpensTheViewportMenu)
 {
     const SCameraView* pView = m_pWindow->GetActiveView();

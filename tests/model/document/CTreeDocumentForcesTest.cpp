@@ -27,7 +27,7 @@ namespace
 class CForceDocumentApp : public CDocumentTestApp
 {
 public:
-    bool IsAltPressed() override { return true; }
+    bool IsAltDown() override { return true; }
 };
 
 class CTreeDocumentForcesTest : public TDocumentPairTest<CForceDocumentApp>

@@ -51,7 +51,7 @@ void SetUpAssetRowsClass(STestNodeClass& nodeClass)
 class CAssetsTestApp : public CGeneratorTestApp
 {
 public:
-    bool IsAltPressed() override { return m_bAlt; }
+    bool IsAltDown() override { return m_bAlt; }
     void AddUndo(ZelBase* /*pObject*/, const QString& strLabel, bool /*bCreated*/) override
     {
         m_astrUndo.append(strLabel);
