@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "framework/CSplineProperty.h"
+#include "framework/ZelSysApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,7 +101,8 @@ struct SOakWindow
     CTreeWindow* m_pTree = nullptr;
 };
 
-// Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop.
+// Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop,
+// final_frame_gap_ms the longest while the whole tree's frame after it is drawn.
 void BM_ResponsivenessDuringRecompute(benchmark::State& state)
 {
     SOakWindow oak;
@@ -126,6 +128,7 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
     }
     const float fLength = pLength->GetBaseValue();
     double dLongest = 0.0;
+    double dLongestFrame = 0.0;
     int nEdit = 0;
     for (auto _ : state)
     {
@@ -140,14 +143,23 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
         // From the edit until its compute has ended.
         const double dGap =
             LongestGapMs([&] { return model.GetComputeCount() != uComputes && !IsComputing(model); });
+        const std::int64_t nComputeEnd = ZelMonotonicNanoseconds();
         if (dGap < 0.0)
         {
             state.SkipWithError("the edit's compute never ended");
             return;
         }
         dLongest = std::max(dLongest, dGap);
+        // The whole tree's frame after the compute is its own turn, no part of the compute's
+        // waits; it is measured alone, and the next edit comes once it is drawn.
+        state.PauseTiming();
+        const double dFrame = LongestGapMs([&] { return oak.m_pTree->GetLastFrameEnd() > nComputeEnd; });
+        if (dFrame >= 0.0)
+            dLongestFrame = std::max(dLongestFrame, dFrame);
+        state.ResumeTiming();
     }
     state.counters["gap_ms"] = dLongest;
+    state.counters["final_frame_gap_ms"] = dLongestFrame;
 }
 BENCHMARK(BM_ResponsivenessDuringRecompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
