@@ -78,6 +78,11 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
             QTimer::singleShot(0, this, &MainWindow::ShowStartScreenIfWanted);
         }
     });
+    // A window maximised out of the tiles, or a new one, brings the tabs back.
+    connect(pSubWindow, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates eState) {
+        if ((eState & Qt::WindowMaximized) != 0 && m_pMdiArea->viewMode() != QMdiArea::TabbedView)
+            m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    });
     pSubWindow->showMaximized();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
     OnSubWindowActivated(pSubWindow);
