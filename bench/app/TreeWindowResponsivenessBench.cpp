@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
+#include "tests/support/TrunkLength.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,15 +113,9 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
         return;
     }
     CTreeModel& model = oak.m_pTree->GetModel();
-    // The trunk's length, as the property bar edits it: the whole tree grows again.
-    CSplineProperty* pLength = nullptr;
-    CGenerator* pTrunk = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pLength == nullptr)
-        {
-            pLength = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Spine:Length:Absolute"));
-            pTrunk = pGenerator;
-        }
+    const STrunkLength trunk = FindTrunkLength(model);
+    CSplineProperty* pLength = trunk.m_pLength;
+    CGenerator* pTrunk = trunk.m_pTrunk;
     if (pLength == nullptr)
     {
         state.SkipWithError("the oak has no trunk length");

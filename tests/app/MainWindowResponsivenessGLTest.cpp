@@ -1,15 +1,14 @@
 #include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
-#include "framework/CSplineProperty.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
-#include "model/generators/CGenerator.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/TreeSettled.h"
+#include "tests/support/TrunkLength.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QEvent>
@@ -177,19 +176,12 @@ TEST(MainWindowResponsiveness, SlicesAndFramesOfARecomputeTakeTurnsOfTheirOwn)
     QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
     turn.start(0);
 
-    // The trunk's length, as the property bar edits it: the whole tree grows again.
-    CSplineProperty* pLength = nullptr;
-    CGenerator* pTrunk = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pLength == nullptr)
-        {
-            pLength = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Spine:Length:Absolute"));
-            pTrunk = pGenerator;
-        }
+    const STrunkLength trunk = FindTrunkLength(model);
+    CSplineProperty* pLength = trunk.m_pLength;
     ASSERT_NE(pLength, nullptr);
     const std::uint32_t uComputes = model.GetComputeCount();
     pLength->SetValue(pLength->GetBaseValue() * 1.1f);
-    pTrunk->Refresh();
+    trunk.m_pTrunk->Refresh();
     window.RequestRedraw();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
                                              !model.NeedsCompute() && !model.IsComputePending(); },
