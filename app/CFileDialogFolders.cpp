@@ -22,9 +22,18 @@ QString KeyFor(const QString& strFilter)
 
 QString CFileDialogFolders::FolderFor(QSettings& settings, const QString& strFilter)
 {
+    const QString strStored = StoredFolder(settings, strFilter);
+    return !strStored.isEmpty() ? strStored : PersonalFolder();
+}
+
+QString CFileDialogFolders::StoredFolder(QSettings& settings, const QString& strFilter)
+{
     const QString strStored = settings.value(KeyFor(strFilter)).toString();
-    if (!strStored.isEmpty() && QFileInfo(strStored).isDir())
-        return strStored;
+    return !strStored.isEmpty() && QFileInfo(strStored).isDir() ? strStored : QString();
+}
+
+QString CFileDialogFolders::PersonalFolder()
+{
     const QString strDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !strDocuments.isEmpty() && QFileInfo(strDocuments).isDir() ? strDocuments : QDir::homePath();
 }

@@ -11,6 +11,10 @@ public:
     // The folder of the last file chosen with this filter when it still exists; otherwise the
     // user's documents folder (the home folder when there is none).
     static QString FolderFor(QSettings& settings, const QString& strFilter);
+    // The folder of the last file chosen with this filter when it still exists, else empty.
+    static QString StoredFolder(QSettings& settings, const QString& strFilter);
+    // The user's documents folder, or the home folder when there is none.
+    static QString PersonalFolder();
     // Where an open dialog starts: the folder part of the start path (up to its last '/' or '\'),
     // or without one the folder last used with the filter.
     static QString StartFolder(QSettings& settings, const QString& strFilter, const QString& strStartPath);

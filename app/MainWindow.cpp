@@ -82,6 +82,10 @@ MainWindow::MainWindow(QWidget* pParent, bool bDiagnostic) : QMainWindow(pParent
     m_pMdiArea->setViewMode(QMdiArea::TabbedView);
     m_pMdiArea->setTabsClosable(true);
     m_pMdiArea->setDocumentMode(true);
+    // Tiles that do not fit scroll inside the area: with scroll bars off, tiling would grow the
+    // main window to their minimum sizes.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::OnSubWindowActivated);
 
@@ -240,8 +244,15 @@ void MainWindow::CreateMenus()
     });
 
     m_pWindowMenu = menuBar()->addMenu(tr("&Window"));
-    m_pWindowMenu->addAction(tr("Cascade"), m_pMdiArea, &QMdiArea::cascadeSubWindows);
-    m_pWindowMenu->addAction(tr("Tile"), m_pMdiArea, &QMdiArea::tileSubWindows);
+    // Cascaded and tiled windows are windows of their own, without the tabs.
+    m_pWindowMenu->addAction(tr("Cascade"), this, [this] {
+        m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
+        m_pMdiArea->cascadeSubWindows();
+    });
+    m_pWindowMenu->addAction(tr("Tile"), this, [this] {
+        m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
+        m_pMdiArea->tileSubWindows();
+    });
     m_pWindowMenu->addAction(tr("Messages..."), this, &MainWindow::SlotMessages);
     m_pWindowMenu->addSeparator();
 

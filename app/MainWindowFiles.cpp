@@ -78,6 +78,11 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
             QTimer::singleShot(0, this, &MainWindow::ShowStartScreenIfWanted);
         }
     });
+    // A window maximised out of the tiles, or a new one, brings the tabs back.
+    connect(pSubWindow, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates eState) {
+        if ((eState & Qt::WindowMaximized) != 0 && m_pMdiArea->viewMode() != QMdiArea::TabbedView)
+            m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    });
     pSubWindow->showMaximized();
     m_pMdiArea->setActiveSubWindow(pSubWindow);
     OnSubWindowActivated(pSubWindow);
@@ -323,10 +328,20 @@ QString MainWindow::AskSaveFileName(const QString& strCaption, const QString& st
                                     const QString& strSelectedFilter)
 {
     QSettings settings;
-    // Never the installation's folders: one Enter would overwrite what was shipped.
-    QString strFolder = CFileDialogFolders::FolderFor(settings, strFilter);
-    if (strFolder.isEmpty() || IsInstalledFile(QDir(strFolder).filePath(QStringLiteral("x"))))
-        strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The folder last used with the filter, else the active tree's own folder (a tree and what is
+    // saved or exported from it stay together), else the user's documents folder; never the
+    // installation's folders: one Enter would overwrite what was shipped.
+    QString strTreeFolder;
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow();
+        pWindow != nullptr && !pWindow->GetDocument().GetFileName().isEmpty())
+        strTreeFolder = QFileInfo(pWindow->GetDocument().GetFileName()).absolutePath();
+    QString strFolder;
+    for (const QString& strCandidate : {CFileDialogFolders::StoredFolder(settings, strFilter), strTreeFolder})
+        if (strFolder.isEmpty() && !strCandidate.isEmpty() && QFileInfo(strCandidate).isDir() &&
+            !IsInstalledFile(QDir(strCandidate).filePath(QStringLiteral("x"))))
+            strFolder = strCandidate;
+    if (strFolder.isEmpty())
+        strFolder = CFileDialogFolders::PersonalFolder();
     const QString strStart = QDir(strFolder).filePath(strSuggested);
     QString strChosenFilter = strSelectedFilter;
     const QString strPath = QFileDialog::getSaveFileName(this, strCaption, strStart, strFilter,

@@ -9,6 +9,8 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "framework/CSplineProperty.h"
+#include "framework/ZelSysApp.h"
+#include "tests/support/TrunkLength.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,7 +102,8 @@ struct SOakWindow
     CTreeWindow* m_pTree = nullptr;
 };
 
-// Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop.
+// Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop,
+// final_frame_gap_ms the longest while the whole tree's frame after it is drawn.
 void BM_ResponsivenessDuringRecompute(benchmark::State& state)
 {
     SOakWindow oak;
@@ -110,15 +113,9 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
         return;
     }
     CTreeModel& model = oak.m_pTree->GetModel();
-    // The trunk's length, as the property bar edits it: the whole tree grows again.
-    CSplineProperty* pLength = nullptr;
-    CGenerator* pTrunk = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pLength == nullptr)
-        {
-            pLength = dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(u"Spine:Length:Absolute"));
-            pTrunk = pGenerator;
-        }
+    const STrunkLength trunk = FindTrunkLength(model);
+    CSplineProperty* pLength = trunk.m_pLength;
+    CGenerator* pTrunk = trunk.m_pTrunk;
     if (pLength == nullptr)
     {
         state.SkipWithError("the oak has no trunk length");
@@ -126,6 +123,7 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
     }
     const float fLength = pLength->GetBaseValue();
     double dLongest = 0.0;
+    double dLongestFrame = 0.0;
     int nEdit = 0;
     for (auto _ : state)
     {
@@ -140,14 +138,23 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
         // From the edit until its compute has ended.
         const double dGap =
             LongestGapMs([&] { return model.GetComputeCount() != uComputes && !IsComputing(model); });
+        const std::int64_t nComputeEnd = ZelMonotonicNanoseconds();
         if (dGap < 0.0)
         {
             state.SkipWithError("the edit's compute never ended");
             return;
         }
         dLongest = std::max(dLongest, dGap);
+        // The whole tree's frame after the compute is its own turn, no part of the compute's
+        // waits; it is measured alone, and the next edit comes once it is drawn.
+        state.PauseTiming();
+        const double dFrame = LongestGapMs([&] { return oak.m_pTree->GetLastFrameEnd() > nComputeEnd; });
+        if (dFrame >= 0.0)
+            dLongestFrame = std::max(dLongestFrame, dFrame);
+        state.ResumeTiming();
     }
     state.counters["gap_ms"] = dLongest;
+    state.counters["final_frame_gap_ms"] = dLongestFrame;
 }
 BENCHMARK(BM_ResponsivenessDuringRecompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -423,6 +423,8 @@ public:
     // CPU time of the last frame's views and of its overlay pass, in milliseconds.
     float GetLastDrawMs() const { return m_fLastDrawMs; }
     float GetLastOverlayMs() const { return m_fLastOverlayMs; }
+    // When the last frame ended, on the monotonic clock.
+    std::int64_t GetLastFrameEnd() const { return m_nLastFrameEnd; }
     // How long the last frame's compute slice took; 0 when no compute ran.
     float GetComputeSliceMs() const { return m_fComputeSliceMs; }
     // While the tree computes or its occlusion renders, the frame the application asks for waits:
@@ -581,7 +583,8 @@ public:
     void GenerateCollisionPrimitives();
 
     // The part of a frame that advances the compute, with the view's context current.
-    void RunComputeSlice();
+    // True when there was compute work for it.
+    bool RunComputeSlice();
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;

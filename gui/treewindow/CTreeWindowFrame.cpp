@@ -227,7 +227,9 @@ void CTreeWindow::Draw()
         m_display.GetGrid(i)->SetEnableRendering(bGrid && abGrids[size_t(i)]);
     model.UpdateWindData(m_bLightmapMode);
 
-    // The application may have run this frame's slice already.
+    // The application may have run this frame's slice already, or have put it off to the turn
+    // after the frame.
+    const bool bSliceElsewhere = m_bComputeSliceAhead;
     if (!m_bComputeSliceAhead)
         RunComputeSlice();
     m_bComputeSliceAhead = false;
@@ -292,6 +294,9 @@ void CTreeWindow::Draw()
     for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
         m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
     m_nLastFrameEnd = ZelMonotonicNanoseconds();
+    // Asked for after the frame, so that the loop turns before the compute goes on.
+    if (bSliceElsewhere && IsBusy())
+        RequestRedraw();
     if (m_bGizmoRefresh)
     {
         m_display.UpdateManipulator();
@@ -315,7 +320,7 @@ void CTreeWindow::Draw()
     }
 }
 
-void CTreeWindow::RunComputeSlice()
+bool CTreeWindow::RunComputeSlice()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     CTreeModel& model = GetModel();
@@ -337,6 +342,7 @@ void CTreeWindow::RunComputeSlice()
     if (bComputing)
         m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
     frame.Restore();
+    return bComputing;
 }
 
 bool CTreeWindow::IsBusy() const
@@ -359,31 +365,46 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     m_bFramePutOff = false;
     if (IsWatchingEverySlice())
         return false;
-    // The slice runs before the frame is decided on, so that a compute an edit starts never runs in a frame.
+    // A frame of a big tree costs as much as a slice or more (a few hundred milliseconds on
+    // software OpenGL), so a slice and a frame never share a turn of the loop: input and timers
+    // are served between them.
     const CTreeModel& model = GetModel();
+    const bool bComputing = IsBusy() && m_fOcclusionDone < 0.0f;
+    if (bComputing && m_nBusySince != 0)
+    {
+        // A compute shows its tree growing now and then, a fifth of the time at most; that frame
+        // comes in a turn of its own and the compute goes on in the turn after it.
+        const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
+        if (double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
+        {
+            m_bComputeSliceAhead = true;
+            return false;
+        }
+    }
+    // The slice runs before the frame is decided on, so that a compute an edit starts never runs in a frame.
+    bool bSliced = false;
     if (model.IsComputing() || model.NeedsCompute() || model.IsComputePending() || !IsBusy())
     {
         CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
         pWidget->makeCurrent();
-        RunComputeSlice();
+        bSliced = RunComputeSlice();
         pWidget->doneCurrent();
         m_bComputeSliceAhead = true;
     }
     if (!IsBusy())
     {
         m_nBusySince = 0;
-        return false;
+        if (!bSliced)
+            return false;
+        // The finished tree's frame in the next turn. Paints asked for meanwhile draw it at once:
+        // nothing is put off any more.
+        RequestRedraw();
+        return true;
     }
     if (m_nBusySince == 0)
         m_nBusySince = ZelMonotonicNanoseconds();
-    // Occlusion changes only the shading of a tree already drawn: its progress is in the status
-    // line. A compute shows its tree growing now and then, a fifth of the time at most.
-    const bool bComputing = m_fOcclusionDone < 0.0f;
-    const double dFrameMs = std::max(double(knBusyFrameIntervalMs), 4.0 * double(m_fLastDrawMs + m_fLastOverlayMs));
-    if (bComputing && double(ZelMonotonicNanoseconds() - std::max(m_nLastFrameEnd, m_nBusySince)) / 1.0e6 >= dFrameMs)
-        return false;
     // The next slice after a turn of the event loop; the occlusion's steps ask for their own.
-    if (bComputing)
+    if (m_fOcclusionDone < 0.0f)
     {
         if (ZelSysApp* pApp = ZelSysApp::Get())
             pApp->RequestRedraw();

@@ -114,7 +114,7 @@ void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObj
 
 // A map drawn from the same key may be shown again only while the view is navigated: between
 // drags anything else (a material, a helper's properties) may have changed what casts, and a
-// still tree in wind, a compute or an image render draw it anew anyway.
+// still tree in wind or an image render draw it anew anyway (a compute keeps its map as it was).
 bool CanReuseShadowMap(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObjects)
 {
     if (!model.IsViewNavigating() || model.IsImageRender() || model.IsLiveWindOn() ||
@@ -142,6 +142,16 @@ void CTreeWindow::RenderShadowMap()
                            bShadows ? 1.0f : 0.0f, fBias);
     if (!m_shadowBuffer.IsAvailable() || pLight == nullptr)
         return;
+    // A frame of a tree still computing keeps the map and its matrices as last drawn: on a
+    // software driver the light's pass costs as much as the view's, and the frame after the
+    // compute draws both anew.
+    if (!m_auShadowMapKey.empty() && !model.IsImageRender() &&
+        (model.IsComputing() || model.NeedsCompute() || model.IsComputePending()))
+    {
+        m_shadowBuffer.BindForReading(knShadowUnit);
+        model.SetShadowTexture(m_shadowBuffer.GetDepthTexture());
+        return;
+    }
 
     SBox box;
     model.GetBoundingBox(box);

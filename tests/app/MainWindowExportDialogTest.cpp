@@ -89,6 +89,38 @@ void LookAtExportDialog(MainWindow& window, const std::function<void(CCombinedEx
     EXPECT_TRUE(bSeen);
 }
 
+// The folder File > Export's file prompt opens in for an OBJ export; both prompts are cancelled.
+QString ExportPromptFolder(MainWindow& window)
+{
+    QString strFolder;
+    bool bPrompted = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pExport = qobject_cast<CCombinedExportDialog*>(pModal))
+        {
+            if (bPrompted)
+            {
+                pExport->reject();
+                return;
+            }
+            ChooseFileType(*pExport, false, QStringLiteral("obj"));
+            bPrompted = true;
+            QMetaObject::invokeMethod(pExport->GetButtonBox()->button(QDialogButtonBox::Ok), "click",
+                                      Qt::QueuedConnection);
+        }
+        else if (auto* pPrompt = qobject_cast<QFileDialog*>(pModal))
+        {
+            strFolder = pPrompt->directory().absolutePath();
+            QMetaObject::invokeMethod(pPrompt, "reject", Qt::QueuedConnection);
+        }
+    });
+    timer.start(0);
+    ExportAction(window)->trigger();
+    timer.stop();
+    return strFolder;
+}
+
 class MainWindowExportDialogTest : public ::testing::Test
 {
 protected:
@@ -203,6 +235,33 @@ TEST_F(MainWindowExportDialogTest, OptionsReachTheFileAndTheNextOpeningRestoresT
     usd.Run(window, m_folder.filePath("Text.usda"), false);
     EXPECT_TRUE(usd.m_astrMessageBoxes.isEmpty()) << qPrintable(usd.m_astrMessageBoxes.join('\n'));
     EXPECT_TRUE(QFileInfo::exists(m_folder.filePath("Text.usd")));
+}
+
+// The file prompt of File > Export opens in the tree's own folder, then in the folder of the last
+// export; a tree that came with the installation never sends it there.
+TEST_F(MainWindowExportDialogTest, FilePromptOpensInTheTreesFolderThenInTheLastExportFolder)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    const QString strInstalled = QFileInfo(InstalledSamplePath("Learning/Bare_tree.avp")).absolutePath();
+    const QString strFirst = ExportPromptFolder(window);
+    ASSERT_FALSE(strFirst.isEmpty());
+    EXPECT_FALSE(MainWindow::IsInstalledFile(QDir(strFirst).filePath(QStringLiteral("x")))) << qPrintable(strFirst);
+
+    const QString strTrees = m_folder.filePath(QStringLiteral("trees"));
+    ASSERT_TRUE(QDir().mkpath(strTrees));
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Bare_tree.avp"), strTrees + QStringLiteral("/Mine.avp")));
+    ASSERT_TRUE(window.OpenTree(strTrees + QStringLiteral("/Mine.avp")));
+    EXPECT_EQ(ExportPromptFolder(window).toStdString(), QDir(strTrees).canonicalPath().toStdString());
+
+    const QString strExports = m_folder.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(strExports));
+    SExportSession session;
+    session.Run(window, strExports + QStringLiteral("/Mine.obj"), false);
+    ASSERT_TRUE(QFileInfo::exists(strExports + QStringLiteral("/Mine.obj")));
+    EXPECT_EQ(ExportPromptFolder(window).toStdString(), QDir(strExports).canonicalPath().toStdString());
+    EXPECT_NE(QDir(strInstalled).canonicalPath(), QDir(strExports).canonicalPath());
 }
 
 // All open trees in one export, named in sequence or by their trees.

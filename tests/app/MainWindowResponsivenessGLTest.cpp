@@ -1,9 +1,14 @@
+#include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
+#include "tests/support/TrunkLength.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QEvent>
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -118,4 +124,81 @@ TEST(MainWindowResponsiveness, OcclusionLeavesTheLoopTurning)
     // The end of the work is drawn.
     const int nFrames = watch.m_nFrames;
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.m_nFrames > nFrames; }, 60000));
+}
+
+// An edit of the largest sample in the running window: each slice of its recompute and each frame
+// of the tree come in turns of the event loop of their own, and the whole tree is drawn after
+// the compute, once the loop has turned.
+TEST(MainWindowResponsiveness, SlicesAndFramesOfARecomputeTakeTurnsOfTheirOwn)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1280, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    // The opened tree's occlusion starts on its own after its first compute; it is stopped.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isValid() && tree.IsOcclusionRunning(); }, 120000));
+    tree.CancelOcclusion();
+    ASSERT_TRUE(WaitTreeSettled(tree, 60000));
+    const std::int64_t nSettled = tree.GetLastFrameEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nSettled; }, 60000));
+
+    // What happened, in order: T a turn of the loop, S a slice of the compute outside a frame, F a
+    // frame of the tree.
+    std::string strEvents;
+    float fSliceMs = tree.GetComputeSliceMs();
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    const auto note = [&] {
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+            // A slice inside the frame counts with it.
+            if (tree.GetComputeSliceMs() != fSliceMs)
+                strEvents += 'S';
+        }
+        if (tree.GetComputeSliceMs() != fSliceMs)
+            strEvents += 'S';
+        fSliceMs = tree.GetComputeSliceMs();
+    };
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        note();
+        strEvents += 'T';
+    });
+    // After each of the application's draw turns, where the slices run.
+    QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
+    turn.start(0);
+
+    const STrunkLength trunk = FindTrunkLength(model);
+    CSplineProperty* pLength = trunk.m_pLength;
+    ASSERT_NE(pLength, nullptr);
+    const std::uint32_t uComputes = model.GetComputeCount();
+    pLength->SetValue(pLength->GetBaseValue() * 1.1f);
+    trunk.m_pTrunk->Refresh();
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
+                                             !model.NeedsCompute() && !model.IsComputePending(); },
+                                120000));
+    const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
+    turn.stop();
+    note();
+
+    // Repeated turns say nothing.
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    EXPECT_NE(strOrder.find('S'), std::string::npos) << strOrder;
+    EXPECT_EQ(strOrder.find("SF"), std::string::npos) << strOrder;
+    EXPECT_EQ(strOrder.find("FS"), std::string::npos) << strOrder;
+    // The frame after the compute.
+    EXPECT_GT(strOrder.rfind('F'), strOrder.rfind('S')) << strOrder;
 }
