@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "scene/helpers/ZelLight.h"
 #include "tests/support/SettledFrame.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
@@ -74,15 +75,21 @@ TEST(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
             pCaster = pGenerator;
     ASSERT_NE(pCaster, nullptr);
 
+    // A change may start a compute or occlusion that outlasts a few frames on a slow build: compare
+    // frames of the settled tree.
+    const auto stillFrame = [&] {
+        EXPECT_TRUE(WaitTreeDrawnAndSettled(tree, *pWidget));
+        return SettledFrame(pWidget);
+    };
     // A map drawn anew: switching shadows off and on builds the map again.
     const auto freshlyShadowed = [&] {
         tree.SetShadowsEnabled(false);
         tree.SetShadowsEnabled(true);
-        return SettledFrame(pWidget);
+        return stillFrame();
     };
     model.SetViewNavigating(true);
     const QImage first = freshlyShadowed();
-    EXPECT_EQ(CountDifferent(SettledFrame(pWidget), first), 0) << "the kept map";
+    EXPECT_EQ(CountDifferent(stillFrame(), first), 0) << "the kept map";
 
     struct SChange
     {
@@ -97,7 +104,7 @@ TEST(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
     for (const SChange& change : aChanges)
     {
         change.m_change();
-        const QImage kept = SettledFrame(pWidget);
+        const QImage kept = stillFrame();
         const QImage fresh = freshlyShadowed();
         EXPECT_GT(CountDifferent(fresh, before), 0) << change.m_strName << " changes the picture";
         EXPECT_EQ(CountDifferent(kept, fresh), 0) << change.m_strName;
