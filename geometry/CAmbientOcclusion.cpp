@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <emmintrin.h>
 
 namespace
 {
 
 constexpr float c_fOcclusionGoldenAngle = 2.3999631f;
 constexpr float c_fOcclusionBackground = 0.999f;
+// Cell tests of one step of a computation in steps: a few tens of milliseconds on one thread.
+constexpr std::size_t knCellTestsPerStep = std::size_t(1) << 23;
 
 void OcclusionDilateBackground(std::vector<float>& afDepth, int nSize)
 {
@@ -35,6 +41,165 @@ void OcclusionDilateBackground(std::vector<float>& afDepth, int nSize)
                 }
             fPixel = fLeast;
         }
+}
+
+// One view's terms for the cells of a row: the x products of each clip coordinate, the row's y
+// and z products and the translation, to be summed in the order of a full transform.
+struct SOcclusionRowView
+{
+    const float* m_apX[3];
+    float m_afY[3];
+    float m_afZ[3];
+    float m_afT[3];
+    float m_fNear;
+    float m_fFar;
+    float m_fTile;
+    float m_fLastPixel;
+};
+
+// Where the row's cells fall in the view's tile and their depth as a 24-bit buffer would store
+// it, made linear like the buffer. Four cells at a time; the last few one by one, alike.
+void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pColumn, std::int32_t* pRow,
+                        float* pDepth)
+{
+    int x = 0;
+    const __m128 vHalf = _mm_set1_ps(0.5f), vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps();
+    const __m128 vTile = _mm_set1_ps(r.m_fTile), vLast = _mm_set1_ps(r.m_fLastPixel);
+    // Scaling by 2^-24 is exact, as the division by 2^24 it stands for.
+    const __m128 vSteps = _mm_set1_ps(16777216.0f), vStep = _mm_set1_ps(1.0f / 16777216.0f);
+    const __m128 vWhole = _mm_set1_ps(8388608.0f);
+    const __m128 vSign = _mm_set1_ps(-0.0f);
+    const __m128 vSum = _mm_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm_set1_ps(r.m_fFar - r.m_fNear);
+    const __m128 vTwiceNear = _mm_set1_ps(2.0f * r.m_fNear);
+    const auto clip = [&r](int k, const __m128 vX) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(vX, _mm_set1_ps(r.m_afY[k])), _mm_set1_ps(r.m_afZ[k])),
+                          _mm_set1_ps(r.m_afT[k]));
+    };
+    const auto pixel = [&](const __m128 vClip) {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(vClip, vHalf), vHalf), vTile), vHalf);
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, vZero), vLast));
+    };
+    for (; x + 4 <= nCells; x += 4)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pColumn + x), pixel(clip(0, _mm_loadu_ps(r.m_apX[0] + x))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pRow + x), pixel(clip(1, _mm_loadu_ps(r.m_apX[1] + x))));
+        const __m128 vClipZ = clip(2, _mm_loadu_ps(r.m_apX[2] + x));
+        const __m128 vStepsAt = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vClipZ, vOne), vHalf), vSteps), vHalf);
+        const __m128 vTruncated =
+            _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(vStepsAt, _mm_sub_ps(vZero, vWhole)), vWhole)));
+        const __m128 vSmall = _mm_cmplt_ps(_mm_andnot_ps(vSign, vStepsAt), vWhole);
+        const __m128 vStored =
+            _mm_mul_ps(_mm_or_ps(_mm_and_ps(vSmall, vTruncated), _mm_andnot_ps(vSmall, vStepsAt)), vStep);
+        const __m128 vDenominator = _mm_sub_ps(vSum, _mm_mul_ps(vSpan, vStored));
+        const __m128 vZeroDenominator = _mm_cmpeq_ps(vDenominator, vZero);
+        const __m128 vLinear = _mm_div_ps(
+            vTwiceNear, _mm_or_ps(_mm_andnot_ps(vZeroDenominator, vDenominator), _mm_and_ps(vZeroDenominator, vOne)));
+        const __m128 vFarOff = _mm_or_ps(_mm_cmpge_ps(vStored, vOne), vZeroDenominator);
+        _mm_storeu_ps(pDepth + x, _mm_or_ps(_mm_and_ps(vFarOff, vOne), _mm_andnot_ps(vFarOff, vLinear)));
+    }
+    for (; x < nCells; ++x)
+    {
+        float afClip[3];
+        for (int k = 0; k < 3; ++k)
+            afClip[k] = ((r.m_apX[k][x] + r.m_afY[k]) + r.m_afZ[k]) + r.m_afT[k];
+        pColumn[x] = int(std::min(std::max((afClip[0] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
+        pRow[x] = int(std::min(std::max((afClip[1] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
+        const float fSteps = ((afClip[2] + 1.0f) * 0.5f) * 16777216.0f + 0.5f;
+        // Truncation: a float of 2^23 or more is whole already.
+        const float fStored = (std::fabs(fSteps) < 8388608.0f ? std::trunc(fSteps) : fSteps) / 16777216.0f;
+        const float fDenominator = (r.m_fFar + r.m_fNear) - (r.m_fFar - r.m_fNear) * fStored;
+        pDepth[x] = fStored >= 1.0f || fDenominator == 0.0f ? 1.0f : 2.0f * r.m_fNear / fDenominator;
+    }
+}
+
+// Counts, for each cell of the row, whether the view sees geometry at its pixel and whether the
+// cell is not behind it, adding the view's direction where it is. Adding zero keeps a sum as it is.
+void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const SVector3& vDirection, int nCells,
+                       std::int32_t* pSeen, std::int32_t* pVisible, float* pSumX, float* pSumY, float* pSumZ)
+{
+    int x = 0;
+    const __m128 vBackground = _mm_set1_ps(c_fOcclusionBackground);
+    const __m128 vX = _mm_set1_ps(vDirection.x), vY = _mm_set1_ps(vDirection.y), vZ = _mm_set1_ps(vDirection.z);
+    for (; x + 4 <= nCells; x += 4)
+    {
+        const __m128 b = _mm_loadu_ps(pSeenDepth + x);
+        const __m128 vSeen = _mm_cmplt_ps(b, vBackground);
+        const __m128 vVisible = _mm_and_ps(vSeen, _mm_cmpge_ps(b, _mm_loadu_ps(pCellDepth + x)));
+        __m128i* pSeenAt = reinterpret_cast<__m128i*>(pSeen + x);
+        __m128i* pVisibleAt = reinterpret_cast<__m128i*>(pVisible + x);
+        _mm_storeu_si128(pSeenAt, _mm_sub_epi32(_mm_loadu_si128(pSeenAt), _mm_castps_si128(vSeen)));
+        _mm_storeu_si128(pVisibleAt, _mm_sub_epi32(_mm_loadu_si128(pVisibleAt), _mm_castps_si128(vVisible)));
+        _mm_storeu_ps(pSumX + x, _mm_add_ps(_mm_loadu_ps(pSumX + x), _mm_and_ps(vVisible, vX)));
+        _mm_storeu_ps(pSumY + x, _mm_add_ps(_mm_loadu_ps(pSumY + x), _mm_and_ps(vVisible, vY)));
+        _mm_storeu_ps(pSumZ + x, _mm_add_ps(_mm_loadu_ps(pSumZ + x), _mm_and_ps(vVisible, vZ)));
+    }
+    for (; x < nCells; ++x)
+    {
+        const float b = pSeenDepth[x];
+        if (b >= c_fOcclusionBackground)
+            continue;
+        ++pSeen[x];
+        if (b >= pCellDepth[x])
+        {
+            ++pVisible[x];
+            pSumX[x] += vDirection.x;
+            pSumY[x] += vDirection.y;
+            pSumZ[x] += vDirection.z;
+        }
+    }
+}
+
+// A cell's share in its neighbours' blur: its weight, the weighted openness and direction.
+// Darker and brighter neighbours both weigh more than the middle.
+void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::vector<std::array<float, 5>>& aTerms)
+{
+    aTerms.resize(aCells.size());
+#pragma omp parallel for schedule(static)
+    for (std::int64_t c = 0; c < std::int64_t(aCells.size()); ++c)
+    {
+        const std::array<float, 4>& n = aCells[std::size_t(c)];
+        const float w = (n[3] - 0.25f) * (n[3] - 0.25f) + 0.4375f;
+        aTerms[std::size_t(c)] = {w, w * n[3], n[0] * w, n[1] * w, n[2] * w};
+    }
+}
+
+// Each cell of z slices nFirst to nEnd - 1 becomes the weighted mean of its 3 x 3 x 3 neighbourhood.
+void OcclusionBlurSlabs(const std::vector<std::array<float, 5>>& aTerms, SAmbientOcclusionVolume& volume, int nFirst,
+                        int nEnd)
+{
+    const int G = volume.m_nGridSize;
+    const std::size_t uG = std::size_t(G);
+    const int nRows = (nEnd - nFirst) * G;
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < nRows; ++r)
+    {
+        const int y = r % G;
+        const int z = nFirst + r / G;
+        for (int x = 0; x < G; ++x)
+        {
+            float fWeights = 0.0f;
+            float fOpen = 0.0f;
+            SVector3 vDirection;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        const int nz = z + dz;
+                        if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
+                            continue;
+                        const std::array<float, 5>& n =
+                            aTerms[std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz))];
+                        fWeights += n[0];
+                        fOpen += n[1];
+                        vDirection += SVector3(n[2], n[3], n[4]);
+                    }
+            vDirection.Normalize();
+            volume.m_aCells[std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z))] =
+                {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+        }
+    }
 }
 
 } // namespace
@@ -166,54 +331,121 @@ void CAmbientOcclusion::EvaluateCells(SAmbientOcclusionVolume& volume, const std
                                       const std::vector<float>& afDepth, int nCanvas, int nTile)
 {
     const int G = volume.m_nGridSize;
-    const std::size_t uCells = std::size_t(G) * std::size_t(G) * std::size_t(G);
-    volume.m_aCells.assign(uCells, {0.0f, 0.0f, 0.0f, 1.0f});
-    if (G < 2 || nTile <= 0 || nCanvas < nTile || afDepth.size() < std::size_t(nCanvas) * std::size_t(nCanvas))
+    volume.m_aCells.assign(std::size_t(std::max(G, 0)) * std::size_t(std::max(G, 0)) * std::size_t(std::max(G, 0)),
+                           {0.0f, 0.0f, 0.0f, 1.0f});
+    EvaluateCellSlabs(volume, aViews, afDepth, nCanvas, nTile, 0, G);
+}
+
+void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const std::vector<SOcclusionView>& aViews,
+                                          const std::vector<float>& afDepth, int nCanvas, int nTile, int nFirstSlab,
+                                          int nSlabs)
+{
+    const int G = volume.m_nGridSize;
+    const std::size_t uCells = std::size_t(std::max(G, 0)) * std::size_t(std::max(G, 0)) * std::size_t(std::max(G, 0));
+    const int nEndSlab = std::min(nFirstSlab + nSlabs, G);
+    if (G < 2 || nTile <= 0 || nCanvas < nTile || afDepth.size() < std::size_t(nCanvas) * std::size_t(nCanvas) ||
+        volume.m_aCells.size() != uCells || nFirstSlab < 0 || nFirstSlab >= nEndSlab)
         return;
     const int nPerRow = nCanvas / nTile;
-    const SVector3 vStep(volume.m_vSize.x / float(G - 1), volume.m_vSize.y / float(G - 1),
-                         volume.m_vSize.z / float(G - 1));
+    const std::size_t uG = std::size_t(G);
+    const float afStep[3] = {volume.m_vSize.x / float(G - 1), volume.m_vSize.y / float(G - 1),
+                             volume.m_vSize.z / float(G - 1)};
+    const float afMinimum[3] = {volume.m_vMinimum.x, volume.m_vMinimum.y, volume.m_vMinimum.z};
     const int nViews = std::min(int(aViews.size()), nPerRow * nPerRow);
-#pragma omp parallel for schedule(static)
-    for (std::int64_t c = 0; c < std::int64_t(uCells); ++c)
+
+    // A cell's clip coordinate k is ((x m0k + y m1k) + z m2k) + m3k, the sums of a full transform
+    // in their order: each product is taken once per view and axis instead of once per cell.
+    // Table of view v, coordinate k, axis a: afTerms[((v * 3 + k) * 3 + a) * G + i].
+    std::vector<float> afTerms(std::size_t(nViews) * 9 * uG);
+    std::vector<std::size_t> auTileOrigin(static_cast<std::size_t>(nViews));
+    for (int v = 0; v < nViews; ++v)
     {
-        const int x = int(c % G);
-        const int y = int((c / G) % G);
-        const int z = int(c / (std::int64_t(G) * G));
-        const SVector3 P(volume.m_vMinimum.x + float(x) * vStep.x, volume.m_vMinimum.y + float(y) * vStep.y,
-                         volume.m_vMinimum.z + float(z) * vStep.z);
-        int nSeen = 0;
-        int nVisible = 0;
-        SVector3 vSum;
-        for (int v = 0; v < nViews; ++v)
-        {
-            const SOcclusionView& view = aViews[std::size_t(v)];
-            const SVector3 vClip = view.m_matViewProjection.TransformPoint(P);
-            const int nColumn = std::clamp(int((vClip.x * 0.5f + 0.5f) * float(nTile) + 0.5f), 0, nTile - 1);
-            const int nRow = std::clamp(int((vClip.y * 0.5f + 0.5f) * float(nTile) + 0.5f), 0, nTile - 1);
-            const std::size_t uPixel = std::size_t((v / nPerRow) * nTile + nRow) * std::size_t(nCanvas) +
-                                       std::size_t((v % nPerRow) * nTile + nColumn);
-            const float b = afDepth[uPixel];
-            if (b >= c_fOcclusionBackground)
-                continue;
-            ++nSeen;
-            // The cell's depth as the depth buffer would have stored it.
-            const float fStored = std::trunc(((vClip.z + 1.0f) * 0.5f) * 16777216.0f + 0.5f) / 16777216.0f;
-            if (b >= LinearDepth(fStored, view.m_fNear, view.m_fFar))
+        const SMatrix4x4& m = aViews[std::size_t(v)].m_matViewProjection;
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a)
             {
-                ++nVisible;
-                vSum += view.m_vDirection;
+                float* pTerms = &afTerms[((std::size_t(v) * 3 + std::size_t(k)) * 3 + std::size_t(a)) * uG];
+                const float fEntry = m.m_afData[a * 4 + k];
+                for (int i = 0; i < G; ++i)
+                    pTerms[i] = (afMinimum[a] + float(i) * afStep[a]) * fEntry;
+            }
+        auTileOrigin[std::size_t(v)] =
+            std::size_t((v / nPerRow) * nTile) * std::size_t(nCanvas) + std::size_t((v % nPerRow) * nTile);
+    }
+
+    const float fTile = float(nTile);
+    const float fLastPixel = float(nTile - 1);
+    const int nRows = (nEndSlab - nFirstSlab) * G;
+    // Rows are independent and each cell sums its views in order, so any thread count gives the same
+    // cells. A few rows go against each view in turn, so that the view's tile stays in the cache.
+    constexpr int knBlockRows = 8;
+    const int nBlocks = (nRows + knBlockRows - 1) / knBlockRows;
+    const std::size_t uBlockCells = std::size_t(knBlockRows) * uG;
+#pragma omp parallel
+    {
+        std::vector<std::int32_t> anColumn(uG), anRow(uG);
+        std::vector<float> afCellDepth(uG);
+        std::vector<float> afSeenDepth(uG);
+        std::vector<std::int32_t> anSeen(uBlockCells), anVisible(uBlockCells);
+        std::vector<float> afSumX(uBlockCells), afSumY(uBlockCells), afSumZ(uBlockCells);
+#pragma omp for schedule(static)
+        for (int nBlock = 0; nBlock < nBlocks; ++nBlock)
+        {
+            const int nFirstRow = nBlock * knBlockRows;
+            const int nBlockRows = std::min(knBlockRows, nRows - nFirstRow);
+            std::fill(anSeen.begin(), anSeen.end(), 0);
+            std::fill(anVisible.begin(), anVisible.end(), 0);
+            std::fill(afSumX.begin(), afSumX.end(), 0.0f);
+            std::fill(afSumY.begin(), afSumY.end(), 0.0f);
+            std::fill(afSumZ.begin(), afSumZ.end(), 0.0f);
+            for (int v = 0; v < nViews; ++v)
+            {
+                const SOcclusionView& view = aViews[std::size_t(v)];
+                const float* pView = &afTerms[std::size_t(v) * 9 * uG];
+                const float* pTile = afDepth.data() + auTileOrigin[std::size_t(v)];
+                SOcclusionRowView row{};
+                row.m_fNear = view.m_fNear;
+                row.m_fFar = view.m_fFar;
+                row.m_fTile = fTile;
+                row.m_fLastPixel = fLastPixel;
+                for (int i = 0; i < nBlockRows; ++i)
+                {
+                    const int y = (nFirstRow + i) % G;
+                    const int z = nFirstSlab + (nFirstRow + i) / G;
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        const float* pCoordinate = pView + std::size_t(k) * 3 * uG;
+                        row.m_apX[k] = pCoordinate;
+                        row.m_afY[k] = pCoordinate[uG + std::size_t(y)];
+                        row.m_afZ[k] = pCoordinate[2 * uG + std::size_t(z)];
+                        row.m_afT[k] = view.m_matViewProjection.m_afData[12 + k];
+                    }
+                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data(), afCellDepth.data());
+                    for (int x = 0; x < G; ++x)
+                        afSeenDepth[std::size_t(x)] =
+                            pTile[anRow[std::size_t(x)] * nCanvas + anColumn[std::size_t(x)]];
+                    const std::size_t uAt = std::size_t(i) * uG;
+                    OcclusionRowTally(afSeenDepth.data(), afCellDepth.data(), view.m_vDirection, G, &anSeen[uAt],
+                                      &anVisible[uAt], &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
+                }
+            }
+            // Rows of the block follow each other in the cells as they do here.
+            const int nFirstZ = nFirstSlab + nFirstRow / G;
+            std::array<float, 4>* pCells =
+                &volume.m_aCells[(std::size_t(nFirstZ) * uG + std::size_t(nFirstRow % G)) * uG];
+            for (std::size_t c = 0; c < std::size_t(nBlockRows) * uG; ++c)
+            {
+                float fOpen = 1.0f;
+                if (anSeen[c] > 0)
+                {
+                    const float D = std::clamp(1.1f * float(anVisible[c]) / float(anSeen[c]), 0.0f, 1.0f);
+                    fOpen = 1.0f - 1.0f / (std::exp(12.0f * D - 4.0f) + 1.0f);
+                }
+                SVector3 vSum(afSumX[c], afSumY[c], afSumZ[c]);
+                vSum.Normalize();
+                pCells[c] = {vSum.x, vSum.y, vSum.z, fOpen};
             }
         }
-        std::array<float, 4>& cell = volume.m_aCells[std::size_t(c)];
-        float fOpen = 1.0f;
-        if (nSeen > 0)
-        {
-            const float D = std::clamp(1.1f * float(nVisible) / float(nSeen), 0.0f, 1.0f);
-            fOpen = 1.0f - 1.0f / (std::exp(12.0f * D - 4.0f) + 1.0f);
-        }
-        vSum.Normalize();
-        cell = {vSum.x, vSum.y, vSum.z, fOpen};
     }
 }
 
@@ -222,38 +454,11 @@ void CAmbientOcclusion::BlurCells(SAmbientOcclusionVolume& volume, int nPasses)
     const int G = volume.m_nGridSize;
     if (G <= 0 || volume.m_aCells.size() != std::size_t(G) * std::size_t(G) * std::size_t(G))
         return;
+    std::vector<std::array<float, 5>> aTerms;
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
-        const std::vector<std::array<float, 4>> aCopy = volume.m_aCells;
-#pragma omp parallel for schedule(static)
-        for (int z = 0; z < G; ++z)
-            for (int y = 0; y < G; ++y)
-                for (int x = 0; x < G; ++x)
-                {
-                    float fWeights = 0.0f;
-                    float fOpen = 0.0f;
-                    SVector3 vDirection;
-                    for (int dz = -1; dz <= 1; ++dz)
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                            {
-                                const int nx = x + dx;
-                                const int ny = y + dy;
-                                const int nz = z + dz;
-                                if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
-                                    continue;
-                                const std::array<float, 4>& n =
-                                    aCopy[std::size_t(nx) + std::size_t(G) * (std::size_t(ny) + std::size_t(G) * std::size_t(nz))];
-                                // Darker and brighter neighbours both weigh more than the middle.
-                                const float w = (n[3] - 0.25f) * (n[3] - 0.25f) + 0.4375f;
-                                fWeights += w;
-                                fOpen += w * n[3];
-                                vDirection += SVector3(n[0], n[1], n[2]) * w;
-                            }
-                    vDirection.Normalize();
-                    volume.m_aCells[std::size_t(x) + std::size_t(G) * (std::size_t(y) + std::size_t(G) * std::size_t(z))] =
-                        {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
-                }
+        OcclusionBlurTerms(volume.m_aCells, aTerms);
+        OcclusionBlurSlabs(aTerms, volume, 0, G);
     }
 }
 
@@ -263,7 +468,7 @@ bool CAmbientOcclusion::Compute(int nKind)
     std::unique_ptr<SPendingCompute> pCompute = PlanCompute(nKind);
     if (!pCompute || !DrawViews(*pCompute, int(pCompute->m_aViews.size())))
         return false;
-    BuildVolume(*pCompute);
+    BuildVolume(*pCompute, std::numeric_limits<std::size_t>::max());
     return true;
 }
 
@@ -291,8 +496,17 @@ float CAmbientOcclusion::ContinueCompute(int nViews, int nParts)
         const float fPart = float(m_pPending->m_nPart) / float(m_pPending->m_nViewParts);
         return (float(m_pPending->m_nDrawn) + fPart) / float(nTotal + 1);
     }
-    const std::unique_ptr<SPendingCompute> pDone = std::move(m_pPending);
-    BuildVolume(*pDone);
+    // The cells too go a share per call: an "Ultra" volume is a billion cell tests.
+    if (!BuildVolume(*m_pPending, knCellTestsPerStep))
+    {
+        const SPendingCompute& pending = *m_pPending;
+        const int G = std::max(pending.m_settings.m_nGrid, 1);
+        const int nPasses = pending.m_settings.m_nBlurPasses;
+        const float fBuilt = float(std::max(pending.m_nSlabsDone, 0) + pending.m_nBlurPass * G + pending.m_nBlurSlabsDone) /
+                             float(G * (1 + nPasses) + 1);
+        return (float(nTotal) + fBuilt) / float(nTotal + 1);
+    }
+    m_pPending.reset();
     return 1.0f;
 }
 
@@ -345,38 +559,77 @@ bool CAmbientOcclusion::DrawViewPart(SPendingCompute& compute, int nParts)
     return true;
 }
 
-void CAmbientOcclusion::BuildVolume(SPendingCompute& pending)
+bool CAmbientOcclusion::BuildVolume(SPendingCompute& pending, std::size_t uBudget)
 {
     const std::vector<SOcclusionView>& aViews = pending.m_aViews;
     std::vector<float>& afDepth = pending.m_afDepth;
     const int nCanvas = pending.m_settings.m_nCanvas;
     const int nTile = pending.m_settings.m_nTile;
     const int nPerRow = nCanvas / nTile;
-#pragma omp parallel for schedule(static)
-    for (int v = 0; v < int(aViews.size()); ++v)
+    const int G = pending.m_settings.m_nGrid;
+    SAmbientOcclusionVolume& volume = pending.m_volume;
+    if (pending.m_nSlabsDone < 0)
     {
-        const SOcclusionView& view = aViews[std::size_t(v)];
-        const int x0 = (v % nPerRow) * nTile;
-        const int y0 = (v / nPerRow) * nTile;
-        for (int y = y0; y < y0 + nTile; ++y)
-            for (int x = x0; x < x0 + nTile; ++x)
-            {
-                float& d = afDepth[std::size_t(y) * std::size_t(nCanvas) + std::size_t(x)];
-                d = LinearDepth(d, view.m_fNear, view.m_fFar);
-            }
+#pragma omp parallel for schedule(static)
+        for (int v = 0; v < int(aViews.size()); ++v)
+        {
+            const SOcclusionView& view = aViews[std::size_t(v)];
+            const int x0 = (v % nPerRow) * nTile;
+            const int y0 = (v / nPerRow) * nTile;
+            for (int y = y0; y < y0 + nTile; ++y)
+                for (int x = x0; x < x0 + nTile; ++x)
+                {
+                    float& d = afDepth[std::size_t(y) * std::size_t(nCanvas) + std::size_t(x)];
+                    d = LinearDepth(d, view.m_fNear, view.m_fFar);
+                }
+        }
+        // Thin twigs seen in no pixel of a small tile would leave holes: background takes its nearest
+        // neighbour.
+        OcclusionDilateBackground(afDepth, nCanvas);
+        OcclusionDilateBackground(afDepth, nCanvas);
+        volume.m_nGridSize = G;
+        volume.m_vMinimum = pending.m_vMinimum;
+        volume.m_vSize = pending.m_vSize;
+        volume.m_aCells.assign(std::size_t(G) * std::size_t(G) * std::size_t(G), {0.0f, 0.0f, 0.0f, 1.0f});
+        pending.m_nSlabsDone = 0;
     }
-    // Thin twigs seen in no pixel of a small tile would leave holes: background takes its nearest
-    // neighbour.
-    OcclusionDilateBackground(afDepth, nCanvas);
-    OcclusionDilateBackground(afDepth, nCanvas);
+    // At least one slice a call, however small the budget.
+    const std::size_t uSlab = std::size_t(G) * std::size_t(G);
+    const std::size_t uSlabTests = uSlab * std::max<std::size_t>(aViews.size(), 1);
+    if (pending.m_nSlabsDone < G)
+    {
+        const int nSlabs = int(std::clamp<std::size_t>(uBudget / uSlabTests, 1, std::size_t(G)));
+        EvaluateCellSlabs(volume, aViews, afDepth, nCanvas, nTile, pending.m_nSlabsDone, nSlabs);
+        pending.m_nSlabsDone = std::min(pending.m_nSlabsDone + nSlabs, G);
+        const std::size_t uUsed = std::size_t(nSlabs) * uSlabTests;
+        uBudget = uBudget > uUsed ? uBudget - uUsed : 0;
+        if (pending.m_nSlabsDone < G || (uBudget == 0 && pending.m_settings.m_nBlurPasses > 0))
+            return false;
+    }
+    constexpr std::size_t kuNeighbours = 27;
+    while (pending.m_nBlurPass < pending.m_settings.m_nBlurPasses)
+    {
+        if (pending.m_nBlurSlabsDone == 0)
+            OcclusionBlurTerms(volume.m_aCells, pending.m_aBlurTerms);
+        const int nSlabs = int(std::clamp<std::size_t>(uBudget / (uSlab * kuNeighbours), 1, std::size_t(G)));
+        OcclusionBlurSlabs(pending.m_aBlurTerms, volume, pending.m_nBlurSlabsDone,
+                           std::min(pending.m_nBlurSlabsDone + nSlabs, G));
+        pending.m_nBlurSlabsDone = std::min(pending.m_nBlurSlabsDone + nSlabs, G);
+        const std::size_t uUsed = std::size_t(nSlabs) * uSlab * kuNeighbours;
+        uBudget = uBudget > uUsed ? uBudget - uUsed : 0;
+        if (pending.m_nBlurSlabsDone >= G)
+        {
+            pending.m_nBlurSlabsDone = 0;
+            ++pending.m_nBlurPass;
+        }
+        if (uBudget == 0 && pending.m_nBlurPass < pending.m_settings.m_nBlurPasses)
+            return false;
+    }
+    pending.m_aBlurTerms.clear();
 
     // The grid size goes with the cells: a volume that could not be built keeps its last result.
-    SAmbientOcclusionVolume& volume = m_aVolumes[std::size_t(GetVolumeIndex(pending.m_nKind))];
-    volume.m_nGridSize = pending.m_settings.m_nGrid;
-    volume.m_vMinimum = pending.m_vMinimum;
-    volume.m_vSize = pending.m_vSize;
-    EvaluateCells(volume, aViews, afDepth, nCanvas, nTile);
-    BlurCells(volume, pending.m_settings.m_nBlurPasses);
+    m_aVolumes[std::size_t(GetVolumeIndex(pending.m_nKind))] = std::move(volume);
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
+    return true;
 }

@@ -53,6 +53,10 @@ public:
     // against every view.
     static void EvaluateCells(SAmbientOcclusionVolume& volume, const std::vector<SOcclusionView>& aViews,
                               const std::vector<float>& afDepth, int nCanvas, int nTile);
+    // The same for the z slices nFirstSlab to nFirstSlab + nSlabs - 1 of cells already sized.
+    static void EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const std::vector<SOcclusionView>& aViews,
+                                  const std::vector<float>& afDepth, int nCanvas, int nTile, int nFirstSlab,
+                                  int nSlabs);
     static void BlurCells(SAmbientOcclusionVolume& volume, int nPasses);
     // Openness at the vertex, less where its face turns towards the directions it is seen from.
     static float ShadeVertex(const SAmbientOcclusionVolume& volume, const SMeshVertex& vertex, bool bTwoSided);
@@ -71,6 +75,14 @@ private:
         // The parts of view m_nDrawn drawn so far, of the m_nViewParts it began with.
         int m_nPart = 0;
         int m_nViewParts = 1;
+        // The volume as it is built after the last view, kept apart until it is whole: z slices
+        // evaluated (-1 before the canvas is made linear), then blur passes and slices of the pass.
+        SAmbientOcclusionVolume m_volume;
+        int m_nSlabsDone = -1;
+        int m_nBlurPass = 0;
+        int m_nBlurSlabsDone = 0;
+        // Each cell's blur weight, weighted openness and weighted direction for the pass.
+        std::vector<std::array<float, 5>> m_aBlurTerms;
     };
 
     // The views of the kind around the tree as it is; null when there is nothing to draw.
@@ -79,8 +91,10 @@ private:
     bool DrawViews(SPendingCompute& compute, int nViews);
     // The next part of the view in parts, or of the next view split in nParts.
     bool DrawViewPart(SPendingCompute& compute, int nParts);
-    // From every view's depth: linearised, dilated, tested cell by cell and blurred.
-    void BuildVolume(SPendingCompute& pending);
+    // From every view's depth: linearised, dilated, tested cell by cell and blurred, as much of it
+    // as about uBudget cell tests (a cell against a view or a blur neighbourhood) take; true once
+    // the volume is built and stored.
+    bool BuildVolume(SPendingCompute& pending, std::size_t uBudget);
 
     CTreeModel& m_model;
     std::unique_ptr<IOcclusionDepthRenderer> m_pRenderer;

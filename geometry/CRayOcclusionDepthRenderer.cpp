@@ -377,10 +377,15 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
     std::vector<std::unique_ptr<SRayGeometry>>& apGeometries = pScene->m_apGeometries;
     const CAssets* pAssets = m_model.GetAssets();
     const int nRow = std::max(m_model.GetPreviewLod(), 0);
-    const auto add = [&apGeometries](std::unique_ptr<SRayGeometry> pGeometry) {
-        if (pGeometry)
-            apGeometries.push_back(std::move(pGeometry));
+    // The batches in drawing order first; their copies are independent and made side by side.
+    struct SBatch
+    {
+        const CTreeBuffer* m_pBuffer;
+        int m_nClass;
+        int m_nMaterial;
+        bool m_bOffset;
     };
+    std::vector<SBatch> aBatches;
     for (CGenerator* pGenerator : m_model.GetComputeOrder())
     {
         if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
@@ -396,9 +401,23 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
         pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
                                                  std::int32_t nMaterial) {
             if (pBuffer != nullptr)
-                add(BatchGeometry(*pBuffer, bBatched ? nLeafClass : nClass, nMaterial, bBatched, pAssets));
+                aBatches.push_back({pBuffer, bBatched ? nLeafClass : nClass, nMaterial, bBatched});
         });
     }
+    std::vector<std::unique_ptr<SRayGeometry>> apBatches(aBatches.size());
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < int(aBatches.size()); ++i)
+    {
+        const SBatch& batch = aBatches[std::size_t(i)];
+        apBatches[std::size_t(i)] =
+            BatchGeometry(*batch.m_pBuffer, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets);
+    }
+    const auto add = [&apGeometries](std::unique_ptr<SRayGeometry> pGeometry) {
+        if (pGeometry)
+            apGeometries.push_back(std::move(pGeometry));
+    };
+    for (std::unique_ptr<SRayGeometry>& pGeometry : apBatches)
+        add(std::move(pGeometry));
     // Geometry forces joined to the tree or standing beside it as occluders.
     for (CForceObject* pForce : m_model.GetForces())
         if (pForce != nullptr)

@@ -21,10 +21,11 @@ public:
     virtual bool Compute(int nKind) = 0;
     // The same spread over several calls, so that a window stays responsive: BeginCompute places
     // the views (false when nothing can be drawn), each ContinueCompute draws up to nViews more,
-    // and the call after the last view builds the volume. With nParts above 1 a call draws only a
-    // share of one view's geometry instead, the view done after nParts calls (a view begun in parts
-    // ends in the parts it began with). It answers the share of the work done, 1 once the volume is
-    // built, below 0 when drawing failed or nothing was begun. Begin drops an unfinished one.
+    // and the calls after the last view build the volume, a share of its cells each; the volume
+    // computed before stays until the last. With nParts above 1 a call draws only a share of one
+    // view's geometry instead, the view done after nParts calls (a view begun in parts ends in the
+    // parts it began with). It answers the share of the work done, 1 once the volume is built,
+    // below 0 when drawing failed or nothing was begun. Begin drops an unfinished one.
     virtual bool BeginCompute(int nKind) = 0;
     virtual float ContinueCompute(int nViews, int nParts) = 0;
     // Writes the light-quality volume into every render vertex's occlusion value.

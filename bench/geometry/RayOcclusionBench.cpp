@@ -112,3 +112,45 @@ void BM_OakRayOcclusionDepth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OakRayOcclusionDepth)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The cell tests alone for a light quality (2 "Medium", the oak's; 4 "Ultra", 256^3 cells): every
+// cell against the 64 cast views of the oak, the canvas made linear as the volume's build makes it.
+void BM_OakOcclusionCells(benchmark::State& state)
+{
+    SRayOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    CTreeModel& model = pOak->m_document.GetModel();
+    const int nKind = int(state.range(0));
+    const CAmbientOcclusion::SKindSettings settings = CAmbientOcclusion::GetKindSettings(nKind);
+    SBox box;
+    model.GetBoundingBox(box);
+    SAmbientOcclusionVolume volume;
+    volume.m_nGridSize = settings.m_nGrid;
+    CAmbientOcclusion::ExtendBox(box, settings.m_nGrid, volume.m_vMinimum, volume.m_vSize);
+    const int nPerRow = settings.m_nCanvas / settings.m_nTile;
+    const std::vector<SOcclusionView> aViews =
+        CAmbientOcclusion::BuildViews(nKind, nPerRow * nPerRow, volume.m_vMinimum, volume.m_vSize);
+    std::vector<float> afDepth(std::size_t(settings.m_nCanvas) * std::size_t(settings.m_nCanvas), 1.0f);
+    CRayOcclusionDepthRenderer renderer(model);
+    if (!renderer.RenderOcclusionDepth(aViews, 0, int(aViews.size()), settings.m_nCanvas, settings.m_nTile, afDepth))
+    {
+        state.SkipWithError("nothing cast");
+        return;
+    }
+    for (int v = 0; v < int(aViews.size()); ++v)
+        for (int y = 0; y < settings.m_nTile; ++y)
+            for (int x = 0; x < settings.m_nTile; ++x)
+            {
+                float& d = afDepth[std::size_t(v / nPerRow * settings.m_nTile + y) * std::size_t(settings.m_nCanvas) +
+                                   std::size_t(v % nPerRow * settings.m_nTile + x)];
+                d = CAmbientOcclusion::LinearDepth(d, aViews[std::size_t(v)].m_fNear, aViews[std::size_t(v)].m_fFar);
+            }
+    for (auto _ : state)
+    {
+        CAmbientOcclusion::EvaluateCells(volume, aViews, afDepth, settings.m_nCanvas, settings.m_nTile);
+        benchmark::DoNotOptimize(volume.m_aCells.data());
+    }
+    state.counters["cell_tests"] = double(volume.m_aCells.size()) * double(aViews.size());
+}
+BENCHMARK(BM_OakOcclusionCells)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -96,3 +96,46 @@ TEST(CRayOcclusionDepthRenderer, RefusesViewsTheCanvasCannotHold)
     EXPECT_FALSE(renderer.RenderOcclusionDepth(aViews, 0, 1, 128, 64, afSmall));
     EXPECT_TRUE(renderer.RenderOcclusionDepth(aViews, 0, 4, 128, 64, afDepth));
 }
+
+// A computation in steps, as the tree window runs it on one thread, ends in the volume of one call
+// on eight, byte for byte; until its last step the volume computed before stays as it was.
+TEST(CRayOcclusionDepthRenderer, VolumeInStepsIsTheVolumeOfOneCall)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    CRayOcclusionDepthRenderer::AttachTo(model);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(model.GetAmbientOcclusion());
+    ASSERT_NE(pOcclusion, nullptr);
+    const int nSaved = omp_get_max_threads();
+    omp_set_num_threads(8);
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(2));
+    const SAmbientOcclusionVolume whole = pOcclusion->GetVolume(1);
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1));
+    ASSERT_EQ(pOcclusion->GetVolume(1).m_nGridSize, 32);
+
+    omp_set_num_threads(1);
+    ASSERT_TRUE(model.BeginAmbientOcclusion(2));
+    int nBuildSteps = 0;
+    float fDone = 0.0f;
+    for (int nStep = 0; nStep < 1000 && fDone < 1.0f; ++nStep)
+    {
+        const float fBefore = fDone;
+        fDone = model.ContinueAmbientOcclusion(4);
+        ASSERT_GE(fDone, fBefore) << "step " << nStep;
+        // Past the 64 views of 65 shares: the cells.
+        if (fDone > 64.0f / 65.0f && fDone < 1.0f)
+        {
+            ++nBuildSteps;
+            EXPECT_EQ(pOcclusion->GetVolume(1).m_nGridSize, 32) << "a volume half built was shown";
+        }
+    }
+    omp_set_num_threads(nSaved);
+    ASSERT_EQ(fDone, 1.0f);
+    EXPECT_GE(nBuildSteps, 2) << "the cells were not spread over steps";
+    const SAmbientOcclusionVolume& stepped = pOcclusion->GetVolume(1);
+    ASSERT_EQ(stepped.m_nGridSize, 64);
+    ASSERT_EQ(stepped.m_aCells.size(), whole.m_aCells.size());
+    EXPECT_EQ(std::memcmp(stepped.m_aCells.data(), whole.m_aCells.data(), whole.m_aCells.size() * sizeof(whole.m_aCells[0])), 0);
+}
