@@ -6,6 +6,7 @@ float g_fPhotoSampleOffsetY = 0.0f;
 float g_fPhotoShadowSoftness = 0.0f;
 float g_fPhotoFocusRangePower = 0.0f;
 float g_fPhotoFocusBlur = 0.0f;
+int g_nPhotoShadowMapLimit = 0;
 
 void ResetPhotoRenderParameters()
 {
@@ -15,4 +16,5 @@ void ResetPhotoRenderParameters()
     g_fPhotoShadowSoftness = 0.0f;
     g_fPhotoFocusRangePower = 0.0f;
     g_fPhotoFocusBlur = 0.0f;
+    g_nPhotoShadowMapLimit = 0;
 }

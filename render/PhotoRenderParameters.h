@@ -11,6 +11,8 @@ extern float g_fPhotoSampleOffsetY;
 extern float g_fPhotoShadowSoftness;
 extern float g_fPhotoFocusRangePower;
 extern float g_fPhotoFocusBlur;
+// The largest shadow map a photo's passes need, in texels a side; 0 leaves the light's size.
+extern int g_nPhotoShadowMapLimit;
 
 // Every photo parameter back to 0.
 void ResetPhotoRenderParameters();

@@ -160,6 +160,10 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     g_fPhotoFocusRangePower = fFocusRangePower;
     g_fPhotoFocusBlur = fFocusBlur;
     g_fPhotoShadowSoftness = 5.0f - std::sqrt(ui.m_pShadowSharpness->GetValue()) * 4.99f;
+    // A preview's shadows are the average of many soft passes over a few hundred pixels: a map of
+    // twice its side shows them as finely, at a fraction of the light's map's drawing.
+    if (bPreview)
+        g_nPhotoShadowMapLimit = PhotoPreviewShadowMapSize(W, R);
 
     const int nGrid = PhotoSampleGridSize(W, R, fFocusBlur, bPreview);
     const std::vector<SPhotoSample> aSamples =

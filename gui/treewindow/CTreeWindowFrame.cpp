@@ -487,10 +487,3 @@ void CTreeWindow::ContinueOcclusion()
     if (m_fOcclusionDone >= 0.0f)
         QTimer::singleShot(0, this, [this] { ContinueOcclusion(); });
 }
-
-void CTreeWindow::CreateShadowFramebuffer()
-{
-    ZelLight* pLight = GetModel().GetLight();
-    m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
-    m_auShadowMapKey.clear();
-}
