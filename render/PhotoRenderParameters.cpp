@@ -7,6 +7,7 @@ float g_fPhotoShadowSoftness = 0.0f;
 float g_fPhotoFocusRangePower = 0.0f;
 float g_fPhotoFocusBlur = 0.0f;
 int g_nPhotoShadowMapLimit = 0;
+bool g_bPhotoRenderRunning = false;
 
 void ResetPhotoRenderParameters()
 {
@@ -17,4 +18,5 @@ void ResetPhotoRenderParameters()
     g_fPhotoFocusRangePower = 0.0f;
     g_fPhotoFocusBlur = 0.0f;
     g_nPhotoShadowMapLimit = 0;
+    g_bPhotoRenderRunning = false;
 }

@@ -154,6 +154,7 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
 
     CTreeModel& model = m_pWindow->GetImageModel();
     CPhotoRenderScope scope(m_bBusy, model);
+    g_bPhotoRenderRunning = true;
     const float fFocusRangePower = ui.m_pFocusRange->GetValue() * 10.0f + 1.0f;
     const float fFocusBlur = ui.m_pFocusMaxBlur->GetValue() * 0.1f;
     const float fFocusDistance = float(ui.m_pFocusDistance->value());

@@ -13,6 +13,7 @@
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CNodeManipulator.h"
+#include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
@@ -394,6 +395,8 @@ bool CTreeWindow::ContinueInsteadOfFrame()
 
 bool CTreeWindow::KeepsLastFrame() const
 {
+    if (g_bPhotoRenderRunning)
+        return true;
     // Only the active window's frames are put off: another one's compute goes on in its frames.
     ZelSysApp* pApp = ZelSysApp::Get();
     return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
