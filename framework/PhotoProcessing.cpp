@@ -116,6 +116,15 @@ int PhotoSampleGridSize(int nWidth, int nRenderHeight, float fFocusBlur, bool bP
     return std::max(n, 1);
 }
 
+int PhotoPreviewShadowMapSize(int nWidth, int nRenderHeight)
+{
+    const int nWanted = 2 * std::max(nWidth, nRenderHeight);
+    int nSize = 256;
+    while (nSize < nWanted && nSize < (1 << 14))
+        nSize *= 2;
+    return nSize;
+}
+
 std::vector<SPhotoSample> PhotoApertureSamples(int nAperture, int nGrid, int nWidth, int nRenderHeight)
 {
     std::vector<SPhotoSample> aSamples;

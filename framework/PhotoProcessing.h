@@ -30,6 +30,10 @@ struct SPhotoSample
 // "focus blur", a tenth of the dialog's wheel), doubled for a final render, at least 1.
 int PhotoSampleGridSize(int nWidth, int nRenderHeight, float fFocusBlur, bool bPreview);
 
+// The side of the shadow map a preview of nWidth x nRenderHeight draws: the power of two at or above
+// twice its longer side, at least 256.
+int PhotoPreviewShadowMapSize(int nWidth, int nRenderHeight);
+
 // The grid points (i / n, j / n) inside the aperture, row by row, squeezed to the render's aspect.
 // A point on a polygon's edge or corner is outside.
 std::vector<SPhotoSample> PhotoApertureSamples(int nAperture, int nGrid, int nWidth, int nRenderHeight);

@@ -172,12 +172,17 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
         row.m_strRenderModeDefines.clear();
         std::fill(std::begin(row.m_aSwitchPrograms), std::end(row.m_aSwitchPrograms), SCachedShader());
         row.m_uiSwitchesTried = 0;
+        row.m_strDepthDefines.clear();
+        row.m_stillDepthProgram = SCachedShader();
+        row.m_bStillDepthTried = false;
     }
     for (const SProgramDefines& entry : kaClassPrograms)
     {
         SClassPrograms& row = m_aClasses[std::size_t(entry.m_nClass)];
         if (std::strstr(entry.m_apDefines[0], "SHADER_RENDER_MODE") != nullptr)
             row.m_strRenderModeDefines = strShared + entry.m_apDefines[0];
+        if (std::strstr(entry.m_apDefines[1], "SHADER_DEPTH") != nullptr)
+            row.m_strDepthDefines = strShared + entry.m_apDefines[1];
         for (int v = 0; v < 4; ++v)
         {
             const int nResult = row.m_aPrograms[v].CompileRenderMode(strMode, strShared + entry.m_apDefines[v], true);
@@ -285,7 +290,7 @@ bool CModelRenderer::LoadShaders()
 }
 
 // One bit per combination records that its program was tried.
-static_assert(CModelRenderer::knSwitchCombinations <= 32);
+static_assert(CModelRenderer::knSwitchCombinations <= 64);
 
 int CModelRenderer::CurrentFrameSwitches()
 {
@@ -301,6 +306,10 @@ int CModelRenderer::CurrentFrameSwitches()
         nSwitches |= SwitchDepthFade;
     if (!(c[SShaderConstants::knAmbientIntensity] <= 0.0f))
         nSwitches |= SwitchAmbientColours;
+    // A software driver runs both sides of the wind's branch for every vertex: a still frame
+    // leaves the wind's code out.
+    if (c[SShaderConstants::knWindSwitch] < 0.5f)
+        nSwitches |= SwitchStill;
     return nSwitches;
 }
 
@@ -311,7 +320,7 @@ const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
         return row.m_aPrograms[0];
     const int nSwitches = CurrentFrameSwitches();
     SCachedShader& program = row.m_aSwitchPrograms[nSwitches];
-    const std::uint32_t uiBit = 1u << nSwitches;
+    const std::uint64_t uiBit = std::uint64_t(1) << nSwitches;
     if ((row.m_uiSwitchesTried & uiBit) == 0)
     {
         // Tried once: a failure was reported then, and the general program draws instead.
@@ -329,6 +338,23 @@ const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
             program = SCachedShader();
     }
     return program.IsValid() ? program : row.m_aPrograms[0];
+}
+
+const SCachedShader& CModelRenderer::DepthProgram(int nClass)
+{
+    SClassPrograms& row = m_aClasses[std::size_t(nClass)];
+    if (row.m_strDepthDefines.empty() || g_ShaderConstants[SShaderConstants::knWindSwitch] >= 0.5f)
+        return row.m_aPrograms[1];
+    if (!row.m_bStillDepthTried)
+    {
+        // Tried once, like the switch programs.
+        row.m_bStillDepthTried = true;
+        if (row.m_stillDepthProgram.CompileRenderMode(m_model.GetRenderModeName(),
+                                                      row.m_strDepthDefines + "#define FRAME_STILL 1\n",
+                                                      true) != SCachedShader::CompileOk)
+            row.m_stillDepthProgram = SCachedShader();
+    }
+    return row.m_stillDepthProgram.IsValid() ? row.m_stillDepthProgram : row.m_aPrograms[1];
 }
 
 void CModelRenderer::BindMaterial(int nMaterialId, float afColor[4])

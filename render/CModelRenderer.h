@@ -50,7 +50,8 @@ public:
         SwitchImageAmbient = 4,
         SwitchDepthFade = 8,
         SwitchAmbientColours = 16,
-        knSwitchCombinations = 32,
+        SwitchStill = 32,
+        knSwitchCombinations = 64,
     };
 
     // One geometry class: the programs of its render mode, depth, solid and outline
@@ -64,7 +65,11 @@ public:
         // first use from these defines; empty when the render-mode variant does not shade.
         std::string m_strRenderModeDefines;
         SCachedShader m_aSwitchPrograms[knSwitchCombinations];
-        std::uint32_t m_uiSwitchesTried = 0;
+        std::uint64_t m_uiSwitchesTried = 0;
+        // The depth variant without the wind's vertex code, for frames the wind does not move.
+        std::string m_strDepthDefines;
+        SCachedShader m_stillDepthProgram;
+        bool m_bStillDepthTried = false;
     };
 
     explicit CModelRenderer(CTreeModel& model);
@@ -149,6 +154,7 @@ private:
     // The class's render-mode program for the current switches (made on first use), or its
     // general program when that one cannot be made.
     const SCachedShader& RenderModeProgram(int nClass);
+    const SCachedShader& DepthProgram(int nClass);
     // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
     // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn
     // both off inside their own pushed enables; their line draws get the view's line smoothing back.

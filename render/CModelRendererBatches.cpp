@@ -184,7 +184,9 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     if (nKind == DrawGeometry || nKind == DrawSolid)
         m_uiDrawnPrimitives += batch.GetPrimitiveCount();
     const int nProgram = ProgramIndex(nKind);
-    const SCachedShader& program = nProgram == 0 ? RenderModeProgram(nClass) : GetClass(nClass).m_aPrograms[nProgram];
+    const SCachedShader& program = nProgram == 0   ? RenderModeProgram(nClass)
+                                   : nProgram == 1 ? DepthProgram(nClass)
+                                                   : GetClass(nClass).m_aPrograms[nProgram];
     program.Bind();
     if (nClass == 17)
         glDepthMask(GL_FALSE);

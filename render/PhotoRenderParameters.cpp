@@ -6,6 +6,8 @@ float g_fPhotoSampleOffsetY = 0.0f;
 float g_fPhotoShadowSoftness = 0.0f;
 float g_fPhotoFocusRangePower = 0.0f;
 float g_fPhotoFocusBlur = 0.0f;
+int g_nPhotoShadowMapLimit = 0;
+bool g_bPhotoRenderRunning = false;
 
 void ResetPhotoRenderParameters()
 {
@@ -15,4 +17,6 @@ void ResetPhotoRenderParameters()
     g_fPhotoShadowSoftness = 0.0f;
     g_fPhotoFocusRangePower = 0.0f;
     g_fPhotoFocusBlur = 0.0f;
+    g_nPhotoShadowMapLimit = 0;
+    g_bPhotoRenderRunning = false;
 }

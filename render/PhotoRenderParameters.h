@@ -11,6 +11,12 @@ extern float g_fPhotoSampleOffsetY;
 extern float g_fPhotoShadowSoftness;
 extern float g_fPhotoFocusRangePower;
 extern float g_fPhotoFocusBlur;
+// The largest shadow map a photo's passes need, in texels a side; 0 leaves the light's size.
+extern int g_nPhotoShadowMapLimit;
+
+// Set for the whole of a photo's render: its progress window lets the event loop run, and the
+// viewport's frames in between would cost as much as its passes.
+extern bool g_bPhotoRenderRunning;
 
 // Every photo parameter back to 0.
 void ResetPhotoRenderParameters();

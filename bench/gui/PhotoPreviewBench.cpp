@@ -2,6 +2,8 @@
 // every pass of the preview's sample grid with the default focus blur, then the grading. Run under
 // Xvfb (on software OpenGL this takes some seconds per iteration):
 //   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=PhotoPreview
+// On a shared machine the time follows the other work; the CPU column (every thread) and
+// main_cpu_s (the thread that runs the driver's vertex stage) count only the preview's own work.
 #include "gui/render/CRenderPhotoDialog.h"
 
 #include "bench/gui/OakTreeWindowBench.h"
@@ -14,8 +16,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace
 {
+double ThreadCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) * 1.0e-9;
+}
+
 void BM_PhotoPreviewOak(benchmark::State& state)
 {
     MakeTreeWindowBenchApplication();
@@ -32,6 +43,7 @@ void BM_PhotoPreviewOak(benchmark::State& state)
     const int nPasses = int(PhotoApertureSamples(dialog.GetForm()->m_pApertureShape->currentIndex(),
                                                  PhotoSampleGridSize(500, 400, fFocusBlur, true), 500, 400)
                                 .size());
+    const double dMainStart = ThreadCpuSeconds();
     for (auto _ : state)
     {
         const bool bRendered = dialog.Render(500, 400, true);
@@ -42,8 +54,10 @@ void BM_PhotoPreviewOak(benchmark::State& state)
             FreeImage_Unload(pPreview);
     }
     state.counters["passes"] = double(nPasses);
+    state.counters["main_cpu_s"] =
+        benchmark::Counter((ThreadCpuSeconds() - dMainStart) / double(state.iterations()));
     COffscreenGLContext::Get().ReleaseFramebuffer();
     app.SetDocument(nullptr);
 }
-BENCHMARK(BM_PhotoPreviewOak)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PhotoPreviewOak)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace

@@ -19,6 +19,13 @@ attribute vec4 in_vColor;
 
 #include "wind.h"
 
+// A program made for frames that the wind does not move leaves the wind's code out.
+#ifdef FRAME_STILL
+#if FRAME_STILL
+#define AV_STILL_VERTICES
+#endif
+#endif
+
 varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
 varying vec2 v_vTexCoord;
@@ -34,7 +41,7 @@ void main()
     // A still zone mesh keeps its positions about the zone's centre, which rides in the anchor.
     vPosition.xyz += in_vAnchor.xyz;
 #endif
-#if defined(AV_WIND_MOVES_VERTICES) && !defined(TREE_GEOM_ZONE) && !defined(MESH_GEOM) && \
+#if defined(AV_WIND_MOVES_VERTICES) && !defined(AV_STILL_VERTICES) && !defined(TREE_GEOM_ZONE) && !defined(MESH_GEOM) && \
     !defined(SHADER_GROUND) && !defined(SHADER_ENVIRONMENT)
     // While the wind blows, the binormal and tangent carry the last half of the wind data.
     if (g_fWindSwitch > 0.5)

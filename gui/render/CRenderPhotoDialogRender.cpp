@@ -154,12 +154,17 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
 
     CTreeModel& model = m_pWindow->GetImageModel();
     CPhotoRenderScope scope(m_bBusy, model);
+    g_bPhotoRenderRunning = true;
     const float fFocusRangePower = ui.m_pFocusRange->GetValue() * 10.0f + 1.0f;
     const float fFocusBlur = ui.m_pFocusMaxBlur->GetValue() * 0.1f;
     const float fFocusDistance = float(ui.m_pFocusDistance->value());
     g_fPhotoFocusRangePower = fFocusRangePower;
     g_fPhotoFocusBlur = fFocusBlur;
     g_fPhotoShadowSoftness = 5.0f - std::sqrt(ui.m_pShadowSharpness->GetValue()) * 4.99f;
+    // A preview's shadows are the average of many soft passes over a few hundred pixels: a map of
+    // twice its side shows them as finely, at a fraction of the light's map's drawing.
+    if (bPreview)
+        g_nPhotoShadowMapLimit = PhotoPreviewShadowMapSize(W, R);
 
     const int nGrid = PhotoSampleGridSize(W, R, fFocusBlur, bPreview);
     const std::vector<SPhotoSample> aSamples =

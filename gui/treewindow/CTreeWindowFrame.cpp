@@ -13,6 +13,7 @@
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CNodeManipulator.h"
+#include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
 #include "scene/helpers/ZelLight.h"
@@ -415,6 +416,8 @@ bool CTreeWindow::ContinueInsteadOfFrame()
 
 bool CTreeWindow::KeepsLastFrame() const
 {
+    if (g_bPhotoRenderRunning)
+        return true;
     // Only the active window's frames are put off: another one's compute goes on in its frames.
     ZelSysApp* pApp = ZelSysApp::Get();
     return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
@@ -507,11 +510,4 @@ void CTreeWindow::ContinueOcclusion()
     RequestRedraw();
     if (m_fOcclusionDone >= 0.0f)
         QTimer::singleShot(0, this, [this] { ContinueOcclusion(); });
-}
-
-void CTreeWindow::CreateShadowFramebuffer()
-{
-    ZelLight* pLight = GetModel().GetLight();
-    m_shadowBuffer.Build(pLight != nullptr ? pLight->GetShadowMapSize() : 1024, GetName());
-    m_auShadowMapKey.clear();
 }

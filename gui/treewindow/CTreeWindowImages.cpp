@@ -71,7 +71,8 @@ bool CTreeWindow::PrepareImageRender(int nWidth, int nHeight, bool bGroundShadow
     if (bShadows)
         uRenderFlags |= 0x800u;
     model.SetDrawFlags(uRenderFlags);
-    if ((uRenderFlags & 0x800u) != (uFlags & 0x800u))
+    // Built once: a photo's passes would otherwise make the map anew each time.
+    if (bShadows && !m_shadowBuffer.IsAvailable())
         m_bShadowRebuild = true;
 
     const int nBackgroundStyle = m_apSettings[VS_BACKGROUND_STYLE]->GetInt();

@@ -129,12 +129,28 @@ bool CanReuseShadowMap(CTreeModel& model, const std::vector<ZelDisplayObject*>& 
     });
 }
 
+// The light's map, or a photo preview's smaller one.
+int ShadowMapSize(ZelLight* pLight)
+{
+    const int nSize = pLight != nullptr ? pLight->GetShadowMapSize() : 1024;
+    return g_nPhotoShadowMapLimit > 0 ? std::min(nSize, g_nPhotoShadowMapLimit) : nSize;
+}
+
 } // namespace
+
+void CTreeWindow::CreateShadowFramebuffer()
+{
+    m_shadowBuffer.Build(ShadowMapSize(GetModel().GetLight()), GetName());
+    m_auShadowMapKey.clear();
+}
 
 void CTreeWindow::RenderShadowMap()
 {
     CTreeModel& model = GetModel();
     ZelLight* pLight = model.GetLight();
+    // A photo preview draws a smaller map; the next frame of the viewport builds its own again.
+    if (m_shadowBuffer.IsAvailable() && m_shadowBuffer.GetSize() != ShadowMapSize(pLight))
+        CreateShadowFramebuffer();
     const float fBias = pLight != nullptr ? pLight->GetLightProperty(ZelLight::LP_SHADOWS_BIAS)->GetFloat() : 0.5f;
     // The switch stays off while there is no map to read, whatever the draw flags say.
     const bool bShadows = (model.GetDrawFlags() & kuShadowsDrawFlag) != 0 && m_shadowBuffer.IsAvailable();

@@ -363,6 +363,19 @@ TEST(PhotoProcessing, ApertureSampleSets)
     EXPECT_FLOAT_EQ(fMaxY, 0.25f);
 }
 
+TEST(PhotoProcessing, PreviewShadowMapIsThePowerOfTwoAtTwiceTheLongerSide)
+{
+    const struct
+    {
+        int m_nWidth, m_nHeight, m_nSize;
+    } aCases[] = {{500, 400, 1024}, {400, 600, 2048}, {512, 100, 1024}, {20, 10, 256}, {9000, 100, 16384}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nWidth);
+        EXPECT_EQ(PhotoPreviewShadowMapSize(c.m_nWidth, c.m_nHeight), c.m_nSize);
+    }
+}
+
 TEST(PhotoProcessing, DepthLinearisesBetweenTheClipPlanes)
 {
     std::vector<float> afDepth = {0.0f, 1.0f, 0.5f};
