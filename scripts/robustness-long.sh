@@ -33,14 +33,17 @@ logs="$(mktemp -d)"
 # ARBORVANE_MUTATION_READER leaves its other readers out, which is not an input's fault.
 failures="Failed on \|crashed on \|stopped the reader on \|took longer than \|An allocation of \|runtime error: \|ERROR: "
 start=$SECONDS
+echo "Logs of the ranges in $logs"
 # One line per damaged-input test and range: the test, the range's first input and its length. The
-# kept faults of other suites take no inputs: the test command runs them.
+# kept faults of other suites take no inputs: the test command runs them. Every test's first range
+# comes before any test's second, so that a run stopped early has tried every reader alike.
 "$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / && suite ~ /Mutation/ {print suite $1}' |
     awk -v count="$count" -v shards="$shards" '{
         size = int((count + shards - 1) / shards)
         for (first = 0; first < count; first += size)
             print $1, first, (count - first < size ? count - first : size)
     }' |
+    sort -s -n -k 2,2 |
     xargs -P "$jobs" -L 1 sh -c 'log="$1/$3.$4.log"
         ARBORVANE_MUTATION_FIRST="$4" ARBORVANE_MUTATIONS="$5" "$0" --gtest_filter="$3" > "$log" 2>&1 ||
             ! grep -q "$2" "$log" || echo "FAILED: $3 from input $4 (log: $log)"' "$program" "$logs" "$failures"

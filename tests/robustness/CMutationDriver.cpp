@@ -107,12 +107,16 @@ CMutationDriver::CMutationDriver(std::string strReader, QByteArray original, EFo
     : m_strReader(std::move(strReader)), m_original(std::move(original)), m_eFormat(eFormat),
       m_uReaderSeed(MutationNameSeed(m_strReader))
 {
+    if (m_eFormat != eBinary)
+        m_anOriginalNumbers = NumberStarts(m_original);
 }
 
 void CMutationDriver::SetWindow(qsizetype nStart, qsizetype nEnd)
 {
     m_nWindowStart = std::clamp<qsizetype>(nStart, 0, m_original.size());
     m_nWindowEnd = std::clamp<qsizetype>(nEnd, m_nWindowStart, m_original.size());
+    if (m_eFormat != eBinary)
+        m_anOriginalNumbers = NumberStarts(m_original);
 }
 
 QByteArray CMutationDriver::Input(std::uint64_t uIndex) const
@@ -134,7 +138,7 @@ QByteArray CMutationDriver::Input(std::uint64_t uIndex) const
     const int nSteps = 1 + int(random() % 3);
     for (int i = 0; i < nSteps; ++i)
     {
-        if (m_eFormat != eBinary && random() % 4 == 0 && ReplaceNumber(bytes, random()))
+        if (m_eFormat != eBinary && random() % 4 == 0 && ReplaceNumber(bytes, random(), i == 0))
             continue;
         const std::uint64_t uChoice = random();
         MutateBytes(bytes, random(), uChoice);
@@ -196,7 +200,7 @@ void CMutationDriver::MutateBytes(QByteArray& bytes, std::uint64_t uRandom, std:
     }
 }
 
-bool CMutationDriver::ReplaceNumber(QByteArray& bytes, std::uint64_t uChoice) const
+std::vector<qsizetype> CMutationDriver::NumberStarts(const QByteArray& bytes) const
 {
     const qsizetype nStart = std::min(m_nWindowStart, bytes.size());
     const qsizetype nEnd = m_nWindowEnd < 0 ? bytes.size() : std::min(m_nWindowEnd, bytes.size());
@@ -206,6 +210,16 @@ bool CMutationDriver::ReplaceNumber(QByteArray& bytes, std::uint64_t uChoice) co
     for (qsizetype i = nStart; i < nEnd; ++i)
         if (MutationNumberStart(pBytes, nSize, i))
             anStarts.push_back(i);
+    return anStarts;
+}
+
+bool CMutationDriver::ReplaceNumber(QByteArray& bytes, std::uint64_t uChoice, bool bOriginal) const
+{
+    // bOriginal: no step has changed the bytes yet.
+    std::vector<qsizetype> anScanned;
+    if (!bOriginal)
+        anScanned = NumberStarts(bytes);
+    const std::vector<qsizetype>& anStarts = bOriginal ? m_anOriginalNumbers : anScanned;
     if (anStarts.empty())
         return false;
     const qsizetype nAt = anStarts[uChoice % anStarts.size()];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Damaged copies of one valid file, the same for an index on every run: every fourth one the file
 // cut short (every length in a long enough run), the others seeded mutations of one to three steps
@@ -52,7 +53,8 @@ public:
 private:
     void MutateBytes(QByteArray& bytes, std::uint64_t uRandom, std::uint64_t uChoice) const;
     bool MutateXml(QByteArray& bytes, std::uint64_t uChoice) const;
-    bool ReplaceNumber(QByteArray& bytes, std::uint64_t uChoice) const;
+    bool ReplaceNumber(QByteArray& bytes, std::uint64_t uChoice, bool bOriginal) const;
+    std::vector<qsizetype> NumberStarts(const QByteArray& bytes) const;
 
     std::string m_strReader;
     QByteArray m_original;
@@ -60,4 +62,7 @@ private:
     qsizetype m_nWindowStart = 0;
     qsizetype m_nWindowEnd = -1;
     std::uint64_t m_uReaderSeed = 0;
+    // Where the numbers of the unchanged file's window start: the first step of an input finds
+    // them without scanning the whole file again.
+    std::vector<qsizetype> m_anOriginalNumbers;
 };

@@ -61,7 +61,8 @@ protected:
     {
         const QString strPath = TreeMutationPath("damaged.avp");
         EXPECT_TRUE(WriteBytes(strPath, bytes));
-        const std::string strBefore = TreeRecordsBefore();
+        // Kept by reference: it is only read when the load was refused, which leaves it alone.
+        const std::string& strBefore = TreeRecordsBefore();
         const bool bLoaded = m_document.LoadModel(strPath, false);
         const std::string strText = m_app.TakeText();
         EXPECT_FALSE(m_document.IsSerializing());
@@ -129,7 +130,7 @@ TEST_F(CTreeFileMutationTest, DamagedTemplatesAddGeneratorsOrNothing)
     const auto LoadTemplateBytes = [this](const QByteArray& bytes) {
         const QString strPath = TreeMutationPath("damaged.avt");
         EXPECT_TRUE(WriteBytes(strPath, bytes));
-        const std::string strBefore = TreeRecordsBefore();
+        const std::string& strBefore = TreeRecordsBefore();
         std::vector<CGenerator*> apLoaded;
         const bool bLoaded = m_document.LoadTemplate(strPath, false, false, &apLoaded);
         const std::string strText = m_app.TakeText();
