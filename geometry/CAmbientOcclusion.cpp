@@ -474,6 +474,7 @@ bool CAmbientOcclusion::Compute(int nKind)
 
 bool CAmbientOcclusion::BeginCompute(int nKind)
 {
+    m_bWaiting = false;
     m_pPending = PlanCompute(nKind);
     return m_pPending != nullptr;
 }
@@ -485,6 +486,17 @@ float CAmbientOcclusion::ContinueCompute(int nViews, int nParts)
     // The volume is built in a call of its own: the last views and the build together would hold
     // the window twice as long as a step.
     const int nTotal = int(m_pPending->m_aViews.size());
+    m_bWaiting = false;
+    if (m_pPending->m_nDrawn == 0 && m_pPending->m_nPart == 0)
+    {
+        const bool bReady = m_pRenderer->PrepareViews(!m_pPending->m_bPreparing);
+        m_pPending->m_bPreparing = true;
+        if (!bReady)
+        {
+            m_bWaiting = true;
+            return 0.0f;
+        }
+    }
     if (m_pPending->m_nDrawn < nTotal)
     {
         const bool bInParts = m_pPending->m_nPart > 0 || nParts > 1;

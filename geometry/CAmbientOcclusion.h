@@ -30,6 +30,7 @@ public:
     bool Compute(int nKind) override;
     bool BeginCompute(int nKind) override;
     float ContinueCompute(int nViews, int nParts) override;
+    bool IsComputeWaiting() const override { return m_bWaiting; }
     void Apply() override;
     void Clear() override;
     float Sample(const SVector3& vecPoint) const override;
@@ -72,6 +73,8 @@ private:
         std::vector<SOcclusionView> m_aViews;
         std::vector<float> m_afDepth;
         int m_nDrawn = 0;
+        // Whether the renderer was asked to ready the views' scene.
+        bool m_bPreparing = false;
         // The parts of view m_nDrawn drawn so far, of the m_nViewParts it began with.
         int m_nPart = 0;
         int m_nViewParts = 1;
@@ -100,4 +103,6 @@ private:
     std::unique_ptr<IOcclusionDepthRenderer> m_pRenderer;
     std::array<SAmbientOcclusionVolume, 3> m_aVolumes;
     std::unique_ptr<SPendingCompute> m_pPending;
+    // The last step drew nothing: the renderer was still readying the views.
+    bool m_bWaiting = false;
 };

@@ -17,6 +17,7 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -362,7 +363,56 @@ CRayOcclusionDepthRenderer::CRayOcclusionDepthRenderer(CTreeModel& model) : m_mo
 {
 }
 
-CRayOcclusionDepthRenderer::~CRayOcclusionDepthRenderer() = default;
+CRayOcclusionDepthRenderer::~CRayOcclusionDepthRenderer()
+{
+    DropBuilds();
+}
+
+void CRayOcclusionDepthRenderer::DropBuilds()
+{
+    if (m_build.valid())
+        m_aDroppedBuilds.push_back(std::move(m_build));
+    for (std::future<std::unique_ptr<SScene>>& build : m_aDroppedBuilds)
+        build.wait();
+    m_aDroppedBuilds.clear();
+}
+
+bool CRayOcclusionDepthRenderer::PrepareViews(bool bRestart)
+{
+    // A build given up goes on beside the new one rather than holding the caller until it ends.
+    m_aDroppedBuilds.erase(std::remove_if(m_aDroppedBuilds.begin(), m_aDroppedBuilds.end(),
+                                          [](const std::future<std::unique_ptr<SScene>>& build) {
+                                              return build.wait_for(std::chrono::seconds(0)) ==
+                                                     std::future_status::ready;
+                                          }),
+                           m_aDroppedBuilds.end());
+    if (bRestart && m_build.valid())
+        m_aDroppedBuilds.push_back(std::move(m_build));
+    if (m_build.valid())
+    {
+        if (m_build.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        m_pScene = m_build.get();
+        m_bPrepared = true;
+        return true;
+    }
+    ZelSysApp* pApp = ZelSysApp::Get();
+    RTCDevice pDevice = pApp != nullptr ? pApp->GetRayTracingDevice() : nullptr;
+    // Drawing reports what is missing.
+    if (pDevice == nullptr)
+        return true;
+    m_pScene.reset();
+    m_bPrepared = false;
+    m_uComputeCount = m_model.GetComputeCount();
+    // The copies are made here: the caller may refill its batches as soon as this returns.
+    rtcRetainDevice(pDevice);
+    m_build = std::async(std::launch::async, [pDevice, pScene = CopyScene()]() mutable {
+        std::unique_ptr<SScene> pBuilt = CommitScene(pDevice, std::move(pScene));
+        rtcReleaseDevice(pDevice);
+        return pBuilt;
+    });
+    return false;
+}
 
 void CRayOcclusionDepthRenderer::AttachTo(CTreeModel& model)
 {
@@ -371,6 +421,11 @@ void CRayOcclusionDepthRenderer::AttachTo(CTreeModel& model)
 }
 
 std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::BuildScene(RTCDevice pDevice) const
+{
+    return CommitScene(pDevice, CopyScene());
+}
+
+std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::CopyScene() const
 {
     m_model.RefreshPendingRenderRows();
     auto pScene = std::make_unique<SScene>();
@@ -439,7 +494,13 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
     for (const std::unique_ptr<SRayGeometry>& pGeometry : apGeometries)
         if (pGeometry->m_nCutOutMaterial >= 0)
             pGeometry->m_pAlpha = pScene->m_mapTextures[pGeometry->m_nCutOutMaterial].get();
+    return pScene;
+}
 
+std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::CommitScene(
+    RTCDevice pDevice, std::unique_ptr<SScene> pScene)
+{
+    const std::vector<std::unique_ptr<SRayGeometry>>& apGeometries = pScene->m_apGeometries;
     pScene->m_pScene = rtcNewScene(pDevice);
     if (pScene->m_pScene == nullptr)
         return nullptr;
@@ -462,9 +523,14 @@ bool CRayOcclusionDepthRenderer::RenderOcclusionDepth(const std::vector<SOcclusi
     RTCDevice pDevice = pApp != nullptr ? pApp->GetRayTracingDevice() : nullptr;
     if (pDevice == nullptr)
         return false;
-    // A new computation, or the tree computed again between its steps, casts against a new scene.
-    if (nFirst == 0 || m_model.GetComputeCount() != m_uComputeCount)
+    // A build readied for someone else's views is not this call's.
+    if (m_build.valid())
+        m_aDroppedBuilds.push_back(std::move(m_build));
+    // A new computation, or the tree computed again between its steps, casts against a new scene;
+    // one readied for this computation is new.
+    if ((nFirst == 0 && !m_bPrepared) || m_model.GetComputeCount() != m_uComputeCount)
         m_pScene.reset();
+    m_bPrepared = false;
     if (!m_pScene)
     {
         m_uComputeCount = m_model.GetComputeCount();

@@ -3,6 +3,7 @@
 #include "geometry/IOcclusionDepthRenderer.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@ typedef struct RTCDeviceTy* RTCDevice;
 //
 // The scene is built on the first view of a computation and kept for the views that follow, so
 // a computation in steps builds it once; the last view or a recompute of the model releases it.
+// A computation in steps readies it first: the batches are copied in the caller's thread, the ray
+// tracer's index is built on a worker that owns the copies.
 class CRayOcclusionDepthRenderer : public IOcclusionDepthRenderer
 {
 public:
@@ -29,6 +32,7 @@ public:
     // A cast view is cheap: the first part casts the whole view, the others add nothing.
     bool RenderOcclusionDepthPart(const std::vector<SOcclusionView>& aViews, int nView, int nPart, int nParts,
                                   int nSize, int nTile, std::vector<float>& afDepth) override;
+    bool PrepareViews(bool bRestart) override;
     bool NeedsOpenGL() const override { return false; }
 
     // Gives the model occlusion volumes cast by this renderer.
@@ -40,8 +44,19 @@ private:
 
     // Null when the ray tracer could not make one.
     std::unique_ptr<SScene> BuildScene(RTCDevice pDevice) const;
+    // The batches' copies, read from the model; the ray tracer's index is not made yet.
+    std::unique_ptr<SScene> CopyScene() const;
+    // Makes the copies' index: touches nothing but the scene, so it may run on any thread.
+    static std::unique_ptr<SScene> CommitScene(RTCDevice pDevice, std::unique_ptr<SScene> pScene);
+    // Waits for the builds begun and lets them go.
+    void DropBuilds();
 
     CTreeModel& m_model;
     std::unique_ptr<SScene> m_pScene;
     std::uint32_t m_uComputeCount = 0;
+    // A scene readied by PrepareViews for the next views, not yet cast.
+    bool m_bPrepared = false;
+    std::future<std::unique_ptr<SScene>> m_build;
+    // Builds of computations given up, still running; each joins as it is let go.
+    std::vector<std::future<std::unique_ptr<SScene>>> m_aDroppedBuilds;
 };

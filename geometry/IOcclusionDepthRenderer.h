@@ -31,6 +31,15 @@ public:
     // the caller; other tiles keep their values. False when nothing could be drawn.
     virtual bool RenderOcclusionDepth(const std::vector<SOcclusionView>& aViews, int nFirst, int nCount, int nSize,
                                       int nTile, std::vector<float>& afDepth) = 0;
+    // Readies what a new computation's views are drawn from without holding the caller (a scene
+    // built on another thread): false while it is being made, to be asked again on a later step;
+    // true once the next views can be drawn. bRestart drops one begun for an earlier computation.
+    // Drawing without asking readies it in the call.
+    virtual bool PrepareViews(bool bRestart)
+    {
+        (void)bRestart;
+        return true;
+    }
     // Whether drawing needs the program's OpenGL context.
     virtual bool NeedsOpenGL() const { return true; }
     // Draws share nPart of nParts of view nView's geometry into its tile and lowers that tile's

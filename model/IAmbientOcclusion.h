@@ -28,6 +28,9 @@ public:
     // below 0 when drawing failed or nothing was begun. Begin drops an unfinished one.
     virtual bool BeginCompute(int nKind) = 0;
     virtual float ContinueCompute(int nViews, int nParts) = 0;
+    // Whether the last ContinueCompute drew nothing, its views' scene still being built on another
+    // thread: not ready yet, the next call goes on. Its answer then is the share done before.
+    virtual bool IsComputeWaiting() const { return false; }
     // Writes the light-quality volume into every render vertex's occlusion value.
     virtual void Apply() = 0;
     // The occlusion value Apply gives a vertex of this position and normal (an export's copy of a

@@ -10,6 +10,7 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "model/CTreeModel.h"
+#include "model/IAmbientOcclusion.h"
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CNodeManipulator.h"
@@ -500,6 +501,15 @@ void CTreeWindow::ContinueOcclusion()
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     const float fDone = model.ContinueAmbientOcclusion(nViews, bPart ? m_nOcclusionParts : 1);
     const float fStepMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    const IAmbientOcclusion* pOcclusion = model.GetAmbientOcclusion();
+    if (fDone >= 0.0f && pOcclusion != nullptr && pOcclusion->IsComputeWaiting())
+    {
+        // The views' scene is still being built on another thread: nothing drawn, nothing learnt
+        // about a view's cost; look again shortly rather than spinning the event loop.
+        constexpr int knWaitMs = 2;
+        QTimer::singleShot(knWaitMs, this, [this] { ContinueOcclusion(); });
+        return;
+    }
     if (!bPart)
         m_fOcclusionViewMs = fStepMs / float(nViews);
     else if (m_fOcclusionPartsMs += fStepMs; --m_nOcclusionPartsLeft == 0)

@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -33,6 +34,17 @@ std::vector<float> CastCanvas(CTreeModel& model, int nThreads)
         renderer.RenderOcclusionDepth(aViews, 0, int(aViews.size()), settings.m_nCanvas, settings.m_nTile, afDepth);
     omp_set_num_threads(nSaved);
     return bCast ? afDepth : std::vector<float>();
+}
+
+// The hazel computed headless, its volumes cast by rays; null when it could not be had.
+const CAmbientOcclusion* CastHazel(SSampleTree& tree)
+{
+    if (!tree.Load("Learning/Hazel.avp"))
+        return nullptr;
+    CRayOcclusionDepthRenderer::AttachTo(tree.Model());
+    if (!tree.Model().ComputeHeadless(0))
+        return nullptr;
+    return dynamic_cast<const CAmbientOcclusion*>(tree.Model().GetAmbientOcclusion());
 }
 
 } // namespace
@@ -102,12 +114,9 @@ TEST(CRayOcclusionDepthRenderer, RefusesViewsTheCanvasCannotHold)
 TEST(CRayOcclusionDepthRenderer, VolumeInStepsIsTheVolumeOfOneCall)
 {
     SSampleTree tree;
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
-    CTreeModel& model = tree.Model();
-    CRayOcclusionDepthRenderer::AttachTo(model);
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(model.GetAmbientOcclusion());
+    const CAmbientOcclusion* pOcclusion = CastHazel(tree);
     ASSERT_NE(pOcclusion, nullptr);
+    CTreeModel& model = tree.Model();
     const int nSaved = omp_get_max_threads();
     omp_set_num_threads(8);
     ASSERT_TRUE(model.ComputeAmbientOcclusion(2));
@@ -119,11 +128,15 @@ TEST(CRayOcclusionDepthRenderer, VolumeInStepsIsTheVolumeOfOneCall)
     ASSERT_TRUE(model.BeginAmbientOcclusion(2));
     int nBuildSteps = 0;
     float fDone = 0.0f;
-    for (int nStep = 0; nStep < 1000 && fDone < 1.0f; ++nStep)
+    for (int nStep = 0; nStep < 1000 && fDone < 1.0f;)
     {
         const float fBefore = fDone;
         fDone = model.ContinueAmbientOcclusion(4);
         ASSERT_GE(fDone, fBefore) << "step " << nStep;
+        // Steps that only found the scene still building drew nothing.
+        if (pOcclusion->IsComputeWaiting())
+            continue;
+        ++nStep;
         // Past the 64 views of 65 shares: the cells.
         if (fDone > 64.0f / 65.0f && fDone < 1.0f)
         {
@@ -138,4 +151,70 @@ TEST(CRayOcclusionDepthRenderer, VolumeInStepsIsTheVolumeOfOneCall)
     ASSERT_EQ(stepped.m_nGridSize, 64);
     ASSERT_EQ(stepped.m_aCells.size(), whole.m_aCells.size());
     EXPECT_EQ(std::memcmp(stepped.m_aCells.data(), whole.m_aCells.data(), whole.m_aCells.size() * sizeof(whole.m_aCells[0])), 0);
+}
+
+// The tree window's steps never wait for the ray tracer's index: the first step copies the batches
+// and hands the build to a worker, the steps until it is done answer "not ready" at once, and the
+// volume is still the one call's, byte for byte, in views and in parts of views.
+TEST(CRayOcclusionDepthRenderer, StepsWhileTheSceneBuildsAnswerNotReady)
+{
+    SSampleTree tree;
+    const CAmbientOcclusion* pOcclusion = CastHazel(tree);
+    ASSERT_NE(pOcclusion, nullptr);
+    CTreeModel& model = tree.Model();
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1));
+    const SAmbientOcclusionVolume whole = pOcclusion->GetVolume(1);
+    ASSERT_EQ(whole.m_nGridSize, 32);
+
+    for (const int nParts : {1, 4})
+    {
+        model.ClearAmbientOcclusion();
+        ASSERT_TRUE(model.BeginAmbientOcclusion(1));
+        int nNotReady = 0;
+        int nSteps = 0;
+        bool bFirst = true;
+        float fDone = 0.0f;
+        while (nSteps < 1000 && fDone >= 0.0f && fDone < 1.0f)
+        {
+            fDone = model.ContinueAmbientOcclusion(8, nParts);
+            if (bFirst)
+            {
+                EXPECT_TRUE(pOcclusion->IsComputeWaiting()) << "the first step waited for the build";
+                EXPECT_EQ(fDone, 0.0f);
+                bFirst = false;
+            }
+            if (pOcclusion->IsComputeWaiting())
+                ++nNotReady;
+            else
+                ++nSteps;
+        }
+        ASSERT_EQ(fDone, 1.0f) << nParts << " parts";
+        EXPECT_GE(nNotReady, 1);
+        const SAmbientOcclusionVolume& stepped = pOcclusion->GetVolume(1);
+        ASSERT_EQ(stepped.m_aCells.size(), whole.m_aCells.size());
+        EXPECT_EQ(std::memcmp(stepped.m_aCells.data(), whole.m_aCells.data(),
+                              whole.m_aCells.size() * sizeof(whole.m_aCells[0])),
+                  0)
+            << nParts << " parts";
+    }
+}
+
+// Escape while the scene builds, a new computation begun at once, and the window closed while
+// that one's build still runs: the builds own their copies and end before the model goes.
+TEST(CRayOcclusionDepthRenderer, ComputationGivenUpWhileItsSceneBuilds)
+{
+    auto pTree = std::make_unique<SSampleTree>();
+    const CAmbientOcclusion* pOcclusion = CastHazel(*pTree);
+    ASSERT_NE(pOcclusion, nullptr);
+    CTreeModel& model = pTree->Model();
+    ASSERT_TRUE(model.BeginAmbientOcclusion(1));
+    EXPECT_EQ(model.ContinueAmbientOcclusion(8), 0.0f);
+    EXPECT_TRUE(pOcclusion->IsComputeWaiting());
+    // The next one begins at once: the first build goes on beside it.
+    ASSERT_TRUE(model.BeginAmbientOcclusion(1));
+    EXPECT_EQ(model.ContinueAmbientOcclusion(8), 0.0f);
+    EXPECT_TRUE(pOcclusion->IsComputeWaiting());
+    // The batches refilled and the tree let go while both builds may still run.
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    pTree.reset();
 }

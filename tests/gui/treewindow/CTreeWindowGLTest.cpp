@@ -162,9 +162,8 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_EQ(leastOcclusion(), 1.0f);
     // The command renders in steps too.
     window.ComputeAmbientOcclusion();
-    for (int nTurn = 0; nTurn < 1000 && tree.IsOcclusionRunning(); ++nTurn)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(tree.IsOcclusionRunning());
+    // Its steps wait for the scene built on a worker: turns of the loop alone say nothing of when.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree.IsOcclusionRunning(); }, 60000));
     EXPECT_LT(leastOcclusion(), 0.5f);
 
     // The first frame built the light's depth-shadow map.

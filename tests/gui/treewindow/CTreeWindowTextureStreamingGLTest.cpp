@@ -137,9 +137,8 @@ TEST(CTreeWindowTextureStreaming, AfterAStreamedWindowClosesTheNextDrawsItsTreeA
     pTree = &window.GetActiveTreeWindow()->GetTreeWindow();
     pWidget->grabFramebuffer();
     window.ComputeAmbientOcclusion();
-    for (int nTurn = 0; nTurn < 1200 && pTree->IsOcclusionRunning(); ++nTurn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(pTree->IsOcclusionRunning());
+    // Its steps wait for the scene built on a worker: turns of the loop alone say nothing of when.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pTree->IsOcclusionRunning(); }, 60000));
     const QImage image = SettledFrame(pWidget);
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(CountPixelsOtherThan(image, image.pixel(2, 2)), image.width() * image.height() / 100);
