@@ -61,3 +61,39 @@ void BM_PhotoPreviewOak(benchmark::State& state)
 }
 BENCHMARK(BM_PhotoPreviewOak)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
+
+// The saved photo of the oak: the final render's sample grid, multisampled passes and the light's
+// own shadow map, at the width and height given.
+//   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=PhotoFinal
+void BM_PhotoFinalOak(benchmark::State& state)
+{
+    const int W = int(state.range(0));
+    const int H = int(state.range(1));
+    MakeTreeWindowBenchApplication();
+    CTreeWindowBenchApp app;
+    CTreeWindow window;
+    if (!SetUpTreeWindowBench(app, window, true, state, W, H))
+        return;
+    window.Draw();
+    CRenderPhotoDialog dialog;
+    dialog.PrepareFor(&window, nullptr);
+    dialog.Render(W, H, false);
+    const float fFocusBlur = dialog.GetForm()->m_pFocusMaxBlur->GetValue() * 0.1f;
+    const int nPasses = int(PhotoApertureSamples(dialog.GetForm()->m_pApertureShape->currentIndex(),
+                                                 PhotoSampleGridSize(W, H, fFocusBlur, false), W, H)
+                                .size());
+    for (auto _ : state)
+    {
+        if (!dialog.Render(W, H, false))
+            state.SkipWithError("the photo was not rendered");
+    }
+    state.counters["passes"] = double(nPasses);
+    COffscreenGLContext::Get().ReleaseFramebuffer();
+    app.SetDocument(nullptr);
+}
+BENCHMARK(BM_PhotoFinalOak)
+    ->Args({240, 203})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();

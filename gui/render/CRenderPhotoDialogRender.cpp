@@ -48,9 +48,14 @@ const char* const kpszAddFragment = "#version 120\n"
 class CPhotoRenderScope
 {
 public:
-    CPhotoRenderScope(bool& bBusy, CTreeModel& model) : m_bBusy(bBusy), m_model(model)
+    CPhotoRenderScope(bool& bBusy, CTreeModel& model, bool bMultisampled)
+        : m_bBusy(bBusy), m_model(model), m_nFilterLevel(model.GetTextureFilterLevel())
     {
         m_bBusy = true;
+        // Anisotropic sampling in a multisampled target never finishes a pass of the oak on
+        // software OpenGL; the passes' sub-pixel offsets and the samples filter the textures anyway.
+        if (bMultisampled)
+            m_model.SetTextureFilterLevel(0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The passes must see one still tree; the user's wind comes back afterwards.
         m_bWindWasOn = m_model.IsWindEnabled() && m_model.GetFan() != nullptr;
@@ -61,6 +66,7 @@ public:
     {
         ResetImageRenderSwitches();
         ResetPhotoRenderParameters();
+        m_model.SetTextureFilterLevel(m_nFilterLevel);
         if (m_bWindWasOn && !m_model.IsWindEnabled() && m_model.GetFan() != nullptr)
             m_model.GetFan()->ToggleEnabled();
         QApplication::restoreOverrideCursor();
@@ -74,6 +80,7 @@ public:
 private:
     bool& m_bBusy;
     CTreeModel& m_model;
+    int m_nFilterLevel;
     bool m_bWindWasOn = false;
 };
 
@@ -153,7 +160,8 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     const int nOffset = (R - H) / 2;
 
     CTreeModel& model = m_pWindow->GetImageModel();
-    CPhotoRenderScope scope(m_bBusy, model);
+    const int nSamples = bPreview ? 0 : m_nMaxSamples;
+    CPhotoRenderScope scope(m_bBusy, model, nSamples > 0);
     g_bPhotoRenderRunning = true;
     const float fFocusRangePower = ui.m_pFocusRange->GetValue() * 10.0f + 1.0f;
     const float fFocusBlur = ui.m_pFocusMaxBlur->GetValue() * 0.1f;
@@ -189,7 +197,7 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     passFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     // Multisampling costs software OpenGL some twelve times a plain pass, which a live preview of
     // dozens of passes cannot afford; the saved photo has it.
-    passFormat.setSamples(bPreview ? 0 : m_nMaxSamples);
+    passFormat.setSamples(nSamples);
     passFormat.setMipmap(false);
     passFormat.setTextureTarget(GL_TEXTURE_2D);
     passFormat.setInternalTextureFormat(GL_RGBA16F);

@@ -314,3 +314,27 @@ TEST_F(RenderPhotoDialogGL, CancelledPhotoWritesAndCopiesNothing)
     EXPECT_FALSE(dialog.IsBusy());
     dialog.reject();
 }
+
+// The saved photo of the oak draws its multisampled passes to the end, and the viewport gets its
+// texture filtering back afterwards.
+TEST_F(RenderPhotoDialogGL, FinalPhotoOfTheOakFinishes)
+{
+    ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(Tree().GetName(), QStringLiteral("Oak.avp"));
+    CTreeModel& model = Tree().GetModel();
+    const int nFilterLevel = model.GetTextureFilterLevel();
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), nullptr);
+    FewPasses(dialog);
+    ASSERT_TRUE(dialog.Render(64, 54, false));
+    ASSERT_TRUE(dialog.Render(64, 54, false));
+    int nWidth = 0, nHeight = 0;
+    const std::vector<float> afPixels = ColourOf(dialog, nWidth, nHeight);
+    ASSERT_EQ(nWidth, 64);
+    ASSERT_EQ(nHeight, 54);
+    EXPECT_NE(std::vector<float>(afPixels.begin(), afPixels.begin() + 3),
+              std::vector<float>(afPixels.begin() + (27 * 64 + 32) * 3, afPixels.begin() + (27 * 64 + 32) * 3 + 3));
+    EXPECT_EQ(model.GetTextureFilterLevel(), nFilterLevel);
+}
