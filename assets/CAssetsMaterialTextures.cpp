@@ -7,6 +7,7 @@
 #include "assets/TextureStreamLoading.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTexture.h"
+#include "framework/ZelTextureAnisotropy.h"
 
 #include <QString>
 
@@ -444,11 +445,7 @@ void CAssets::UploadCombinedTexture(SMaterial& material, const STextureStreamReq
     if (!aLevels.empty())
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(aLevels.size() - 1));
     if (GLEW_EXT_texture_filter_anisotropic || GLEW_ARB_texture_filter_anisotropic)
-    {
-        GLfloat fLargest = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fLargest);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, fLargest);
-    }
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ZelTextureAnisotropy(16.0f));
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
 }

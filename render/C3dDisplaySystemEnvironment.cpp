@@ -4,6 +4,7 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTextureAnisotropy.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/SShaderConstants.h"
@@ -122,11 +123,7 @@ void C3dDisplaySystem::LoadEnvironmentImage()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (GLEW_EXT_texture_filter_anisotropic)
-    {
-        GLfloat fAnisotropy = 1.0f;
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fAnisotropy);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, fAnisotropy);
-    }
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ZelTextureAnisotropy(16.0f));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, nTextureWidth, nTextureHeight, 0, GL_RGB, GL_FLOAT, afPixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);

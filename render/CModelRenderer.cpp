@@ -4,6 +4,7 @@
 #include "assets/SMaterialShaderConstants.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTextureAnisotropy.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
@@ -372,9 +373,7 @@ void CModelRenderer::ApplyTextureFilterLevel()
 {
     if (!GLEW_EXT_texture_filter_anisotropic && !GLEW_ARB_texture_filter_anisotropic)
         return;
-    GLfloat fLargest = 1.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fLargest);
-    const float fLevel = std::min(float(1 << std::clamp(m_model.GetTextureFilterLevel(), 0, 4)), fLargest);
+    const float fLevel = ZelTextureAnisotropy(float(1 << std::clamp(m_model.GetTextureFilterLevel(), 0, 4)));
     GLint nActive = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
     for (GLenum i = 0; i < 6; ++i)
