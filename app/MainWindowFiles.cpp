@@ -516,13 +516,15 @@ bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
     case QEvent::ShortcutOverride:
     {
-        // A number field of the property bar would take Ctrl+Z for its text: the tree's undo and
-        // redo come first, as everywhere else in the window.
+        // A number field of the property bar would take Ctrl+Z for its text, and on X11 Ctrl+E for
+        // the end of its line: the tree's undo, redo and export come first, as everywhere else in
+        // the window.
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         QWidget* pFocus = QApplication::focusWidget();
-        const bool bHistory = pKey->matches(QKeySequence::Undo) || pKey->matches(QKeySequence::Redo) ||
-                              pKey->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
-        if (bHistory && pFocus != nullptr && m_pPropertyBar != nullptr && m_pPropertyBar->isAncestorOf(pFocus) &&
+        const bool bWindowKey = pKey->matches(QKeySequence::Undo) || pKey->matches(QKeySequence::Redo) ||
+                                pKey->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+                                pKey->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E);
+        if (bWindowKey && pFocus != nullptr && m_pPropertyBar != nullptr && m_pPropertyBar->isAncestorOf(pFocus) &&
             GetActiveDocument() != nullptr)
         {
             pEvent->ignore();
