@@ -200,6 +200,27 @@ bool FinishPhotoFocus(float* pColour, int nWidth, int nHeight, int nPitch, const
     return true;
 }
 
+void ComposePhotoShadowPasses(float* pColour, int nWidth, int nHeight, int nPitch, const float* pLit,
+                              const float* pShadowed, const float* pLightSum, int nPasses)
+{
+    const float fPasses = float(nPasses);
+#pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)
+    for (int i = 0; i < nHeight; ++i)
+    {
+        float* pRow = Row(pColour, nPitch, i);
+        for (int j = 0; j < nWidth; ++j)
+        {
+            const std::size_t n = std::size_t(i) * std::size_t(nWidth) + std::size_t(j);
+            const float fLight = std::isfinite(pLightSum[n]) ? pLightSum[n] : fPasses;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float fShadowed = pShadowed[n * 3 + k];
+                pRow[j * 3 + k] = fShadowed * fPasses + (pLit[n * 3 + k] - fShadowed) * fLight;
+            }
+        }
+    }
+}
+
 void PhotoDisplayToLinear(float* pColour, int nWidth, int nHeight, int nPitch)
 {
 #pragma omp parallel for schedule(static) if (nHeight >= knParallelRows)

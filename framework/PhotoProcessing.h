@@ -47,6 +47,13 @@ void LinearizePhotoDepth(float* pDepth, std::int64_t nCount, float fNear, float 
 bool FinishPhotoFocus(float* pColour, int nWidth, int nHeight, int nPitch, const float* pDepth, int nDepthWidth,
                       int nDepthHeight, float fFocusDistance, float fFocusRangePower, int nSamples);
 
+// The sum of nPasses passes that differ only in their shadow: each pass's colour is the shadowed
+// colour plus the light's share (lit minus shadowed) times that pass's shadow factor, so the sum
+// is nPasses shadowed colours plus the share times the factors' sum. pLit and pShadowed are RGB,
+// pLightSum one float a pixel, all tightly packed; a factor sum that is not finite counts as lit.
+void ComposePhotoShadowPasses(float* pColour, int nWidth, int nHeight, int nPitch, const float* pLit,
+                              const float* pShadowed, const float* pLightSum, int nPasses);
+
 // Colours as a display shows them (gamma 2.2) to linear light, in place; negatives become 0.
 void PhotoDisplayToLinear(float* pColour, int nWidth, int nHeight, int nPitch);
 

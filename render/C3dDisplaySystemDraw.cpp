@@ -10,6 +10,7 @@
 #include "render/CModelRenderer.h"
 #include "render/IDisplayWindow.h"
 #include "render/INodeManipulator.h"
+#include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAxis.h"
@@ -283,16 +284,19 @@ void C3dDisplaySystem::DrawViewScene(int nView)
     if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())
         UpdateManipulator();
     DrainGLErrors(nullptr, QString(), false);
+    // A photo's view of the surfaces' positions leaves the helpers and the ruler out: blended over
+    // a leaf, they would hide the position the leaf's shadow is looked up at.
+    const bool bHelpers = g_fPhotoShadingTerm < 1.5f;
     for (ZelDisplayObject* pObject : m_vecObjects)
-        DrawSceneObject(pObject, nView, true, 0);
+        DrawSceneObject(pObject, nView, bHelpers, 0);
     if (!m_bExternalLights)
         DrawGroundDisc(view);
     if (m_pWindow != nullptr)
         m_pWindow->RefreshLightParameters();
     for (ZelDisplayObject* pObject : m_vecObjects)
-        DrawSceneObject(pObject, nView, true, 1);
+        DrawSceneObject(pObject, nView, bHelpers, 1);
     DrawRangeEditOverlay(view);
-    if (!m_bExternalLights)
+    if (!m_bExternalLights && bHelpers)
     {
         DrawHeightRuler(nView);
         if (nView == m_nActiveView && m_bPickHit)
@@ -301,7 +305,7 @@ void C3dDisplaySystem::DrawViewScene(int nView)
     LeaveShaderProgram();
     // Renders outside the views (thumbnails, billboards) never fade.
     g_ShaderConstants[SShaderConstants::knDepthFade + 1] = 0.0f;
-    if (view.m_pCamera != nullptr)
+    if (view.m_pCamera != nullptr && bHelpers)
         view.m_pCamera->DrawOverlay(view);
     GetProjection(nView)->DrawGrid();
     glDisable(GL_LIGHTING);

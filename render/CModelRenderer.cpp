@@ -11,6 +11,7 @@
 #include "nodes/branch/CBranchNode.h"
 #include "render/CTreeBufferGL.h"
 #include "render/ImageRenderSwitches.h"
+#include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
@@ -411,6 +412,7 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
     UpdateWindConstants();
     c[SShaderConstants::knImageSwitches] = g_fFloatOutput;
     c[SShaderConstants::knImageSwitches + 1] = g_fClipBelowGround;
+    c[SShaderConstants::knImageSwitches + 2] = g_fPhotoShadingTerm;
     for (int nRow = 0; nRow < 3; ++nRow)
         c.Set4(SShaderConstants::knTurntable + 4 * nRow, g_mTurntableRotation(nRow, 0), g_mTurntableRotation(nRow, 1),
                g_mTurntableRotation(nRow, 2), 0.0f);

@@ -11,6 +11,10 @@ extern float g_fPhotoSampleOffsetY;
 extern float g_fPhotoShadowSoftness;
 extern float g_fPhotoFocusRangePower;
 extern float g_fPhotoFocusBlur;
+// What a photo's single view of the frame draws instead of the plain colour (its passes then draw
+// only the turned light's map): 0 the colour, 1 the colour with the light wholly shadowed, 2 each
+// surface's world position.
+extern float g_fPhotoShadingTerm;
 // The largest shadow map a photo's passes need, in texels a side; 0 leaves the light's size.
 extern int g_nPhotoShadowMapLimit;
 

@@ -35,7 +35,7 @@ struct SShaderConstants
     static constexpr int knAmbientHorizon = 400;  // ground colours, linear
     static constexpr int knAmbientGround = 404;
     static constexpr int knAmbientIntensity = 408; // 102 x: 0 while no window handed the colours over
-    static constexpr int knImageSwitches = 412;   // 103 x - 103 y: float output, clip below ground
+    static constexpr int knImageSwitches = 412;   // 103 x - 103 z: float output, clip below ground, photo term
     static constexpr int knTurntable = 416;       // registers 104-106: the turntable's rows
     static constexpr int knScreenshotAssist = 428; // registers 107-109: the tree model's three groups
     static constexpr int knDepthFade = 446;       // 111 z - 112 x: fade start distance, 1 / its range, amount

@@ -44,6 +44,8 @@ varying vec4 v_vBlendMask;
 // lit with shadows off and outside the light's map.
 float ShadowLight(vec3 vWorldPosition)
 {
+    if (g_fPhotoShadingTerm > 0.5 && g_fPhotoShadingTerm < 1.5)
+        return 0.0;
     if (SHADOWS_OFF)
         return 1.0;
     vec4 vLight = g_mShadow * vec4(vWorldPosition, 1.0);
@@ -129,6 +131,14 @@ vec3 AssistColor(vec3 vAlbedo, vec3 vWorldPosition)
 
 [[RENDER_MODE]]
 
+#ifdef SHADER_PHOTO_SHADOW
+// A photo pass's light on the surface each pixel shows, whose world position the texture on
+// unit 0 holds: the same lookup as the surface's own program makes.
+void main()
+{
+    gl_FragColor = vec4(ShadowLight(texture2D(g_samColorOpacity, v_vTexCoord).xyz));
+}
+#else
 void main()
 {
     vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoord * g_vTexCoordScale);
@@ -186,4 +196,10 @@ void main()
         gl_FragColor = max(gl_FragColor, vec4(0.0));
 #endif
 #endif
+#if !defined(SHADER_DEPTH) && !defined(RENDER_MODE_TARGETS)
+    // Opaque, so that a blended surface leaves its own position.
+    if (g_fPhotoShadingTerm > 1.5)
+        gl_FragColor = vec4(v_vWorldPosition, 1.0);
+#endif
 }
+#endif

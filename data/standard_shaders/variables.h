@@ -54,6 +54,9 @@ uniform vec4 CB[170];
 // ground; the turntable's rotation of the tree, rows as axes (p' = p.x row0 + p.y row1 + p.z row2).
 #define g_fFloatOutput CB[103].x
 #define g_fClipBelowGround CB[103].y
+// A photo's single view of the frame: 0 shades as usual, 1 as if the light were wholly shadowed,
+// 2 writes each surface's world position instead of its colour.
+#define g_fPhotoShadingTerm CB[103].z
 #define g_mTurntable mat3(CB[104].xyz, CB[105].xyz, CB[106].xyz)
 
 // Screenshot assist: (on, hue, saturation and value variations), (hue, saturation, value and

@@ -35,6 +35,12 @@ varying vec4 v_vBlendMask;
 
 void main()
 {
+#ifdef SHADER_PHOTO_SHADOW
+    // One quad over the target, its corners from 0 to 1.
+    v_vTexCoord = in_vPosition.xy;
+    gl_Position = vec4(in_vPosition.xy * 2.0 - 1.0, 0.0, 1.0);
+    return;
+#endif
     vec4 vPosition = vec4(in_vPosition.xyz, 1.0);
     vec3 vNormal = in_vNormal.xyz;
 #ifdef TREE_GEOM_ZONE

@@ -20,6 +20,10 @@ public:
     virtual bool RenderImageFrame(int nWidth, int nHeight, bool bGround, bool bShadows, const QString& strRenderMode,
                                   bool bOverrideBackground, const float afBackground[4],
                                   QOpenGLFramebufferObject* pTarget) = 0;
+    // Only the shadow map of the frame RenderImageFrame with shadows would draw (the light turned
+    // as the photo parameters say), left bound for the viewport's programs with its matrix and
+    // values in their constant block. False without a map to draw into.
+    virtual bool RenderImageShadowMap() = 0;
     // The active viewport's size in pixels; with bSafeFrame and the safe frame shown, its shape.
     virtual void GetViewportSize(int& nWidth, int& nHeight, bool bSafeFrame) = 0;
     // The active view's near and far clip distances, which window depths are linear between.

@@ -40,6 +40,9 @@ public:
     // The many-pass render into the depth and colour images; a preview uses half the sample grid.
     // False when cancelled or failed: the colour image is then the previous one.
     bool Render(int nWidth, int nHeight, bool bPreview);
+    // With it on every pass draws the whole frame, as multisampled passes must; off (the default)
+    // passes that differ only in their shadow draw just the turned light's map over one view.
+    void SetWholeFramePasses(bool bOn) { m_bWholeFramePasses = bOn; }
     // The graded 8-bit photo of the colour image (24 bits: top row first in RGB for a preview,
     // else bottom row first in BGR); null without a colour image. The caller frees it.
     FIBITMAP* Process(bool bPreview);
@@ -117,6 +120,7 @@ private:
     int m_nRenderbufferLimit = 4096;
     int m_nMaxSamples = 8;
     bool m_bFromCamera = false;
+    bool m_bWholeFramePasses = false;
     // Requests that came while a render ran, served when it ends.
     bool m_bRequestWhileBusy = false;
     bool m_bRenderWhileBusy = false;

@@ -7,10 +7,12 @@
 #include "gui/render/Ui_RenderPhotoDialog.h"
 #include "model/CTreeModel.h"
 #include "render/CGLContextKeeper.h"
+#include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/ImageRenderSwitches.h"
 #include "render/PhotoRenderParameters.h"
 #include "render/SCachedShader.h"
+#include "render/SShaderConstants.h"
 #include "scene/wind/CFan.h"
 
 // GLEW must come before every other OpenGL header, Qt's included.
@@ -44,6 +46,13 @@ const char* const kpszAddFragment = "#version 120\n"
                                     "varying vec2 v_vUv;\n"
                                     "void main() { gl_FragColor = texture2D(g_samSource, v_vUv); }\n";
 
+void SetPhotoShadingTerm(float fTerm)
+{
+    g_fPhotoShadingTerm = fTerm;
+    // The ground may draw before the tree sets the frame's constants.
+    g_ShaderConstants[SShaderConstants::knImageSwitches + 2] = fTerm;
+}
+
 // Everything a render changes outside the dialog, put back on every way out.
 class CPhotoRenderScope
 {
@@ -66,6 +75,7 @@ public:
     {
         ResetImageRenderSwitches();
         ResetPhotoRenderParameters();
+        SetPhotoShadingTerm(0.0f);
         m_model.SetTextureFilterLevel(m_nFilterLevel);
         if (m_bWindWasOn && !m_model.IsWindEnabled() && m_model.GetFan() != nullptr)
             m_model.GetFan()->ToggleEnabled();
@@ -83,6 +93,17 @@ private:
     int m_nFilterLevel;
     bool m_bWindWasOn = false;
 };
+
+// The passes may draw only the turned light's map when one view of the frame gives every pass's
+// colour from its shadow alone: no multisampled samples to shade, no surface blended over another
+// (whose shadows would differ), one render mode to a target.
+bool ShadowPassesGiveTheFrame(const CTreeModel& model, int nSamples)
+{
+    const int nStyle = model.GetTransparencyStyle();
+    const std::string& strMode = model.GetRenderModeName();
+    return nSamples == 0 && nStyle != 2 && nStyle != 3 && CModelRenderer::GetRenderModeStateKind(strMode) == 0 &&
+           strMode.find('|') == std::string::npos;
+}
 
 double Now(const QElapsedTimer& clock)
 {
@@ -263,7 +284,87 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     C.release();
+
+    // Every pass turns only the shadow light: the camera stands still, so a pass's colour is the
+    // colour in full shadow plus the light's share times the pass's shadow factor, which is all
+    // that needs drawing per pass. The sum comes out the same as that of whole frames.
+    bool bShadowPasses = !m_bWholeFramePasses && ShadowPassesGiveTheFrame(model, nSamples);
+    const std::size_t nPixels = std::size_t(W) * std::size_t(H);
+    std::vector<float> afLit;
+    std::vector<float> afShadowed;
+    std::unique_ptr<QOpenGLFramebufferObject> pView;
+    SCachedShader shadowProgram;
+    if (bShadowPasses)
+    {
+        QOpenGLFramebufferObjectFormat viewFormat = resolveFormat;
+        viewFormat.setInternalTextureFormat(GL_RGBA32F);
+        pView = std::make_unique<QOpenGLFramebufferObject>(W, R, viewFormat);
+        // Whole frames still give the photo where the driver cannot.
+        bShadowPasses = pView->isValid() && shadowProgram.CompileRenderMode(model.GetRenderModeName(),
+                                                                            "#define SHADER_PHOTO_SHADOW\n",
+                                                                            true) == SCachedShader::CompileOk;
+    }
+    if (bShadowPasses)
+    {
+        // The view without the light's map (1 lights it fully), in full shadow, and its positions.
+        const auto DrawTerm = [&](float fTerm, std::vector<float>* pafColour) {
+            SetPhotoShadingTerm(fTerm);
+            g_fFloatOutput = 1.0f;
+            g_fClipBelowGround = 1.0f;
+            pView->bind();
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            const bool bDrawn =
+                m_pWindow->RenderImageFrame(W, R, true, false, QString(), false, afBackground, pView.get());
+            glFinish();
+            SetPhotoShadingTerm(0.0f);
+            g_fFloatOutput = 0.0f;
+            g_fClipBelowGround = 0.0f;
+            UnbindShaderProgram();
+            if (bDrawn && pafColour != nullptr)
+            {
+                pafColour->resize(nPixels * 3);
+                pView->bind();
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glReadPixels(0, nOffset, W, H, GL_RGB, GL_FLOAT, pafColour->data());
+                pView->release();
+            }
+            return bDrawn;
+        };
+        if (!DrawTerm(0.0f, &afLit) || !DrawTerm(1.0f, &afShadowed) || !DrawTerm(2.0f, nullptr))
+        {
+            ReportProblem(tr("The tree could not be drawn for the photo."));
+            return false;
+        }
+    }
+
     const GLfloat afQuad[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    // Adds the bound program's output over the sum target, from the texture on unit 0.
+    const auto AddToSum = [&](GLuint uTexture) {
+        C.bind();
+        glViewport(0, 0, W, R);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, uTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, afQuad);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_BLEND);
+        C.release();
+    };
     for (int s = 0; s < S; ++s)
     {
         const double dNow = Now(clock);
@@ -292,47 +393,39 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
         g_fPhotoSampleOffsetY = aSamples[std::size_t(s)].m_fY;
         g_fFloatOutput = 1.0f;
         g_fClipBelowGround = 1.0f;
-        const bool bDrawn = Draw(A);
+        bool bDrawn = true;
+        // Without a map the pass's program lights everything, as the frame's programs do.
+        if (bShadowPasses)
+            m_pWindow->RenderImageShadowMap();
+        else
+            bDrawn = Draw(A);
         g_fPhotoFocusDistance = 0.0f;
         g_fPhotoSampleOffsetX = 0.0f;
         g_fPhotoSampleOffsetY = 0.0f;
         g_fFloatOutput = 0.0f;
         g_fClipBelowGround = 0.0f;
-        A.release();
+        if (!bShadowPasses)
+            A.release();
         UnbindShaderProgram();
         if (!bDrawn)
         {
             ReportProblem(tr("The tree could not be drawn for the photo."));
             return false;
         }
+        if (bShadowPasses)
+        {
+            shadowProgram.Bind();
+            AddToSum(pView->texture());
+            UnbindShaderProgram();
+            // Other drawings must not read this window's map.
+            g_ShaderConstants[SShaderConstants::knShadowValues + 2] = 0.0f;
+            continue;
+        }
         QOpenGLFramebufferObject::blitFramebuffer(&B, &A, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-
-        C.bind();
-        glViewport(0, 0, W, R);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glBlendEquation(GL_FUNC_ADD);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         adder.bind();
         adder.setUniformValue("g_samSource", 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, B.texture());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, afQuad);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisableVertexAttribArray(0);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        AddToSum(B.texture());
         adder.release();
-        glDisable(GL_BLEND);
-        C.release();
     }
     progress.SetProgress(S, tr("Saving image"));
     QCoreApplication::processEvents();
@@ -346,7 +439,16 @@ bool CRenderPhotoDialog::Render(int nWidth, int nHeight, bool bPreview)
     }
     C.bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, nOffset, W, H, GL_RGB, GL_FLOAT, FreeImage_GetBits(pColor));
+    if (bShadowPasses)
+    {
+        // The sum of the passes' shadow factors gives the sum of their colours.
+        std::vector<float> afLight(nPixels);
+        glReadPixels(0, nOffset, W, H, GL_RED, GL_FLOAT, afLight.data());
+        ComposePhotoShadowPasses(reinterpret_cast<float*>(FreeImage_GetBits(pColor)), W, H,
+                                 int(FreeImage_GetPitch(pColor)), afLit.data(), afShadowed.data(), afLight.data(), S);
+    }
+    else
+        glReadPixels(0, nOffset, W, H, GL_RGB, GL_FLOAT, FreeImage_GetBits(pColor));
     C.release();
     if (!FinishPhotoFocus(reinterpret_cast<float*>(FreeImage_GetBits(pColor)), W, H, int(FreeImage_GetPitch(pColor)),
                           reinterpret_cast<const float*>(FreeImage_GetBits(m_pDepth)), W, H, fFocusDistance,

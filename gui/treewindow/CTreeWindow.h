@@ -309,6 +309,7 @@ public:
     bool RenderImageFrame(int nWidth, int nHeight, bool bGround, bool bShadows, const QString& strRenderMode,
                           bool bOverrideBackground, const float afBackground[4],
                           QOpenGLFramebufferObject* pTarget) override;
+    bool RenderImageShadowMap() override;
     void GetViewportSize(int& nWidth, int& nHeight, bool bSafeFrame) override { GetSize(nWidth, nHeight, bSafeFrame); }
     void GetImageBackgroundColor(float afColor[4]) override { GetClearColor(afColor); }
     void GetImageClipRange(float& fNear, float& fFar) override;

@@ -8,6 +8,7 @@
 #include "geometry/CLightmapLayout.h"
 #include "model/CTreeModel.h"
 #include "render/CNodeManipulator.h"
+#include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAxis.h"
 #include "scene/helpers/ZelLight.h"
@@ -163,6 +164,33 @@ bool CTreeWindow::RenderImageFrame(int nWidth, int nHeight, bool bGround, bool b
 {
     return PrepareImageRender(nWidth, nHeight, bGround, bShadows, strRenderMode, bOverrideBackground, afBackground,
                               pTarget);
+}
+
+bool CTreeWindow::RenderImageShadowMap()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr)
+        pApp->MakeOpenGLCurrent();
+    if (QOpenGLContext::currentContext() == nullptr)
+        return false;
+    CTreeModel& model = GetModel();
+    const std::uint32_t uFlags = model.GetDrawFlags();
+    model.SetDrawFlags((uFlags & ~0x9E0u) | 0x800u);
+    if (m_bShadowRebuild || !m_shadowBuffer.IsAvailable())
+    {
+        CreateShadowFramebuffer();
+        m_bShadowRebuild = false;
+    }
+    m_bRenderingImage = true;
+    model.SetImageRender(true);
+    RenderShadowMap();
+    model.SetImageRender(false);
+    m_bRenderingImage = false;
+    model.SetDrawFlags(uFlags);
+    if (!m_shadowBuffer.IsAvailable())
+        return false;
+    g_ShaderConstants.SetMatrix(SShaderConstants::knShadowMatrix, model.GetShadowMatrix().m_afData);
+    return true;
 }
 
 void CTreeWindow::GetImageClipRange(float& fNear, float& fFar)

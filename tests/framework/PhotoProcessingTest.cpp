@@ -422,3 +422,27 @@ TEST(PhotoProcessing, DisplayColoursBecomeLinearLight)
     // Graded with no tone mapper the display value comes back, within the curve's fit.
     EXPECT_NEAR(PhotoEncodeGamma(afColour[1]), 0.5f, 0.01f);
 }
+
+// Passes that differ only in their shadow add up from two colours and the shadow factors' sum: the
+// same sum as the passes' own colours, and a factor sum that is not a number counts as lit.
+TEST(PhotoProcessing, ShadowPassesAddUpFromTheLitAndShadowedColours)
+{
+    const float afLit[6] = {0.8f, 0.6f, 0.4f, 0.5f, 0.5f, 0.5f};
+    const float afShadowed[6] = {0.2f, 0.1f, 0.0f, 0.5f, 0.5f, 0.5f};
+    const float afFactors[3] = {0.0f, 0.25f, 1.0f};
+    float afLightSum[2] = {0.0f, std::nanf("")};
+    float afExpected[3] = {0.0f, 0.0f, 0.0f};
+    for (float fFactor : afFactors)
+    {
+        afLightSum[0] += fFactor;
+        for (int k = 0; k < 3; ++k)
+            afExpected[k] += afShadowed[k] + (afLit[k] - afShadowed[k]) * fFactor;
+    }
+    float afSum[6] = {};
+    ComposePhotoShadowPasses(afSum, 2, 1, int(sizeof(afSum)), afLit, afShadowed, afLightSum, 3);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(afSum[k], afExpected[k], 1e-6f) << k;
+        EXPECT_NEAR(afSum[3 + k], 1.5f, 1e-6f) << k;
+    }
+}

@@ -14,6 +14,7 @@ public:
     {
         return false;
     }
+    bool RenderImageShadowMap() override { return false; }
     void GetViewportSize(int& nWidth, int& nHeight, bool) override
     {
         nWidth = m_nWidth;

@@ -234,6 +234,47 @@ TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
     EXPECT_EQ(g_fPhotoShadowSoftness, 0.0f);
 }
 
+// A preview's passes draw only the turned light's shadow map over one view of the frame: the
+// Linden's soft shadows and leaf edges come out as whole-frame passes draw them, pixel for pixel.
+TEST_F(RenderPhotoDialogGL, ShadowMapPassesGiveTheWholeFramePassesPicture)
+{
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), nullptr);
+    FewPasses(dialog);
+    // The softest shadows: the light turns furthest between the passes.
+    dialog.GetForm()->m_pShadowSharpness->SetValue(0.0f, false);
+    const int W = 200;
+    const int H = 200;
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    int nWidth = 0, nHeight = 0;
+    const std::vector<float> afShadowMaps = ColourOf(dialog, nWidth, nHeight);
+    ASSERT_EQ(nWidth, W);
+    ASSERT_EQ(nHeight, H);
+    dialog.SetWholeFramePasses(true);
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    const std::vector<float> afWholeFrames = ColourOf(dialog, nWidth, nHeight);
+    // Hard shadows differ from the soft ones where the passes' shadows do.
+    dialog.SetWholeFramePasses(false);
+    dialog.GetForm()->m_pShadowSharpness->SetValue(1.0f, false);
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    const std::vector<float> afHard = ColourOf(dialog, nWidth, nHeight);
+
+    const auto Shown = [](float f) { return std::pow(std::max(f, 0.0f), 1.0f / 2.2f) * 255.0f; };
+    double dLargest = 0.0;
+    int nSoftened = 0;
+    for (std::size_t i = 0; i < afShadowMaps.size(); ++i)
+    {
+        const double d = std::fabs(Shown(afShadowMaps[i]) - Shown(afWholeFrames[i]));
+        dLargest = std::max(dLargest, d);
+        nSoftened += std::fabs(Shown(afHard[i]) - Shown(afWholeFrames[i])) > 4.0 ? 1 : 0;
+    }
+    // Within a level of the displayed 8 bits everywhere: the half floats of whole-frame passes.
+    EXPECT_LE(dLargest, 1.0);
+    EXPECT_GT(nSoftened, 100);
+    EXPECT_EQ(g_fPhotoShadingTerm, 0.0f);
+}
+
 // A capture camera's render-photo button opens the dialog at the camera's export size, which the
 // user cannot change; the next photo without a camera keeps the aspect again.
 TEST_F(RenderPhotoDialogGL, CaptureCameraButtonFixesTheSizeToTheCamera)
