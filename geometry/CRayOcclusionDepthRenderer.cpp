@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace
@@ -314,6 +315,110 @@ std::unique_ptr<SRayGeometry> BatchGeometry(const CTreeBuffer& buffer, int nClas
     return pGeometry;
 }
 
+// The batch a buffer would be after copying these skins in turn, as BatchGeometry reads it: the
+// buffer's primitive is the first taken skin's, a skin it refuses adds nothing, and positions are
+// the ones the copy hands out.
+std::unique_ptr<SRayGeometry> SkinsGeometry(const std::vector<const SSkinMesh*>& apSkins, int nClass, int nMaterial,
+                                            bool bOffset, const CAssets* pAssets)
+{
+    // Lines are of a class the pass leaves out.
+    if (!IsDrawnClass(nClass))
+        return nullptr;
+    struct STaken
+    {
+        const SSkinMesh* m_pMesh;
+        bool m_bUseQuads;
+    };
+    std::vector<STaken> aTaken;
+    aTaken.reserve(apSkins.size());
+    bool bChosen = false;
+    bool bQuads = false;
+    std::uint64_t uVertices = 0;
+    std::uint64_t uIndices = 0;
+    constexpr std::uint64_t kuMax = std::numeric_limits<std::uint32_t>::max();
+    for (const SSkinMesh* pMesh : apSkins)
+    {
+        const SSkinMesh& mesh = *pMesh;
+        const bool bMeshQuads = mesh.m_pQuadIndices != nullptr && mesh.m_uiNumQuadIndices > 0;
+        const bool bMeshTriangles = mesh.m_pIndices != nullptr && mesh.m_uiNumIndices > 0;
+        if (mesh.m_uiNumVertices == 0 || (!bMeshQuads && !bMeshTriangles) || mesh.m_pVertices == nullptr)
+            continue;
+        const bool bBufferQuads = bChosen ? bQuads : bMeshQuads;
+        const bool bUseQuads = bBufferQuads ? bMeshQuads : !bMeshTriangles;
+        const std::uint32_t* pSource = bUseQuads ? mesh.m_pQuadIndices : mesh.m_pIndices;
+        const std::uint32_t uCount = bUseQuads ? mesh.m_uiNumQuadIndices : mesh.m_uiNumIndices;
+        const std::uint32_t uCorners = bUseQuads ? 4 : 3;
+        if (uCount % uCorners != 0 ||
+            std::any_of(pSource, pSource + uCount, [&mesh](std::uint32_t u) { return u >= mesh.m_uiNumVertices; }))
+            continue;
+        const std::uint64_t uPrimitives = uCount / uCorners;
+        const std::uint64_t uAdded = bBufferQuads && !bUseQuads   ? uPrimitives * 4
+                                     : !bBufferQuads && bUseQuads ? uPrimitives * 6
+                                                                  : uCount;
+        if (uVertices + mesh.m_uiNumVertices > kuMax || uIndices + uAdded > kuMax)
+            continue;
+        bChosen = true;
+        bQuads = bBufferQuads;
+        aTaken.push_back({pMesh, bUseQuads});
+        uVertices += mesh.m_uiNumVertices;
+        uIndices += uAdded;
+    }
+    if (uVertices == 0 || uIndices == 0)
+        return nullptr;
+    auto pGeometry = std::make_unique<SRayGeometry>();
+    std::vector<std::uint32_t>& auIndices = pGeometry->m_auOwnIndices;
+    auIndices.reserve(bQuads ? std::size_t(uIndices) / 4 * 6 : std::size_t(uIndices));
+    pGeometry->m_uVertices = std::size_t(uVertices);
+    pGeometry->m_afOwnPositions.resize(std::size_t(uVertices) * 3 + 1);
+    ApplyMaterial(pAssets, nMaterial, IsCutOutClass(nClass), *pGeometry);
+    const bool bTexCoords = pGeometry->m_nCutOutMaterial >= 0;
+    if (bTexCoords)
+        pGeometry->m_afTexCoords.resize(std::size_t(uVertices) * 2);
+    const bool bZone = nClass == 15;
+    std::uint32_t uBase = 0;
+    for (const STaken& taken : aTaken)
+    {
+        const SSkinMesh& mesh = *taken.m_pMesh;
+        const std::uint32_t* pSource = taken.m_bUseQuads ? mesh.m_pQuadIndices : mesh.m_pIndices;
+        const std::uint32_t uCount = taken.m_bUseQuads ? mesh.m_uiNumQuadIndices : mesh.m_uiNumIndices;
+        if (taken.m_bUseQuads)
+        {
+            // A quad, split along its first diagonal.
+            for (std::uint32_t i = 0; i < uCount; i += 4)
+                auIndices.insert(auIndices.end(), {uBase + pSource[i], uBase + pSource[i + 1], uBase + pSource[i + 2],
+                                                   uBase + pSource[i], uBase + pSource[i + 2], uBase + pSource[i + 3]});
+        }
+        else if (bQuads)
+        {
+            // A triangle in a batch of quads is a quad with its last corner doubled.
+            for (std::uint32_t i = 0; i < uCount; i += 3)
+                auIndices.insert(auIndices.end(), {uBase + pSource[i], uBase + pSource[i + 1], uBase + pSource[i + 2],
+                                                   uBase + pSource[i], uBase + pSource[i + 2], uBase + pSource[i + 2]});
+        }
+        else
+        {
+            for (std::uint32_t i = 0; i < uCount; ++i)
+                auIndices.push_back(uBase + pSource[i]);
+        }
+        float* pPosition = &pGeometry->m_afOwnPositions[3 * std::size_t(uBase)];
+        for (std::uint32_t v = 0; v < mesh.m_uiNumVertices; ++v)
+        {
+            const SMeshVertex& vertex = mesh.m_pVertices[v];
+            // As SSkinMesh::ExportVertices hands the vertex out.
+            const SVector3 vPosition = mesh.m_bExportRelative ? vertex.m_vecPosition - mesh.m_vAnchor : vertex.m_vecPosition;
+            for (int a = 0; a < 3; ++a)
+                pPosition[3 * v + std::uint32_t(a)] =
+                    vPosition[a] + (bZone ? (mesh.m_bVertexPivots ? vertex.m_afAnchor[a] : mesh.m_vAnchor[a]) : 0.0f);
+            if (bTexCoords)
+                std::copy_n(vertex.m_afTexCoords, 2, &pGeometry->m_afTexCoords[2 * (std::size_t(uBase) + v)]);
+        }
+        uBase += mesh.m_uiNumVertices;
+    }
+    pGeometry->m_uTriangles = auIndices.size() / 3;
+    pGeometry->m_bOffset = bOffset;
+    return pGeometry;
+}
+
 // A geometry force's first level placed in the tree, both sides, with the offset its fill draws with.
 std::unique_ptr<SRayGeometry> ForceGeometry(CForceObject& force)
 {
@@ -427,7 +532,13 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
 
 std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::CopyScene() const
 {
-    m_model.RefreshPendingRenderRows();
+    // A headless run's rows wait for a draw: the skins they would copy are read instead, so the
+    // rows of every level are never filled for the cast alone.
+    bool bDeferred = false;
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+        bDeferred = bDeferred || (pGenerator != nullptr && pGenerator->AreRenderRowsDeferred());
+    if (!bDeferred)
+        m_model.RefreshPendingRenderRows();
     auto pScene = std::make_unique<SScene>();
     std::vector<std::unique_ptr<SRayGeometry>>& apGeometries = pScene->m_apGeometries;
     const CAssets* pAssets = m_model.GetAssets();
@@ -436,11 +547,13 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
     struct SBatch
     {
         const CTreeBuffer* m_pBuffer;
+        std::vector<const SSkinMesh*> m_apSkins;
         int m_nClass;
         int m_nMaterial;
         bool m_bOffset;
     };
     std::vector<SBatch> aBatches;
+    std::vector<CGenerator::SDrawnSkins> aSkins;
     for (CGenerator* pGenerator : m_model.GetComputeOrder())
     {
         if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
@@ -449,14 +562,24 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
         int nLeafClass = knBatchedLeafClass;
         if (pGenerator->GetBatchNode() != nullptr)
         {
-            pGenerator->RefreshBatchBuffers();
+            if (!bDeferred)
+                pGenerator->RefreshBatchBuffers();
             ZelProperty* pGroup = pGenerator->FindProperty(u"Wind:Group");
             nLeafClass = pGroup != nullptr && pGroup->GetInt() == 1 ? knSecondLeafClass : knBatchedLeafClass;
+        }
+        if (bDeferred)
+        {
+            aSkins.clear();
+            pGenerator->GatherDrawnSkins(nRow, aSkins);
+            for (CGenerator::SDrawnSkins& batch : aSkins)
+                aBatches.push_back({nullptr, std::move(batch.m_apSkins), batch.m_bBatched ? nLeafClass : batch.m_nClass,
+                                    batch.m_nMaterial, batch.m_bBatched});
+            continue;
         }
         pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
                                                  std::int32_t nMaterial) {
             if (pBuffer != nullptr)
-                aBatches.push_back({pBuffer, bBatched ? nLeafClass : nClass, nMaterial, bBatched});
+                aBatches.push_back({pBuffer, {}, bBatched ? nLeafClass : nClass, nMaterial, bBatched});
         });
     }
     std::vector<std::unique_ptr<SRayGeometry>> apBatches(aBatches.size());
@@ -465,7 +588,9 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
     {
         const SBatch& batch = aBatches[std::size_t(i)];
         apBatches[std::size_t(i)] =
-            BatchGeometry(*batch.m_pBuffer, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets);
+            batch.m_pBuffer != nullptr
+                ? BatchGeometry(*batch.m_pBuffer, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets)
+                : SkinsGeometry(batch.m_apSkins, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets);
     }
     const auto add = [&apGeometries](std::unique_ptr<SRayGeometry> pGeometry) {
         if (pGeometry)

@@ -502,8 +502,10 @@ bool CTreeGeometry::LoadAdjustedChannelPair(const CAssets::SMaterial& material, 
     if (color.m_aData.size() < uPixels * 3 || alpha.m_aData.size() < uPixels * 3)
         return false;
     pair.m_aData.resize(uPixels * 4);
-    for (std::size_t i = 0; i < uPixels; ++i)
+#pragma omp parallel for schedule(static) if (uPixels >= 65536)
+    for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
     {
+        const std::size_t i = std::size_t(n);
         pair.m_aData[i * 4 + 0] = color.m_aData[i * 3 + 0];
         pair.m_aData[i * 4 + 1] = color.m_aData[i * 3 + 1];
         pair.m_aData[i * 4 + 2] = color.m_aData[i * 3 + 2];

@@ -143,46 +143,77 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
     std::vector<std::array<float, 2>>* paModelUVs = m_pTreeModel != nullptr ? &m_pTreeModel->GetLightmapCornerUVs() : nullptr;
     std::vector<const void*>* paModelSources =
         m_pTreeModel != nullptr ? &m_pTreeModel->GetLightmapTriangleSources() : nullptr;
-    std::vector<std::array<float, 2>> aUVs;
-    std::vector<const void*> aSources;
-    for (SGeometryBatch& b : m_aBatches)
+    // The charts first, in turn: looking one up makes it. Then the corners of every batch on their
+    // own, their density curves readied beforehand, and what they write back in turn again.
+    const std::vector<SNodeEdit> aNoEdits;
+    std::vector<SUnwrapChart*> apCharts(m_aBatches.size());
+    std::vector<std::size_t> auFirst(m_aBatches.size() + 1, 0);
+    for (std::size_t n = 0; n < m_aBatches.size(); ++n)
     {
-        SUnwrapChart& chart = m_mapBakedMaterials[LightmapChartKey(b)];
+        const SGeometryBatch& b = m_aBatches[n];
+        apCharts[n] = &m_mapBakedMaterials[LightmapChartKey(b)];
+        std::size_t uCorners = 0;
         if (LightmapBatchUsable(b))
         {
-            const float du = chart.m_vUvMax[0] - chart.m_vUvMin[0];
-            const float dv = chart.m_vUvMax[1] - chart.m_vUvMin[1];
-            const auto* pParameter = static_cast<const SNodeParameter*>(b.m_pLightmapParameter);
-            const auto* pCurve = static_cast<const ZelBezierSpline*>(b.m_pLightmapCurve);
-            const std::vector<SNodeEdit> aNoEdits;
-            const std::vector<SNodeEdit>& aEdits = b.m_pNode != nullptr ? b.m_pNode->GetEdits() : aNoEdits;
             const int nEnd = std::min(b.m_nEndIndex, int(b.m_pMesh->m_uiNumIndices));
-            for (int i = std::max(0, b.m_nFirstIndex); i < nEnd; ++i)
+            uCorners = std::size_t(std::max(0, nEnd - std::max(0, b.m_nFirstIndex)));
+            if (const auto* pParameter = static_cast<const SNodeParameter*>(b.m_pLightmapParameter))
+                pParameter->EvaluateCurveAt(0.5f, static_cast<const ZelBezierSpline*>(b.m_pLightmapCurve),
+                                            b.m_pNode != nullptr ? b.m_pNode->GetEdits() : aNoEdits);
+        }
+        auFirst[n + 1] = auFirst[n] + uCorners;
+    }
+    std::vector<std::array<float, 2>> aUVs(auFirst.back());
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int n = 0; n < int(m_aBatches.size()); ++n)
+    {
+        const SGeometryBatch& b = m_aBatches[std::size_t(n)];
+        const std::size_t uCorners = auFirst[std::size_t(n) + 1] - auFirst[std::size_t(n)];
+        if (uCorners == 0)
+            continue;
+        const SUnwrapChart& chart = *apCharts[std::size_t(n)];
+        const float du = chart.m_vUvMax[0] - chart.m_vUvMin[0];
+        const float dv = chart.m_vUvMax[1] - chart.m_vUvMin[1];
+        const auto* pParameter = static_cast<const SNodeParameter*>(b.m_pLightmapParameter);
+        const auto* pCurve = static_cast<const ZelBezierSpline*>(b.m_pLightmapCurve);
+        const std::vector<SNodeEdit>& aEdits = b.m_pNode != nullptr ? b.m_pNode->GetEdits() : aNoEdits;
+        const int nFirst = std::max(0, b.m_nFirstIndex);
+        for (std::size_t c = 0; c < uCorners; ++c)
+        {
+            const std::uint32_t uVertex = b.m_pMesh->m_pIndices[std::size_t(nFirst) + c];
+            float afUV[2];
+            CTreeGeometry::GetUnshiftedUV(b, uVertex, afUV);
+            // An axis without extent maps to the chart's lower edge: never NaN.
+            const float u = du > 0.0f ? (afUV[0] - chart.m_vUvMin[0]) / du : 0.0f;
+            float v = dv > 0.0f ? (afUV[1] - chart.m_vUvMin[1]) / dv : 0.0f;
+            if (pParameter != nullptr)
+                v = pParameter->EvaluateCurveAt(1.0f - v, pCurve, aEdits);
+            aUVs[auFirst[std::size_t(n)] + c] = {u * chart.m_vAtlasExtent[0] + chart.m_vAtlasOffset[0],
+                                                 v * chart.m_vAtlasExtent[1] + chart.m_vAtlasOffset[1]};
+        }
+    }
+    std::vector<const void*> aSources;
+    for (std::size_t n = 0; n < m_aBatches.size(); ++n)
+    {
+        SGeometryBatch& b = m_aBatches[n];
+        const int nFirst = std::max(0, b.m_nFirstIndex);
+        for (std::size_t c = 0; c < auFirst[n + 1] - auFirst[n]; ++c)
+        {
+            const int i = nFirst + int(c);
+            const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i];
+            const std::array<float, 2>& afLightmap = aUVs[auFirst[n] + c];
+            if (b.m_pMesh->m_pVertexExtras != nullptr)
             {
-                const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i];
-                float afUV[2];
-                CTreeGeometry::GetUnshiftedUV(b, uVertex, afUV);
-                // An axis without extent maps to the chart's lower edge: never NaN.
-                const float u = du > 0.0f ? (afUV[0] - chart.m_vUvMin[0]) / du : 0.0f;
-                float v = dv > 0.0f ? (afUV[1] - chart.m_vUvMin[1]) / dv : 0.0f;
-                if (pParameter != nullptr)
-                    v = pParameter->EvaluateCurveAt(1.0f - v, pCurve, aEdits);
-                const std::array<float, 2> afLightmap = {u * chart.m_vAtlasExtent[0] + chart.m_vAtlasOffset[0],
-                                                         v * chart.m_vAtlasExtent[1] + chart.m_vAtlasOffset[1]};
-                if (b.m_pMesh->m_pVertexExtras != nullptr)
-                {
-                    b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[5] = afLightmap[0];
-                    b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[6] = afLightmap[1];
-                }
-                aUVs.push_back(afLightmap);
-                if (&b == pReferenceBatch && i >= nReferenceIndex && i < nReferenceIndex + 3)
-                {
-                    m_avLightmapReferenceUVs[i - nReferenceIndex][0] = afLightmap[0];
-                    m_avLightmapReferenceUVs[i - nReferenceIndex][1] = afLightmap[1];
-                }
+                b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[5] = afLightmap[0];
+                b.m_pMesh->m_pVertexExtras[uVertex].m_afValues7[6] = afLightmap[1];
+            }
+            if (&b == pReferenceBatch && i >= nReferenceIndex && i < nReferenceIndex + 3)
+            {
+                m_avLightmapReferenceUVs[i - nReferenceIndex][0] = afLightmap[0];
+                m_avLightmapReferenceUVs[i - nReferenceIndex][1] = afLightmap[1];
             }
         }
-        while (aSources.size() * 3 < aUVs.size())
+        while (aSources.size() * 3 < auFirst[n + 1])
             aSources.push_back(LightmapTriangleSource(b));
     }
     if (paModelUVs != nullptr)

@@ -176,13 +176,22 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     m_bPackingInSrgb = false;
     int W = 1;
     int H = 1;
-    std::vector<const SFloatImage*> apInputs;
-    for (const SFloatImage& input : aInputs)
+    std::vector<SFloatImage*> apInputs;
+    for (SFloatImage& input : aInputs)
     {
         W = std::max(W, input.m_nWidth);
         H = std::max(H, input.m_nHeight);
         apInputs.push_back(&input);
     }
+    // What the outputs' opaque test reads of the opacity: the upload lets the inputs go.
+    const SFloatImage& opacity = aInputs[0];
+    const bool bOpacity = opacity.m_nChannels == 4 && opacity.m_nWidth > 0 && opacity.m_nHeight > 0 &&
+                          opacity.m_aData.size() >= std::size_t(opacity.m_nWidth) * std::size_t(opacity.m_nHeight) * 4;
+    const int nOpacityWidth = opacity.m_nWidth;
+    const int nOpacityHeight = opacity.m_nHeight;
+    std::vector<float> afOpacity(bOpacity ? std::size_t(nOpacityWidth) * std::size_t(nOpacityHeight) : 0);
+    for (std::size_t i = 0; i < afOpacity.size(); ++i)
+        afOpacity[i] = opacity.m_aData[i * 4 + 3];
     if (!m_pTexturePackRenderer->BeginPacking(root.attribute("Shader").value(), apInputs, W, H))
         return false;
 
@@ -225,18 +234,17 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     aOutputs.assign(std::size_t(nOutputs), SPackedTexture());
     std::vector<STextureExportRecord> aRecords(16);
     std::vector<char> abWritten(16, 0);
-    const SFloatImage& opacity = aInputs[0];
     const std::string strStem = material.Name.size() >= 4 ? material.Name.substr(0, material.Name.size() - 4) : material.Name;
     const std::string strExtension = m_sOptions.GetTextureExtension();
     const std::string strFolder = ExportFolderOf(strExportPath) + "/";
     const bool bExr = m_sOptions.m_strTextureFormat == "EXR";
     const bool bSkipWriting = m_sOptions.m_bTextureSkipWriting;
     auto opaqueAt = [&](int x, int y) {
-        if (opacity.m_nChannels != 4 || opacity.m_nWidth <= 0 || opacity.m_nHeight <= 0)
+        if (!bOpacity)
             return true;
-        const int nRow = std::min(int(std::int64_t(opacity.m_nHeight) * y / H), opacity.m_nHeight - 1);
-        const int nColumn = std::min(int(std::int64_t(opacity.m_nWidth) * x / W), opacity.m_nWidth - 1);
-        return opacity.m_aData[(std::size_t(nRow) * opacity.m_nWidth + nColumn) * 4 + 3] >= 0.3333f;
+        const int nRow = std::min(int(std::int64_t(nOpacityHeight) * y / H), nOpacityHeight - 1);
+        const int nColumn = std::min(int(std::int64_t(nOpacityWidth) * x / W), nOpacityWidth - 1);
+        return afOpacity[std::size_t(nRow) * std::size_t(nOpacityWidth) + std::size_t(nColumn)] >= 0.3333f;
     };
 
 #pragma omp parallel for schedule(static) if (std::int64_t(W) * H >= 65536)

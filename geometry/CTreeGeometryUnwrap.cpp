@@ -91,23 +91,17 @@ float UnwrapTileShift(float& fMin, float& fMax)
     return fShift;
 }
 
-void RotateUnwrapUV(float fAngle, const std::array<float, 2>& uv, float& u, float& v)
-{
-    const float c = std::cos(fAngle);
-    const float s = std::sin(fAngle);
-    u = c * uv[0] - s * uv[1];
-    v = s * uv[0] + c * uv[1];
-}
-
 void UnwrapBounds(const std::vector<std::array<float, 2>>& aUVs, float fAngle, float afMin[2], float afMax[2])
 {
     afMin[0] = afMin[1] = FLT_MAX;
     afMax[0] = afMax[1] = -FLT_MAX;
+    // Once for the chart, not for each corner.
+    const float c = std::cos(fAngle);
+    const float s = std::sin(fAngle);
     for (const std::array<float, 2>& uv : aUVs)
     {
-        float u;
-        float v;
-        RotateUnwrapUV(fAngle, uv, u, v);
+        const float u = c * uv[0] - s * uv[1];
+        const float v = s * uv[0] + c * uv[1];
         afMin[0] = std::min(afMin[0], u);
         afMin[1] = std::min(afMin[1], v);
         afMax[0] = std::max(afMax[0], u);
@@ -319,16 +313,24 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
             float fBest = FLT_MAX;
             float afMin[2];
             float afMax[2];
-            for (int nDegrees = -50; nDegrees < 50; ++nDegrees)
+            // Each angle's box on its own; the first smallest wins, as in turn.
+            constexpr int knFirstDegrees = -50;
+            constexpr int knAngles = 100;
+            std::array<float, knAngles> afBoxes;
+#pragma omp parallel for schedule(static) if (aUVs.size() > 4096)
+            for (int i = 0; i < knAngles; ++i)
             {
-                UnwrapBounds(aUVs, float(nDegrees) * c_fUnwrapDegrees, afMin, afMax);
-                const float fBox = (afMax[0] - afMin[0]) * (afMax[1] - afMin[1]);
-                if (fBox < fBest)
-                {
-                    fBest = fBox;
-                    chart.m_fAngle = float(nDegrees) * c_fUnwrapDegrees;
-                }
+                float afAngleMin[2];
+                float afAngleMax[2];
+                UnwrapBounds(aUVs, float(knFirstDegrees + i) * c_fUnwrapDegrees, afAngleMin, afAngleMax);
+                afBoxes[std::size_t(i)] = (afAngleMax[0] - afAngleMin[0]) * (afAngleMax[1] - afAngleMin[1]);
             }
+            for (int i = 0; i < knAngles; ++i)
+                if (afBoxes[std::size_t(i)] < fBest)
+                {
+                    fBest = afBoxes[std::size_t(i)];
+                    chart.m_fAngle = float(knFirstDegrees + i) * c_fUnwrapDegrees;
+                }
             UnwrapBounds(aUVs, chart.m_fAngle, afMin, afMax);
             if (afMax[0] - afMin[0] > afMax[1] - afMin[1])
                 chart.m_fAngle -= 90.0f * c_fUnwrapDegrees;

@@ -29,6 +29,7 @@ struct SCageFace;
 struct SCageVertex;
 class CGenerator;
 class CTreeBuffer;
+struct SSkinMesh;
 class CTreeModel;
 class IExportGeometrySink;
 struct SWorldBuildingData;
@@ -770,6 +771,8 @@ public:
     // Appends a batch node's render buffers with their material ids and leaf flags; others add nothing.
     virtual void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
                                      std::vector<bool>& abLeafFlags) const;
+    // The meshes GatherRenderBuffers' buffers are filled from, with their material ids; others add nothing.
+    virtual void GatherRenderSkins(std::vector<const SSkinMesh*>& apSkins, std::vector<std::int32_t>& anMaterials) const;
     // Refills a batch node's render buffers from its meshes when a compute changed them; others do nothing.
     virtual void RefreshBatchBuffers();
     // A batch node's leaf count with "," between groups of three digits; empty for every other node.

@@ -708,6 +708,9 @@ void CNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& /*apBuffers*/, std::v
                                 std::vector<bool>& /*abLeafFlags*/) const
 {
 }
+void CNode::GatherRenderSkins(std::vector<const SSkinMesh*>& /*apSkins*/, std::vector<std::int32_t>& /*anMaterials*/) const
+{
+}
 void CNode::RefreshBatchBuffers() {}
 QString CNode::GetBatchCountText() const { return QString(); }
 void CNode::AccumulateDrawStatistics(std::uint64_t& /*uAll*/, std::uint64_t& /*uSelection*/, int& /*nKindAll*/,

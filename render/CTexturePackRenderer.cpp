@@ -13,7 +13,7 @@ CTexturePackRenderer::~CTexturePackRenderer()
     EndPacking();
 }
 
-bool CTexturePackRenderer::BeginPacking(const std::string& strShader, const std::vector<const SFloatImage*>& apInputs,
+bool CTexturePackRenderer::BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs,
                                         int nWidth, int nHeight)
 {
     EndPacking();
@@ -31,7 +31,7 @@ bool CTexturePackRenderer::BeginPacking(const std::string& strShader, const std:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        const SFloatImage* pInput = apInputs[i];
+        SFloatImage* pInput = apInputs[i];
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         if (pInput != nullptr && pInput->m_nWidth > 0 && pInput->m_nHeight > 0 &&
@@ -48,6 +48,9 @@ bool CTexturePackRenderer::BeginPacking(const std::string& strShader, const std:
             const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, afWhite);
         }
+        // The card holds its copy now.
+        if (pInput != nullptr)
+            std::vector<float>().swap(pInput->m_aData);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 

@@ -14,7 +14,7 @@ class CTexturePackRenderer : public ITexturePackRenderer
 public:
     ~CTexturePackRenderer() override;
 
-    bool BeginPacking(const std::string& strShader, const std::vector<const SFloatImage*>& apInputs, int nWidth,
+    bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
                       int nHeight) override;
     bool RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels) override;
     void EndPacking() override;

@@ -24,8 +24,10 @@ public:
 
     // Compiles the packing function and uploads the six input pairs (Color+Opacity, Normal+Gloss,
     // Specular+Metallic, SubsurfaceColor+SubsurfaceAmount, Custom+AO, Custom2+Height) for a canvas
-    // of nWidth x nHeight. False when the function cannot be used; the renderer reports why.
-    virtual bool BeginPacking(const std::string& strShader, const std::vector<const SFloatImage*>& apInputs, int nWidth,
+    // of nWidth x nHeight. False when the function cannot be used; the renderer reports why. Each
+    // input's pixels are let go once the renderer holds its copy: the graphics card's copies and
+    // the host's of all six at once would be the export's peak.
+    virtual bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
                               int nHeight) = 0;
     // One output drawn over the whole canvas: 4 bytes per pixel in blue, green, red, alpha order,
     // bottom row first.

@@ -30,6 +30,7 @@ class CNoiseGenerator;
 class CNode;
 class CSplineProperty;
 class CTreeBuffer;
+struct SSkinMesh;
 class CTreeModel;
 class CUvPatchProperty;
 class ZelBezierSpline;
@@ -443,6 +444,19 @@ public:
     // batches by class and material. A buffer may be null.
     void ForEachDrawnBuffer(int nRow, const std::function<void(CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
                                                                std::int32_t nMaterial)>& visit) const;
+    // A batch of a render row as the skins its buffer would copy, in the order it appends them.
+    struct SDrawnSkins
+    {
+        std::int32_t m_nClass = -1;
+        std::int32_t m_nMaterial = -1;
+        bool m_bBatched = false;
+        std::vector<const SSkinMesh*> m_apSkins;
+    };
+    // The batches ForEachDrawnBuffer visits at level nRow, as their skins, without filling a
+    // buffer: a headless run's rows wait for a first draw that never comes.
+    void GatherDrawnSkins(int nRow, std::vector<SDrawnSkins>& aBatches);
+    // The rows were let go by a headless finish and are refilled by the first draw.
+    bool AreRenderRowsDeferred() const { return m_bRenderRowsDeferred; }
     // Hovering the generator itself highlights all its batches, hovering a node only the node's.
     bool IsWholeGeneratorHighlighted() const { return m_bWholeGeneratorHighlighted; }
     void SetWholeGeneratorHighlighted(bool bWhole) { m_bWholeGeneratorHighlighted = bWhole; }
@@ -635,6 +649,8 @@ private:
     // Render batches.
     std::unique_ptr<CNode> m_pBatchNode;
     std::vector<RenderRow> m_aRenderRows;
+    // While set, the batches nodes submit are gathered here instead of copied into buffers.
+    std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<const SSkinMesh*>>* m_pSkinSink = nullptr;
     bool m_bRenderBuffersDirty = false;
     bool m_bRenderRowsResized = false;
     bool m_bWholeGeneratorHighlighted = false;

@@ -29,6 +29,13 @@ void CGenerator::AddRenderBatch(std::int32_t nShaderClass, int nCopyMode, std::i
                                 std::uint32_t uMaterialId, SSkinMesh* pMesh, std::int32_t nCount2,
                                 std::int32_t nCount3, std::int32_t nCount1)
 {
+    if (m_pSkinSink != nullptr)
+    {
+        std::vector<const SSkinMesh*>& apSkins = (*m_pSkinSink)[std::make_pair(nShaderClass, uMaterialId)];
+        if (pMesh != nullptr)
+            apSkins.push_back(pMesh);
+        return;
+    }
     // The render-row refresh makes rows and buckets before nodes submit; growing them here would
     // race with the threads that fill the other buckets.
     if (nRow < 0 || size_t(nRow) >= m_aRenderRows.size() || nBucket < 0 ||
@@ -121,6 +128,30 @@ void CGenerator::UpdateBatch()
     m_nNodeCount = m_pBatchNode->GetBatchLeafCount();
     timer.Stop();
     m_fLastBatchUpdateTime = timer.GetElapsedMs();
+}
+
+void CGenerator::GatherDrawnSkins(int nRow, std::vector<SDrawnSkins>& aBatches)
+{
+    if (m_pBatchNode)
+    {
+        std::vector<const SSkinMesh*> apSkins;
+        std::vector<std::int32_t> anMaterials;
+        m_pBatchNode->GatherRenderSkins(apSkins, anMaterials);
+        for (std::size_t i = 0; i < apSkins.size(); ++i)
+            aBatches.push_back({-1, i < anMaterials.size() ? anMaterials[i] : -1, true, {apSkins[i]}});
+        return;
+    }
+    if (nRow < 0)
+        return;
+    // One bucket, every node forced, as a refill of deferred rows submits.
+    std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<const SSkinMesh*>> mapSkins;
+    m_pSkinSink = &mapSkins;
+    for (CNode* pNode : m_apNodes)
+        if (pNode != nullptr)
+            pNode->SubmitRenderBatches(0, nRow, 0, 1, true);
+    m_pSkinSink = nullptr;
+    for (auto& [key, apSkins] : mapSkins)
+        aBatches.push_back({key.first, std::int32_t(key.second), false, std::move(apSkins)});
 }
 
 void CGenerator::RefreshBatchBuffers()

@@ -231,6 +231,7 @@ public:
     // Main and back-side buffers with their material ids.
     void GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers, std::vector<std::int32_t>& anMaterials,
                              std::vector<bool>& abLeafFlags) const override;
+    void GatherRenderSkins(std::vector<const SSkinMesh*>& apSkins, std::vector<std::int32_t>& anMaterials) const override;
     bool IsCollisionSensitive() const;
     bool UsesLeafClusters() const override { return true; }
     // Files every built leaf under the start position of its parent's parent; the collision pass

@@ -133,6 +133,28 @@ void CBatchedLeafNode::GatherRenderBuffers(std::vector<CTreeBuffer*>& apBuffers,
         }
 }
 
+void CBatchedLeafNode::GatherRenderSkins(std::vector<const SSkinMesh*>& apSkins,
+                                         std::vector<std::int32_t>& anMaterials) const
+{
+    if (m_pGenerator == nullptr || !m_pGenerator->IsBatchOwner())
+        return;
+    for (const SLeafBucket& bucket : m_vecBuckets)
+        for (std::size_t j = 0; j < bucket.m_aTypeBatches.size() && j < m_vecLeafTypes.size(); ++j)
+        {
+            const SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
+            if (typeBatch.m_main.HasGeometry())
+            {
+                apSkins.push_back(&typeBatch.m_main.m_mesh);
+                anMaterials.push_back(m_vecLeafTypes[j].m_nMaterial);
+            }
+            if (typeBatch.m_back.HasGeometry())
+            {
+                apSkins.push_back(&typeBatch.m_back.m_mesh);
+                anMaterials.push_back(m_vecLeafTypes[j].m_nBackMaterial);
+            }
+        }
+}
+
 void CBatchedLeafNode::AddInstanceRecord(InstanceMap& mapInstances)
 {
     const std::vector<SLeafInstance>& aInstances = CurrentInstances();

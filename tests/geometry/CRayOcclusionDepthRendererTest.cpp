@@ -2,6 +2,8 @@
 
 #include "framework/SBox.h"
 #include "geometry/CAmbientOcclusion.h"
+#include "mesh/CTreeBuffer.h"
+#include "model/generators/CGenerator.h"
 #include "tests/support/SampleTree.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,50 @@ TEST(CRayOcclusionDepthRenderer, CanvasIsTheSameOnOneAndEightThreads)
     }
     EXPECT_GT(uTree, afOne.size() / 10);
     EXPECT_LT(uTree, afOne.size());
+}
+
+// A headless compute leaves its render rows for a first draw: the cast reads the skins the rows
+// would copy and fills no row, and casts the canvas the filled rows cast, byte for byte (batched
+// leaves, zones, quads, cut-outs and levels of detail among the samples).
+TEST(CRayOcclusionDepthRenderer, HeadlessCastReadsTheSkinsTheRowsWouldCopy)
+{
+    for (const char* pSample : {"VFX/Oak.avp", "Learning/Ground_zones.avp", "VFX/Coconut_palm.avp", "Games/Linden.avp",
+                                "Learning/Stump_shoots.avp"})
+    {
+        SSampleTree tree;
+        // As the command line runs: no window will ever draw the rows.
+        tree.m_app.SetHeadless(true);
+        ASSERT_TRUE(tree.Load(pSample)) << pSample;
+        CTreeModel& model = tree.Model();
+        ASSERT_TRUE(model.ComputeHeadless(0)) << pSample;
+        const std::vector<float> afSkins = CastCanvas(model, 4);
+        ASSERT_FALSE(afSkins.empty()) << pSample << ": nothing was cast";
+        std::size_t uDeferred = 0;
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+        {
+            uDeferred += pGenerator->AreRenderRowsDeferred() ? 1 : 0;
+            for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
+                for (const CGenerator::RenderBucket& bucket : row)
+                    for (const auto& [key, pBatch] : bucket)
+                        EXPECT_FALSE(pBatch && pBatch->HasGeometry()) << pSample << ": a render row was filled";
+        }
+        EXPECT_GT(uDeferred, 0u) << pSample;
+
+        // What the first draw fills, and what the cast then reads.
+        model.RefreshPendingRenderRows();
+        std::size_t uFilled = 0;
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+        {
+            EXPECT_FALSE(pGenerator->AreRenderRowsDeferred()) << pSample;
+            pGenerator->ForEachDrawnBuffer(0, [&uFilled](CTreeBuffer* pBuffer, bool, std::int32_t, std::int32_t) {
+                uFilled += pBuffer != nullptr && pBuffer->HasGeometry() ? 1 : 0;
+            });
+        }
+        EXPECT_GT(uFilled, 0u) << pSample;
+        const std::vector<float> afBuffers = CastCanvas(model, 4);
+        ASSERT_EQ(afSkins.size(), afBuffers.size()) << pSample;
+        EXPECT_EQ(std::memcmp(afSkins.data(), afBuffers.data(), afSkins.size() * sizeof(float)), 0) << pSample;
+    }
 }
 
 // Without a display the model's occlusion is cast: the volume darkens the crown's inside.

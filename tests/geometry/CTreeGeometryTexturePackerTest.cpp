@@ -34,7 +34,7 @@ class CFakePackRenderer : public ITexturePackRenderer
 {
 public:
     using FPixel = std::function<std::array<std::uint8_t, 4>(int nOutput, int x, int y)>;
-    bool BeginPacking(const std::string& strShader, const std::vector<const SFloatImage*>& apInputs, int nWidth,
+    bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
                       int nHeight) override
     {
         m_strShader = strShader;
