@@ -9,13 +9,13 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/SettledFrame.h"
+#include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,19 +122,9 @@ class CTreeWindowPickGL : public ::testing::Test
 protected:
     void Open(const char* pSample)
     {
-        GLWidgetTestApp();
-        ClearTestSettings();
-        m_pWindow = std::make_unique<MainWindow>();
-        m_pWindow->resize(1200, 1000);
-        m_pWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
-        const QString strSample = QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() +
-                                                  QStringLiteral("/../samples/") + QLatin1String(pSample));
-        ASSERT_TRUE(m_pWindow->OpenTree(strSample));
-        CTreeSubWindow* pSubWindow = m_pWindow->GetActiveTreeWindow();
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(m_pWindow, pSample, QSize(1200, 1000));
         ASSERT_NE(pSubWindow, nullptr);
         m_pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
         m_pTree = &pSubWindow->GetTreeWindow();
         ASSERT_TRUE(WaitTreeDrawnAndSettled(*m_pTree, *m_pWidget));
         m_pWindow->activateWindow();
