@@ -158,10 +158,14 @@ void MainWindow::RebuildPropertyBar()
         if (apObjects.empty() && pDocument->IsSelected())
             apObjects.push_back(pDocument);
     }
-    // Objects bring themselves up to date first: an update may change which properties they show
-    // and asks for this very rebuild.
+    // Objects with unseen changes bring themselves up to date first: an update may change which
+    // properties they show and asks for this very rebuild. One without any is left alone: a
+    // generator's update asks for a compute whatever changed, and a click only selects.
     for (ZelPropertyContainer* pObject : apObjects)
-        pObject->Refresh();
+    {
+        if (pObject->IsDirty())
+            pObject->Refresh();
+    }
     m_bPropertyBarRebuild = false;
     m_pPropertyBar->SetObjects(apObjects);
     m_pPropertyBar->SetEditModeColors(GetManipulatorMode() != 0);

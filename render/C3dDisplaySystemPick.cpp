@@ -154,6 +154,10 @@ void C3dDisplaySystem::PickPass()
 {
     m_pPickedForEdit = nullptr;
     LeaveShaderProgram();
+    // The frame goes on in whatever framebuffer the caller draws into, not the context's default.
+    // Read before the shared one is made: a new framebuffer object is left bound.
+    GLint nCallerFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nCallerFramebuffer);
     SPickFramebuffer& shared = PickFramebuffer();
     const int nWidth = int(std::max(m_nWidth, 1u));
     const int nHeight = int(std::max(m_nHeight, 1u));
@@ -171,11 +175,9 @@ void C3dDisplaySystem::PickPass()
         shared.m_pMaker = this;
         shared.m_bInvalid = false;
     }
-    // The frame goes on in whatever framebuffer the caller draws into, not the context's default.
-    GLint nCallerFramebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nCallerFramebuffer);
     if (!shared.m_pFramebuffer->isValid() || !shared.m_pFramebuffer->bind())
     {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nCallerFramebuffer));
         m_ePickRequest = PICK_NONE;
         return;
     }
@@ -184,6 +186,9 @@ void C3dDisplaySystem::PickPass()
     GLint anScissor[4] = {0, 0, nWidth, nHeight};
     glGetIntegerv(GL_SCISSOR_BOX, anScissor);
     const GLboolean bScissor = glIsEnabled(GL_SCISSOR_TEST);
+    // The pass clears to white; the frame clears its views to the background after it.
+    GLfloat afClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, afClearColor);
     glEnable(GL_SCISSOR_TEST);
     glScissor(m_mouse.GetX(), m_mouse.GetY(), m_bPickPointerInView ? 1 : 0, m_bPickPointerInView ? 1 : 0);
     SCameraView& view = *GetView(m_nDrawView);
@@ -194,6 +199,7 @@ void C3dDisplaySystem::PickPass()
         glScissor(anScissor[0], anScissor[1], anScissor[2], anScissor[3]);
         if (bScissor == GL_FALSE)
             glDisable(GL_SCISSOR_TEST);
+        glClearColor(afClearColor[0], afClearColor[1], afClearColor[2], afClearColor[3]);
         view.m_bPickMode = false;
         view.m_bForcePlacement = false;
         view.m_bClickPlacement = false;

@@ -7,13 +7,11 @@
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/support/ShownSampleWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -29,19 +27,9 @@ class CTreeWindowNavigationGL : public ::testing::Test
 protected:
     void Open(const char* pSample)
     {
-        GLWidgetTestApp();
-        ClearTestSettings();
-        m_pWindow = std::make_unique<MainWindow>();
-        m_pWindow->resize(1000, 800);
-        m_pWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
-        const QString strSample = QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() +
-                                                  QStringLiteral("/../samples/") + QLatin1String(pSample));
-        ASSERT_TRUE(m_pWindow->OpenTree(strSample));
-        CTreeSubWindow* pSubWindow = m_pWindow->GetActiveTreeWindow();
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(m_pWindow, pSample, QSize(1000, 800));
         ASSERT_NE(pSubWindow, nullptr);
         m_pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWidget));
         m_pTree = &pSubWindow->GetTreeWindow();
         m_pRenderer = dynamic_cast<CModelRenderer*>(Model().GetRenderer());
         ASSERT_NE(m_pRenderer, nullptr);
