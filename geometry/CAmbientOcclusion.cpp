@@ -170,35 +170,65 @@ void OcclusionBlurSlabs(const std::vector<std::array<float, 5>>& aTerms, SAmbien
     const int G = volume.m_nGridSize;
     const std::size_t uG = std::size_t(G);
     const int nRows = (nEnd - nFirst) * G;
+    const auto blurCell = [&](int x, int y, int z) {
+        float fWeights = 0.0f;
+        float fOpen = 0.0f;
+        SVector3 vDirection;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    const int nz = z + dz;
+                    if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
+                        continue;
+                    const std::array<float, 5>& n =
+                        aTerms[std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz))];
+                    fWeights += n[0];
+                    fOpen += n[1];
+                    vDirection += SVector3(n[2], n[3], n[4]);
+                }
+        vDirection.Normalize();
+        volume.m_aCells[std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z))] =
+            {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+    };
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < nRows; ++r)
     {
         const int y = r % G;
         const int z = nFirst + r / G;
-        for (int x = 0; x < G; ++x)
+        if (y == 0 || z == 0 || y == G - 1 || z == G - 1)
+        {
+            for (int x = 0; x < G; ++x)
+                blurCell(x, y, z);
+            continue;
+        }
+        // Inside the grid every neighbour is there: the same sums in the same order, without a test
+        // per neighbour.
+        const std::array<float, 5>* apRows[9];
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                apRows[(dz + 1) * 3 + dy + 1] = &aTerms[uG * (std::size_t(y + dy) + uG * std::size_t(z + dz))];
+        std::array<float, 4>* pCells = &volume.m_aCells[uG * (std::size_t(y) + uG * std::size_t(z))];
+        blurCell(0, y, z);
+        for (int x = 1; x < G - 1; ++x)
         {
             float fWeights = 0.0f;
             float fOpen = 0.0f;
             SVector3 vDirection;
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
-                        const int nx = x + dx;
-                        const int ny = y + dy;
-                        const int nz = z + dz;
-                        if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
-                            continue;
-                        const std::array<float, 5>& n =
-                            aTerms[std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz))];
-                        fWeights += n[0];
-                        fOpen += n[1];
-                        vDirection += SVector3(n[2], n[3], n[4]);
-                    }
+            for (const std::array<float, 5>* pRow : apRows)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const std::array<float, 5>& n = pRow[x + dx];
+                    fWeights += n[0];
+                    fOpen += n[1];
+                    vDirection += SVector3(n[2], n[3], n[4]);
+                }
             vDirection.Normalize();
-            volume.m_aCells[std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z))] =
-                {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+            pCells[x] = {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
         }
+        blurCell(G - 1, y, z);
     }
 }
 
