@@ -57,20 +57,12 @@ struct SOcclusionRowView
     float m_fLastPixel;
 };
 
-// Where the row's cells fall in the view's tile and their depth as a 24-bit buffer would store
-// it, made linear like the buffer. Four cells at a time; the last few one by one, alike.
-void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pColumn, std::int32_t* pRow,
-                        float* pDepth)
+// Where the row's cells fall in the view's tile. Four cells at a time; the last few one by one, alike.
+void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pColumn, std::int32_t* pRow)
 {
     int x = 0;
-    const __m128 vHalf = _mm_set1_ps(0.5f), vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps();
+    const __m128 vHalf = _mm_set1_ps(0.5f), vZero = _mm_setzero_ps();
     const __m128 vTile = _mm_set1_ps(r.m_fTile), vLast = _mm_set1_ps(r.m_fLastPixel);
-    // Scaling by 2^-24 is exact, as the division by 2^24 it stands for.
-    const __m128 vSteps = _mm_set1_ps(16777216.0f), vStep = _mm_set1_ps(1.0f / 16777216.0f);
-    const __m128 vWhole = _mm_set1_ps(8388608.0f);
-    const __m128 vSign = _mm_set1_ps(-0.0f);
-    const __m128 vSum = _mm_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm_set1_ps(r.m_fFar - r.m_fNear);
-    const __m128 vTwiceNear = _mm_set1_ps(2.0f * r.m_fNear);
     const auto clip = [&r](int k, const __m128 vX) {
         return _mm_add_ps(_mm_add_ps(_mm_add_ps(vX, _mm_set1_ps(r.m_afY[k])), _mm_set1_ps(r.m_afZ[k])),
                           _mm_set1_ps(r.m_afT[k]));
@@ -83,7 +75,37 @@ void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pC
     {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pColumn + x), pixel(clip(0, _mm_loadu_ps(r.m_apX[0] + x))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pRow + x), pixel(clip(1, _mm_loadu_ps(r.m_apX[1] + x))));
-        const __m128 vClipZ = clip(2, _mm_loadu_ps(r.m_apX[2] + x));
+    }
+    for (; x < nCells; ++x)
+    {
+        float afClip[2];
+        for (int k = 0; k < 2; ++k)
+            afClip[k] = ((r.m_apX[k][x] + r.m_afY[k]) + r.m_afZ[k]) + r.m_afT[k];
+        pColumn[x] = int(std::min(std::max((afClip[0] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
+        pRow[x] = int(std::min(std::max((afClip[1] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
+    }
+}
+
+// The row's cells' depth as a 24-bit buffer would store it, made linear like the buffer: only for
+// the cells, four at a time, where the view shows geometry (elsewhere the depth counts for nothing).
+void OcclusionRowDepths(const SOcclusionRowView& r, int nCells, const float* pSeenDepth, float* pDepth)
+{
+    int x = 0;
+    const __m128 vHalf = _mm_set1_ps(0.5f), vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps();
+    const __m128 vBackground = _mm_set1_ps(c_fOcclusionBackground);
+    // Scaling by 2^-24 is exact, as the division by 2^24 it stands for.
+    const __m128 vSteps = _mm_set1_ps(16777216.0f), vStep = _mm_set1_ps(1.0f / 16777216.0f);
+    const __m128 vWhole = _mm_set1_ps(8388608.0f);
+    const __m128 vSign = _mm_set1_ps(-0.0f);
+    const __m128 vSum = _mm_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm_set1_ps(r.m_fFar - r.m_fNear);
+    const __m128 vTwiceNear = _mm_set1_ps(2.0f * r.m_fNear);
+    for (; x + 4 <= nCells; x += 4)
+    {
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(pSeenDepth + x), vBackground)) == 0)
+            continue;
+        const __m128 vClipZ = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(r.m_apX[2] + x), _mm_set1_ps(r.m_afY[2])), _mm_set1_ps(r.m_afZ[2])),
+            _mm_set1_ps(r.m_afT[2]));
         const __m128 vStepsAt = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vClipZ, vOne), vHalf), vSteps), vHalf);
         const __m128 vTruncated =
             _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(vStepsAt, _mm_sub_ps(vZero, vWhole)), vWhole)));
@@ -99,12 +121,10 @@ void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pC
     }
     for (; x < nCells; ++x)
     {
-        float afClip[3];
-        for (int k = 0; k < 3; ++k)
-            afClip[k] = ((r.m_apX[k][x] + r.m_afY[k]) + r.m_afZ[k]) + r.m_afT[k];
-        pColumn[x] = int(std::min(std::max((afClip[0] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
-        pRow[x] = int(std::min(std::max((afClip[1] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
-        const float fSteps = ((afClip[2] + 1.0f) * 0.5f) * 16777216.0f + 0.5f;
+        if (pSeenDepth[x] >= c_fOcclusionBackground)
+            continue;
+        const float fClipZ = ((r.m_apX[2][x] + r.m_afY[2]) + r.m_afZ[2]) + r.m_afT[2];
+        const float fSteps = ((fClipZ + 1.0f) * 0.5f) * 16777216.0f + 0.5f;
         // Truncation: a float of 2^23 or more is whole already.
         const float fStored = (std::fabs(fSteps) < 8388608.0f ? std::trunc(fSteps) : fSteps) / 16777216.0f;
         const float fDenominator = (r.m_fFar + r.m_fNear) - (r.m_fFar - r.m_fNear) * fStored;
@@ -124,6 +144,9 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
     {
         const __m128 b = _mm_loadu_ps(pSeenDepth + x);
         const __m128 vSeen = _mm_cmplt_ps(b, vBackground);
+        // Four cells that see background count nothing (nor is their depth known).
+        if (_mm_movemask_ps(vSeen) == 0)
+            continue;
         const __m128 vVisible = _mm_and_ps(vSeen, _mm_cmpge_ps(b, _mm_loadu_ps(pCellDepth + x)));
         __m128i* pSeenAt = reinterpret_cast<__m128i*>(pSeen + x);
         __m128i* pVisibleAt = reinterpret_cast<__m128i*>(pVisible + x);
@@ -450,10 +473,11 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                         row.m_afZ[k] = pCoordinate[2 * uG + std::size_t(z)];
                         row.m_afT[k] = view.m_matViewProjection.m_afData[12 + k];
                     }
-                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data(), afCellDepth.data());
+                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data());
                     for (int x = 0; x < G; ++x)
                         afSeenDepth[std::size_t(x)] =
                             pTile[anRow[std::size_t(x)] * nCanvas + anColumn[std::size_t(x)]];
+                    OcclusionRowDepths(row, G, afSeenDepth.data(), afCellDepth.data());
                     const std::size_t uAt = std::size_t(i) * uG;
                     OcclusionRowTally(afSeenDepth.data(), afCellDepth.data(), view.m_vDirection, G, &anSeen[uAt],
                                       &anVisible[uAt], &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
