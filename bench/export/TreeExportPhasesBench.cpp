@@ -1,5 +1,6 @@
 #include "app/CHeadlessApp.h"
 #include "export/ExportOptionKeys.h"
+#include "geometry/CRayOcclusionDepthRenderer.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -64,6 +65,8 @@ void BM_TreeExportPhases(benchmark::State& state, const char* pSample)
         }
         adTotals[0] += PhasesMilliseconds(t);
         t = std::chrono::steady_clock::now();
+        // The occlusion cast on the processor, as the command line attaches it.
+        CRayOcclusionDepthRenderer::AttachTo(document.GetModel());
         if (!document.GetModel().ComputeHeadless(0))
         {
             state.SkipWithError("the sample could not be computed");
