@@ -172,27 +172,40 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
     }
 }
 
-// A cell's share in its neighbours' blur: its weight, the weighted openness and direction.
-// Darker and brighter neighbours both weigh more than the middle.
-void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::vector<std::array<float, 5>>& aTerms)
+// A cell's share in its neighbours' blur: its weight, the weighted openness and direction, each
+// a plane of its own (weights of all cells, then openness, then the direction's x, y and z), so
+// that neighbouring cells' terms are side by side. Darker and brighter neighbours both weigh more
+// than the middle.
+void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::vector<float>& afTerms)
 {
-    aTerms.resize(aCells.size());
+    const std::size_t uCells = aCells.size();
+    afTerms.resize(uCells * 5);
+    float* pTerms = afTerms.data();
 #pragma omp parallel for schedule(static)
-    for (std::int64_t c = 0; c < std::int64_t(aCells.size()); ++c)
+    for (std::int64_t c = 0; c < std::int64_t(uCells); ++c)
     {
         const std::array<float, 4>& n = aCells[std::size_t(c)];
         const float w = (n[3] - 0.25f) * (n[3] - 0.25f) + 0.4375f;
-        aTerms[std::size_t(c)] = {w, w * n[3], n[0] * w, n[1] * w, n[2] * w};
+        const float afCell[5] = {w, w * n[3], n[0] * w, n[1] * w, n[2] * w};
+        for (std::size_t k = 0; k < 5; ++k)
+            pTerms[k * uCells + std::size_t(c)] = afCell[k];
     }
 }
 
 // Each cell of z slices nFirst to nEnd - 1 becomes the weighted mean of its 3 x 3 x 3 neighbourhood.
-void OcclusionBlurSlabs(const std::vector<std::array<float, 5>>& aTerms, SAmbientOcclusionVolume& volume, int nFirst,
-                        int nEnd)
+void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolume& volume, int nFirst, int nEnd)
 {
     const int G = volume.m_nGridSize;
     const std::size_t uG = std::size_t(G);
+    const std::size_t uCells = uG * uG * uG;
     const int nRows = (nEnd - nFirst) * G;
+    const float* apPlanes[5];
+    for (std::size_t k = 0; k < 5; ++k)
+        apPlanes[k] = afTerms.data() + k * uCells;
+    const auto storeCell = [&](std::size_t uCell, float fWeights, float fOpen, SVector3 vDirection) {
+        vDirection.Normalize();
+        volume.m_aCells[uCell] = {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+    };
     const auto blurCell = [&](int x, int y, int z) {
         float fWeights = 0.0f;
         float fOpen = 0.0f;
@@ -206,15 +219,12 @@ void OcclusionBlurSlabs(const std::vector<std::array<float, 5>>& aTerms, SAmbien
                     const int nz = z + dz;
                     if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
                         continue;
-                    const std::array<float, 5>& n =
-                        aTerms[std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz))];
-                    fWeights += n[0];
-                    fOpen += n[1];
-                    vDirection += SVector3(n[2], n[3], n[4]);
+                    const std::size_t n = std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz));
+                    fWeights += apPlanes[0][n];
+                    fOpen += apPlanes[1][n];
+                    vDirection += SVector3(apPlanes[2][n], apPlanes[3][n], apPlanes[4][n]);
                 }
-        vDirection.Normalize();
-        volume.m_aCells[std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z))] =
-            {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+        storeCell(std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z)), fWeights, fOpen, vDirection);
     };
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < nRows; ++r)
@@ -228,28 +238,43 @@ void OcclusionBlurSlabs(const std::vector<std::array<float, 5>>& aTerms, SAmbien
             continue;
         }
         // Inside the grid every neighbour is there: the same sums in the same order, without a test
-        // per neighbour.
-        const std::array<float, 5>* apRows[9];
+        // per neighbour, four cells side by side.
+        std::size_t auRows[9];
         for (int dz = -1; dz <= 1; ++dz)
             for (int dy = -1; dy <= 1; ++dy)
-                apRows[(dz + 1) * 3 + dy + 1] = &aTerms[uG * (std::size_t(y + dy) + uG * std::size_t(z + dz))];
-        std::array<float, 4>* pCells = &volume.m_aCells[uG * (std::size_t(y) + uG * std::size_t(z))];
+                auRows[(dz + 1) * 3 + dy + 1] = uG * (std::size_t(y + dy) + uG * std::size_t(z + dz));
+        const std::size_t uRow = uG * (std::size_t(y) + uG * std::size_t(z));
         blurCell(0, y, z);
-        for (int x = 1; x < G - 1; ++x)
+        int x = 1;
+        for (; x + 4 <= G - 1; x += 4)
         {
-            float fWeights = 0.0f;
-            float fOpen = 0.0f;
-            SVector3 vDirection;
-            for (const std::array<float, 5>* pRow : apRows)
+            __m128 avSums[5] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
+                                _mm_setzero_ps()};
+            for (const std::size_t uNeighbours : auRows)
                 for (int dx = -1; dx <= 1; ++dx)
                 {
-                    const std::array<float, 5>& n = pRow[x + dx];
-                    fWeights += n[0];
-                    fOpen += n[1];
-                    vDirection += SVector3(n[2], n[3], n[4]);
+                    const std::size_t n = uNeighbours + std::size_t(x + dx);
+                    for (int k = 0; k < 5; ++k)
+                        avSums[k] = _mm_add_ps(avSums[k], _mm_loadu_ps(apPlanes[k] + n));
                 }
-            vDirection.Normalize();
-            pCells[x] = {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+            float aafSums[5][4];
+            for (int k = 0; k < 5; ++k)
+                _mm_storeu_ps(aafSums[k], avSums[k]);
+            for (int i = 0; i < 4; ++i)
+                storeCell(uRow + std::size_t(x + i), aafSums[0][i], aafSums[1][i],
+                          SVector3(aafSums[2][i], aafSums[3][i], aafSums[4][i]));
+        }
+        for (; x < G - 1; ++x)
+        {
+            float afSums[5] = {};
+            for (const std::size_t uNeighbours : auRows)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const std::size_t n = uNeighbours + std::size_t(x + dx);
+                    for (int k = 0; k < 5; ++k)
+                        afSums[k] += apPlanes[k][n];
+                }
+            storeCell(uRow + std::size_t(x), afSums[0], afSums[1], SVector3(afSums[2], afSums[3], afSums[4]));
         }
         blurCell(G - 1, y, z);
     }
@@ -508,11 +533,11 @@ void CAmbientOcclusion::BlurCells(SAmbientOcclusionVolume& volume, int nPasses)
     const int G = volume.m_nGridSize;
     if (G <= 0 || volume.m_aCells.size() != std::size_t(G) * std::size_t(G) * std::size_t(G))
         return;
-    std::vector<std::array<float, 5>> aTerms;
+    std::vector<float> afTerms;
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
-        OcclusionBlurTerms(volume.m_aCells, aTerms);
-        OcclusionBlurSlabs(aTerms, volume, 0, G);
+        OcclusionBlurTerms(volume.m_aCells, afTerms);
+        OcclusionBlurSlabs(afTerms, volume, 0, G);
     }
 }
 
@@ -676,9 +701,9 @@ bool CAmbientOcclusion::BuildVolume(SPendingCompute& pending, std::size_t uBudge
     while (pending.m_nBlurPass < pending.m_settings.m_nBlurPasses)
     {
         if (pending.m_nBlurSlabsDone == 0)
-            OcclusionBlurTerms(volume.m_aCells, pending.m_aBlurTerms);
+            OcclusionBlurTerms(volume.m_aCells, pending.m_afBlurTerms);
         const int nSlabs = int(std::clamp<std::size_t>(uBudget / (uSlab * kuNeighbours), 1, std::size_t(G)));
-        OcclusionBlurSlabs(pending.m_aBlurTerms, volume, pending.m_nBlurSlabsDone,
+        OcclusionBlurSlabs(pending.m_afBlurTerms, volume, pending.m_nBlurSlabsDone,
                            std::min(pending.m_nBlurSlabsDone + nSlabs, G));
         pending.m_nBlurSlabsDone = std::min(pending.m_nBlurSlabsDone + nSlabs, G);
         const std::size_t uUsed = std::size_t(nSlabs) * uSlab * kuNeighbours;
@@ -691,7 +716,7 @@ bool CAmbientOcclusion::BuildVolume(SPendingCompute& pending, std::size_t uBudge
         if (uBudget == 0 && pending.m_nBlurPass < pending.m_settings.m_nBlurPasses)
             return false;
     }
-    pending.m_aBlurTerms.clear();
+    pending.m_afBlurTerms.clear();
 
     // The grid size goes with the cells: a volume that could not be built keeps its last result.
     m_aVolumes[std::size_t(GetVolumeIndex(pending.m_nKind))] = std::move(volume);
