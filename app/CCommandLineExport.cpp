@@ -103,9 +103,11 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
 
     // Every export shades its vertices by ambient occlusion, cast on the processor with or without
     // a display; game exports pack textures and render billboards on the graphics card when a
-    // context can be had.
+    // context can be had. Any other export draws nothing and makes no context, whose driver alone
+    // loads for longer than a small tree's whole export takes.
     ZelSysApp* pApp = ZelSysApp::Get();
-    const bool bGraphics = pApp != nullptr && COffscreenGLContext::Get().MakeCurrent();
+    const bool bGraphics =
+        pApp != nullptr && ExportRenderers::NeedsRenderers(sOptions) && COffscreenGLContext::Get().MakeCurrent();
     if (bGraphics)
         pApp->SetOpenGLAllowed(true);
     // Before the compute, whose last step casts the volume the levels of detail rank by.

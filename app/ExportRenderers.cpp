@@ -20,20 +20,39 @@ namespace
 class CGLExportRenderers : public IExportRenderers, public IMaterialTextureRefresher
 {
 public:
-    explicit CGLExportRenderers(CTreeModel& model) : m_billboards(model)
+    // A window's export holds the offscreen context throughout, as its views expect. A headless
+    // run makes it only for an export that draws: loading the driver takes longer than a small
+    // tree's whole export.
+    CGLExportRenderers(CTreeModel& model, bool bNow) : m_billboards(model)
     {
-        m_bReady = COffscreenGLContext::Get().MakeCurrent();
+        if (bNow)
+            MakeReady();
     }
     // The renderers free their objects in the context that made them, not in a view's that a
     // paint made current meanwhile (names there would be a view's own); then the context current
     // before the export comes back.
-    ~CGLExportRenderers() override { COffscreenGLContext::Get().MakeCurrent(); }
+    ~CGLExportRenderers() override
+    {
+        if (m_bReady)
+            COffscreenGLContext::Get().MakeCurrent();
+    }
 
-    bool IsReady() const { return m_bReady; }
+    bool MakeReady()
+    {
+        if (m_bTried)
+            return m_bReady;
+        m_bTried = true;
+        m_bReady = COffscreenGLContext::Get().MakeCurrent();
+        if (ZelSysApp* pApp = ZelSysApp::Get(); m_bReady && pApp != nullptr)
+            pApp->SetOpenGLAllowed(true);
+        return m_bReady;
+    }
 
     void AttachTo(CTreeGeometry& geometry) override
     {
         const SExportOptions& sOptions = geometry.GetOptions();
+        if (!ExportRenderers::NeedsRenderers(sOptions) || !MakeReady())
+            return;
         if (sOptions.m_bGameExport)
         {
             geometry.m_pTexturePackRenderer = &m_texturePacker;
@@ -56,6 +75,7 @@ public:
 private:
     // First, so that it is restored last.
     CGLContextKeeper m_previous;
+    bool m_bTried = false;
     bool m_bReady = false;
     CTexturePackRenderer m_texturePacker;
     CBillboardRenderer m_billboards;
@@ -68,11 +88,16 @@ std::unique_ptr<IExportRenderers> ExportRenderers::Make(CTreeModel& model)
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp == nullptr)
         return nullptr;
-    auto pRenderers = std::make_unique<CGLExportRenderers>(model);
-    if (!pRenderers->IsReady())
+    const bool bWindow = !pApp->IsHeadless();
+    auto pRenderers = std::make_unique<CGLExportRenderers>(model, bWindow);
+    if (bWindow && !pRenderers->MakeReady())
         return nullptr;
-    pApp->SetOpenGLAllowed(true);
     return pRenderers;
+}
+
+bool ExportRenderers::NeedsRenderers(const SExportOptions& sOptions)
+{
+    return sOptions.m_bGameExport || sOptions.BakesCharts();
 }
 
 void ExportRenderers::Install()

@@ -11,8 +11,12 @@ struct SExportOptions;
 // atlased exports bake their charts. File > Export and the command line install the same ones.
 namespace ExportRenderers
 {
-// Null when no OpenGL context can be had.
+// Null when no OpenGL context can be had. A headless run's renderers make the context when they
+// are first attached to an export that needs them.
 std::unique_ptr<IExportRenderers> Make(CTreeModel& model);
+// Whether an export of these options draws on the graphics card: a game export (texture packing,
+// billboards) or one that bakes charts.
+bool NeedsRenderers(const SExportOptions& sOptions);
 // Makes the export manager use Make.
 void Install();
 // The largest renderbuffer of the shared context, or 8192 when none can be had.

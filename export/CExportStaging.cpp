@@ -44,8 +44,13 @@ void CExportStaging::RemoveLeftovers(const QString& strBaseName) const
          folder.entryList({QStringLiteral(".export-") + strBaseName + QStringLiteral("-??????")},
                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
     {
-        // A run still holding its lock is alive; a killed run's lock is stale and taken.
-        QLockFile lock(folder.filePath(strName) + QLatin1Char('/') + kstrRunLock);
+        // A run still holding its lock is alive; a killed run's lock is stale and taken. An empty
+        // folder without a lock is a run between making its folder and locking it.
+        const QString strLock = folder.filePath(strName) + QLatin1Char('/') + kstrRunLock;
+        if (!QFileInfo::exists(strLock) &&
+            QDir(folder.filePath(strName)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            continue;
+        QLockFile lock(strLock);
         if (!lock.tryLock(0))
             continue;
         lock.unlock();

@@ -57,20 +57,12 @@ struct SOcclusionRowView
     float m_fLastPixel;
 };
 
-// Where the row's cells fall in the view's tile and their depth as a 24-bit buffer would store
-// it, made linear like the buffer. Four cells at a time; the last few one by one, alike.
-void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pColumn, std::int32_t* pRow,
-                        float* pDepth)
+// Where the row's cells fall in the view's tile. Four cells at a time; the last few one by one, alike.
+void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pColumn, std::int32_t* pRow)
 {
     int x = 0;
-    const __m128 vHalf = _mm_set1_ps(0.5f), vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps();
+    const __m128 vHalf = _mm_set1_ps(0.5f), vZero = _mm_setzero_ps();
     const __m128 vTile = _mm_set1_ps(r.m_fTile), vLast = _mm_set1_ps(r.m_fLastPixel);
-    // Scaling by 2^-24 is exact, as the division by 2^24 it stands for.
-    const __m128 vSteps = _mm_set1_ps(16777216.0f), vStep = _mm_set1_ps(1.0f / 16777216.0f);
-    const __m128 vWhole = _mm_set1_ps(8388608.0f);
-    const __m128 vSign = _mm_set1_ps(-0.0f);
-    const __m128 vSum = _mm_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm_set1_ps(r.m_fFar - r.m_fNear);
-    const __m128 vTwiceNear = _mm_set1_ps(2.0f * r.m_fNear);
     const auto clip = [&r](int k, const __m128 vX) {
         return _mm_add_ps(_mm_add_ps(_mm_add_ps(vX, _mm_set1_ps(r.m_afY[k])), _mm_set1_ps(r.m_afZ[k])),
                           _mm_set1_ps(r.m_afT[k]));
@@ -83,7 +75,37 @@ void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pC
     {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pColumn + x), pixel(clip(0, _mm_loadu_ps(r.m_apX[0] + x))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pRow + x), pixel(clip(1, _mm_loadu_ps(r.m_apX[1] + x))));
-        const __m128 vClipZ = clip(2, _mm_loadu_ps(r.m_apX[2] + x));
+    }
+    for (; x < nCells; ++x)
+    {
+        float afClip[2];
+        for (int k = 0; k < 2; ++k)
+            afClip[k] = ((r.m_apX[k][x] + r.m_afY[k]) + r.m_afZ[k]) + r.m_afT[k];
+        pColumn[x] = int(std::min(std::max((afClip[0] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
+        pRow[x] = int(std::min(std::max((afClip[1] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
+    }
+}
+
+// The row's cells' depth as a 24-bit buffer would store it, made linear like the buffer: only for
+// the cells, four at a time, where the view shows geometry (elsewhere the depth counts for nothing).
+void OcclusionRowDepths(const SOcclusionRowView& r, int nCells, const float* pSeenDepth, float* pDepth)
+{
+    int x = 0;
+    const __m128 vHalf = _mm_set1_ps(0.5f), vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps();
+    const __m128 vBackground = _mm_set1_ps(c_fOcclusionBackground);
+    // Scaling by 2^-24 is exact, as the division by 2^24 it stands for.
+    const __m128 vSteps = _mm_set1_ps(16777216.0f), vStep = _mm_set1_ps(1.0f / 16777216.0f);
+    const __m128 vWhole = _mm_set1_ps(8388608.0f);
+    const __m128 vSign = _mm_set1_ps(-0.0f);
+    const __m128 vSum = _mm_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm_set1_ps(r.m_fFar - r.m_fNear);
+    const __m128 vTwiceNear = _mm_set1_ps(2.0f * r.m_fNear);
+    for (; x + 4 <= nCells; x += 4)
+    {
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(pSeenDepth + x), vBackground)) == 0)
+            continue;
+        const __m128 vClipZ = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_loadu_ps(r.m_apX[2] + x), _mm_set1_ps(r.m_afY[2])), _mm_set1_ps(r.m_afZ[2])),
+            _mm_set1_ps(r.m_afT[2]));
         const __m128 vStepsAt = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vClipZ, vOne), vHalf), vSteps), vHalf);
         const __m128 vTruncated =
             _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(vStepsAt, _mm_sub_ps(vZero, vWhole)), vWhole)));
@@ -99,12 +121,10 @@ void OcclusionRowPixels(const SOcclusionRowView& r, int nCells, std::int32_t* pC
     }
     for (; x < nCells; ++x)
     {
-        float afClip[3];
-        for (int k = 0; k < 3; ++k)
-            afClip[k] = ((r.m_apX[k][x] + r.m_afY[k]) + r.m_afZ[k]) + r.m_afT[k];
-        pColumn[x] = int(std::min(std::max((afClip[0] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
-        pRow[x] = int(std::min(std::max((afClip[1] * 0.5f + 0.5f) * r.m_fTile + 0.5f, 0.0f), r.m_fLastPixel));
-        const float fSteps = ((afClip[2] + 1.0f) * 0.5f) * 16777216.0f + 0.5f;
+        if (pSeenDepth[x] >= c_fOcclusionBackground)
+            continue;
+        const float fClipZ = ((r.m_apX[2][x] + r.m_afY[2]) + r.m_afZ[2]) + r.m_afT[2];
+        const float fSteps = ((fClipZ + 1.0f) * 0.5f) * 16777216.0f + 0.5f;
         // Truncation: a float of 2^23 or more is whole already.
         const float fStored = (std::fabs(fSteps) < 8388608.0f ? std::trunc(fSteps) : fSteps) / 16777216.0f;
         const float fDenominator = (r.m_fFar + r.m_fNear) - (r.m_fFar - r.m_fNear) * fStored;
@@ -124,6 +144,9 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
     {
         const __m128 b = _mm_loadu_ps(pSeenDepth + x);
         const __m128 vSeen = _mm_cmplt_ps(b, vBackground);
+        // Four cells that see background count nothing (nor is their depth known).
+        if (_mm_movemask_ps(vSeen) == 0)
+            continue;
         const __m128 vVisible = _mm_and_ps(vSeen, _mm_cmpge_ps(b, _mm_loadu_ps(pCellDepth + x)));
         __m128i* pSeenAt = reinterpret_cast<__m128i*>(pSeen + x);
         __m128i* pVisibleAt = reinterpret_cast<__m128i*>(pVisible + x);
@@ -149,56 +172,111 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
     }
 }
 
-// A cell's share in its neighbours' blur: its weight, the weighted openness and direction.
-// Darker and brighter neighbours both weigh more than the middle.
-void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::vector<std::array<float, 5>>& aTerms)
+// A cell's share in its neighbours' blur: its weight, the weighted openness and direction, each
+// a plane of its own (weights of all cells, then openness, then the direction's x, y and z), so
+// that neighbouring cells' terms are side by side. Darker and brighter neighbours both weigh more
+// than the middle.
+void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::vector<float>& afTerms)
 {
-    aTerms.resize(aCells.size());
+    const std::size_t uCells = aCells.size();
+    afTerms.resize(uCells * 5);
+    float* pTerms = afTerms.data();
 #pragma omp parallel for schedule(static)
-    for (std::int64_t c = 0; c < std::int64_t(aCells.size()); ++c)
+    for (std::int64_t c = 0; c < std::int64_t(uCells); ++c)
     {
         const std::array<float, 4>& n = aCells[std::size_t(c)];
         const float w = (n[3] - 0.25f) * (n[3] - 0.25f) + 0.4375f;
-        aTerms[std::size_t(c)] = {w, w * n[3], n[0] * w, n[1] * w, n[2] * w};
+        const float afCell[5] = {w, w * n[3], n[0] * w, n[1] * w, n[2] * w};
+        for (std::size_t k = 0; k < 5; ++k)
+            pTerms[k * uCells + std::size_t(c)] = afCell[k];
     }
 }
 
 // Each cell of z slices nFirst to nEnd - 1 becomes the weighted mean of its 3 x 3 x 3 neighbourhood.
-void OcclusionBlurSlabs(const std::vector<std::array<float, 5>>& aTerms, SAmbientOcclusionVolume& volume, int nFirst,
-                        int nEnd)
+void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolume& volume, int nFirst, int nEnd)
 {
     const int G = volume.m_nGridSize;
     const std::size_t uG = std::size_t(G);
+    const std::size_t uCells = uG * uG * uG;
     const int nRows = (nEnd - nFirst) * G;
+    const float* apPlanes[5];
+    for (std::size_t k = 0; k < 5; ++k)
+        apPlanes[k] = afTerms.data() + k * uCells;
+    const auto storeCell = [&](std::size_t uCell, float fWeights, float fOpen, SVector3 vDirection) {
+        vDirection.Normalize();
+        volume.m_aCells[uCell] = {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+    };
+    const auto blurCell = [&](int x, int y, int z) {
+        float fWeights = 0.0f;
+        float fOpen = 0.0f;
+        SVector3 vDirection;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    const int nz = z + dz;
+                    if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
+                        continue;
+                    const std::size_t n = std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz));
+                    fWeights += apPlanes[0][n];
+                    fOpen += apPlanes[1][n];
+                    vDirection += SVector3(apPlanes[2][n], apPlanes[3][n], apPlanes[4][n]);
+                }
+        storeCell(std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z)), fWeights, fOpen, vDirection);
+    };
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < nRows; ++r)
     {
         const int y = r % G;
         const int z = nFirst + r / G;
-        for (int x = 0; x < G; ++x)
+        if (y == 0 || z == 0 || y == G - 1 || z == G - 1)
         {
-            float fWeights = 0.0f;
-            float fOpen = 0.0f;
-            SVector3 vDirection;
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
-                        const int nx = x + dx;
-                        const int ny = y + dy;
-                        const int nz = z + dz;
-                        if (nx < 0 || ny < 0 || nz < 0 || nx >= G || ny >= G || nz >= G)
-                            continue;
-                        const std::array<float, 5>& n =
-                            aTerms[std::size_t(nx) + uG * (std::size_t(ny) + uG * std::size_t(nz))];
-                        fWeights += n[0];
-                        fOpen += n[1];
-                        vDirection += SVector3(n[2], n[3], n[4]);
-                    }
-            vDirection.Normalize();
-            volume.m_aCells[std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z))] =
-                {vDirection.x, vDirection.y, vDirection.z, fOpen / fWeights};
+            for (int x = 0; x < G; ++x)
+                blurCell(x, y, z);
+            continue;
         }
+        // Inside the grid every neighbour is there: the same sums in the same order, without a test
+        // per neighbour, four cells side by side.
+        std::size_t auRows[9];
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                auRows[(dz + 1) * 3 + dy + 1] = uG * (std::size_t(y + dy) + uG * std::size_t(z + dz));
+        const std::size_t uRow = uG * (std::size_t(y) + uG * std::size_t(z));
+        blurCell(0, y, z);
+        int x = 1;
+        for (; x + 4 <= G - 1; x += 4)
+        {
+            __m128 avSums[5] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
+                                _mm_setzero_ps()};
+            for (const std::size_t uNeighbours : auRows)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const std::size_t n = uNeighbours + std::size_t(x + dx);
+                    for (int k = 0; k < 5; ++k)
+                        avSums[k] = _mm_add_ps(avSums[k], _mm_loadu_ps(apPlanes[k] + n));
+                }
+            float aafSums[5][4];
+            for (int k = 0; k < 5; ++k)
+                _mm_storeu_ps(aafSums[k], avSums[k]);
+            for (int i = 0; i < 4; ++i)
+                storeCell(uRow + std::size_t(x + i), aafSums[0][i], aafSums[1][i],
+                          SVector3(aafSums[2][i], aafSums[3][i], aafSums[4][i]));
+        }
+        for (; x < G - 1; ++x)
+        {
+            float afSums[5] = {};
+            for (const std::size_t uNeighbours : auRows)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const std::size_t n = uNeighbours + std::size_t(x + dx);
+                    for (int k = 0; k < 5; ++k)
+                        afSums[k] += apPlanes[k][n];
+                }
+            storeCell(uRow + std::size_t(x), afSums[0], afSums[1], SVector3(afSums[2], afSums[3], afSums[4]));
+        }
+        blurCell(G - 1, y, z);
     }
 }
 
@@ -420,10 +498,11 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                         row.m_afZ[k] = pCoordinate[2 * uG + std::size_t(z)];
                         row.m_afT[k] = view.m_matViewProjection.m_afData[12 + k];
                     }
-                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data(), afCellDepth.data());
+                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data());
                     for (int x = 0; x < G; ++x)
                         afSeenDepth[std::size_t(x)] =
                             pTile[anRow[std::size_t(x)] * nCanvas + anColumn[std::size_t(x)]];
+                    OcclusionRowDepths(row, G, afSeenDepth.data(), afCellDepth.data());
                     const std::size_t uAt = std::size_t(i) * uG;
                     OcclusionRowTally(afSeenDepth.data(), afCellDepth.data(), view.m_vDirection, G, &anSeen[uAt],
                                       &anVisible[uAt], &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
@@ -454,11 +533,11 @@ void CAmbientOcclusion::BlurCells(SAmbientOcclusionVolume& volume, int nPasses)
     const int G = volume.m_nGridSize;
     if (G <= 0 || volume.m_aCells.size() != std::size_t(G) * std::size_t(G) * std::size_t(G))
         return;
-    std::vector<std::array<float, 5>> aTerms;
+    std::vector<float> afTerms;
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
-        OcclusionBlurTerms(volume.m_aCells, aTerms);
-        OcclusionBlurSlabs(aTerms, volume, 0, G);
+        OcclusionBlurTerms(volume.m_aCells, afTerms);
+        OcclusionBlurSlabs(afTerms, volume, 0, G);
     }
 }
 
@@ -622,9 +701,9 @@ bool CAmbientOcclusion::BuildVolume(SPendingCompute& pending, std::size_t uBudge
     while (pending.m_nBlurPass < pending.m_settings.m_nBlurPasses)
     {
         if (pending.m_nBlurSlabsDone == 0)
-            OcclusionBlurTerms(volume.m_aCells, pending.m_aBlurTerms);
+            OcclusionBlurTerms(volume.m_aCells, pending.m_afBlurTerms);
         const int nSlabs = int(std::clamp<std::size_t>(uBudget / (uSlab * kuNeighbours), 1, std::size_t(G)));
-        OcclusionBlurSlabs(pending.m_aBlurTerms, volume, pending.m_nBlurSlabsDone,
+        OcclusionBlurSlabs(pending.m_afBlurTerms, volume, pending.m_nBlurSlabsDone,
                            std::min(pending.m_nBlurSlabsDone + nSlabs, G));
         pending.m_nBlurSlabsDone = std::min(pending.m_nBlurSlabsDone + nSlabs, G);
         const std::size_t uUsed = std::size_t(nSlabs) * uSlab * kuNeighbours;
@@ -637,7 +716,7 @@ bool CAmbientOcclusion::BuildVolume(SPendingCompute& pending, std::size_t uBudge
         if (uBudget == 0 && pending.m_nBlurPass < pending.m_settings.m_nBlurPasses)
             return false;
     }
-    pending.m_aBlurTerms.clear();
+    pending.m_afBlurTerms.clear();
 
     // The grid size goes with the cells: a volume that could not be built keeps its last result.
     m_aVolumes[std::size_t(GetVolumeIndex(pending.m_nKind))] = std::move(volume);

@@ -84,8 +84,9 @@ private:
         int m_nSlabsDone = -1;
         int m_nBlurPass = 0;
         int m_nBlurSlabsDone = 0;
-        // Each cell's blur weight, weighted openness and weighted direction for the pass.
-        std::vector<std::array<float, 5>> m_aBlurTerms;
+        // Each cell's blur weight, weighted openness and weighted direction for the pass, a plane
+        // of cells each.
+        std::vector<float> m_afBlurTerms;
     };
 
     // The views of the kind around the tree as it is; null when there is nothing to draw.

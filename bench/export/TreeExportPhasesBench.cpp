@@ -1,5 +1,6 @@
 #include "app/CHeadlessApp.h"
 #include "export/ExportOptionKeys.h"
+#include "geometry/CRayOcclusionDepthRenderer.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
@@ -37,14 +38,15 @@ double PhasesMilliseconds(std::chrono::steady_clock::time_point tStart)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
 }
 
-// The Oak sample from its file to an OBJ on disk, the steps of a headless export one by one: load,
-// compute, gather the export geometry, build it and write it (export), and the writer alone once more.
-void BM_TreeExportPhases(benchmark::State& state)
+// An installed sample from its file to an OBJ on disk, the steps of a headless export one by one:
+// load, compute, gather the export geometry, build it and write it (export), and the writer alone
+// once more. A large tree (the Oak) and a small one (Meadow grass, where fixed costs show).
+void BM_TreeExportPhases(benchmark::State& state, const char* pSample)
 {
     const QString strFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString strSample = QDir::cleanPath(strFolder + "/../samples/VFX/Oak.avp");
+    const QString strSample = QDir::cleanPath(strFolder + "/../samples/" + QLatin1String(pSample) + ".avp");
     QTemporaryDir dir;
-    const std::string strPath = (dir.path() + "/oak.obj").toStdString();
+    const std::string strPath = (dir.path() + "/" + QFileInfo(strSample).baseName() + ".obj").toStdString();
     double adTotals[6] = {};
     // Resident memory after the compute, the gathering and the export geometry's build and write.
     double adResident[3] = {};
@@ -58,14 +60,16 @@ void BM_TreeExportPhases(benchmark::State& state)
         auto t = std::chrono::steady_clock::now();
         if (!document.LoadModel(strSample, false))
         {
-            state.SkipWithError("the Oak sample could not be loaded");
+            state.SkipWithError("the sample could not be loaded");
             return;
         }
         adTotals[0] += PhasesMilliseconds(t);
         t = std::chrono::steady_clock::now();
+        // The occlusion cast on the processor, as the command line attaches it.
+        CRayOcclusionDepthRenderer::AttachTo(document.GetModel());
         if (!document.GetModel().ComputeHeadless(0))
         {
-            state.SkipWithError("the Oak sample could not be computed");
+            state.SkipWithError("the sample could not be computed");
             return;
         }
         adTotals[1] += PhasesMilliseconds(t);
@@ -101,5 +105,9 @@ void BM_TreeExportPhases(benchmark::State& state)
     state.counters["MiB_gathered"] = adResident[1] / dRuns;
     state.counters["MiB_exported"] = adResident[2] / dRuns;
 }
-BENCHMARK(BM_TreeExportPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_TreeExportPhases, Oak, "VFX/Oak")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_TreeExportPhases, Meadow_grass, "Games/Meadow_grass")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 } // namespace

@@ -5,6 +5,7 @@
 # export benchmark built it also prints the time of each phase inside one process (load, compute,
 # gather, export geometry, write). Notes the machine's load average, since the machine may be shared.
 # Usage: bench/export/time-tree-export.sh [build folder] [runs] [samples...]   (default: Oak, 5 runs)
+# e.g. bench/export/time-tree-export.sh build/release 7 Meadow_grass Oak
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/release}"

@@ -1059,7 +1059,9 @@ void CTreeDocument::SerializeObjectToMemory(CGenerator* pGenerator)
         CNumericLocaleScope locale;
         xml.NewDocument("Arborvane", "");
         WriteObject(pGenerator, xml, 0, true);
-        pBytes.reset(xml.SaveToCompressedBuffer(nLength, -1));
+        // Only revert reads it back: the fastest level serves, as for undo steps, and every load
+        // pays for it.
+        pBytes.reset(xml.SaveToCompressedBuffer(nLength, 1));
     }
     pGenerator->SetSavedState(pBytes != nullptr ? QByteArray(reinterpret_cast<const char*>(pBytes.get()),
                                                              qsizetype(nLength))

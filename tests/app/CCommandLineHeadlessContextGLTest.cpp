@@ -11,9 +11,8 @@
 
 namespace
 {
-// A game export of the Hazel sample with billboards, with the test run's display or without any
-// display at all (as on a build server).
-QString RunGameExport(const QString& strFolder, const QString& strOptions, bool bDisplay)
+// The program with the test run's display or without any display at all (as on a build server).
+QString RunExport(const QStringList& astrArguments, bool bDisplay)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -25,11 +24,26 @@ QString RunGameExport(const QString& strFolder, const QString& strOptions, bool 
     }
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(AV_APP_PATH,
-                  {InstalledSamplePath("Learning/Hazel.avp"), "-export_game", strFolder + "/tree.fbx", "-export_options", strOptions});
+    process.start(AV_APP_PATH, astrArguments);
     EXPECT_TRUE(process.waitForFinished(300000));
     EXPECT_EQ(process.exitCode(), 0);
     return QString::fromUtf8(process.readAll());
+}
+
+// A game export of the Hazel sample with billboards.
+QString RunGameExport(const QString& strFolder, const QString& strOptions, bool bDisplay)
+{
+    return RunExport({InstalledSamplePath("Learning/Hazel.avp"), "-export_game", strFolder + "/tree.fbx", "-export_options",
+                      strOptions},
+                     bDisplay);
+}
+
+void ExpectSameFiles(const QString& strFirst, const QString& strSecond)
+{
+    const QStringList astrFiles = QDir(strFirst).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(QDir(strSecond).entryList(QDir::Files | QDir::Hidden, QDir::Name), astrFiles);
+    for (const QString& strFile : astrFiles)
+        EXPECT_TRUE(ReadBytes(strFirst + "/" + strFile) == ReadBytes(strSecond + "/" + strFile)) << qPrintable(strFile);
 }
 
 } // namespace
@@ -50,11 +64,22 @@ TEST(CCommandLineHeadlessContext, GameExportWithoutADisplayWritesTheSameFiles)
     const QString strHeadless = RunGameExport(dir.filePath("headless"), strOptions, false);
     EXPECT_FALSE(strHeadless.contains("need OpenGL")) << qPrintable(strHeadless);
     const QStringList astrFiles = QDir(dir.filePath("display")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(QDir(dir.filePath("headless")).entryList(QDir::Files | QDir::Hidden, QDir::Name), astrFiles)
-        << qPrintable(strHeadless);
     EXPECT_TRUE(astrFiles.contains("tree_Billboard_Color.png")) << qPrintable(strDisplay);
     EXPECT_TRUE(astrFiles.contains("tree_Color.png")) << qPrintable(strDisplay);
-    for (const QString& strFile : astrFiles)
-        EXPECT_TRUE(ReadBytes(dir.filePath("display/" + strFile)) == ReadBytes(dir.filePath("headless/" + strFile)))
-            << qPrintable(strFile);
+    ExpectSameFiles(dir.filePath("display"), dir.filePath("headless"));
+}
+
+// A plain export draws nothing on the graphics card, so it makes no context with a display or
+// without: the files (model, materials, maps) are the same either way.
+TEST(CCommandLineHeadlessContext, PlainExportWritesTheSameFilesWithAndWithoutADisplay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("display") && QDir(dir.path()).mkdir("headless"));
+    const QString strSample = InstalledSamplePath("Games/Meadow_grass.avp");
+    const QString strDisplay = RunExport({strSample, "-export", dir.filePath("display/grass.obj")}, true);
+    const QString strHeadless = RunExport({strSample, "-export", dir.filePath("headless/grass.obj")}, false);
+    const QStringList astrFiles = QDir(dir.filePath("display")).entryList(QDir::Files, QDir::Name);
+    EXPECT_TRUE(astrFiles.contains("grass.obj")) << qPrintable(strDisplay);
+    EXPECT_TRUE(astrFiles.contains("Grass_blade.png")) << qPrintable(strDisplay);
+    ExpectSameFiles(dir.filePath("display"), dir.filePath("headless"));
 }
