@@ -564,6 +564,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         UpdateShaderConstants(view);
+        m_uDepthMet = 0;
         BeginFilledPass();
         DrawSweeps(DrawDepth, false);
         EndFilledPass();

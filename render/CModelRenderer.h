@@ -140,6 +140,11 @@ public:
     // Depth passes from now on draw only every nParts-th batch, from batch nPart on, so that one
     // view of a big tree can be drawn over several turns; (0, 1) draws every batch again.
     void SetDepthPart(int nPart, int nParts);
+    // Depth passes from now on draw only the primitives [uFirst, uEnd) of the batches in their
+    // drawing order, so that a shadow map can be drawn over several turns; (0, 0) draws all again.
+    void SetDepthRange(std::uint64_t uFirst, std::uint64_t uEnd);
+    // The primitives of every batch the last depth pass met, drawn or not.
+    std::uint64_t GetDepthPrimitiveCount() const { return m_uDepthMet; }
 
 private:
     // The wind kind the vertex stage moves the tree by in this frame (9 for none): the wind object's
@@ -196,4 +201,7 @@ private:
     int m_nDepthParts = 1;
     // Depth batches met since the part was set.
     int m_nDepthBatch = 0;
+    std::uint64_t m_uDepthFirst = 0;
+    std::uint64_t m_uDepthEnd = 0;
+    std::uint64_t m_uDepthMet = 0;
 };

@@ -171,6 +171,22 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         return;
     if (nKind == DrawDepth && m_nDepthParts > 1 && m_nDepthBatch++ % m_nDepthParts != m_nDepthPart)
         return;
+    std::uint32_t uiFirst = 0;
+    std::uint32_t uiCount = 0xFFFFFFFFu;
+    if (nKind == DrawDepth)
+    {
+        const std::uint64_t uStart = m_uDepthMet;
+        m_uDepthMet += batch.GetPrimitiveCount();
+        if (m_uDepthEnd != 0)
+        {
+            const std::uint64_t uFrom = std::max(uStart, m_uDepthFirst);
+            const std::uint64_t uTo = std::min(m_uDepthMet, m_uDepthEnd);
+            if (uFrom >= uTo)
+                return;
+            uiFirst = std::uint32_t(uFrom - uStart);
+            uiCount = std::uint32_t(uTo - uFrom);
+        }
+    }
     if (nKind == DrawPick)
     {
         batch.m_nPickId = std::int32_t(uiPickCounter);
@@ -198,11 +214,17 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     if (bAsLines)
         CTreeBufferGL::DrawAsLines(batch);
     else
-        CTreeBufferGL::Draw(batch);
+        CTreeBufferGL::Draw(batch, uiFirst, uiCount);
     if (bSmooth)
         glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)
         g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
+}
+
+void CModelRenderer::SetDepthRange(std::uint64_t uFirst, std::uint64_t uEnd)
+{
+    m_uDepthFirst = uFirst;
+    m_uDepthEnd = uEnd;
 }
 
 void CModelRenderer::SetDepthPart(int nPart, int nParts)

@@ -355,6 +355,9 @@ public:
     // The depth of the scene from the light into the shadow map, and the values the viewport's
     // programs shadow with; once per frame before the views.
     void RenderShadowMap();
+    // A share of the shadow map's primitives, drawn into the map ahead of the frame that shows
+    // it, taking about fBudgetMs; false once the whole map is drawn or none is to be drawn.
+    bool RenderShadowMapPart(float fBudgetMs);
     // The scene light's ambient colours, linear, and intensity into the model.
     void GetLightParameters();
     void RefreshLightParameters() override { GetLightParameters(); }
@@ -434,6 +437,10 @@ public:
     // are on a view or a value, or the last frame is old enough to show the progress).
     bool ContinueInsteadOfFrame();
     bool KeepsLastFrame() const override;
+    // The steps run so far of the work the first frame of a computed tree would do (the new
+    // batches' uploads, the shadow map a share at a time), each in a turn of its own while the
+    // last frame stays on screen.
+    std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
     // The shortest time between the frames that show a compute's progress.
     static constexpr int knBusyFrameIntervalMs = 1000;
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
@@ -585,6 +592,8 @@ public:
     // The part of a frame that advances the compute, with the view's context current.
     // True when there was compute work for it.
     bool RunComputeSlice();
+    // One step of the work ahead of a computed tree's first frame; false when the frame is due.
+    bool RunSettleStep();
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;
@@ -861,6 +870,19 @@ private:
     bool m_bComputeSliceAhead = false;
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
+    // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, then
+    // done, the frame due.
+    static constexpr int knSettleDone = 3;
+    int m_nSettleStage = 0;
+    std::uint32_t m_uSettleSteps = 0;
+    std::uint32_t m_uSettleFirstStep = 0;
+    // The shadow map's primitives drawn so far, what they are drawn from, and how many a
+    // millisecond the driver drew last.
+    std::uint64_t m_uShadowPartsDone = 0;
+    std::vector<std::uint64_t> m_auShadowPartsKey;
+    float m_fShadowPrimitivesPerMs = 0.0f;
+    // The map was drawn in parts for m_auShadowMapKey: the next frame shows it as it is.
+    bool m_bShadowMapSettled = false;
     COverlayPainter m_painter;
     COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
     COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;

@@ -9,11 +9,14 @@
 #include "geometry/CRayOcclusionDepthRenderer.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/IAmbientOcclusion.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTreeBufferGL.h"
 #include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
@@ -190,6 +193,7 @@ void CTreeWindow::ApplyTransparencyMode(int nMode)
 
 void CTreeWindow::Draw()
 {
+
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->IsExporting())
     {
@@ -296,6 +300,8 @@ void CTreeWindow::Draw()
     for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
         m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
     m_nLastFrameEnd = ZelMonotonicNanoseconds();
+    // A frame drawn whole ends the work done ahead of it.
+    m_nSettleStage = 0;
     // Asked for after the frame, so that the loop turns before the compute goes on.
     if (bSliceElsewhere && IsBusy())
         RequestRedraw();
@@ -362,11 +368,73 @@ bool CTreeWindow::IsWatchingEverySlice() const
            m_pFrame == nullptr || !m_pFrame->GetDisplayWidget()->isValid();
 }
 
+bool CTreeWindow::RunSettleStep()
+{
+    // About a turn's worth of work a step; a tree whose map never stays the same between parts is
+    // drawn in one frame after a while.
+    constexpr float kfStepMs = 35.0f;
+    constexpr std::uint32_t knMostSteps = 40;
+    if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps)
+        return false;
+    ++m_uSettleSteps;
+    CTreeModel& model = GetModel();
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    const auto ElapsedMs = [nStart] { return float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6); };
+    if (m_nSettleStage == 1)
+    {
+        // The new batches go to the driver a few at a time; the last frame stays on screen, drawn
+        // from the copies it had.
+        bool bAll = true;
+        const int nRow = std::max(model.GetPreviewLod(), 0);
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+        {
+            if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
+                continue;
+            pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool, std::int32_t, std::int32_t) {
+                if (pBuffer == nullptr || !bAll)
+                    return;
+                if (ElapsedMs() >= kfStepMs)
+                    bAll = false;
+                else
+                    CTreeBufferGL::FinishVBOs(*pBuffer);
+            });
+        }
+        if (!bAll)
+            return true;
+        m_nSettleStage = 2;
+        m_uShadowPartsDone = 0;
+        if (ElapsedMs() >= kfStepMs * 0.5f)
+            return true;
+    }
+    return RenderShadowMapPart(kfStepMs - ElapsedMs());
+}
+
 bool CTreeWindow::ContinueInsteadOfFrame()
 {
     m_bFramePutOff = false;
     if (IsWatchingEverySlice())
+    {
+        m_nSettleStage = 0;
         return false;
+    }
+    if (m_nSettleStage == knSettleDone && !IsBusy())
+    {
+        // The frame in a turn after the last step.
+        m_nSettleStage = 0;
+        return false;
+    }
+    if (m_nSettleStage != 0 && !IsBusy())
+    {
+        CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+        pWidget->makeCurrent();
+        const bool bMore = RunSettleStep();
+        pWidget->doneCurrent();
+        m_nSettleStage = bMore ? m_nSettleStage : knSettleDone;
+        RequestRedraw();
+        m_bFramePutOff = true;
+        return true;
+    }
+    m_nSettleStage = 0;
     // A frame of a big tree costs as much as a slice or more (a few hundred milliseconds on
     // software OpenGL), so a slice and a frame never share a turn of the loop: input and timers
     // are served between them.
@@ -398,9 +466,16 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         m_nBusySince = 0;
         if (!bSliced)
             return false;
-        // The finished tree's frame in the next turn. Paints asked for meanwhile draw it at once:
-        // nothing is put off any more.
+        // The finished tree's frame comes once its uploads and shadow map are done, in turns of
+        // their own; the last frame stays on screen meanwhile. A paint the window must make
+        // (a resize) draws it whole at once.
         RequestRedraw();
+        if (!model.IsWindEnabled())
+        {
+            m_nSettleStage = 1;
+            m_uSettleFirstStep = m_uSettleSteps;
+            m_bFramePutOff = true;
+        }
         return true;
     }
     if (m_nBusySince == 0)
@@ -421,8 +496,8 @@ bool CTreeWindow::KeepsLastFrame() const
         return true;
     // Only the active window's frames are put off: another one's compute goes on in its frames.
     ZelSysApp* pApp = ZelSysApp::Get();
-    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
-           !IsWatchingEverySlice();
+    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this &&
+           (IsBusy() || m_nSettleStage != 0) && !IsWatchingEverySlice();
 }
 
 void CTreeWindow::StartOcclusion()
