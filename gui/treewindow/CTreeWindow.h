@@ -11,6 +11,8 @@
 #include "model/document/CTreeDocument.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/COverlayPainter.h"
+#include "render/CFrameTarget.h"
+#include "render/CModelRenderer.h"
 #include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
 #include "render/views/CDemoCamera.h"
@@ -594,6 +596,13 @@ public:
     bool RunComputeSlice();
     // One step of the work ahead of a computed tree's first frame; false when the frame is due.
     bool RunSettleStep();
+    // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
+    // rest of that frame drawn aside, taking about fBudgetMs; false once the pass is whole or it
+    // cannot be drawn in parts (several views, multisampling, a pick due).
+    bool DrawViewPart(float fBudgetMs);
+    // What the view's parts are drawn from: the camera, the window, the geometry, the shadow map,
+    // the window's settings and the selection.
+    void ViewPartsKey(std::vector<std::uint64_t>& auKey);
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;
@@ -870,9 +879,10 @@ private:
     bool m_bComputeSliceAhead = false;
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
-    // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, then
-    // done, the frame due.
-    static constexpr int knSettleDone = 3;
+    // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, 3 the
+    // view's main pass, then done, the frame due.
+    static constexpr int knSettleView = 3;
+    static constexpr int knSettleDone = 4;
     int m_nSettleStage = 0;
     std::uint32_t m_uSettleSteps = 0;
     std::uint32_t m_uSettleFirstStep = 0;
@@ -881,8 +891,22 @@ private:
     std::uint64_t m_uShadowPartsDone = 0;
     std::vector<std::uint64_t> m_auShadowPartsKey;
     float m_fShadowPrimitivesPerMs = 0.0f;
+    std::uint64_t m_uShadowLastPart = 0;
     // The map was drawn in parts for m_auShadowMapKey: the next frame shows it as it is.
     bool m_bShadowMapSettled = false;
+    // The tree's main pass drawn in parts: the target, the frame drawn aside meanwhile, the
+    // primitives done, what they were drawn from, and how many a millisecond the driver drew.
+    CFrameTarget m_viewPartsTarget;
+    CFrameTarget m_viewPartsAside;
+    CModelRenderer::SMainPassParts m_viewParts;
+    std::uint64_t m_uViewPartsDone = 0;
+    std::vector<std::uint64_t> m_auViewPartsKey;
+    float m_fViewPrimitivesPerMs = 0.0f;
+    std::uint64_t m_uViewLastPart = 0;
+    // The parts are whole for m_auViewPartsKey: the next frame shows them.
+    bool m_bViewPartsReady = false;
+    // A frame drawn aside for a part: it has none of a shown frame's after-effects.
+    bool m_bDrawingPart = false;
     COverlayPainter m_painter;
     COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
     COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;

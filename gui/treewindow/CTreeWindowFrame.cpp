@@ -2,7 +2,9 @@
 
 #include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
+#include "framework/SCameraView.h"
 #include "framework/SMatrix3x3.h"
+#include "framework/ZelDisplaySystem.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -15,6 +17,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
+#include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
 #include "render/CTreeBufferGL.h"
 #include "render/PhotoRenderParameters.h"
@@ -28,6 +31,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -236,9 +240,10 @@ void CTreeWindow::Draw()
     // The application may have run this frame's slice already, or have put it off to the turn
     // after the frame.
     const bool bSliceElsewhere = m_bComputeSliceAhead;
-    if (!m_bComputeSliceAhead)
+    if (!m_bComputeSliceAhead && !m_bDrawingPart)
         RunComputeSlice();
-    m_bComputeSliceAhead = false;
+    if (!m_bDrawingPart)
+        m_bComputeSliceAhead = false;
     // The ground is laid under the tree once it has computed, also when the file kept its own
     // views (without it the ground and its shadow are not drawn); a tree whose file kept no views
     // is framed then too.
@@ -281,12 +286,39 @@ void CTreeWindow::Draw()
     if (bShadersReloaded)
         m_bShadowRebuild = true;
 
+    // A frame after parts drawn for what it shows copies them in place of the tree's main pass.
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    bool bShowParts = false;
+    if (m_bViewPartsReady && !m_bDrawingPart && pRenderer != nullptr)
+    {
+        std::vector<std::uint64_t> auKey;
+        ViewPartsKey(auKey);
+        bShowParts = auKey == m_auViewPartsKey && m_viewPartsTarget.GetFramebuffer() == m_viewParts.m_uiTarget;
+        m_bViewPartsReady = false;
+        if (bShowParts)
+        {
+            m_viewParts.m_bShow = true;
+            m_viewParts.m_nPasses = 0;
+            pRenderer->SetMainPassParts(&m_viewParts);
+        }
+    }
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     m_display.Draw();
+    if (bShowParts)
+    {
+        pRenderer->SetMainPassParts(nullptr);
+        m_viewParts.m_bShow = false;
+    }
     // Other drawings of the process (previews, other windows) must not read this window's map.
     g_ShaderConstants[SShaderConstants::knShadowValues + 2] = 0.0f;
     if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
         pContext->functions()->glDepthFunc(GL_LEQUAL);
+    if (m_bDrawingPart)
+    {
+        for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+            m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
+        return;
+    }
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
     PlacePendingStroke();
 
@@ -406,7 +438,114 @@ bool CTreeWindow::RunSettleStep()
         if (ElapsedMs() >= kfStepMs * 0.5f)
             return true;
     }
-    return RenderShadowMapPart(kfStepMs - ElapsedMs());
+    if (m_nSettleStage == 2)
+    {
+        // The light's parts cost more than their first share promises (the leaves' cut-outs fill
+        // most of the map): they are given less.
+        if (RenderShadowMapPart(kfStepMs * 0.7f - ElapsedMs()))
+            return true;
+        m_nSettleStage = knSettleView;
+        m_uViewPartsDone = 0;
+        m_bViewPartsReady = false;
+        // The view's first part in a turn of its own.
+        return true;
+    }
+    return DrawViewPart(kfStepMs - ElapsedMs());
+}
+
+void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey)
+{
+    auKey.clear();
+    const auto AddFloats = [&auKey](const float* pfValues, int nCount) {
+        for (int i = 0; i < nCount; ++i)
+        {
+            std::uint32_t uBits = 0;
+            std::memcpy(&uBits, pfValues + i, sizeof(uBits));
+            auKey.push_back(uBits);
+        }
+    };
+    if (const SCameraView* pView = m_display.GetActiveView())
+    {
+        AddFloats(pView->m_matView.m_afData, 16);
+        AddFloats(pView->m_matProjection.m_afData, 16);
+    }
+    int nWidth = 0;
+    int nHeight = 0;
+    m_display.GetWindowSize(nWidth, nHeight);
+    auKey.push_back(std::uint64_t(std::uint32_t(nWidth)) << 32 | std::uint32_t(nHeight));
+    CTreeModel& model = GetModel();
+    if (const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer()))
+        auKey.push_back(pRenderer->GeometryState());
+    auKey.push_back(model.GetDrawFlags());
+    auKey.insert(auKey.end(), m_auShadowMapKey.begin(), m_auShadowMapKey.end());
+    for (ZelProperty* pSetting : m_apSettings)
+        auKey.push_back(pSetting != nullptr ? std::uint64_t(pSetting->GetRawValue()) : 0);
+    for (const CGenerator* pGenerator : model.GetComputeOrder())
+        auKey.push_back(pGenerator != nullptr && pGenerator->IsSelected() ? 1 : 0);
+}
+
+bool CTreeWindow::DrawViewPart(float fBudgetMs)
+{
+    CTreeModel& model = GetModel();
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+    const int nWidth = pWidget->GetDrawingWidth();
+    const int nHeight = pWidget->GetDrawingHeight();
+    // One view, a plain framebuffer and no pick due: else the frame draws the pass whole.
+    if (pRenderer == nullptr || m_display.GetLayout() != C3dDisplaySystem::LO_SINGLE ||
+        pWidget->format().samples() > 1 || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE ||
+        m_bShadowRebuild || model.AreShadersDirty() || !m_viewPartsTarget.Build(nWidth, nHeight) ||
+        !m_viewPartsAside.Build(nWidth, nHeight))
+        return false;
+    std::vector<std::uint64_t> auKey;
+    ViewPartsKey(auKey);
+    // Anything the view is drawn from changed between parts: they are begun again.
+    if (m_uViewPartsDone == 0 || auKey != m_auViewPartsKey)
+    {
+        m_uViewPartsDone = 0;
+        m_auViewPartsKey = auKey;
+    }
+    constexpr float kfFirstPrimitives = 40000.0f;
+    const float fPrimitives = m_fViewPrimitivesPerMs > 0.0f ? m_fViewPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
+    m_viewParts = CModelRenderer::SMainPassParts();
+    m_viewParts.m_uiTarget = m_viewPartsTarget.GetFramebuffer();
+    m_viewParts.m_bFirst = m_uViewPartsDone == 0;
+    m_viewParts.m_uFirst = m_uViewPartsDone;
+    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
+    const std::uint64_t uLast = std::max<std::uint64_t>(m_uViewLastPart, std::uint64_t(kfFirstPrimitives));
+    m_viewParts.m_uEnd = m_uViewPartsDone + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
+    m_uViewLastPart = m_viewParts.m_uEnd - m_uViewPartsDone;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    // The frame as the widget draws it, into the aside target: the pass's share goes to its own.
+    QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_viewPartsAside.GetFramebuffer());
+    SetViewport(0, 0, nWidth, nHeight, nWidth, nHeight);
+    SetSubViewport(0, 0, nWidth, nHeight);
+    pRenderer->SetMainPassParts(&m_viewParts);
+    m_bDrawingPart = true;
+    Draw();
+    m_bDrawingPart = false;
+    pRenderer->SetMainPassParts(nullptr);
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, pWidget->defaultFramebufferObject());
+    // The part's cost is known only once the driver's threads have drawn it.
+    pGL->glFinish();
+    if (m_viewParts.m_nPasses != 1)
+    {
+        m_uViewPartsDone = 0;
+        return false;
+    }
+    const std::uint64_t uTotal = m_viewParts.m_uPrimitives;
+    const std::uint64_t uDrawn =
+        std::min(m_viewParts.m_uEnd, uTotal) - std::min(m_viewParts.m_uFirst, uTotal);
+    const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    if (uDrawn >= 10000 && fMs > 1.0f)
+        m_fViewPrimitivesPerMs = float(double(uDrawn) / double(fMs));
+    m_uViewPartsDone = m_viewParts.m_uEnd;
+    if (m_uViewPartsDone < uTotal)
+        return true;
+    m_uViewPartsDone = 0;
+    m_bViewPartsReady = true;
+    return false;
 }
 
 bool CTreeWindow::ContinueInsteadOfFrame()
@@ -466,9 +605,9 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         m_nBusySince = 0;
         if (!bSliced)
             return false;
-        // The finished tree's frame comes once its uploads and shadow map are done, in turns of
-        // their own; the last frame stays on screen meanwhile. A paint the window must make
-        // (a resize) draws it whole at once.
+        // The finished tree's frame comes once its uploads, shadow map and view are drawn ahead
+        // in turns of their own; the last frame stays on screen meanwhile. A paint asked for
+        // otherwise (a resize, a grab) draws it whole at once.
         RequestRedraw();
         if (!model.IsWindEnabled())
         {
@@ -496,8 +635,8 @@ bool CTreeWindow::KeepsLastFrame() const
         return true;
     // Only the active window's frames are put off: another one's compute goes on in its frames.
     ZelSysApp* pApp = ZelSysApp::Get();
-    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this &&
-           (IsBusy() || m_nSettleStage != 0) && !IsWatchingEverySlice();
+    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
+           !IsWatchingEverySlice();
 }
 
 void CTreeWindow::StartOcclusion()

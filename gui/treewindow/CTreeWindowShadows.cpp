@@ -200,7 +200,9 @@ void CTreeWindow::RenderShadowMap()
     std::vector<std::uint64_t> auKey;
     ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(), auKey);
     const bool bSettled = m_bShadowMapSettled;
-    m_bShadowMapSettled = false;
+    // A frame drawn aside for the view's parts leaves the map to the frame that shows them.
+    if (!m_bDrawingPart)
+        m_bShadowMapSettled = false;
     if (!m_auShadowMapKey.empty() && auKey == m_auShadowMapKey &&
         ((bSettled && !model.IsImageRender()) || CanReuseShadowMap(model, apObjects)))
     {
@@ -247,10 +249,13 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     // The map is being overwritten: no frame may show it as it was.
     m_auShadowMapKey.clear();
     m_bShadowMapSettled = false;
-    constexpr float kfFirstPrimitives = 60000.0f;
+    constexpr float kfFirstPrimitives = 40000.0f;
     const float fPrimitives = m_fShadowPrimitivesPerMs > 0.0f ? m_fShadowPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
     const std::uint64_t uFirst = m_uShadowPartsDone;
-    const std::uint64_t uEnd = uFirst + std::max<std::uint64_t>(std::uint64_t(fPrimitives), 1000);
+    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
+    const std::uint64_t uLast = std::max<std::uint64_t>(m_uShadowLastPart, std::uint64_t(kfFirstPrimitives));
+    const std::uint64_t uEnd = uFirst + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
+    m_uShadowLastPart = uEnd - uFirst;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // Depth is kept nearest whatever the order: parts drawn one after another give the map that
     // one pass draws. Other scene objects are drawn again with every part, to the same depth.
@@ -263,9 +268,9 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     }
     model.SetShadowPass(false);
     pRenderer->SetDepthRange(0, 0);
-    // The driver rasterises on its own threads while the loop turns.
+    // The part's cost is known only once the driver's threads have drawn it.
     if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
-        pContext->functions()->glFlush();
+        pContext->functions()->glFinish();
     const std::uint64_t uTotal = pRenderer->GetDepthPrimitiveCount();
     const std::uint64_t uDrawn = std::min(uEnd, uTotal) - std::min(uFirst, uTotal);
     const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
