@@ -886,6 +886,8 @@ private:
     int m_nSettleStage = 0;
     std::uint32_t m_uSettleSteps = 0;
     std::uint32_t m_uSettleFirstStep = 0;
+    // A frame of the computed tree has been drawn since the window opened it.
+    bool m_bDrawnSettled = false;
     // The shadow map's primitives drawn so far, what they are drawn from, and how many a
     // millisecond the driver drew last.
     std::uint64_t m_uShadowPartsDone = 0;

@@ -1,5 +1,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CAssets.h"
 #include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
@@ -334,6 +335,7 @@ void CTreeWindow::Draw()
     m_nLastFrameEnd = ZelMonotonicNanoseconds();
     // A frame drawn whole ends the work done ahead of it.
     m_nSettleStage = 0;
+    m_bDrawnSettled = m_bDrawnSettled || (!IsBusy() && model.IsComputeFinished());
     // Asked for after the frame, so that the loop turns before the compute goes on.
     if (bSliceElsewhere && IsBusy())
         RequestRedraw();
@@ -406,10 +408,12 @@ bool CTreeWindow::RunSettleStep()
     // drawn in one frame after a while.
     constexpr float kfStepMs = 35.0f;
     constexpr std::uint32_t knMostSteps = 40;
-    if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps)
+    // Maps still streaming in change what the tree looks like and casts: the frame draws it whole.
+    CTreeModel& model = GetModel();
+    if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps ||
+        (model.GetAssets() != nullptr && model.GetAssets()->IsStreamingTextures()))
         return false;
     ++m_uSettleSteps;
-    CTreeModel& model = GetModel();
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     const auto ElapsedMs = [nStart] { return float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6); };
     if (m_nSettleStage == 1)
@@ -609,7 +613,9 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         // in turns of their own; the last frame stays on screen meanwhile. A paint asked for
         // otherwise (a resize, a grab) draws it whole at once.
         RequestRedraw();
-        if (!model.IsWindEnabled())
+        // A tree opened is drawn whole the first time: its first frame asks for its maps.
+        if (m_bDrawnSettled && !model.IsWindEnabled() &&
+            (model.GetAssets() == nullptr || !model.GetAssets()->IsStreamingTextures()))
         {
             m_nSettleStage = 1;
             m_uSettleFirstStep = m_uSettleSteps;
