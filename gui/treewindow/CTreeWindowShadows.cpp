@@ -150,6 +150,18 @@ SShadowView FitLightView(CTreeModel& model, ZelLight& light)
     return SShadowView::Fit(box, matOrientation);
 }
 
+// The light's camera fitted around the tree and handed to the model's programs, with the key of
+// what a map seen through it is drawn from.
+SShadowView PrepareLightView(CTreeModel& model, ZelLight& light, const std::vector<ZelDisplayObject*>& apObjects,
+                             const CShadowFramebuffer& buffer, SCameraView& view, std::vector<std::uint64_t>& auKey)
+{
+    const SShadowView shadow = FitLightView(model, light);
+    view = ShadowsLightView(shadow);
+    model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);
+    ShadowMapKey(model, apObjects, shadow, buffer.GetDepthTexture(), buffer.GetSize(), auKey);
+    return shadow;
+}
+
 // The light's map, or a photo preview's smaller one.
 int ShadowMapSize(ZelLight* pLight)
 {
@@ -190,15 +202,12 @@ void CTreeWindow::RenderShadowMap()
         return;
     }
 
-    const SShadowView shadow = FitLightView(model, *pLight);
-    const SCameraView view = ShadowsLightView(shadow);
-    model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);
-
     // On a software driver the light's pass costs as much as the view's: while only the camera
     // moves the map stays as drawn, and a map drawn in parts ahead of this frame is shown as drawn.
     const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
+    SCameraView view;
     std::vector<std::uint64_t> auKey;
-    ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(), auKey);
+    const SShadowView shadow = PrepareLightView(model, *pLight, apObjects, m_shadowBuffer, view, auKey);
     const bool bSettled = m_bShadowMapSettled;
     // A frame drawn aside for the view's parts leaves the map to the frame that shows them.
     if (!m_bDrawingPart)
@@ -234,12 +243,10 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
         pRenderer == nullptr || m_bShadowRebuild || m_shadowBuffer.GetSize() != ShadowMapSize(pLight) ||
         model.IsImageRender())
         return false;
-    const SShadowView shadow = FitLightView(model, *pLight);
-    const SCameraView view = ShadowsLightView(shadow);
-    model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);
     const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
+    SCameraView view;
     std::vector<std::uint64_t> auKey;
-    ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(), auKey);
+    const SShadowView shadow = PrepareLightView(model, *pLight, apObjects, m_shadowBuffer, view, auKey);
     // Anything the map is drawn from changed between parts: it is begun again.
     if (m_uShadowPartsDone == 0 || auKey != m_auShadowPartsKey)
     {
