@@ -565,6 +565,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         UpdateShaderConstants(view);
+        m_uDepthMet = 0;
         BeginFilledPass();
         DrawSweeps(DrawDepth, false);
         EndFilledPass();
@@ -594,7 +595,10 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         m_frustum.SetPlanes(view);
     m_uiDrawnPrimitives = 0;
     BeginFilledPass();
-    DrawModelGeometry(view);
+    if (m_pMainParts != nullptr && m_pMainParts->m_uiTarget != 0)
+        DrawModelGeometryPart(view, *m_pMainParts);
+    else
+        DrawModelGeometry(view);
     EndFilledPass();
     m_bCulling = false;
     glPopAttrib();
@@ -699,6 +703,47 @@ void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
     UnbindShaderProgram();
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     glPopAttrib();
+}
+
+void CModelRenderer::DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts)
+{
+    ++parts.m_nPasses;
+    GLint nFrame = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFrame);
+    GLint anViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, anViewport);
+    // Colour, depth and stencil as the pass leaves them; the view's scissor bounds both copies alike.
+    const auto Copy = [&anViewport](GLuint uFrom, GLuint uTo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, uFrom);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, uTo);
+        const GLint nX1 = anViewport[0] + anViewport[2];
+        const GLint nY1 = anViewport[1] + anViewport[3];
+        glBlitFramebuffer(anViewport[0], anViewport[1], nX1, nY1, anViewport[0], anViewport[1], nX1, nY1,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    };
+    m_bMainWindow = true;
+    m_uMainMet = 0;
+    const std::uint64_t uFirst = parts.m_uFirst;
+    const std::uint64_t uEnd = parts.m_uEnd;
+    if (parts.m_bShow)
+    {
+        Copy(parts.m_uiTarget, GLuint(nFrame));
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFrame));
+        // The pass's states without its draws.
+        parts.m_uFirst = parts.m_uEnd = ~std::uint64_t(0);
+    }
+    else
+    {
+        if (parts.m_bFirst)
+            Copy(GLuint(nFrame), parts.m_uiTarget);
+        glBindFramebuffer(GL_FRAMEBUFFER, parts.m_uiTarget);
+    }
+    DrawModelGeometry(view);
+    parts.m_uFirst = uFirst;
+    parts.m_uEnd = uEnd;
+    parts.m_uPrimitives = m_uMainMet;
+    m_bMainWindow = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFrame));
 }
 
 void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)

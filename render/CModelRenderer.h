@@ -140,6 +140,31 @@ public:
     // Depth passes from now on draw only every nParts-th batch, from batch nPart on, so that one
     // view of a big tree can be drawn over several turns; (0, 1) draws every batch again.
     void SetDepthPart(int nPart, int nParts);
+    // Depth passes from now on draw only the primitives [uFirst, uEnd) of the batches in their
+    // drawing order, so that a shadow map can be drawn over several turns; (0, 0) draws all again.
+    void SetDepthRange(std::uint64_t uFirst, std::uint64_t uEnd);
+    // The primitives of every batch the last depth pass met, drawn or not.
+    std::uint64_t GetDepthPrimitiveCount() const { return m_uDepthMet; }
+
+    // The tree's main pass drawn over several turns into a framebuffer of its own, for a frame
+    // that shows it once it is whole. A part draws the primitives [m_uFirst, m_uEnd) of the pass
+    // into the target, the first part after copying in what the frame drew before the pass; a
+    // frame that shows the parts copies the target in place of the pass.
+    struct SMainPassParts
+    {
+        std::uint32_t m_uiTarget = 0;
+        bool m_bShow = false;
+        bool m_bFirst = false;
+        std::uint64_t m_uFirst = 0;
+        std::uint64_t m_uEnd = 0;
+        // Filled in by the frame: the main passes it met and the primitives of the pass.
+        int m_nPasses = 0;
+        std::uint64_t m_uPrimitives = 0;
+    };
+    // Null draws the pass whole again.
+    void SetMainPassParts(SMainPassParts* pParts) { m_pMainParts = pParts; }
+    // The main pass as the parts ask: a part into their target, or the target copied in.
+    void DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts);
 
 private:
     // The wind kind the vertex stage moves the tree by in this frame (9 for none): the wind object's
@@ -196,4 +221,11 @@ private:
     int m_nDepthParts = 1;
     // Depth batches met since the part was set.
     int m_nDepthBatch = 0;
+    std::uint64_t m_uDepthFirst = 0;
+    std::uint64_t m_uDepthEnd = 0;
+    std::uint64_t m_uDepthMet = 0;
+    SMainPassParts* m_pMainParts = nullptr;
+    // Set while a main pass draws a window of its primitives.
+    bool m_bMainWindow = false;
+    std::uint64_t m_uMainMet = 0;
 };

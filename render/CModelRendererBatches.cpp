@@ -68,6 +68,22 @@ void ForEachBatch(const CGenerator::RenderRow& row, TFunction&& function)
 // The variant that selection and hover outlines draw with: whole cards, no alpha test.
 constexpr int knOutlineProgram = 3;
 
+// The share of the window [uFirst, uEnd) that a batch of uPrimitives met after the uMet counted
+// before holds, as its first primitive and count; false when it holds none. uMet counts it.
+bool WindowShare(std::uint64_t& uMet, std::uint64_t uPrimitives, std::uint64_t uFirst, std::uint64_t uEnd,
+                 std::uint32_t& uiFirst, std::uint32_t& uiCount)
+{
+    const std::uint64_t uStart = uMet;
+    uMet += uPrimitives;
+    const std::uint64_t uFrom = std::max(uStart, uFirst);
+    const std::uint64_t uTo = std::min(uMet, uEnd);
+    if (uFrom >= uTo)
+        return false;
+    uiFirst = std::uint32_t(uFrom - uStart);
+    uiCount = std::uint32_t(uTo - uFrom);
+    return true;
+}
+
 int ProgramIndex(int nKind)
 {
     switch (nKind)
@@ -171,6 +187,11 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         return;
     if (nKind == DrawDepth && m_nDepthParts > 1 && m_nDepthBatch++ % m_nDepthParts != m_nDepthPart)
         return;
+    std::uint32_t uiFirst = 0;
+    std::uint32_t uiCount = 0xFFFFFFFFu;
+    if (nKind == DrawDepth && !WindowShare(m_uDepthMet, batch.GetPrimitiveCount(), m_uDepthFirst,
+                                           m_uDepthEnd != 0 ? m_uDepthEnd : ~std::uint64_t(0), uiFirst, uiCount))
+        return;
     if (nKind == DrawPick)
     {
         batch.m_nPickId = std::int32_t(uiPickCounter);
@@ -193,16 +214,32 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
     const bool bSmooth = m_bSmoothLinesInFilledPass && (bAsLines || batch.m_bLines ||
                                                         batch.GetPrimitive() == CTreeBuffer::EPrimitive::Lines);
+    // A main pass drawn in parts sets every state a whole pass sets, and draws its share only; a
+    // batch of lines goes whole with the part its first line falls in.
+    if (m_bMainWindow && m_pMainParts != nullptr)
+    {
+        const std::uint64_t uStart = m_uMainMet;
+        if (!WindowShare(m_uMainMet, std::max<std::uint32_t>(batch.GetPrimitiveCount(), 1), m_pMainParts->m_uFirst,
+                         m_pMainParts->m_uEnd, uiFirst, uiCount) ||
+            (bAsLines && uStart < m_pMainParts->m_uFirst))
+            return;
+    }
     if (bSmooth)
         glEnable(GL_LINE_SMOOTH);
     if (bAsLines)
         CTreeBufferGL::DrawAsLines(batch);
     else
-        CTreeBufferGL::Draw(batch);
+        CTreeBufferGL::Draw(batch, uiFirst, uiCount);
     if (bSmooth)
         glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)
         g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
+}
+
+void CModelRenderer::SetDepthRange(std::uint64_t uFirst, std::uint64_t uEnd)
+{
+    m_uDepthFirst = uFirst;
+    m_uDepthEnd = uEnd;
 }
 
 void CModelRenderer::SetDepthPart(int nPart, int nParts)

@@ -84,7 +84,7 @@ bool CShadowFramebuffer::Build(int nSize, const QString& strOwner)
     return bAvailable;
 }
 
-bool CShadowFramebuffer::BeginDepthPass(const SCameraView& view)
+bool CShadowFramebuffer::BeginDepthPass(const SCameraView& view, bool bClear)
 {
     if (!m_bAvailable || m_uFramebuffer == 0)
         return false;
@@ -111,7 +111,8 @@ bool CShadowFramebuffer::BeginDepthPass(const SCameraView& view)
     glReadBuffer(GL_NONE);
     glViewport(0, 0, m_nSize, m_nSize);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (bClear)
+        glClear(GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadMatrixf(view.m_matProjection.m_afData);

@@ -22,9 +22,9 @@ public:
     // Deletes the GL objects; the owner's context must be current.
     void Release();
     // Binds the map for drawing the depth seen through the view: colour, enable and viewport
-    // state and both matrices pushed, depth cleared. False, with nothing changed, when the map is
-    // not available.
-    bool BeginDepthPass(const SCameraView& view);
+    // state and both matrices pushed, depth cleared unless the pass goes on drawing a map begun
+    // before. False, with nothing changed, when the map is not available.
+    bool BeginDepthPass(const SCameraView& view, bool bClear = true);
     // Undoes BeginDepthPass, rebinds the framebuffer bound before it, and leaves the map on
     // nUnit for the shaders, everything outside it lit.
     void EndDepthPass(int nUnit);

@@ -372,7 +372,7 @@ void CTreeBufferGL::UnbindVertexArrays(bool bBufferObjects)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-bool CTreeBufferGL::Draw(CTreeBuffer& buffer)
+bool CTreeBufferGL::Draw(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount)
 {
     if (!buffer.HasGeometry())
         return true;
@@ -380,15 +380,23 @@ bool CTreeBufferGL::Draw(CTreeBuffer& buffer)
     CTreeBufferGL& gl = Of(buffer);
     const bool bBufferObjects = UseBufferObjects() && gl.m_uiVertexBuffer != 0 &&
                                 gl.m_uiUploadedRevision == buffer.GetRevision();
+    const GLenum eMode = Mode(buffer);
+    const std::uint64_t nPerPrimitive = eMode == GL_LINES ? 2 : eMode == GL_QUADS ? 4 : 3;
+    const std::uint64_t nIndices = bBufferObjects ? gl.m_uiDrawIndexCount : buffer.GetIndexCount();
+    const std::uint64_t nFirst = std::min(std::uint64_t(uiFirst) * nPerPrimitive, nIndices);
+    const std::uint64_t nCount = std::min(std::uint64_t(uiCount) * nPerPrimitive, nIndices - nFirst);
+    if (nCount == 0)
+        return true;
     gl.BindVertexArrays(buffer, bBufferObjects);
     if (bBufferObjects)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiIndexBuffer);
-        glDrawElements(Mode(buffer), GLsizei(gl.m_uiDrawIndexCount), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(eMode, GLsizei(nCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t(nFirst * sizeof(std::uint32_t))));
     }
     else
     {
-        glDrawElements(Mode(buffer), GLsizei(buffer.GetIndexCount()), GL_UNSIGNED_INT, buffer.GetIndices().data());
+        glDrawElements(eMode, GLsizei(nCount), GL_UNSIGNED_INT, buffer.GetIndices().data() + nFirst);
     }
     gl.UnbindVertexArrays(bBufferObjects);
     return true;

@@ -28,8 +28,9 @@ public:
     static void FinishVBOs(CTreeBuffer& buffer);
     // Re-packs and re-sends the vertices after values changed in place.
     static void RefreshVB(CTreeBuffer& buffer);
-    // Lines for a line batch, else its primitives; true also when there is nothing to draw.
-    static bool Draw(CTreeBuffer& buffer);
+    // Lines for a line batch, else its primitives; true also when there is nothing to draw. A
+    // range of primitives (from uiFirst, uiCount of them) lets a big batch be drawn over turns.
+    static bool Draw(CTreeBuffer& buffer, std::uint32_t uiFirst = 0, std::uint32_t uiCount = 0xFFFFFFFFu);
     // The edges of a solid batch.
     static bool DrawAsLines(CTreeBuffer& buffer);
     // Uploads one of the batch's index lists; called after the list changed.

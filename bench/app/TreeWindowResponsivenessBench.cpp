@@ -103,7 +103,8 @@ struct SOakWindow
 };
 
 // Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop,
-// final_frame_gap_ms the longest while the whole tree's frame after it is drawn.
+// final_frame_gap_ms the longest from the compute's end until the whole tree's frame is shown,
+// the turns of the work drawn ahead of that frame included.
 void BM_ResponsivenessDuringRecompute(benchmark::State& state)
 {
     SOakWindow oak;

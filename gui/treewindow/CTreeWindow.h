@@ -11,6 +11,8 @@
 #include "model/document/CTreeDocument.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/COverlayPainter.h"
+#include "render/CFrameTarget.h"
+#include "render/CModelRenderer.h"
 #include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
 #include "render/views/CDemoCamera.h"
@@ -356,6 +358,9 @@ public:
     // The depth of the scene from the light into the shadow map, and the values the viewport's
     // programs shadow with; once per frame before the views.
     void RenderShadowMap();
+    // A share of the shadow map's primitives, drawn into the map ahead of the frame that shows
+    // it, taking about fBudgetMs; false once the whole map is drawn or none is to be drawn.
+    bool RenderShadowMapPart(float fBudgetMs);
     // The scene light's ambient colours, linear, and intensity into the model.
     void GetLightParameters();
     void RefreshLightParameters() override { GetLightParameters(); }
@@ -435,6 +440,10 @@ public:
     // are on a view or a value, or the last frame is old enough to show the progress).
     bool ContinueInsteadOfFrame();
     bool KeepsLastFrame() const override;
+    // The steps run so far of the work the first frame of a computed tree would do (the new
+    // batches' uploads, the shadow map a share at a time), each in a turn of its own while the
+    // last frame stays on screen.
+    std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
     // The shortest time between the frames that show a compute's progress.
     static constexpr int knBusyFrameIntervalMs = 1000;
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
@@ -586,6 +595,15 @@ public:
     // The part of a frame that advances the compute, with the view's context current.
     // True when there was compute work for it.
     bool RunComputeSlice();
+    // One step of the work ahead of a computed tree's first frame; false when the frame is due.
+    bool RunSettleStep();
+    // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
+    // rest of that frame drawn aside, taking about fBudgetMs; false once the pass is whole or it
+    // cannot be drawn in parts (several views, multisampling, a pick due).
+    bool DrawViewPart(float fBudgetMs);
+    // What the view's parts are drawn from: the camera, the window, the geometry, the shadow map,
+    // the window's settings and the selection.
+    void ViewPartsKey(std::vector<std::uint64_t>& auKey);
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;
@@ -862,6 +880,36 @@ private:
     bool m_bComputeSliceAhead = false;
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
+    // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, 3 the
+    // view's main pass, then done, the frame due.
+    static constexpr int knSettleView = 3;
+    static constexpr int knSettleDone = 4;
+    int m_nSettleStage = 0;
+    std::uint32_t m_uSettleSteps = 0;
+    std::uint32_t m_uSettleFirstStep = 0;
+    // A frame of the computed tree has been drawn since the window opened it.
+    bool m_bDrawnSettled = false;
+    // The shadow map's primitives drawn so far, what they are drawn from, and how many a
+    // millisecond the driver drew last.
+    std::uint64_t m_uShadowPartsDone = 0;
+    std::vector<std::uint64_t> m_auShadowPartsKey;
+    float m_fShadowPrimitivesPerMs = 0.0f;
+    std::uint64_t m_uShadowLastPart = 0;
+    // The map was drawn in parts for m_auShadowMapKey: the next frame shows it as it is.
+    bool m_bShadowMapSettled = false;
+    // The tree's main pass drawn in parts: the target, the frame drawn aside meanwhile, the
+    // primitives done, what they were drawn from, and how many a millisecond the driver drew.
+    CFrameTarget m_viewPartsTarget;
+    CFrameTarget m_viewPartsAside;
+    CModelRenderer::SMainPassParts m_viewParts;
+    std::uint64_t m_uViewPartsDone = 0;
+    std::vector<std::uint64_t> m_auViewPartsKey;
+    float m_fViewPrimitivesPerMs = 0.0f;
+    std::uint64_t m_uViewLastPart = 0;
+    // The parts are whole for m_auViewPartsKey: the next frame shows them.
+    bool m_bViewPartsReady = false;
+    // A frame drawn aside for a part: it has none of a shown frame's after-effects.
+    bool m_bDrawingPart = false;
     COverlayPainter m_painter;
     COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
     COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;

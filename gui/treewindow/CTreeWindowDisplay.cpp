@@ -416,6 +416,8 @@ void CTreeWindow::LoadResources()
 void CTreeWindow::ReleaseGL()
 {
     m_shadowBuffer.Release();
+    m_viewPartsTarget.Release();
+    m_viewPartsAside.Release();
     m_display.ReleaseDisplayList();
 }
 

@@ -1,19 +1,26 @@
 #include "gui/treewindow/CTreeWindow.h"
 
+#include "assets/CAssets.h"
 #include "framework/SAxisAngle.h"
 #include "framework/SBox.h"
+#include "framework/SCameraView.h"
 #include "framework/SMatrix3x3.h"
+#include "framework/ZelDisplaySystem.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CRayOcclusionDepthRenderer.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/IAmbientOcclusion.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CGLContextKeeper.h"
+#include "render/CModelRenderer.h"
 #include "render/CNodeManipulator.h"
+#include "render/CTreeBufferGL.h"
 #include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "scene/helpers/CAnchor.h"
@@ -25,6 +32,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -190,6 +198,7 @@ void CTreeWindow::ApplyTransparencyMode(int nMode)
 
 void CTreeWindow::Draw()
 {
+
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->IsExporting())
     {
@@ -232,9 +241,10 @@ void CTreeWindow::Draw()
     // The application may have run this frame's slice already, or have put it off to the turn
     // after the frame.
     const bool bSliceElsewhere = m_bComputeSliceAhead;
-    if (!m_bComputeSliceAhead)
+    if (!m_bComputeSliceAhead && !m_bDrawingPart)
         RunComputeSlice();
-    m_bComputeSliceAhead = false;
+    if (!m_bDrawingPart)
+        m_bComputeSliceAhead = false;
     // The ground is laid under the tree once it has computed, also when the file kept its own
     // views (without it the ground and its shadow are not drawn); a tree whose file kept no views
     // is framed then too.
@@ -277,12 +287,39 @@ void CTreeWindow::Draw()
     if (bShadersReloaded)
         m_bShadowRebuild = true;
 
+    // A frame after parts drawn for what it shows copies them in place of the tree's main pass.
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    bool bShowParts = false;
+    if (m_bViewPartsReady && !m_bDrawingPart && pRenderer != nullptr)
+    {
+        std::vector<std::uint64_t> auKey;
+        ViewPartsKey(auKey);
+        bShowParts = auKey == m_auViewPartsKey && m_viewPartsTarget.GetFramebuffer() == m_viewParts.m_uiTarget;
+        m_bViewPartsReady = false;
+        if (bShowParts)
+        {
+            m_viewParts.m_bShow = true;
+            m_viewParts.m_nPasses = 0;
+            pRenderer->SetMainPassParts(&m_viewParts);
+        }
+    }
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     m_display.Draw();
+    if (bShowParts)
+    {
+        pRenderer->SetMainPassParts(nullptr);
+        m_viewParts.m_bShow = false;
+    }
     // Other drawings of the process (previews, other windows) must not read this window's map.
     g_ShaderConstants[SShaderConstants::knShadowValues + 2] = 0.0f;
     if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
         pContext->functions()->glDepthFunc(GL_LEQUAL);
+    if (m_bDrawingPart)
+    {
+        for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+            m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
+        return;
+    }
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
     PlacePendingStroke();
 
@@ -296,6 +333,9 @@ void CTreeWindow::Draw()
     for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
         m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
     m_nLastFrameEnd = ZelMonotonicNanoseconds();
+    // A frame drawn whole ends the work done ahead of it.
+    m_nSettleStage = 0;
+    m_bDrawnSettled = m_bDrawnSettled || (!IsBusy() && model.IsComputeFinished());
     // Asked for after the frame, so that the loop turns before the compute goes on.
     if (bSliceElsewhere && IsBusy())
         RequestRedraw();
@@ -362,11 +402,182 @@ bool CTreeWindow::IsWatchingEverySlice() const
            m_pFrame == nullptr || !m_pFrame->GetDisplayWidget()->isValid();
 }
 
+bool CTreeWindow::RunSettleStep()
+{
+    // About a turn's worth of work a step; a tree whose map never stays the same between parts is
+    // drawn in one frame after a while.
+    constexpr float kfStepMs = 35.0f;
+    constexpr std::uint32_t knMostSteps = 40;
+    // Maps still streaming in change what the tree looks like and casts: the frame draws it whole.
+    CTreeModel& model = GetModel();
+    if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps ||
+        (model.GetAssets() != nullptr && model.GetAssets()->IsStreamingTextures()))
+        return false;
+    ++m_uSettleSteps;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    const auto ElapsedMs = [nStart] { return float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6); };
+    if (m_nSettleStage == 1)
+    {
+        // The new batches go to the driver a few at a time; the last frame stays on screen, drawn
+        // from the copies it had.
+        bool bAll = true;
+        const int nRow = std::max(model.GetPreviewLod(), 0);
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+        {
+            if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
+                continue;
+            pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool, std::int32_t, std::int32_t) {
+                if (pBuffer == nullptr || !bAll)
+                    return;
+                if (ElapsedMs() >= kfStepMs)
+                    bAll = false;
+                else
+                    CTreeBufferGL::FinishVBOs(*pBuffer);
+            });
+        }
+        if (!bAll)
+            return true;
+        m_nSettleStage = 2;
+        m_uShadowPartsDone = 0;
+        if (ElapsedMs() >= kfStepMs * 0.5f)
+            return true;
+    }
+    if (m_nSettleStage == 2)
+    {
+        // The light's parts cost more than their first share promises (the leaves' cut-outs fill
+        // most of the map): they are given less.
+        if (RenderShadowMapPart(kfStepMs * 0.7f - ElapsedMs()))
+            return true;
+        m_nSettleStage = knSettleView;
+        m_uViewPartsDone = 0;
+        m_bViewPartsReady = false;
+        // The view's first part in a turn of its own.
+        return true;
+    }
+    return DrawViewPart(kfStepMs - ElapsedMs());
+}
+
+void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey)
+{
+    auKey.clear();
+    const auto AddFloats = [&auKey](const float* pfValues, int nCount) {
+        for (int i = 0; i < nCount; ++i)
+        {
+            std::uint32_t uBits = 0;
+            std::memcpy(&uBits, pfValues + i, sizeof(uBits));
+            auKey.push_back(uBits);
+        }
+    };
+    if (const SCameraView* pView = m_display.GetActiveView())
+    {
+        AddFloats(pView->m_matView.m_afData, 16);
+        AddFloats(pView->m_matProjection.m_afData, 16);
+    }
+    int nWidth = 0;
+    int nHeight = 0;
+    m_display.GetWindowSize(nWidth, nHeight);
+    auKey.push_back(std::uint64_t(std::uint32_t(nWidth)) << 32 | std::uint32_t(nHeight));
+    CTreeModel& model = GetModel();
+    if (const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer()))
+        auKey.push_back(pRenderer->GeometryState());
+    auKey.push_back(model.GetDrawFlags());
+    auKey.insert(auKey.end(), m_auShadowMapKey.begin(), m_auShadowMapKey.end());
+    for (ZelProperty* pSetting : m_apSettings)
+        auKey.push_back(pSetting != nullptr ? std::uint64_t(pSetting->GetRawValue()) : 0);
+    for (const CGenerator* pGenerator : model.GetComputeOrder())
+        auKey.push_back(pGenerator != nullptr && pGenerator->IsSelected() ? 1 : 0);
+}
+
+bool CTreeWindow::DrawViewPart(float fBudgetMs)
+{
+    CTreeModel& model = GetModel();
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+    const int nWidth = pWidget->GetDrawingWidth();
+    const int nHeight = pWidget->GetDrawingHeight();
+    // One view, a plain framebuffer and no pick due: else the frame draws the pass whole.
+    if (pRenderer == nullptr || m_display.GetLayout() != C3dDisplaySystem::LO_SINGLE ||
+        pWidget->format().samples() > 1 || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE ||
+        m_bShadowRebuild || model.AreShadersDirty() || !m_viewPartsTarget.Build(nWidth, nHeight) ||
+        !m_viewPartsAside.Build(nWidth, nHeight))
+        return false;
+    std::vector<std::uint64_t> auKey;
+    ViewPartsKey(auKey);
+    // Anything the view is drawn from changed between parts: they are begun again.
+    if (m_uViewPartsDone == 0 || auKey != m_auViewPartsKey)
+    {
+        m_uViewPartsDone = 0;
+        m_auViewPartsKey = auKey;
+    }
+    constexpr float kfFirstPrimitives = 40000.0f;
+    const float fPrimitives = m_fViewPrimitivesPerMs > 0.0f ? m_fViewPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
+    m_viewParts = CModelRenderer::SMainPassParts();
+    m_viewParts.m_uiTarget = m_viewPartsTarget.GetFramebuffer();
+    m_viewParts.m_bFirst = m_uViewPartsDone == 0;
+    m_viewParts.m_uFirst = m_uViewPartsDone;
+    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
+    const std::uint64_t uLast = std::max<std::uint64_t>(m_uViewLastPart, std::uint64_t(kfFirstPrimitives));
+    m_viewParts.m_uEnd = m_uViewPartsDone + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
+    m_uViewLastPart = m_viewParts.m_uEnd - m_uViewPartsDone;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    // The frame as the widget draws it, into the aside target: the pass's share goes to its own.
+    QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_viewPartsAside.GetFramebuffer());
+    SetViewport(0, 0, nWidth, nHeight, nWidth, nHeight);
+    SetSubViewport(0, 0, nWidth, nHeight);
+    pRenderer->SetMainPassParts(&m_viewParts);
+    m_bDrawingPart = true;
+    Draw();
+    m_bDrawingPart = false;
+    pRenderer->SetMainPassParts(nullptr);
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, pWidget->defaultFramebufferObject());
+    // The part's cost is known only once the driver's threads have drawn it.
+    pGL->glFinish();
+    if (m_viewParts.m_nPasses != 1)
+    {
+        m_uViewPartsDone = 0;
+        return false;
+    }
+    const std::uint64_t uTotal = m_viewParts.m_uPrimitives;
+    const std::uint64_t uDrawn =
+        std::min(m_viewParts.m_uEnd, uTotal) - std::min(m_viewParts.m_uFirst, uTotal);
+    const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    if (uDrawn >= 10000 && fMs > 1.0f)
+        m_fViewPrimitivesPerMs = float(double(uDrawn) / double(fMs));
+    m_uViewPartsDone = m_viewParts.m_uEnd;
+    if (m_uViewPartsDone < uTotal)
+        return true;
+    m_uViewPartsDone = 0;
+    m_bViewPartsReady = true;
+    return false;
+}
+
 bool CTreeWindow::ContinueInsteadOfFrame()
 {
     m_bFramePutOff = false;
     if (IsWatchingEverySlice())
+    {
+        m_nSettleStage = 0;
         return false;
+    }
+    if (m_nSettleStage == knSettleDone && !IsBusy())
+    {
+        // The frame in a turn after the last step.
+        m_nSettleStage = 0;
+        return false;
+    }
+    if (m_nSettleStage != 0 && !IsBusy())
+    {
+        CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+        pWidget->makeCurrent();
+        const bool bMore = RunSettleStep();
+        pWidget->doneCurrent();
+        m_nSettleStage = bMore ? m_nSettleStage : knSettleDone;
+        RequestRedraw();
+        m_bFramePutOff = true;
+        return true;
+    }
+    m_nSettleStage = 0;
     // A frame of a big tree costs as much as a slice or more (a few hundred milliseconds on
     // software OpenGL), so a slice and a frame never share a turn of the loop: input and timers
     // are served between them.
@@ -398,9 +609,18 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         m_nBusySince = 0;
         if (!bSliced)
             return false;
-        // The finished tree's frame in the next turn. Paints asked for meanwhile draw it at once:
-        // nothing is put off any more.
+        // The finished tree's frame comes once its uploads, shadow map and view are drawn ahead
+        // in turns of their own; the last frame stays on screen meanwhile. A paint asked for
+        // otherwise (a resize, a grab) draws it whole at once.
         RequestRedraw();
+        // A tree opened is drawn whole the first time: its first frame asks for its maps.
+        if (m_bDrawnSettled && !model.IsWindEnabled() &&
+            (model.GetAssets() == nullptr || !model.GetAssets()->IsStreamingTextures()))
+        {
+            m_nSettleStage = 1;
+            m_uSettleFirstStep = m_uSettleSteps;
+            m_bFramePutOff = true;
+        }
         return true;
     }
     if (m_nBusySince == 0)

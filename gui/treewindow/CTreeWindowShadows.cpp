@@ -4,10 +4,12 @@
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelSysApp.h"
 #include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "render/CModelRenderer.h"
 #include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "render/SShadowView.h"
@@ -15,6 +17,9 @@
 #include "scene/helpers/CEditHelper.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <cstring>
@@ -129,6 +134,34 @@ bool CanReuseShadowMap(CTreeModel& model, const std::vector<ZelDisplayObject*>& 
     });
 }
 
+// The light's camera fitted around the tree; a photo pass moves it over its aperture point, so
+// that the passes' average is a soft shadow.
+SShadowView FitLightView(CTreeModel& model, ZelLight& light)
+{
+    SBox box;
+    model.GetBoundingBox(box);
+    SMatrix4x4 matOrientation;
+    light.GetMatrix(matOrientation);
+    if (g_fPhotoFocusDistance > 0.0f)
+    {
+        matOrientation.RotateAxis(SVector3(1.0f, 0.0f, 0.0f), g_fPhotoSampleOffsetX * g_fPhotoShadowSoftness);
+        matOrientation.RotateAxis(SVector3(0.0f, 1.0f, 0.0f), g_fPhotoSampleOffsetY * g_fPhotoShadowSoftness);
+    }
+    return SShadowView::Fit(box, matOrientation);
+}
+
+// The light's camera fitted around the tree and handed to the model's programs, with the key of
+// what a map seen through it is drawn from.
+SShadowView PrepareLightView(CTreeModel& model, ZelLight& light, const std::vector<ZelDisplayObject*>& apObjects,
+                             const CShadowFramebuffer& buffer, SCameraView& view, std::vector<std::uint64_t>& auKey)
+{
+    const SShadowView shadow = FitLightView(model, light);
+    view = ShadowsLightView(shadow);
+    model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);
+    ShadowMapKey(model, apObjects, shadow, buffer.GetDepthTexture(), buffer.GetSize(), auKey);
+    return shadow;
+}
+
 // The light's map, or a photo preview's smaller one.
 int ShadowMapSize(ZelLight* pLight)
 {
@@ -169,26 +202,18 @@ void CTreeWindow::RenderShadowMap()
         return;
     }
 
-    SBox box;
-    model.GetBoundingBox(box);
-    SMatrix4x4 matOrientation;
-    pLight->GetMatrix(matOrientation);
-    // A photo pass moves the light over its aperture point: the passes' average is a soft shadow.
-    if (g_fPhotoFocusDistance > 0.0f)
-    {
-        matOrientation.RotateAxis(SVector3(1.0f, 0.0f, 0.0f), g_fPhotoSampleOffsetX * g_fPhotoShadowSoftness);
-        matOrientation.RotateAxis(SVector3(0.0f, 1.0f, 0.0f), g_fPhotoSampleOffsetY * g_fPhotoShadowSoftness);
-    }
-    const SShadowView shadow = SShadowView::Fit(box, matOrientation);
-    const SCameraView view = ShadowsLightView(shadow);
-    model.SetShadowMatrices(shadow.m_matProjection, shadow.m_matShadow);
-
     // On a software driver the light's pass costs as much as the view's: while only the camera
-    // moves the map stays as drawn.
+    // moves the map stays as drawn, and a map drawn in parts ahead of this frame is shown as drawn.
     const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
+    SCameraView view;
     std::vector<std::uint64_t> auKey;
-    ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(), auKey);
-    if (!m_auShadowMapKey.empty() && auKey == m_auShadowMapKey && CanReuseShadowMap(model, apObjects))
+    const SShadowView shadow = PrepareLightView(model, *pLight, apObjects, m_shadowBuffer, view, auKey);
+    const bool bSettled = m_bShadowMapSettled;
+    // A frame drawn aside for the view's parts leaves the map to the frame that shows them.
+    if (!m_bDrawingPart)
+        m_bShadowMapSettled = false;
+    if (!m_auShadowMapKey.empty() && auKey == m_auShadowMapKey &&
+        ((bSettled && !model.IsImageRender()) || CanReuseShadowMap(model, apObjects)))
     {
         m_shadowBuffer.BindForReading(knShadowUnit);
         model.SetShadowTexture(m_shadowBuffer.GetDepthTexture());
@@ -206,6 +231,72 @@ void CTreeWindow::RenderShadowMap()
     }
     model.SetShadowTexture(m_shadowBuffer.GetDepthTexture());
     model.SetShadowPass(false);
+}
+
+bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
+{
+    CTreeModel& model = GetModel();
+    ZelLight* pLight = model.GetLight();
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    // The frame builds a framebuffer it must rebuild, and draws a photo's map itself.
+    if ((model.GetDrawFlags() & kuShadowsDrawFlag) == 0 || !m_shadowBuffer.IsAvailable() || pLight == nullptr ||
+        pRenderer == nullptr || m_bShadowRebuild || m_shadowBuffer.GetSize() != ShadowMapSize(pLight) ||
+        model.IsImageRender())
+        return false;
+    const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
+    SCameraView view;
+    std::vector<std::uint64_t> auKey;
+    const SShadowView shadow = PrepareLightView(model, *pLight, apObjects, m_shadowBuffer, view, auKey);
+    // Anything the map is drawn from changed between parts: it is begun again.
+    if (m_uShadowPartsDone == 0 || auKey != m_auShadowPartsKey)
+    {
+        m_uShadowPartsDone = 0;
+        m_auShadowPartsKey = auKey;
+    }
+    // The map is being overwritten: no frame may show it as it was.
+    m_auShadowMapKey.clear();
+    m_bShadowMapSettled = false;
+    constexpr float kfFirstPrimitives = 40000.0f;
+    const float fPrimitives = m_fShadowPrimitivesPerMs > 0.0f ? m_fShadowPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
+    const std::uint64_t uFirst = m_uShadowPartsDone;
+    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
+    const std::uint64_t uLast = std::max<std::uint64_t>(m_uShadowLastPart, std::uint64_t(kfFirstPrimitives));
+    const std::uint64_t uEnd = uFirst + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
+    m_uShadowLastPart = uEnd - uFirst;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    // Depth is kept nearest whatever the order: parts drawn one after another give the map that
+    // one pass draws. Other scene objects are drawn again with every part, to the same depth.
+    pRenderer->SetDepthRange(uFirst, uEnd);
+    model.SetShadowPass(true);
+    if (m_shadowBuffer.BeginDepthPass(view, uFirst == 0))
+    {
+        m_display.DrawDepthPass(view);
+        m_shadowBuffer.EndDepthPass(knShadowUnit);
+    }
+    model.SetShadowPass(false);
+    pRenderer->SetDepthRange(0, 0);
+    // The part's cost is known only once the driver's threads have drawn it.
+    if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
+        pContext->functions()->glFinish();
+    const std::uint64_t uTotal = pRenderer->GetDepthPrimitiveCount();
+    const std::uint64_t uDrawn = std::min(uEnd, uTotal) - std::min(uFirst, uTotal);
+    const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    if (uDrawn >= 10000 && fMs > 1.0f)
+        m_fShadowPrimitivesPerMs = float(double(uDrawn) / double(fMs));
+    m_uShadowPartsDone = uEnd;
+    if (uEnd < uTotal)
+        return true;
+    // A pass may refresh batches: the parts before it drew another tree, and the map is begun again.
+    ShadowMapKey(model, apObjects, shadow, m_shadowBuffer.GetDepthTexture(), m_shadowBuffer.GetSize(), m_auShadowMapKey);
+    m_uShadowPartsDone = 0;
+    m_auShadowPartsKey.clear();
+    if (m_auShadowMapKey != auKey)
+    {
+        m_auShadowMapKey.clear();
+        return true;
+    }
+    m_bShadowMapSettled = true;
+    return false;
 }
 
 void CTreeWindow::GetLightParameters()

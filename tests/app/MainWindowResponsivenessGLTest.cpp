@@ -12,12 +12,16 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -56,6 +60,64 @@ protected:
 private:
     QTimer m_turn;
 };
+
+// The largest sample opened in the running window, its occlusion stopped, the settled tree drawn.
+void OpenSettledOak(MainWindow& window)
+{
+    window.resize(1280, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    // The opened tree's occlusion starts on its own after its first compute; it is stopped.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isValid() && tree.IsOcclusionRunning(); }, 120000));
+    tree.CancelOcclusion();
+    ASSERT_TRUE(WaitTreeSettled(tree, 60000));
+    const std::int64_t nSettled = tree.GetLastFrameEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nSettled; }, 60000));
+}
+
+// The trunk made longer as the property bar hands an edit on; returns once the recomputed tree
+// is drawn.
+void EditTrunkUntilDrawn(MainWindow& window)
+{
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    const STrunkLength trunk = FindTrunkLength(model);
+    CSplineProperty* pLength = trunk.m_pLength;
+    ASSERT_NE(pLength, nullptr);
+    const std::uint32_t uComputes = model.GetComputeCount();
+    pLength->SetValue(pLength->GetBaseValue() * 1.1f);
+    trunk.m_pTrunk->Refresh();
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
+                                             !model.NeedsCompute() && !model.IsComputePending(); },
+                                120000));
+    const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
+}
+
+// The trunk edited, and what happened until the recomputed tree is drawn: note() adds its
+// letters after each of the application's draw turns (where the slices run) and before each T,
+// a turn of the loop. Repeated turns say nothing: strOrder has them once.
+void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<void()>& note, std::string& strOrder)
+{
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        note();
+        strEvents += 'T';
+    });
+    QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
+    turn.start(0);
+    ASSERT_NO_FATAL_FAILURE(EditTrunkUntilDrawn(window));
+    turn.stop();
+    note();
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+}
 } // namespace
 
 // The largest sample in the running window: while its occlusion renders, the event loop turns
@@ -134,20 +196,8 @@ TEST(MainWindowResponsiveness, SlicesAndFramesOfARecomputeTakeTurnsOfTheirOwn)
     GLWidgetTestApp();
     ClearTestSettings();
     MainWindow window;
-    window.resize(1280, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
-    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
-    CTreeWindow& tree = pSubWindow->GetTreeWindow();
-    CTreeModel& model = tree.GetModel();
-    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-    // The opened tree's occlusion starts on its own after its first compute; it is stopped.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isValid() && tree.IsOcclusionRunning(); }, 120000));
-    tree.CancelOcclusion();
-    ASSERT_TRUE(WaitTreeSettled(tree, 60000));
-    const std::int64_t nSettled = tree.GetLastFrameEnd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nSettled; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
 
     // What happened, in order: T a turn of the loop, S a slice of the compute outside a frame, F a
     // frame of the tree.
@@ -167,38 +217,71 @@ TEST(MainWindowResponsiveness, SlicesAndFramesOfARecomputeTakeTurnsOfTheirOwn)
             strEvents += 'S';
         fSliceMs = tree.GetComputeSliceMs();
     };
-    QTimer turn;
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        note();
-        strEvents += 'T';
-    });
-    // After each of the application's draw turns, where the slices run.
-    QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
-    turn.start(0);
-
-    const STrunkLength trunk = FindTrunkLength(model);
-    CSplineProperty* pLength = trunk.m_pLength;
-    ASSERT_NE(pLength, nullptr);
-    const std::uint32_t uComputes = model.GetComputeCount();
-    pLength->SetValue(pLength->GetBaseValue() * 1.1f);
-    trunk.m_pTrunk->Refresh();
-    window.RequestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
-                                             !model.NeedsCompute() && !model.IsComputePending(); },
-                                120000));
-    const std::int64_t nComputed = ZelMonotonicNanoseconds();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
-    turn.stop();
-    note();
-
-    // Repeated turns say nothing.
     std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    ASSERT_NO_FATAL_FAILURE(RecordEdit(window, strEvents, note, strOrder));
     EXPECT_NE(strOrder.find('S'), std::string::npos) << strOrder;
     EXPECT_EQ(strOrder.find("SF"), std::string::npos) << strOrder;
     EXPECT_EQ(strOrder.find("FS"), std::string::npos) << strOrder;
     // The frame after the compute.
     EXPECT_GT(strOrder.rfind('F'), strOrder.rfind('S')) << strOrder;
+}
+
+// An edit of the largest sample in the running window: the work of the first frame of the
+// computed tree (the new batches' uploads, the light's shadow map and the view's main pass a
+// share at a time) comes in
+// turns of the event loop of its own, none with a frame, while the last frame stays on screen;
+// the frame that follows shows the picture a frame drawn in one go shows.
+TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+
+    // T a turn of the loop, S a slice of the compute, W a step of the frame's work, F a frame.
+    std::string strEvents;
+    float fSliceMs = tree.GetComputeSliceMs();
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uSteps = tree.GetSettleStepCount();
+    const auto note = [&] {
+        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+            strEvents += 'W';
+        if (tree.GetComputeSliceMs() != fSliceMs)
+            strEvents += 'S';
+        fSliceMs = tree.GetComputeSliceMs();
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    std::string strOrder;
+    ASSERT_NO_FATAL_FAILURE(RecordEdit(window, strEvents, note, strOrder));
+    // After the last slice: the work in several steps, each in a turn of its own, then the frame.
+    const std::string strAfter = strOrder.substr(strOrder.rfind('S') + 1);
+    EXPECT_GE(std::count(strAfter.begin(), strAfter.end(), 'W'), 3) << strOrder;
+    EXPECT_EQ(strAfter.find("WW"), std::string::npos) << strOrder;
+    EXPECT_EQ(strAfter.find("WF"), std::string::npos) << strOrder;
+    EXPECT_EQ(strAfter.find("FW"), std::string::npos) << strOrder;
+    EXPECT_GT(strAfter.rfind('F'), strAfter.rfind('W')) << strOrder;
+
+    // The settled frame as the screen shows it, against a frame of the same tree drawn in one go.
+    QCoreApplication::processEvents();
+    const QRect rectView(pView->mapTo(&window, QPoint(0, 0)), pView->size());
+    const QImage imageShown = window.screen()->grabWindow(window.winId()).toImage().copy(rectView).convertToFormat(
+        QImage::Format_RGB32);
+    const QImage imageWhole = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(imageShown.size(), imageWhole.size());
+    // The status line at the bottom tells how long the frames took; every row above it is compared.
+    const COverlayPainter::SRect& panel = tree.GetStatusPanelRect();
+    const int nRows = imageShown.height() - (panel[3] >= panel[1] ? int(std::ceil(panel[3])) + 2 : 0);
+    ASSERT_GT(nRows, imageShown.height() * 9 / 10);
+    int nDiffering = 0;
+    for (int y = 0; y < nRows; ++y)
+        for (int x = 0; x < imageShown.width(); ++x)
+            nDiffering += imageShown.pixel(x, y) != imageWhole.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(nDiffering, 0);
 }
