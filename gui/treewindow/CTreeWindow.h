@@ -906,6 +906,8 @@ private:
     std::vector<std::uint64_t> m_auViewPartsKey;
     float m_fViewPrimitivesPerMs = 0.0f;
     std::uint64_t m_uViewLastPart = 0;
+    // The drawing time of the parts of the view shown next, which its status line counts.
+    float m_fViewPartsMs = 0.0f;
     // The parts are whole for m_auViewPartsKey: the next frame shows them.
     bool m_bViewPartsReady = false;
     // A frame drawn aside for a part: it has none of a shown frame's after-effects.

@@ -321,6 +321,9 @@ void CTreeWindow::Draw()
         return;
     }
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
+    // A view drawn in parts ahead took their time too, not only this frame's copy of them.
+    if (bShowParts)
+        m_fLastDrawMs += m_fViewPartsMs;
     PlacePendingStroke();
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
@@ -508,6 +511,7 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     {
         m_uViewPartsDone = 0;
         m_auViewPartsKey = auKey;
+        m_fViewPartsMs = 0.0f;
     }
     constexpr float kfFirstPrimitives = 40000.0f;
     const float fPrimitives = m_fViewPrimitivesPerMs > 0.0f ? m_fViewPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
@@ -542,6 +546,7 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     const std::uint64_t uDrawn =
         std::min(m_viewParts.m_uEnd, uTotal) - std::min(m_viewParts.m_uFirst, uTotal);
     const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    m_fViewPartsMs += fMs;
     if (uDrawn >= 10000 && fMs > 1.0f)
         m_fViewPrimitivesPerMs = float(double(uDrawn) / double(fMs));
     m_uViewPartsDone = m_viewParts.m_uEnd;

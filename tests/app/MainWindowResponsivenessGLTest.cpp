@@ -270,6 +270,9 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
 
     // The settled frame as the screen shows it, against a frame of the same tree drawn in one go.
     QCoreApplication::processEvents();
+    // The status line's draw time counts the parts drawn ahead, not only the frame that showed them:
+    // about what the same frame costs drawn in one go, far more than its copy of the parts.
+    const float fShownDrawMs = tree.GetLastDrawMs();
     const QRect rectView(pView->mapTo(&window, QPoint(0, 0)), pView->size());
     const QImage imageShown = window.screen()->grabWindow(window.winId()).toImage().copy(rectView).convertToFormat(
         QImage::Format_RGB32);
@@ -284,4 +287,5 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
         for (int x = 0; x < imageShown.width(); ++x)
             nDiffering += imageShown.pixel(x, y) != imageWhole.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(nDiffering, 0);
+    EXPECT_GT(fShownDrawMs, tree.GetLastDrawMs() / 4.0f);
 }
