@@ -4,9 +4,8 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
-#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
-#include "tests/support/WidgetTestApp.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,19 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // On X11 a line edit reads Ctrl+E as the end of its line (an Emacs key); in a number field of the
 // property bar the window's Export comes first, as undo and redo do, and the field's own editing
 // keys stay its own.
 TEST(MainWindowKeys, WindowKeysInAPropertyFieldReachTheWindowUnderX11)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    MainWindow window;
-    window.resize(1280, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Fern.avp")));
-    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    std::unique_ptr<MainWindow> pWindow;
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "VFX/Fern.avp", QSize(1280, 900));
+    ASSERT_NE(pSubWindow, nullptr);
+    MainWindow& window = *pWindow;
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
     ASSERT_TRUE(WaitTreeSettled(tree));
     ASSERT_FALSE(tree.GetModel().GetGenerators().empty());
     tree.GetModel().GetGenerators().back()->SetSelected(true);
