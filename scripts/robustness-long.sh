@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The long run of the damaged-input tests: every reader gets a million damaged inputs (or the count
 # given as the first argument) under the address and undefined-behaviour sanitizers, each input
-# limited to ARBORVANE_MUTATION_SECONDS (120 unless set). Each reader's inputs are split into
-# ARBORVANE_MUTATION_SHARDS ranges (as many as jobs unless set), and the ranges of all readers run
-# side by side, one per core or ARBORVANE_MUTATION_JOBS at a time; ARBORVANE_MUTATION_READER runs
-# one reader alone. Prints, per reader, the inputs tried, refused and loaded, the time the run took,
-# and any failure with the command that repeats it.
+# limited to ARBORVANE_MUTATION_SECONDS (120 unless set); ARBORVANE_MUTATION_FROM names the first
+# input (0 unless set), so that a run stopped early can be taken up where it ended. Each reader's
+# inputs are split into ARBORVANE_MUTATION_SHARDS ranges (as many as jobs unless set), and the
+# ranges of all readers run side by side, one per core or ARBORVANE_MUTATION_JOBS at a time;
+# ARBORVANE_MUTATION_READER runs one reader alone. Prints, per reader, the inputs tried, refused
+# and loaded, the time the run took, and any failure with the command that repeats it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 count="${1:-1000000}"
+from="${ARBORVANE_MUTATION_FROM:-0}"
 # Asked before OMP_NUM_THREADS is set below: nproc answers that variable when it is set.
 jobs="${ARBORVANE_MUTATION_JOBS:-$(nproc)}"
 shards="${ARBORVANE_MUTATION_SHARDS:-$jobs}"
@@ -38,10 +40,10 @@ echo "Logs of the ranges in $logs"
 # kept faults of other suites take no inputs: the test command runs them. Every test's first range
 # comes before any test's second, so that a run stopped early has tried every reader alike.
 "$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / && suite ~ /Mutation/ {print suite $1}' |
-    awk -v count="$count" -v shards="$shards" '{
+    awk -v count="$count" -v from="$from" -v shards="$shards" '{
         size = int((count + shards - 1) / shards)
-        for (first = 0; first < count; first += size)
-            print $1, first, (count - first < size ? count - first : size)
+        for (first = from; first < from + count; first += size)
+            print $1, first, (from + count - first < size ? from + count - first : size)
     }' |
     sort -s -n -k 2,2 |
     xargs -P "$jobs" -L 1 sh -c 'log="$1/$3.$4.log"
@@ -53,4 +55,4 @@ grep -h "inputs tried, " "$logs"/*.log | awk -F': ' '{
     } END { for (r in tried) printf "%s: %d inputs tried, %d refused, %d loaded\n", r, tried[r], refused[r], loaded[r] }' |
     sort
 grep -h "$failures" "$logs"/*.log || true
-echo "$((SECONDS - start)) s for $count inputs a reader on $jobs jobs"
+echo "$((SECONDS - start)) s for $count inputs a reader from input $from on $jobs jobs"
