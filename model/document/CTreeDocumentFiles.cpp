@@ -367,7 +367,9 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.UpdateIsolationFlag();
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->DeselectAll();
-    // Revert starts from the file's state.
+    // Revert starts from the file's state; a headless run has nobody to revert, so it keeps none.
+    if (ZelSysApp* pApp = ZelSysApp::Get(); pApp != nullptr && pApp->IsHeadless())
+        return;
     for (CGenerator* pGenerator : m_model.GetGenerators())
         SerializeObjectToMemory(pGenerator);
 }
