@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -284,6 +285,12 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     {
         if (!xml.EnterChild(collection.m_pCollection))
             continue;
+        // A node's seeds depend only on its generator and on its own and its ancestors' placement,
+        // all read by the end of the nodes: they are drawn then, on every thread.
+        CGenerator::UnseededList aUnseeded;
+        const bool bNodes = std::strcmp(collection.m_pCollection, "Nodes") == 0;
+        if (bNodes)
+            m_pUnseededNodes = &aUnseeded;
         if (xml.EnterFirstChild())
         {
             do
@@ -293,6 +300,8 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
             } while (xml.NextSibling());
             xml.ExitChild();
         }
+        m_pUnseededNodes = nullptr;
+        CGenerator::SeedNodes(aUnseeded);
         xml.ExitChild();
     }
     m_mapGuidText.clear();
