@@ -651,11 +651,15 @@ bool CTreeModel::ComputeGenerators(bool& bChanged)
                             continue;
                         if (CGenerator* pParent = pLink->GetSource())
                         {
+                            // The parents place one by one; the new children's seeds are drawn
+                            // together afterwards, on every thread.
+                            CGenerator::UnseededList aUnseeded;
                             for (CNode* pNode : pParent->GetNodes())
                             {
                                 if (pNode)
-                                    pNode->GenerateChildren(m_nPass);
+                                    pNode->GenerateChildren(m_nPass, &aUnseeded);
                             }
+                            CGenerator::SeedNodes(aUnseeded);
                         }
                         break;
                     }

@@ -997,8 +997,8 @@ public:
     ZelProperty* PrepareForEditing(int nKind);
     bool IsActiveInHierarchy(bool bIgnoreGeneratorHidden) const;
     // When the children are due, has the node's generator give it one child per placement of each
-    // generator linked below.
-    void GenerateChildren(int nPass);
+    // generator linked below. With pUnseeded the new children's seeds wait there (CGenerator::SeedNodes).
+    void GenerateChildren(int nPass, std::vector<std::pair<CGenerator*, CNode*>>* pUnseeded = nullptr);
 
     // ---- Edit properties of a selected node ----
     void CreateCommonEditProperties(const std::vector<SPropertyTemplate>& aTemplates);

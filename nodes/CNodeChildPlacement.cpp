@@ -3,7 +3,7 @@
 #include "framework/ZelSysApp.h"
 #include "model/generators/CGenerator.h"
 
-void CNode::GenerateChildren(int nPass)
+void CNode::GenerateChildren(int nPass, std::vector<std::pair<CGenerator*, CNode*>>* pUnseeded)
 {
     if (TestState(NS_REMOVED) || !TestState(NS_CHILDREN_DIRTY))
         return;
@@ -13,5 +13,5 @@ void CNode::GenerateChildren(int nPass)
         return;
     }
     // The generator knows the links below it and makes, seeds and places the children.
-    m_pGenerator->GenerateChildren(this, nPass);
+    m_pGenerator->GenerateChildren(this, nPass, pUnseeded);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CForceObject;
@@ -295,4 +296,6 @@ private:
 
     float m_fFormatVersion = kfFormatVersion;
     std::unique_ptr<GuidObjectMap> m_pGuidObjectMap;
+    // While a file's nodes are read: those whose seeds are drawn together once all are read.
+    std::vector<std::pair<CGenerator*, CNode*>>* m_pUnseededNodes = nullptr;
 };

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -284,6 +285,12 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     {
         if (!xml.EnterChild(collection.m_pCollection))
             continue;
+        // A node's seeds depend only on its generator and on its own and its ancestors' placement,
+        // all read by the end of the nodes: they are drawn then, on every thread.
+        CGenerator::UnseededList aUnseeded;
+        const bool bNodes = std::strcmp(collection.m_pCollection, "Nodes") == 0;
+        if (bNodes)
+            m_pUnseededNodes = &aUnseeded;
         if (xml.EnterFirstChild())
         {
             do
@@ -293,6 +300,8 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
             } while (xml.NextSibling());
             xml.ExitChild();
         }
+        m_pUnseededNodes = nullptr;
+        CGenerator::SeedNodes(aUnseeded);
         xml.ExitChild();
     }
     m_mapGuidText.clear();
@@ -367,7 +376,9 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     m_model.UpdateIsolationFlag();
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->DeselectAll();
-    // Revert starts from the file's state.
+    // Revert starts from the file's state; a headless run has nobody to revert, so it keeps none.
+    if (ZelSysApp* pApp = ZelSysApp::Get(); pApp != nullptr && pApp->IsHeadless())
+        return;
     for (CGenerator* pGenerator : m_model.GetGenerators())
         SerializeObjectToMemory(pGenerator);
 }

@@ -851,7 +851,11 @@ void CTreeDocument::ReadCommonPart(ZelPropertyContainer* pObject, ZelMasterXMLIn
         pDisplay->InvalidateTransform(false);
     if (auto* pNode = dynamic_cast<CNode*>(pObject))
     {
-        if (CGenerator* pGenerator = pNode->GetGenerator())
+        // The root's seeds set its size, which its children inherit as they are read.
+        if (CGenerator* pGenerator = pNode->GetGenerator(); pGenerator != nullptr && m_pUnseededNodes != nullptr &&
+                                                             !pNode->IsTreeRoot())
+            m_pUnseededNodes->emplace_back(pGenerator, pNode);
+        else if (pGenerator != nullptr)
             pGenerator->InitNodeSeeds(pNode, false, true);
     }
     if (pFan != nullptr)

@@ -55,6 +55,9 @@ public:
     using PropertyList = std::vector<ZelProperty*>;
     using PlacementList = std::deque<SChildPlacement>;
     using AssetList = std::vector<std::pair<QString, std::int32_t>>;
+    // Nodes a placement created whose seeds are still to be drawn, each with the generator that
+    // draws them.
+    using UnseededList = std::vector<std::pair<CGenerator*, CNode*>>;
 
     static constexpr int knAlgorithmCount = 10;
 
@@ -358,7 +361,10 @@ public:
                             bool bBatched);
     // Places every generator linked below this one on pParent, a node of this generator, for pass
     // nPass: their placements, their shared slots settled, then one child node per placement.
-    void GenerateChildren(CNode* pParent, int nPass);
+    // With pUnseeded the new nodes are listed there for SeedNodes instead of seeded at once.
+    void GenerateChildren(CNode* pParent, int nPass, UnseededList* pUnseeded = nullptr);
+    // Draws the seeds of listed new nodes, in parallel: each writes only its own node.
+    static void SeedNodes(const UnseededList& aUnseeded);
 
     // ---- Compute ----
     bool PrepareCompute(bool bForce);
@@ -592,7 +598,8 @@ private:
 
     // Child placement: pParent's run of this generator's children matched to the placements by
     // index; missing nodes created, changed ones seeded, all placed, the rest deleted.
-    void PlaceChildren(CNode* pParent, const PlacementList& aPlacements, float fParentSizeScalar);
+    void PlaceChildren(CNode* pParent, const PlacementList& aPlacements, float fParentSizeScalar,
+                       UnseededList* pUnseeded);
 
     // Property creation and parameter loading.
     void CreateRecordProperties();

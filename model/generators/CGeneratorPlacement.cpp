@@ -437,7 +437,7 @@ bool CGenerator::GeneratePlacements(int nSeedOffset, PlacementList& aPlacements,
     return bResult;
 }
 
-void CGenerator::GenerateChildren(CNode* pParent, int nPass)
+void CGenerator::GenerateChildren(CNode* pParent, int nPass, UnseededList* pUnseeded)
 {
     if (pParent == nullptr || m_pModel == nullptr)
         return;
@@ -507,7 +507,7 @@ void CGenerator::GenerateChildren(CNode* pParent, int nPass)
         {
             if (!entry.m_bActive)
                 continue;
-            entry.m_pGenerator->PlaceChildren(pParent, entry.m_aPlacements, fSizeScalar);
+            entry.m_pGenerator->PlaceChildren(pParent, entry.m_aPlacements, fSizeScalar, pUnseeded);
             pParent->m_setGeneratedBy.insert(entry.m_pGenerator);
         }
     }
@@ -516,7 +516,8 @@ void CGenerator::GenerateChildren(CNode* pParent, int nPass)
         pParent->SetState(CNode::NS_CHILDREN_DIRTY, false);
 }
 
-void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements, float fParentSizeScalar)
+void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements, float fParentSizeScalar,
+                               UnseededList* pUnseeded)
 {
     ZelDisplayObject::ChildList& lstChildren = pParent->GetChildList();
     // Taken once: creating a node may run a pending update of this generator.
@@ -611,7 +612,9 @@ void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements,
         pNode->m_nHitIndex = placement.HasFlag(SChildPlacement::kuFlagHitIndex) ? placement.m_nHitIndex : -1;
         pNode->SetState(CNode::NS_SIBLING_EXTENSIONS, placement.HasFlag(SChildPlacement::kuFlagSiblingExtensions));
         // A new or moved node takes new seeds; an unchanged one keeps its own.
-        if (bChanged)
+        if (bChanged && pUnseeded != nullptr)
+            pUnseeded->emplace_back(this, pNode);
+        else if (bChanged)
             InitNodeSeeds(pNode, false, true);
         pNode->Invalidate();
     }
@@ -631,6 +634,16 @@ void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements,
             pNode->DeleteNode(true, true, true);
         }
     }
+}
+
+void CGenerator::SeedNodes(const UnseededList& aUnseeded)
+{
+    // Seeding reads only the generators' properties and the nodes' own placement and ancestors,
+    // all settled by now; a node's seeds end with the invalidation its placement gave it.
+    const int nNodes = int(aUnseeded.size());
+#pragma omp parallel for schedule(static) if (nNodes >= 64)
+    for (int i = 0; i < nNodes; ++i)
+        aUnseeded[size_t(i)].first->InitNodeSeeds(aUnseeded[size_t(i)].second, false, true);
 }
 
 void CGenerator::SetClassicCount(std::uint32_t uiCount)

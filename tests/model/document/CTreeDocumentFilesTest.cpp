@@ -195,6 +195,19 @@ TEST_F(CTreeDocumentFilesTest, NodeEditAndGuidsSurviveTheRoundTrip)
         EXPECT_FALSE(pGenerator->GetSavedState().isEmpty());
 }
 
+TEST_F(CTreeDocumentFilesTest, AHeadlessRunKeepsNoRevertState)
+{
+    // A headless run (an export from the command line) has nobody to revert a generator.
+    const QString strSaved = Path("headless.avp");
+    ASSERT_TRUE(m_document.SaveModel(strSaved, nullptr));
+    m_app.SetHeadless(true);
+    ASSERT_TRUE(LoadInto(strSaved));
+    m_app.SetHeadless(false);
+    ASSERT_FALSE(m_loaded.GetModel().GetGenerators().empty());
+    for (CGenerator* pGenerator : m_loaded.GetModel().GetGenerators())
+        EXPECT_TRUE(pGenerator->GetSavedState().isEmpty());
+}
+
 TEST_F(CTreeDocumentFilesTest, EverythingFromTheEndMarkerOnIsIgnored)
 {
     const QString strSaved = Path("marked.avp");
