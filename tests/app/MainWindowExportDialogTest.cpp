@@ -94,14 +94,19 @@ QString ExportPromptFolder(MainWindow& window)
 {
     QString strFolder;
     bool bPrompted = false;
+    bool bSawPrompt = false;
+    int nWaits = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* pModal = QApplication::activeModalWidget();
         if (auto* pExport = qobject_cast<CCombinedExportDialog*>(pModal))
         {
+            // The queued click may not have been taken yet: the dialog goes once the prompt came, or
+            // when the click plainly opened none.
             if (bPrompted)
             {
-                pExport->reject();
+                if (bSawPrompt || ++nWaits > 100000)
+                    pExport->reject();
                 return;
             }
             ChooseFileType(*pExport, false, QStringLiteral("obj"));
@@ -112,6 +117,7 @@ QString ExportPromptFolder(MainWindow& window)
         else if (auto* pPrompt = qobject_cast<QFileDialog*>(pModal))
         {
             strFolder = pPrompt->directory().absolutePath();
+            bSawPrompt = true;
             QMetaObject::invokeMethod(pPrompt, "reject", Qt::QueuedConnection);
         }
     });
