@@ -444,6 +444,9 @@ public:
     // batches' uploads, the shadow map a share at a time), each in a turn of its own while the
     // last frame stays on screen.
     std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
+    // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
+    // it drew them itself.
+    int GetLastFrameViewParts() const { return m_nLastFrameViewParts; }
     // The shortest time between the frames that show a compute's progress.
     static constexpr int knBusyFrameIntervalMs = 1000;
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
@@ -598,8 +601,8 @@ public:
     // One step of the work ahead of a computed tree's first frame; false when the frame is due.
     bool RunSettleStep();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
-    // rest of that frame drawn aside, taking about fBudgetMs; false once the pass is whole or it
-    // cannot be drawn in parts (several views, multisampling, a pick due).
+    // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
+    // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
     bool DrawViewPart(float fBudgetMs);
     // What the view's parts are drawn from: the camera, the window, the geometry, the shadow map,
     // the window's settings and the selection.
@@ -908,6 +911,10 @@ private:
     std::uint64_t m_uViewLastPart = 0;
     // The drawing time of the parts of the view shown next, which its status line counts.
     float m_fViewPartsMs = 0.0f;
+    // The parts drawn so far, the views' main passes each met, and the parts the last frame showed.
+    int m_nViewPartsDrawn = 0;
+    int m_nViewPartsPasses = 0;
+    int m_nLastFrameViewParts = 0;
     // The parts are whole for m_auViewPartsKey: the next frame shows them.
     bool m_bViewPartsReady = false;
     // A frame drawn aside for a part: it has none of a shown frame's after-effects.

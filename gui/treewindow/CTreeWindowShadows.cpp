@@ -281,7 +281,8 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     const std::uint64_t uTotal = pRenderer->GetDepthPrimitiveCount();
     const std::uint64_t uDrawn = std::min(uEnd, uTotal) - std::min(uFirst, uTotal);
     const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-    if (uDrawn >= 10000 && fMs > 1.0f)
+    // Only a whole share tells the cost: the map's tail is mostly the scene drawn with every part.
+    if (uDrawn == uEnd - uFirst && fMs > 1.0f)
         m_fShadowPrimitivesPerMs = float(double(uDrawn) / double(fMs));
     m_uShadowPartsDone = uEnd;
     if (uEnd < uTotal)
