@@ -12,6 +12,7 @@
 #include "render/C3dDisplaySystem.h"
 #include "render/COverlayPainter.h"
 #include "render/CFrameTarget.h"
+#include "render/CPartShares.h"
 #include "render/CModelRenderer.h"
 #include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
@@ -892,23 +893,20 @@ private:
     std::uint32_t m_uSettleFirstStep = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;
-    // The shadow map's primitives drawn so far, what they are drawn from, and how many a
-    // millisecond the driver drew last.
+    // The shadow map's primitives drawn so far, what they are drawn from, and the shares' costs.
     std::uint64_t m_uShadowPartsDone = 0;
     std::vector<std::uint64_t> m_auShadowPartsKey;
-    float m_fShadowPrimitivesPerMs = 0.0f;
-    std::uint64_t m_uShadowLastPart = 0;
+    CPartShares m_shadowShares;
     // The map was drawn in parts for m_auShadowMapKey: the next frame shows it as it is.
     bool m_bShadowMapSettled = false;
     // The tree's main pass drawn in parts: the target, the frame drawn aside meanwhile, the
-    // primitives done, what they were drawn from, and how many a millisecond the driver drew.
+    // primitives done, what they were drawn from, and the shares' costs.
     CFrameTarget m_viewPartsTarget;
     CFrameTarget m_viewPartsAside;
     CModelRenderer::SMainPassParts m_viewParts;
     std::uint64_t m_uViewPartsDone = 0;
     std::vector<std::uint64_t> m_auViewPartsKey;
-    float m_fViewPrimitivesPerMs = 0.0f;
-    std::uint64_t m_uViewLastPart = 0;
+    CPartShares m_viewShares;
     // The drawing time of the parts of the view shown next, which its status line counts.
     float m_fViewPartsMs = 0.0f;
     // The parts drawn so far, the views' main passes each met, and the parts the last frame showed.

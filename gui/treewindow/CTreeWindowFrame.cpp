@@ -450,9 +450,7 @@ bool CTreeWindow::RunSettleStep()
     }
     if (m_nSettleStage == 2)
     {
-        // The light's parts cost more than their first share promises (the leaves' cut-outs fill
-        // most of the map): they are given less.
-        if (RenderShadowMapPart(kfStepMs * 0.7f - ElapsedMs()))
+        if (RenderShadowMapPart(kfStepMs - ElapsedMs()))
             return true;
         m_nSettleStage = knSettleView;
         m_uViewPartsDone = 0;
@@ -525,16 +523,11 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
         m_fViewPartsMs = 0.0f;
         m_nViewPartsDrawn = 0;
     }
-    constexpr float kfFirstPrimitives = 40000.0f;
-    const float fPrimitives = m_fViewPrimitivesPerMs > 0.0f ? m_fViewPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
     m_viewParts = CModelRenderer::SMainPassParts();
     m_viewParts.m_uiTarget = m_viewPartsTarget.GetFramebuffer();
     m_viewParts.m_bFirst = m_uViewPartsDone == 0;
     m_viewParts.m_uFirst = m_uViewPartsDone;
-    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
-    const std::uint64_t uLast = std::max<std::uint64_t>(m_uViewLastPart, std::uint64_t(kfFirstPrimitives));
-    m_viewParts.m_uEnd = m_uViewPartsDone + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
-    m_uViewLastPart = m_viewParts.m_uEnd - m_uViewPartsDone;
+    m_viewParts.m_uEnd = m_viewShares.NextEnd(m_uViewPartsDone, fBudgetMs);
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // The frame as the widget draws it, into the aside target: the pass's share goes to its own.
     QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
@@ -558,13 +551,9 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     m_nViewPartsPasses = m_viewParts.m_nPasses;
     ++m_nViewPartsDrawn;
     const std::uint64_t uTotal = m_viewParts.m_uPrimitives;
-    const std::uint64_t uDrawn =
-        std::min(m_viewParts.m_uEnd, uTotal) - std::min(m_viewParts.m_uFirst, uTotal);
     const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
     m_fViewPartsMs += fMs;
-    // Only a whole share tells the cost: the pass's tail is mostly the frame around it.
-    if (uDrawn == m_uViewLastPart && fMs > 1.0f)
-        m_fViewPrimitivesPerMs = float(double(uDrawn) / double(fMs));
+    m_viewShares.Record(m_viewParts.m_uFirst, m_viewParts.m_uEnd, uTotal, fMs);
     m_uViewPartsDone = m_viewParts.m_uEnd;
     if (m_uViewPartsDone < uTotal)
         return true;
