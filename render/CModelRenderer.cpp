@@ -722,7 +722,8 @@ void CModelRenderer::DrawModelGeometryPart(const SCameraView& view, SMainPassPar
                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
     };
     m_bMainWindow = true;
-    m_uMainMet = 0;
+    // The views before this one drew the run's start.
+    m_uMainMet = parts.m_uPrimitives;
     const std::uint64_t uFirst = parts.m_uFirst;
     const std::uint64_t uEnd = parts.m_uEnd;
     if (parts.m_bShow)

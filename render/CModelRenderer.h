@@ -147,9 +147,11 @@ public:
     std::uint64_t GetDepthPrimitiveCount() const { return m_uDepthMet; }
 
     // The tree's main pass drawn over several turns into a framebuffer of its own, for a frame
-    // that shows it once it is whole. A part draws the primitives [m_uFirst, m_uEnd) of the pass
-    // into the target, the first part after copying in what the frame drew before the pass; a
-    // frame that shows the parts copies the target in place of the pass.
+    // that shows it once it is whole. The passes of a frame's views count their primitives as one
+    // run, each view in its own viewport of the target. A part draws the primitives
+    // [m_uFirst, m_uEnd) of that run into the target, the first part after copying in what the
+    // frame drew before each pass; a frame that shows the parts copies the target in place of
+    // each pass.
     struct SMainPassParts
     {
         std::uint32_t m_uiTarget = 0;
@@ -157,7 +159,7 @@ public:
         bool m_bFirst = false;
         std::uint64_t m_uFirst = 0;
         std::uint64_t m_uEnd = 0;
-        // Filled in by the frame: the main passes it met and the primitives of the pass.
+        // Filled in by the frame, from 0: the main passes it met and their primitives so far.
         int m_nPasses = 0;
         std::uint64_t m_uPrimitives = 0;
     };

@@ -73,10 +73,14 @@ bool IsComputing(const CTreeModel& model)
 
 struct SOakWindow
 {
-    SOakWindow()
+    // nLayout as the window's Layout menu numbers them; nSamples the viewports' multisampling.
+    explicit SOakWindow(int nLayout = 0, int nSamples = 0)
     {
         MakeApplication();
         m_pWindow = std::make_unique<MainWindow>();
+        CAppPreferences preferences = m_pWindow->GetPreferences();
+        preferences.m_nViewportSamples = nSamples;
+        m_pWindow->SetPreferences(preferences);
         m_pWindow->resize(1280, 900);
         m_pWindow->show();
         if (!QTest::qWaitForWindowExposed(m_pWindow.get()))
@@ -89,6 +93,7 @@ struct SOakWindow
         if (!QTest::qWaitFor([&] { return model.IsComputeFinished() && !IsComputing(model); }, 1200000))
             return;
         tree.CancelOcclusion();
+        tree.SetViewLayout(nLayout);
         // The view's first frame, which uploads the tree, is no part of the measure, nor are the
         // plain frames a new view paints before it.
         for (int nFrame = 0; nFrame < 6; ++nFrame)
@@ -102,12 +107,13 @@ struct SOakWindow
     CTreeWindow* m_pTree = nullptr;
 };
 
-// Each iteration is an edit's whole recompute of the oak; gap_ms is the longest wait of the loop,
+// Each iteration is an edit's whole recompute of the oak, in one view or four, with or without
+// multisampling; gap_ms is the longest wait of the loop,
 // final_frame_gap_ms the longest from the compute's end until the whole tree's frame is shown,
 // the turns of the work drawn ahead of that frame included.
 void BM_ResponsivenessDuringRecompute(benchmark::State& state)
 {
-    SOakWindow oak;
+    SOakWindow oak(int(state.range(0)), int(state.range(1)));
     if (oak.m_pTree == nullptr)
     {
         state.SkipWithError("the oak could not be opened");
@@ -157,7 +163,13 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
     state.counters["gap_ms"] = dLongest;
     state.counters["final_frame_gap_ms"] = dLongestFrame;
 }
-BENCHMARK(BM_ResponsivenessDuringRecompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResponsivenessDuringRecompute)
+    ->ArgNames({"layout", "samples"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The whole occlusion of the oak at its light's quality; gap_ms is the longest wait of the loop.
 void BM_ResponsivenessDuringOcclusion(benchmark::State& state)

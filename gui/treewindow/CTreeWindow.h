@@ -12,6 +12,7 @@
 #include "render/C3dDisplaySystem.h"
 #include "render/COverlayPainter.h"
 #include "render/CFrameTarget.h"
+#include "render/CPartShares.h"
 #include "render/CModelRenderer.h"
 #include "render/CShadowFramebuffer.h"
 #include "render/IDisplayWindow.h"
@@ -444,6 +445,9 @@ public:
     // batches' uploads, the shadow map a share at a time), each in a turn of its own while the
     // last frame stays on screen.
     std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
+    // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
+    // it drew them itself.
+    int GetLastFrameViewParts() const { return m_nLastFrameViewParts; }
     // The shortest time between the frames that show a compute's progress.
     static constexpr int knBusyFrameIntervalMs = 1000;
     // Lays out the wind overlay for the window's size and the wind's values; false when it is not
@@ -598,8 +602,8 @@ public:
     // One step of the work ahead of a computed tree's first frame; false when the frame is due.
     bool RunSettleStep();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
-    // rest of that frame drawn aside, taking about fBudgetMs; false once the pass is whole or it
-    // cannot be drawn in parts (several views, multisampling, a pick due).
+    // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
+    // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
     bool DrawViewPart(float fBudgetMs);
     // What the view's parts are drawn from: the camera, the window, the geometry, the shadow map,
     // the window's settings and the selection.
@@ -889,25 +893,26 @@ private:
     std::uint32_t m_uSettleFirstStep = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;
-    // The shadow map's primitives drawn so far, what they are drawn from, and how many a
-    // millisecond the driver drew last.
+    // The shadow map's primitives drawn so far, what they are drawn from, and the shares' costs.
     std::uint64_t m_uShadowPartsDone = 0;
     std::vector<std::uint64_t> m_auShadowPartsKey;
-    float m_fShadowPrimitivesPerMs = 0.0f;
-    std::uint64_t m_uShadowLastPart = 0;
+    CPartShares m_shadowShares;
     // The map was drawn in parts for m_auShadowMapKey: the next frame shows it as it is.
     bool m_bShadowMapSettled = false;
     // The tree's main pass drawn in parts: the target, the frame drawn aside meanwhile, the
-    // primitives done, what they were drawn from, and how many a millisecond the driver drew.
+    // primitives done, what they were drawn from, and the shares' costs.
     CFrameTarget m_viewPartsTarget;
     CFrameTarget m_viewPartsAside;
     CModelRenderer::SMainPassParts m_viewParts;
     std::uint64_t m_uViewPartsDone = 0;
     std::vector<std::uint64_t> m_auViewPartsKey;
-    float m_fViewPrimitivesPerMs = 0.0f;
-    std::uint64_t m_uViewLastPart = 0;
+    CPartShares m_viewShares;
     // The drawing time of the parts of the view shown next, which its status line counts.
     float m_fViewPartsMs = 0.0f;
+    // The parts drawn so far, the views' main passes each met, and the parts the last frame showed.
+    int m_nViewPartsDrawn = 0;
+    int m_nViewPartsPasses = 0;
+    int m_nLastFrameViewParts = 0;
     // The parts are whole for m_auViewPartsKey: the next frame shows them.
     bool m_bViewPartsReady = false;
     // A frame drawn aside for a part: it has none of a shown frame's after-effects.

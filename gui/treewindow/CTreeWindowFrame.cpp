@@ -300,6 +300,7 @@ void CTreeWindow::Draw()
         {
             m_viewParts.m_bShow = true;
             m_viewParts.m_nPasses = 0;
+            m_viewParts.m_uPrimitives = 0;
             pRenderer->SetMainPassParts(&m_viewParts);
         }
     }
@@ -324,6 +325,7 @@ void CTreeWindow::Draw()
     // A view drawn in parts ahead took their time too, not only this frame's copy of them.
     if (bShowParts)
         m_fLastDrawMs += m_fViewPartsMs;
+    m_nLastFrameViewParts = bShowParts ? m_nViewPartsDrawn : 0;
     PlacePendingStroke();
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
@@ -410,7 +412,8 @@ bool CTreeWindow::RunSettleStep()
     // About a turn's worth of work a step; a tree whose map never stays the same between parts is
     // drawn in one frame after a while.
     constexpr float kfStepMs = 35.0f;
-    constexpr std::uint32_t knMostSteps = 40;
+    // Four multisampled views of a big tree on software OpenGL take about a hundred steps.
+    constexpr std::uint32_t knMostSteps = 400;
     // Maps still streaming in change what the tree looks like and casts: the frame draws it whole.
     CTreeModel& model = GetModel();
     if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps ||
@@ -447,9 +450,7 @@ bool CTreeWindow::RunSettleStep()
     }
     if (m_nSettleStage == 2)
     {
-        // The light's parts cost more than their first share promises (the leaves' cut-outs fill
-        // most of the map): they are given less.
-        if (RenderShadowMapPart(kfStepMs * 0.7f - ElapsedMs()))
+        if (RenderShadowMapPart(kfStepMs - ElapsedMs()))
             return true;
         m_nSettleStage = knSettleView;
         m_uViewPartsDone = 0;
@@ -471,11 +472,18 @@ void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey)
             auKey.push_back(uBits);
         }
     };
-    if (const SCameraView* pView = m_display.GetActiveView())
+    // Every view the layout may show, where it lies in the window and how it looks.
+    for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
     {
+        const SCameraView* pView = m_display.GetView(i);
+        if (pView == nullptr)
+            continue;
         AddFloats(pView->m_matView.m_afData, 16);
         AddFloats(pView->m_matProjection.m_afData, 16);
+        for (const int nValue : pView->m_anViewport)
+            auKey.push_back(std::uint32_t(nValue));
     }
+    auKey.push_back(std::uint64_t(m_display.GetLayout()));
     int nWidth = 0;
     int nHeight = 0;
     m_display.GetWindowSize(nWidth, nHeight);
@@ -498,11 +506,12 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
     const int nWidth = pWidget->GetDrawingWidth();
     const int nHeight = pWidget->GetDrawingHeight();
-    // One view, a plain framebuffer and no pick due: else the frame draws the pass whole.
-    if (pRenderer == nullptr || m_display.GetLayout() != C3dDisplaySystem::LO_SINGLE ||
-        pWidget->format().samples() > 1 || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE ||
-        m_bShadowRebuild || model.AreShadersDirty() || !m_viewPartsTarget.Build(nWidth, nHeight) ||
-        !m_viewPartsAside.Build(nWidth, nHeight))
+    // The targets take the window's samples, so that the parts copy in and out of it sample for
+    // sample. No pick due: else the frame draws the pass whole.
+    const int nSamples = CFrameTarget::BoundFramebufferSamples();
+    if (pRenderer == nullptr || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild ||
+        model.AreShadersDirty() || !m_viewPartsTarget.Build(nWidth, nHeight, nSamples) ||
+        !m_viewPartsAside.Build(nWidth, nHeight, nSamples))
         return false;
     std::vector<std::uint64_t> auKey;
     ViewPartsKey(auKey);
@@ -512,17 +521,13 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
         m_uViewPartsDone = 0;
         m_auViewPartsKey = auKey;
         m_fViewPartsMs = 0.0f;
+        m_nViewPartsDrawn = 0;
     }
-    constexpr float kfFirstPrimitives = 40000.0f;
-    const float fPrimitives = m_fViewPrimitivesPerMs > 0.0f ? m_fViewPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
     m_viewParts = CModelRenderer::SMainPassParts();
     m_viewParts.m_uiTarget = m_viewPartsTarget.GetFramebuffer();
     m_viewParts.m_bFirst = m_uViewPartsDone == 0;
     m_viewParts.m_uFirst = m_uViewPartsDone;
-    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
-    const std::uint64_t uLast = std::max<std::uint64_t>(m_uViewLastPart, std::uint64_t(kfFirstPrimitives));
-    m_viewParts.m_uEnd = m_uViewPartsDone + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
-    m_uViewLastPart = m_viewParts.m_uEnd - m_uViewPartsDone;
+    m_viewParts.m_uEnd = m_viewShares.NextEnd(m_uViewPartsDone, fBudgetMs);
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // The frame as the widget draws it, into the aside target: the pass's share goes to its own.
     QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
@@ -537,18 +542,18 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     pGL->glBindFramebuffer(GL_FRAMEBUFFER, pWidget->defaultFramebufferObject());
     // The part's cost is known only once the driver's threads have drawn it.
     pGL->glFinish();
-    if (m_viewParts.m_nPasses != 1)
+    // Each part meets the passes of every view the first one met: else the frame draws them whole.
+    if (m_viewParts.m_nPasses < 1 || (!m_viewParts.m_bFirst && m_viewParts.m_nPasses != m_nViewPartsPasses))
     {
         m_uViewPartsDone = 0;
         return false;
     }
+    m_nViewPartsPasses = m_viewParts.m_nPasses;
+    ++m_nViewPartsDrawn;
     const std::uint64_t uTotal = m_viewParts.m_uPrimitives;
-    const std::uint64_t uDrawn =
-        std::min(m_viewParts.m_uEnd, uTotal) - std::min(m_viewParts.m_uFirst, uTotal);
     const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
     m_fViewPartsMs += fMs;
-    if (uDrawn >= 10000 && fMs > 1.0f)
-        m_fViewPrimitivesPerMs = float(double(uDrawn) / double(fMs));
+    m_viewShares.Record(m_viewParts.m_uFirst, m_viewParts.m_uEnd, uTotal, fMs);
     m_uViewPartsDone = m_viewParts.m_uEnd;
     if (m_uViewPartsDone < uTotal)
         return true;

@@ -256,13 +256,8 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     // The map is being overwritten: no frame may show it as it was.
     m_auShadowMapKey.clear();
     m_bShadowMapSettled = false;
-    constexpr float kfFirstPrimitives = 40000.0f;
-    const float fPrimitives = m_fShadowPrimitivesPerMs > 0.0f ? m_fShadowPrimitivesPerMs * fBudgetMs : kfFirstPrimitives;
     const std::uint64_t uFirst = m_uShadowPartsDone;
-    // A part at most half as big again as the last: a cost learnt from small batches may not hold for big ones.
-    const std::uint64_t uLast = std::max<std::uint64_t>(m_uShadowLastPart, std::uint64_t(kfFirstPrimitives));
-    const std::uint64_t uEnd = uFirst + std::clamp<std::uint64_t>(std::uint64_t(fPrimitives), 1000, uLast + uLast / 2);
-    m_uShadowLastPart = uEnd - uFirst;
+    const std::uint64_t uEnd = m_shadowShares.NextEnd(uFirst, fBudgetMs);
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // Depth is kept nearest whatever the order: parts drawn one after another give the map that
     // one pass draws. Other scene objects are drawn again with every part, to the same depth.
@@ -279,10 +274,8 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     if (QOpenGLContext* pContext = QOpenGLContext::currentContext())
         pContext->functions()->glFinish();
     const std::uint64_t uTotal = pRenderer->GetDepthPrimitiveCount();
-    const std::uint64_t uDrawn = std::min(uEnd, uTotal) - std::min(uFirst, uTotal);
     const float fMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-    if (uDrawn >= 10000 && fMs > 1.0f)
-        m_fShadowPrimitivesPerMs = float(double(uDrawn) / double(fMs));
+    m_shadowShares.Record(uFirst, uEnd, uTotal, fMs);
     m_uShadowPartsDone = uEnd;
     if (uEnd < uTotal)
         return true;

@@ -13,6 +13,8 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -226,66 +228,97 @@ TEST(MainWindowResponsiveness, SlicesAndFramesOfARecomputeTakeTurnsOfTheirOwn)
     EXPECT_GT(strOrder.rfind('F'), strOrder.rfind('S')) << strOrder;
 }
 
-// An edit of the largest sample in the running window: the work of the first frame of the
-// computed tree (the new batches' uploads, the light's shadow map and the view's main pass a
-// share at a time) comes in
-// turns of the event loop of its own, none with a frame, while the last frame stays on screen;
-// the frame that follows shows the picture a frame drawn in one go shows.
+// An edit of the largest sample in the running window, in one view, in four and in four
+// multisampled: the work of the first frame of the computed tree (the new batches' uploads, the
+// light's shadow map and the views' main passes a share at a time) comes in turns of the event
+// loop of its own, none with a frame, while the last frame stays on screen; the frame that follows
+// shows the parts drawn ahead, and the picture a frame drawn in one go shows.
 TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    MainWindow window;
-    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
-    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
-    CTreeWindow& tree = pSubWindow->GetTreeWindow();
-    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-
-    // T a turn of the loop, S a slice of the compute, W a step of the frame's work, F a frame.
-    std::string strEvents;
-    float fSliceMs = tree.GetComputeSliceMs();
-    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
-    std::uint32_t uSteps = tree.GetSettleStepCount();
-    const auto note = [&] {
-        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
-            strEvents += 'W';
-        if (tree.GetComputeSliceMs() != fSliceMs)
-            strEvents += 'S';
-        fSliceMs = tree.GetComputeSliceMs();
-        if (tree.GetLastFrameEnd() != nFrameEnd)
-        {
-            nFrameEnd = tree.GetLastFrameEnd();
-            strEvents += 'F';
-        }
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nLayout;
+        int m_nSamples;
     };
-    std::string strOrder;
-    ASSERT_NO_FATAL_FAILURE(RecordEdit(window, strEvents, note, strOrder));
-    // After the last slice: the work in several steps, each in a turn of its own, then the frame.
-    const std::string strAfter = strOrder.substr(strOrder.rfind('S') + 1);
-    EXPECT_GE(std::count(strAfter.begin(), strAfter.end(), 'W'), 3) << strOrder;
-    EXPECT_EQ(strAfter.find("WW"), std::string::npos) << strOrder;
-    EXPECT_EQ(strAfter.find("WF"), std::string::npos) << strOrder;
-    EXPECT_EQ(strAfter.find("FW"), std::string::npos) << strOrder;
-    EXPECT_GT(strAfter.rfind('F'), strAfter.rfind('W')) << strOrder;
+    constexpr SCase kaCases[] = {{"one view", 0, 0}, {"four views", 1, 0}, {"four views multisampled", 1, 4}};
+    GLWidgetTestApp();
+    for (const SCase& test : kaCases)
+    {
+        SCOPED_TRACE(test.m_pName);
+        ClearTestSettings();
+        MainWindow window;
+        CAppPreferences preferences = window.GetPreferences();
+        preferences.m_nViewportSamples = test.m_nSamples;
+        window.SetPreferences(preferences);
+        ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+        CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+        CTreeWindow& tree = pSubWindow->GetTreeWindow();
+        CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+        // The samples the view's framebuffer was given, as the driver tells.
+        pView->makeCurrent();
+        GLint nSamples = 0;
+        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_SAMPLES, &nSamples);
+        pView->doneCurrent();
+        ASSERT_EQ(std::max(int(nSamples), 0) > 1 ? int(nSamples) : 0, test.m_nSamples);
+        if (test.m_nLayout != tree.GetViewLayout())
+        {
+            tree.SetViewLayout(test.m_nLayout);
+            window.RequestRedraw();
+            const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
+        }
 
-    // The settled frame as the screen shows it, against a frame of the same tree drawn in one go.
-    QCoreApplication::processEvents();
-    // The status line's draw time counts the parts drawn ahead, not only the frame that showed them:
-    // about what the same frame costs drawn in one go, far more than its copy of the parts.
-    const float fShownDrawMs = tree.GetLastDrawMs();
-    const QRect rectView(pView->mapTo(&window, QPoint(0, 0)), pView->size());
-    const QImage imageShown = window.screen()->grabWindow(window.winId()).toImage().copy(rectView).convertToFormat(
-        QImage::Format_RGB32);
-    const QImage imageWhole = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(imageShown.size(), imageWhole.size());
-    // The status line at the bottom tells how long the frames took; every row above it is compared.
-    const COverlayPainter::SRect& panel = tree.GetStatusPanelRect();
-    const int nRows = imageShown.height() - (panel[3] >= panel[1] ? int(std::ceil(panel[3])) + 2 : 0);
-    ASSERT_GT(nRows, imageShown.height() * 9 / 10);
-    int nDiffering = 0;
-    for (int y = 0; y < nRows; ++y)
-        for (int x = 0; x < imageShown.width(); ++x)
-            nDiffering += imageShown.pixel(x, y) != imageWhole.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(nDiffering, 0);
-    EXPECT_GT(fShownDrawMs, tree.GetLastDrawMs() / 4.0f);
+        // T a turn of the loop, S a slice of the compute, W a step of the frame's work, F a frame.
+        std::string strEvents;
+        float fSliceMs = tree.GetComputeSliceMs();
+        std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+        std::uint32_t uSteps = tree.GetSettleStepCount();
+        const auto note = [&] {
+            for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+                strEvents += 'W';
+            if (tree.GetComputeSliceMs() != fSliceMs)
+                strEvents += 'S';
+            fSliceMs = tree.GetComputeSliceMs();
+            if (tree.GetLastFrameEnd() != nFrameEnd)
+            {
+                nFrameEnd = tree.GetLastFrameEnd();
+                strEvents += 'F';
+            }
+        };
+        std::string strOrder;
+        ASSERT_NO_FATAL_FAILURE(RecordEdit(window, strEvents, note, strOrder));
+        // After the last slice: the work in several steps, each in a turn of its own, then the frame.
+        const std::string strAfter = strOrder.substr(strOrder.rfind('S') + 1);
+        EXPECT_GE(std::count(strAfter.begin(), strAfter.end(), 'W'), 3) << strOrder;
+        EXPECT_EQ(strAfter.find("WW"), std::string::npos) << strOrder;
+        EXPECT_EQ(strAfter.find("WF"), std::string::npos) << strOrder;
+        EXPECT_EQ(strAfter.find("FW"), std::string::npos) << strOrder;
+        EXPECT_GT(strAfter.rfind('F'), strAfter.rfind('W')) << strOrder;
+        // The views' passes were drawn ahead in more than one share, not by the frame.
+        EXPECT_GE(tree.GetLastFrameViewParts(), 2) << strOrder;
+
+        // The settled frame as the screen shows it, against a frame of the same tree drawn in one go.
+        QCoreApplication::processEvents();
+        // The status line's draw time counts the parts drawn ahead, not only the frame that showed
+        // them: about what the same frame costs drawn in one go, far more than its copy of the parts.
+        const float fShownDrawMs = tree.GetLastDrawMs();
+        const QRect rectView(pView->mapTo(&window, QPoint(0, 0)), pView->size());
+        const QImage imageShown = window.screen()->grabWindow(window.winId()).toImage().copy(rectView).convertToFormat(
+            QImage::Format_RGB32);
+        const QImage imageWhole = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(imageShown.size(), imageWhole.size());
+        // The status line at the bottom tells how long the frames took; every row above it is compared.
+        const COverlayPainter::SRect& panel = tree.GetStatusPanelRect();
+        const int nRows = imageShown.height() - (panel[3] >= panel[1] ? int(std::ceil(panel[3])) + 2 : 0);
+        ASSERT_GT(nRows, imageShown.height() * 9 / 10);
+        int nDiffering = 0;
+        for (int y = 0; y < nRows; ++y)
+            for (int x = 0; x < imageShown.width(); ++x)
+                nDiffering += imageShown.pixel(x, y) != imageWhole.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(nDiffering, 0);
+        EXPECT_GT(fShownDrawMs, tree.GetLastDrawMs() / 4.0f);
+        preferences.m_nViewportSamples = 0;
+        window.SetPreferences(preferences);
+    }
 }
