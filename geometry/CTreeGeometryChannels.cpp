@@ -296,16 +296,20 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             pOut->m_nWidth = W;
             pOut->m_nHeight = H;
             pOut->m_nChannels = 3;
-            pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
-            for (std::size_t k = 0; k < pOut->m_aData.size(); ++k)
-                pOut->m_aData[k] = afConstant[k % 3];
+            const std::size_t uPixels = std::size_t(W) * std::size_t(H);
+            pOut->m_aData.resize(uPixels * 3);
+            float* pData = pOut->m_aData.data();
+#pragma omp parallel for schedule(static) if (uPixels >= 65536)
+            for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
+                std::copy(afConstant, afConstant + 3, pData + 3 * n);
             continue;
         }
 
         pOut->m_nWidth = W;
         pOut->m_nHeight = H;
         pOut->m_nChannels = 3;
-        pOut->m_aData.assign(std::size_t(W) * std::size_t(H) * 3, 0.0f);
+        // Every pixel is read below.
+        pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
         const bool bTransparent = abTransparent[i] != 0;
         const bool bRemap = slot.Generate->Type == 0 && slot.Generate->File.Remap > 0.0f;

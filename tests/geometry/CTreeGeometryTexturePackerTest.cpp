@@ -34,24 +34,30 @@ class CFakePackRenderer : public ITexturePackRenderer
 {
 public:
     using FPixel = std::function<std::array<std::uint8_t, 4>(int nOutput, int x, int y)>;
-    bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
-                      int nHeight) override
+    bool BeginPacking(const std::string& strShader) override
     {
         m_strShader = strShader;
-        m_nInputs = int(apInputs.size());
-        m_nWidth = nWidth;
-        m_nHeight = nHeight;
         return true;
     }
-    bool RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels) override
+    bool SetPackingInput(int nInput, SFloatImage& input) override
     {
+        m_anInputs.push_back(nInput);
+        m_nInputs = int(m_anInputs.size());
+        m_aInputSizes.push_back({input.m_nWidth, input.m_nHeight});
+        input.m_aData.clear();
+        return true;
+    }
+    bool RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,
+                            std::uint8_t* pPixels) override
+    {
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
         m_aPasses.push_back(values);
-        aPixels.resize(std::size_t(m_nWidth) * m_nHeight * 4);
         for (int y = 0; y < m_nHeight; ++y)
             for (int x = 0; x < m_nWidth; ++x)
             {
                 const std::array<std::uint8_t, 4> c = m_pixel(int(values.m_fOutputIndex), x, y);   // r, g, b, a
-                std::uint8_t* p = &aPixels[(std::size_t(y) * m_nWidth + x) * 4];
+                std::uint8_t* p = &pPixels[(std::size_t(y) * m_nWidth + x) * 4];
                 p[0] = c[2];
                 p[1] = c[1];
                 p[2] = c[0];
@@ -64,6 +70,8 @@ public:
     FPixel m_pixel;
     std::string m_strShader;
     int m_nInputs = 0;
+    std::vector<int> m_anInputs;
+    std::vector<std::array<int, 2>> m_aInputSizes;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nEnds = 0;
@@ -134,6 +142,7 @@ TEST(CTreeGeometryTexturePacker, OutputsAreReducedOrWrittenByWhatVaries)
     ASSERT_TRUE(t.Pack(aOutputs, &astrSuffixes));
     EXPECT_EQ(t.m_renderer.m_strShader, "body");
     EXPECT_EQ(t.m_renderer.m_nInputs, 6);
+    EXPECT_EQ(t.m_renderer.m_anInputs, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(t.m_renderer.m_nEnds, 1);
     ASSERT_EQ(aOutputs.size(), 8u);
     ASSERT_EQ(astrSuffixes.size(), 16u);
