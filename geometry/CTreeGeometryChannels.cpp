@@ -297,6 +297,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             pOut->m_nHeight = H;
             pOut->m_nChannels = 3;
             const std::size_t uPixels = std::size_t(W) * std::size_t(H);
+            // Room for the fourth channel that a pair adds in place; untouched, it is never resident.
+            pOut->m_aData.reserve(uPixels * 4);
             pOut->m_aData.resize(uPixels * 3);
             float* pData = pOut->m_aData.data();
 #pragma omp parallel for schedule(static) if (uPixels >= 65536)
@@ -308,7 +310,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         pOut->m_nWidth = W;
         pOut->m_nHeight = H;
         pOut->m_nChannels = 3;
-        // Every pixel is read below.
+        // Every pixel is read below; room for the fourth channel that a pair adds in place.
+        pOut->m_aData.reserve(std::size_t(W) * std::size_t(H) * 4);
         pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
         const bool bTransparent = abTransparent[i] != 0;
@@ -498,23 +501,33 @@ bool CTreeGeometry::LoadAdjustedChannelPair(const CAssets::SMaterial& material, 
     SFloatImage color, alpha;
     if (!LoadAdjustedChannels(material, {nColorSlot, nAlphaSlot}, bAllowMissing, {&color, &alpha}))
         return false;
-    SFloatImage pair;
-    pair.m_nWidth = std::max(color.m_nWidth, alpha.m_nWidth);
-    pair.m_nHeight = std::max(color.m_nHeight, alpha.m_nHeight);
-    pair.m_nChannels = 4;
-    const std::size_t uPixels = std::size_t(pair.m_nWidth) * std::size_t(pair.m_nHeight);
+    const int nWidth = std::max(color.m_nWidth, alpha.m_nWidth);
+    const int nHeight = std::max(color.m_nHeight, alpha.m_nHeight);
+    const std::size_t uPixels = std::size_t(nWidth) * std::size_t(nHeight);
     if (color.m_aData.size() < uPixels * 3 || alpha.m_aData.size() < uPixels * 3)
         return false;
-    pair.m_aData.resize(uPixels * 4);
-#pragma omp parallel for schedule(static) if (uPixels >= 65536)
-    for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
+    // The colour's pixels spread out in place to four channels, from the last pixel down: pixel i
+    // lands where the colours of pixels above i lay, so a run [lo, hi) with lo >= 3 hi / 4 only
+    // overwrites pixels already moved and its pixels can move side by side.
+    color.m_aData.resize(uPixels * 4);
+    float* pData = color.m_aData.data();
+    const float* pAlpha = alpha.m_aData.data();
+    for (std::int64_t nHigh = std::int64_t(uPixels); nHigh > 0;)
     {
-        const std::size_t i = std::size_t(n);
-        pair.m_aData[i * 4 + 0] = color.m_aData[i * 3 + 0];
-        pair.m_aData[i * 4 + 1] = color.m_aData[i * 3 + 1];
-        pair.m_aData[i * 4 + 2] = color.m_aData[i * 3 + 2];
-        pair.m_aData[i * 4 + 3] = alpha.m_aData[i * 3 + 0];
+        const std::int64_t nLow = std::min((3 * nHigh + 3) / 4, nHigh - 1);
+#pragma omp parallel for schedule(static) if (nHigh - nLow >= 65536)
+        for (std::int64_t n = nLow; n < nHigh; ++n)
+        {
+            const float afPixel[4] = {pData[3 * n], pData[3 * n + 1], pData[3 * n + 2], pAlpha[3 * n]};
+            std::copy(afPixel, afPixel + 4, pData + 4 * n);
+        }
+        nHigh = nLow;
     }
+    SFloatImage pair;
+    pair.m_nWidth = nWidth;
+    pair.m_nHeight = nHeight;
+    pair.m_nChannels = 4;
+    pair.m_aData = std::move(color.m_aData);
     output = std::move(pair);
     return true;
 }
