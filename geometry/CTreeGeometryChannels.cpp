@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -83,6 +84,27 @@ void ChannelColorMultiplier(const CAssets::STextureSlot& slot, int nSlot, float 
     {
         af[0] = af[1] = af[2] = slot.ColorX;
     }
+}
+
+// Every pixel holds the same bytes.
+bool IsFlatBitmap(FIBITMAP* pBitmap)
+{
+    const unsigned uBpp = FreeImage_GetBPP(pBitmap);
+    const int nWidth = int(FreeImage_GetWidth(pBitmap));
+    const int nHeight = int(FreeImage_GetHeight(pBitmap));
+    if (uBpp < 8 || uBpp % 8 != 0 || nWidth <= 0 || nHeight <= 0 || FreeImage_GetImageType(pBitmap) == FIT_UNKNOWN)
+        return false;
+    const std::size_t uPixel = uBpp / 8;
+    const BYTE* pFirst = FreeImage_GetScanLine(pBitmap, 0);
+    bool bFlat = true;
+#pragma omp parallel for schedule(static) reduction(&& : bFlat) if (std::int64_t(nWidth) * nHeight >= 65536)
+    for (int y = 0; y < nHeight; ++y)
+    {
+        const BYTE* pLine = FreeImage_GetScanLine(pBitmap, y);
+        for (int x = 0; x < nWidth && bFlat; ++x)
+            bFlat = std::memcmp(pLine + uPixel * std::size_t(x), pFirst, uPixel) == 0;
+    }
+    return bFlat;
 }
 
 // Reads one pixel of any stored type as R, G, B, A.
@@ -314,6 +336,10 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         pOut->m_aData.reserve(std::size_t(W) * std::size_t(H) * 4);
         pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
+        // A flat map (a bake that came out as one colour) is read and adjusted at one pixel.
+        const bool bFlat = IsFlatBitmap(pImage);
+        const int nRows = bFlat ? 1 : H;
+        const int nColumns = bFlat ? 1 : W;
         const bool bTransparent = abTransparent[i] != 0;
         const bool bRemap = slot.Generate->Type == 0 && slot.Generate->File.Remap > 0.0f;
         float afLow[4], afHigh[4];
@@ -327,14 +353,14 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             // The remap curve is the costly part of reading a pixel.
             TPixelResultCache<4, float, 4> remapped;
 #pragma omp for schedule(static)
-            for (int y = 0; y < H; ++y)
+            for (int y = 0; y < nRows; ++y)
             {
                 const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
                 float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
                 // Kept apart from the row's pixels, which the compiler would otherwise assume they may alias.
                 float fRowMin = FLT_MAX;
                 float fRowMax = -FLT_MAX;
-                for (int x = 0; x < W; ++x)
+                for (int x = 0; x < nColumns; ++x)
                 {
                     float c[4];
                     ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
@@ -389,10 +415,10 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             // Every pixel of one colour is adjusted alike.
             TPixelResultCache<3, float, 3> adjusted;
 #pragma omp for schedule(static)
-            for (int y = 0; y < H; ++y)
+            for (int y = 0; y < nRows; ++y)
             {
                 float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
-                for (int x = 0; x < W; ++x)
+                for (int x = 0; x < nColumns; ++x)
                 {
                     float* v = pRow + 3 * x;
                     if (const float* pHeld = adjusted.Find(v))
@@ -481,6 +507,14 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                     adjusted.Store(v);
                 }
             }
+        }
+        if (bFlat)
+        {
+            float* pData = pOut->m_aData.data();
+            const std::int64_t nPixels = std::int64_t(W) * H;
+#pragma omp parallel for schedule(static) if (nPixels >= 65536)
+            for (std::int64_t n = 1; n < nPixels; ++n)
+                std::copy(pData, pData + 3, pData + 3 * n);
         }
     }
     for (FIBITMAP* pImage : apImages)
