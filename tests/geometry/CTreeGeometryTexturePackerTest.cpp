@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <FreeImage.h>
@@ -234,4 +235,29 @@ TEST(CTreeGeometryTexturePacker, BadDefinitionsAndFailedWrites)
         EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
         EXPECT_NE(t.m_app.TakeText().find("<error>"), std::string::npos);
     }
+}
+
+TEST(CTreeGeometryTexturePacker, FlatInputsReachTheCardAsOneTexelOnTheMapsCanvas)
+{
+    SPackerTest t("<ArborvaneTexturePacker Shader=\"body\"><Texture0 Suffix=\"_Color\"/></ArborvaneTexturePacker>");
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(x * 30, y * 30, 7));
+    const QString strMap = t.m_dir.path() + "/bark.png";
+    ASSERT_TRUE(image.save(strMap));
+    t.m_material.Maps[0].TexFilename = strMap.toStdString();
+    t.m_material.Maps[0].TexEnabled = true;
+    t.m_renderer.m_pixel = [](int, int x, int) -> std::array<std::uint8_t, 4> { return {std::uint8_t(x * 10), 0, 0, 255}; };
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(t.Pack(aOutputs));
+    // The colour map's pair keeps its pixels; the pairs without a map are one colour each.
+    ASSERT_EQ(t.m_renderer.m_aInputSizes.size(), 6u);
+    EXPECT_EQ(t.m_renderer.m_aInputSizes[0], (std::array<int, 2>{8, 8}));
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(t.m_renderer.m_aInputSizes[i], (std::array<int, 2>{1, 1})) << i;
+    EXPECT_EQ(t.m_renderer.m_nWidth, 8);
+    EXPECT_EQ(t.m_renderer.m_nHeight, 8);
+    ASSERT_EQ(aOutputs.size(), 1u);
+    EXPECT_EQ(aOutputs[0].m_strFile, "Bark_Color.png");
 }
