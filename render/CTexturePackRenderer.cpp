@@ -59,10 +59,8 @@ bool CTexturePackRenderer::SetPackingInput(int nInput, SFloatImage& input)
     return true;
 }
 
-bool CTexturePackRenderer::MakeCanvas(int nWidth, int nHeight)
+void CTexturePackRenderer::ReleaseCanvas()
 {
-    if (m_uiFramebuffer != 0 && nWidth == m_nWidth && nHeight == m_nHeight)
-        return true;
     if (m_uiFramebuffer != 0)
         glDeleteFramebuffers(1, &m_uiFramebuffer);
     if (m_uiColorBuffer != 0)
@@ -71,6 +69,13 @@ bool CTexturePackRenderer::MakeCanvas(int nWidth, int nHeight)
     m_uiColorBuffer = 0;
     m_nWidth = 0;
     m_nHeight = 0;
+}
+
+bool CTexturePackRenderer::MakeCanvas(int nWidth, int nHeight)
+{
+    if (m_uiFramebuffer != 0 && nWidth == m_nWidth && nHeight == m_nHeight)
+        return true;
+    ReleaseCanvas();
     if (nWidth <= 0 || nHeight <= 0)
         return false;
     glGenRenderbuffers(1, &m_uiColorBuffer);
@@ -142,13 +147,6 @@ void CTexturePackRenderer::EndPacking()
     if (m_auiTextures[0] != 0)
         glDeleteTextures(GLsizei(m_auiTextures.size()), m_auiTextures.data());
     m_auiTextures = {};
-    if (m_uiFramebuffer != 0)
-        glDeleteFramebuffers(1, &m_uiFramebuffer);
-    if (m_uiColorBuffer != 0)
-        glDeleteRenderbuffers(1, &m_uiColorBuffer);
-    m_uiFramebuffer = 0;
-    m_uiColorBuffer = 0;
-    m_nWidth = 0;
-    m_nHeight = 0;
+    ReleaseCanvas();
     g_ShaderConstants.Set4(SShaderConstants::knPackValues, 0.0f, 0.0f, 0.0f, 0.0f);
 }

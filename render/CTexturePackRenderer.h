@@ -22,6 +22,7 @@ public:
 
 private:
     bool MakeCanvas(int nWidth, int nHeight);
+    void ReleaseCanvas();
 
     SCachedShader m_program;
     std::array<std::uint32_t, 6> m_auiTextures = {};
