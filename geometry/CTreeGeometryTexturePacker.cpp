@@ -254,12 +254,18 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     const std::string strFolder = ExportFolderOf(strExportPath) + "/";
     const bool bExr = m_sOptions.m_strTextureFormat == "EXR";
     const bool bSkipWriting = m_sOptions.m_bTextureSkipWriting;
-    auto opaqueAt = [&](int x, int y) {
-        if (!bOpacity)
-            return true;
+    // Where each canvas row and column reads the opacity, worked out once for every output.
+    std::vector<std::size_t> auOpacityRow(bOpacity ? std::size_t(H) : 0);
+    std::vector<std::size_t> auOpacityColumn(bOpacity ? std::size_t(W) : 0);
+    for (int y = 0; y < int(auOpacityRow.size()); ++y)
+    {
         const int nRow = std::min(int(std::int64_t(nOpacityHeight) * y / H), nOpacityHeight - 1);
-        const int nColumn = std::min(int(std::int64_t(nOpacityWidth) * x / W), nOpacityWidth - 1);
-        return afOpacity[std::size_t(nRow) * std::size_t(nOpacityWidth) + std::size_t(nColumn)] >= 0.3333f;
+        auOpacityRow[std::size_t(y)] = std::size_t(nRow) * std::size_t(nOpacityWidth);
+    }
+    for (int x = 0; x < int(auOpacityColumn.size()); ++x)
+        auOpacityColumn[std::size_t(x)] = std::size_t(std::min(int(std::int64_t(nOpacityWidth) * x / W), nOpacityWidth - 1));
+    auto opaqueAt = [&](int x, int y) {
+        return !bOpacity || afOpacity[auOpacityRow[std::size_t(y)] + auOpacityColumn[std::size_t(x)]] >= 0.3333f;
     };
 
 #pragma omp parallel for schedule(static) if (std::int64_t(W) * H >= 65536)
