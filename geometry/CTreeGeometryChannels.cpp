@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -83,6 +84,27 @@ void ChannelColorMultiplier(const CAssets::STextureSlot& slot, int nSlot, float 
     {
         af[0] = af[1] = af[2] = slot.ColorX;
     }
+}
+
+// Every pixel holds the same bytes.
+bool IsFlatBitmap(FIBITMAP* pBitmap)
+{
+    const unsigned uBpp = FreeImage_GetBPP(pBitmap);
+    const int nWidth = int(FreeImage_GetWidth(pBitmap));
+    const int nHeight = int(FreeImage_GetHeight(pBitmap));
+    if (uBpp < 8 || uBpp % 8 != 0 || nWidth <= 0 || nHeight <= 0 || FreeImage_GetImageType(pBitmap) == FIT_UNKNOWN)
+        return false;
+    const std::size_t uPixel = uBpp / 8;
+    const BYTE* pFirst = FreeImage_GetScanLine(pBitmap, 0);
+    bool bFlat = true;
+#pragma omp parallel for schedule(static) reduction(&& : bFlat) if (std::int64_t(nWidth) * nHeight >= 65536)
+    for (int y = 0; y < nHeight; ++y)
+    {
+        const BYTE* pLine = FreeImage_GetScanLine(pBitmap, y);
+        for (int x = 0; x < nWidth && bFlat; ++x)
+            bFlat = std::memcmp(pLine + uPixel * std::size_t(x), pFirst, uPixel) == 0;
+    }
+    return bFlat;
 }
 
 // Reads one pixel of any stored type as R, G, B, A.
@@ -296,17 +318,28 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             pOut->m_nWidth = W;
             pOut->m_nHeight = H;
             pOut->m_nChannels = 3;
-            pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
-            for (std::size_t k = 0; k < pOut->m_aData.size(); ++k)
-                pOut->m_aData[k] = afConstant[k % 3];
+            const std::size_t uPixels = std::size_t(W) * std::size_t(H);
+            // Room for the fourth channel that a pair adds in place; untouched, it is never resident.
+            pOut->m_aData.reserve(uPixels * 4);
+            pOut->m_aData.resize(uPixels * 3);
+            float* pData = pOut->m_aData.data();
+#pragma omp parallel for schedule(static) if (uPixels >= 65536)
+            for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
+                std::copy(afConstant, afConstant + 3, pData + 3 * n);
             continue;
         }
 
         pOut->m_nWidth = W;
         pOut->m_nHeight = H;
         pOut->m_nChannels = 3;
-        pOut->m_aData.assign(std::size_t(W) * std::size_t(H) * 3, 0.0f);
+        // Every pixel is read below; room for the fourth channel that a pair adds in place.
+        pOut->m_aData.reserve(std::size_t(W) * std::size_t(H) * 4);
+        pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
+        // A flat map (a bake that came out as one colour) is read and adjusted at one pixel.
+        const bool bFlat = IsFlatBitmap(pImage);
+        const int nRows = bFlat ? 1 : H;
+        const int nColumns = bFlat ? 1 : W;
         const bool bTransparent = abTransparent[i] != 0;
         const bool bRemap = slot.Generate->Type == 0 && slot.Generate->File.Remap > 0.0f;
         float afLow[4], afHigh[4];
@@ -320,14 +353,14 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             // The remap curve is the costly part of reading a pixel.
             TPixelResultCache<4, float, 4> remapped;
 #pragma omp for schedule(static)
-            for (int y = 0; y < H; ++y)
+            for (int y = 0; y < nRows; ++y)
             {
                 const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
                 float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
                 // Kept apart from the row's pixels, which the compiler would otherwise assume they may alias.
                 float fRowMin = FLT_MAX;
                 float fRowMax = -FLT_MAX;
-                for (int x = 0; x < W; ++x)
+                for (int x = 0; x < nColumns; ++x)
                 {
                     float c[4];
                     ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
@@ -382,10 +415,10 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             // Every pixel of one colour is adjusted alike.
             TPixelResultCache<3, float, 3> adjusted;
 #pragma omp for schedule(static)
-            for (int y = 0; y < H; ++y)
+            for (int y = 0; y < nRows; ++y)
             {
                 float* pRow = &pOut->m_aData[std::size_t(y) * W * 3];
-                for (int x = 0; x < W; ++x)
+                for (int x = 0; x < nColumns; ++x)
                 {
                     float* v = pRow + 3 * x;
                     if (const float* pHeld = adjusted.Find(v))
@@ -475,6 +508,14 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                 }
             }
         }
+        if (bFlat)
+        {
+            float* pData = pOut->m_aData.data();
+            const std::int64_t nPixels = std::int64_t(W) * H;
+#pragma omp parallel for schedule(static) if (nPixels >= 65536)
+            for (std::int64_t n = 1; n < nPixels; ++n)
+                std::copy(pData, pData + 3, pData + 3 * n);
+        }
     }
     for (FIBITMAP* pImage : apImages)
         if (pImage != nullptr)
@@ -494,23 +535,33 @@ bool CTreeGeometry::LoadAdjustedChannelPair(const CAssets::SMaterial& material, 
     SFloatImage color, alpha;
     if (!LoadAdjustedChannels(material, {nColorSlot, nAlphaSlot}, bAllowMissing, {&color, &alpha}))
         return false;
-    SFloatImage pair;
-    pair.m_nWidth = std::max(color.m_nWidth, alpha.m_nWidth);
-    pair.m_nHeight = std::max(color.m_nHeight, alpha.m_nHeight);
-    pair.m_nChannels = 4;
-    const std::size_t uPixels = std::size_t(pair.m_nWidth) * std::size_t(pair.m_nHeight);
+    const int nWidth = std::max(color.m_nWidth, alpha.m_nWidth);
+    const int nHeight = std::max(color.m_nHeight, alpha.m_nHeight);
+    const std::size_t uPixels = std::size_t(nWidth) * std::size_t(nHeight);
     if (color.m_aData.size() < uPixels * 3 || alpha.m_aData.size() < uPixels * 3)
         return false;
-    pair.m_aData.resize(uPixels * 4);
-#pragma omp parallel for schedule(static) if (uPixels >= 65536)
-    for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
+    // The colour's pixels spread out in place to four channels, from the last pixel down: pixel i
+    // lands where the colours of pixels above i lay, so a run [lo, hi) with lo >= 3 hi / 4 only
+    // overwrites pixels already moved and its pixels can move side by side.
+    color.m_aData.resize(uPixels * 4);
+    float* pData = color.m_aData.data();
+    const float* pAlpha = alpha.m_aData.data();
+    for (std::int64_t nHigh = std::int64_t(uPixels); nHigh > 0;)
     {
-        const std::size_t i = std::size_t(n);
-        pair.m_aData[i * 4 + 0] = color.m_aData[i * 3 + 0];
-        pair.m_aData[i * 4 + 1] = color.m_aData[i * 3 + 1];
-        pair.m_aData[i * 4 + 2] = color.m_aData[i * 3 + 2];
-        pair.m_aData[i * 4 + 3] = alpha.m_aData[i * 3 + 0];
+        const std::int64_t nLow = std::min((3 * nHigh + 3) / 4, nHigh - 1);
+#pragma omp parallel for schedule(static) if (nHigh - nLow >= 65536)
+        for (std::int64_t n = nLow; n < nHigh; ++n)
+        {
+            const float afPixel[4] = {pData[3 * n], pData[3 * n + 1], pData[3 * n + 2], pAlpha[3 * n]};
+            std::copy(afPixel, afPixel + 4, pData + 4 * n);
+        }
+        nHigh = nLow;
     }
+    SFloatImage pair;
+    pair.m_nWidth = nWidth;
+    pair.m_nHeight = nHeight;
+    pair.m_nChannels = 4;
+    pair.m_aData = std::move(color.m_aData);
     output = std::move(pair);
     return true;
 }

@@ -56,6 +56,20 @@ int PackerOutputType(const char* pText)
     return 0;
 }
 
+bool IsUniformImage(const SFloatImage& image)
+{
+    const std::size_t uChannels = std::size_t(std::max(image.m_nChannels, 1));
+    const std::size_t uSize = std::size_t(image.m_nWidth) * std::size_t(image.m_nHeight) * uChannels;
+    if (image.m_nWidth <= 0 || image.m_nHeight <= 0 || image.m_aData.size() < uSize)
+        return false;
+    const float* pFirst = image.m_aData.data();
+    bool bUniform = true;
+#pragma omp parallel for schedule(static) reduction(&& : bUniform) if (uSize >= 262144)
+    for (std::int64_t n = std::int64_t(uChannels); n < std::int64_t(uSize); n += std::int64_t(uChannels))
+        bUniform = bUniform && std::memcmp(pFirst, pFirst + n, uChannels * sizeof(float)) == 0;
+    return bUniform;
+}
+
 // The bitmap written for an output: float for EXR, fewer channels where they carry nothing.
 FIBITMAP* MakePackedOutputBitmap(FIBITMAP* pRendered, bool bExr, bool bDropAlpha, bool bRedOnly)
 {
@@ -168,32 +182,42 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         return false;
     }
 
+    if (!m_pTexturePackRenderer->BeginPacking(root.attribute("Shader").value()))
+        return false;
     static const int s_anPackerPairs[6][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {10, 8}, {11, 9}};
-    std::array<SFloatImage, 6> aInputs;
-    m_bPackingInSrgb = true;
-    for (int i = 0; i < 6; ++i)
-        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, aInputs[i]);
-    m_bPackingInSrgb = false;
     int W = 1;
     int H = 1;
-    std::vector<SFloatImage*> apInputs;
-    for (SFloatImage& input : aInputs)
+    // What the outputs' opaque test reads of the opacity: the upload lets the inputs go.
+    bool bOpacity = false;
+    int nOpacityWidth = 0;
+    int nOpacityHeight = 0;
+    std::vector<float> afOpacity;
+    m_bPackingInSrgb = true;
+    for (int i = 0; i < 6; ++i)
     {
+        SFloatImage input;
+        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input);
         W = std::max(W, input.m_nWidth);
         H = std::max(H, input.m_nHeight);
-        apInputs.push_back(&input);
+        if (i == 0)
+        {
+            bOpacity = input.m_nChannels == 4 && input.m_nWidth > 0 && input.m_nHeight > 0 &&
+                       input.m_aData.size() >= std::size_t(input.m_nWidth) * std::size_t(input.m_nHeight) * 4;
+            nOpacityWidth = input.m_nWidth;
+            nOpacityHeight = input.m_nHeight;
+            afOpacity.resize(bOpacity ? std::size_t(nOpacityWidth) * std::size_t(nOpacityHeight) : 0);
+            for (std::size_t n = 0; n < afOpacity.size(); ++n)
+                afOpacity[n] = input.m_aData[n * 4 + 3];
+        }
+        // A flat input samples alike from one texel: the card need not hold the canvas size of it.
+        if (IsUniformImage(input))
+        {
+            input.m_nWidth = input.m_nHeight = 1;
+            input.m_aData.resize(std::size_t(input.m_nChannels));
+        }
+        m_pTexturePackRenderer->SetPackingInput(i, input);
     }
-    // What the outputs' opaque test reads of the opacity: the upload lets the inputs go.
-    const SFloatImage& opacity = aInputs[0];
-    const bool bOpacity = opacity.m_nChannels == 4 && opacity.m_nWidth > 0 && opacity.m_nHeight > 0 &&
-                          opacity.m_aData.size() >= std::size_t(opacity.m_nWidth) * std::size_t(opacity.m_nHeight) * 4;
-    const int nOpacityWidth = opacity.m_nWidth;
-    const int nOpacityHeight = opacity.m_nHeight;
-    std::vector<float> afOpacity(bOpacity ? std::size_t(nOpacityWidth) * std::size_t(nOpacityHeight) : 0);
-    for (std::size_t i = 0; i < afOpacity.size(); ++i)
-        afOpacity[i] = opacity.m_aData[i * 4 + 3];
-    if (!m_pTexturePackRenderer->BeginPacking(root.attribute("Shader").value(), apInputs, W, H))
-        return false;
+    m_bPackingInSrgb = false;
 
     const bool bAtlas = material.ID == 12345 || material.ID == 23456;
     std::vector<FIBITMAP*> apRendered(16, nullptr);
@@ -207,19 +231,10 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         values.m_fTwoSided = (material.TwoSided || bAtlas) ? 1.0f : 0.0f;
         values.m_fAtlas = bAtlas ? 1.0f : 0.0f;
         values.m_fBillboard = material.Name.find("_Billboard_Mat") != std::string::npos ? 1.0f : 0.0f;
-        std::vector<std::uint8_t> aPixels;
-        bRendered = m_pTexturePackRenderer->RenderPackedOutput(values, aPixels)
-                    && aPixels.size() >= std::size_t(W) * std::size_t(H) * 4;
-        if (!bRendered)
-            break;
         FIBITMAP* pBitmap = FreeImage_Allocate(W, H, 32);
-        if (pBitmap == nullptr)
-        {
-            bRendered = false;
-            break;
-        }
-        for (int y = 0; y < H; ++y)
-            std::memcpy(FreeImage_GetScanLine(pBitmap, y), &aPixels[std::size_t(y) * W * 4], std::size_t(W) * 4);
+        // The canvas is read straight into the bitmap, whose rows lie end to end.
+        bRendered = pBitmap != nullptr && FreeImage_GetPitch(pBitmap) == unsigned(W) * 4 &&
+                    m_pTexturePackRenderer->RenderPackedOutput(values, W, H, FreeImage_GetBits(pBitmap));
         apRendered[n] = pBitmap;
     }
     m_pTexturePackRenderer->EndPacking();
@@ -239,12 +254,18 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     const std::string strFolder = ExportFolderOf(strExportPath) + "/";
     const bool bExr = m_sOptions.m_strTextureFormat == "EXR";
     const bool bSkipWriting = m_sOptions.m_bTextureSkipWriting;
-    auto opaqueAt = [&](int x, int y) {
-        if (!bOpacity)
-            return true;
+    // Where each canvas row and column reads the opacity, worked out once for every output.
+    std::vector<std::size_t> auOpacityRow(bOpacity ? std::size_t(H) : 0);
+    std::vector<std::size_t> auOpacityColumn(bOpacity ? std::size_t(W) : 0);
+    for (int y = 0; y < int(auOpacityRow.size()); ++y)
+    {
         const int nRow = std::min(int(std::int64_t(nOpacityHeight) * y / H), nOpacityHeight - 1);
-        const int nColumn = std::min(int(std::int64_t(nOpacityWidth) * x / W), nOpacityWidth - 1);
-        return afOpacity[std::size_t(nRow) * std::size_t(nOpacityWidth) + std::size_t(nColumn)] >= 0.3333f;
+        auOpacityRow[std::size_t(y)] = std::size_t(nRow) * std::size_t(nOpacityWidth);
+    }
+    for (int x = 0; x < int(auOpacityColumn.size()); ++x)
+        auOpacityColumn[std::size_t(x)] = std::size_t(std::min(int(std::int64_t(nOpacityWidth) * x / W), nOpacityWidth - 1));
+    auto opaqueAt = [&](int x, int y) {
+        return !bOpacity || afOpacity[auOpacityRow[std::size_t(y)] + auOpacityColumn[std::size_t(x)]] >= 0.3333f;
     };
 
 #pragma omp parallel for schedule(static) if (std::int64_t(W) * H >= 65536)

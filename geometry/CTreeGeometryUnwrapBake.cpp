@@ -455,57 +455,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
 
     bool bWritten = false;
     std::vector<std::int32_t> aNearest;
-    if (bAtlas)
-    {
-        std::array<std::vector<std::uint8_t>, c_nBakeChannels> aImages;
-        std::array<bool, c_nBakeChannels> abKept = {};
-        for (int nPass = 0; nPass < c_nBakeChannels; ++nPass)
-        {
-            reportProgress();
-            if (BakeCancelled())
-                break;
-            renderer.ClearBakeRect(nWidth, nHeight, afBlack);
-            for (std::size_t i = 0; i < aCharts.size(); ++i)
-                drawPass(i, nPass);
-            if (!renderer.ReadBakeRect(nWidth, nHeight, aImages[std::size_t(nPass)]))
-                continue;
-            std::array<float, 3> afUniform;
-            // An object image always has its colour map, which is the file asked for.
-            const bool bKeepAlways = m_bObjectImageMode && nPass == 0;
-            if (!bKeepAlways && IsNeutralUniformBake(aImages[std::size_t(nPass)], nPass, afUniform))
-            {
-                m_mapUniformBakedColors[bakeName(nPass, 0)] = afUniform;
-                aImages[std::size_t(nPass)].clear();
-                continue;
-            }
-            abKept[std::size_t(nPass)] = true;
-        }
-        std::vector<std::uint8_t> aDisplacement;
-        if (bDisplacement && !BakeCancelled())
-            DrawBakeDepths(renderer, aaCorners, aaDepths, nWidth, nHeight, aDisplacement);
-        renderer.EndUnwrapBake();
-        // Without the coverage of the opacity pass nothing can be padded: nothing is written.
-        if (abKept[c_nBakeOpacityPass])
-        {
-            ComputeNearestOpaqueTexels(aImages[c_nBakeOpacityPass].data(), nWidth, nHeight, aNearest);
-            for (int nPass = 0; nPass < c_nBakeChannels; ++nPass)
-            {
-                if (!abKept[std::size_t(nPass)])
-                    continue;
-                if (nPass != c_nBakeOpacityPass)
-                    StreakImage(aImages[std::size_t(nPass)].data(), nWidth, nHeight, aNearest);
-                bWritten = writeImage(bakeName(nPass, 0), aImages[std::size_t(nPass)], nWidth, nHeight) || bWritten;
-            }
-            if (!aDisplacement.empty())
-            {
-                StreakImage(aDisplacement.data(), nWidth, nHeight, aNearest);
-                bWritten = writeImage(bakeName(c_nBakeChannels, 0), aDisplacement, nWidth, nHeight) || bWritten;
-            }
-        }
-        return bWritten;
-    }
-
-    // UDIM: one tile per chart, opacity first so the other channels can be padded from it.
+    // Opacity first: its coverage pads the other channels, so each is written as soon as it is read.
     std::array<int, c_nBakeChannels> anOrder;
     anOrder[0] = c_nBakeOpacityPass;
     for (int nPass = 0, k = 1; nPass < c_nBakeChannels; ++nPass)
@@ -513,6 +463,53 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             anOrder[std::size_t(k++)] = nPass;
     std::vector<std::uint8_t> aOpacity;
     std::vector<std::uint8_t> aPixels;
+    if (bAtlas)
+    {
+        // Without the coverage of the opacity pass nothing can be padded: nothing is written.
+        bool bOpacity = false;
+        for (int nPass : anOrder)
+        {
+            reportProgress();
+            if (BakeCancelled())
+                break;
+            renderer.ClearBakeRect(nWidth, nHeight, afBlack);
+            for (std::size_t i = 0; i < aCharts.size(); ++i)
+                drawPass(i, nPass);
+            std::vector<std::uint8_t>& aImage = nPass == c_nBakeOpacityPass ? aOpacity : aPixels;
+            if (!renderer.ReadBakeRect(nWidth, nHeight, aImage))
+                continue;
+            std::array<float, 3> afUniform;
+            // An object image always has its colour map, which is the file asked for.
+            const bool bKeepAlways = m_bObjectImageMode && nPass == 0;
+            if (!bKeepAlways && IsNeutralUniformBake(aImage, nPass, afUniform))
+            {
+                m_mapUniformBakedColors[bakeName(nPass, 0)] = afUniform;
+                continue;
+            }
+            if (nPass == c_nBakeOpacityPass)
+            {
+                bOpacity = true;
+                ComputeNearestOpaqueTexels(aOpacity.data(), nWidth, nHeight, aNearest);
+            }
+            else if (!bOpacity)
+                continue;
+            else
+                StreakImage(aImage.data(), nWidth, nHeight, aNearest);
+            bWritten = writeImage(bakeName(nPass, 0), aImage, nWidth, nHeight) || bWritten;
+        }
+        std::vector<std::uint8_t> aDisplacement;
+        if (bDisplacement && !BakeCancelled())
+            DrawBakeDepths(renderer, aaCorners, aaDepths, nWidth, nHeight, aDisplacement);
+        renderer.EndUnwrapBake();
+        if (bOpacity && !aDisplacement.empty())
+        {
+            StreakImage(aDisplacement.data(), nWidth, nHeight, aNearest);
+            bWritten = writeImage(bakeName(c_nBakeChannels, 0), aDisplacement, nWidth, nHeight) || bWritten;
+        }
+        return bWritten;
+    }
+
+    // UDIM: one tile per chart, opacity first so the other channels can be padded from it.
     for (std::size_t i = 0; i < aCharts.size(); ++i)
     {
         reportProgress();

@@ -13,47 +13,71 @@ CTexturePackRenderer::~CTexturePackRenderer()
     EndPacking();
 }
 
-bool CTexturePackRenderer::BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs,
-                                        int nWidth, int nHeight)
+bool CTexturePackRenderer::BeginPacking(const std::string& strShader)
 {
     EndPacking();
-    if (nWidth <= 0 || nHeight <= 0 || apInputs.size() != m_auiTextures.size() || glGenFramebuffers == nullptr)
+    if (glGenFramebuffers == nullptr)
         return false;
     if (m_program.CompileTexturePacking(strShader, true) != SCachedShader::CompileOk)
         return false;
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
     glGenTextures(GLsizei(m_auiTextures.size()), m_auiTextures.data());
-    for (std::size_t i = 0; i < m_auiTextures.size(); ++i)
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (std::uint32_t uiTexture : m_auiTextures)
     {
-        glBindTexture(GL_TEXTURE_2D, m_auiTextures[i]);
+        glBindTexture(GL_TEXTURE_2D, uiTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        SFloatImage* pInput = apInputs[i];
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        if (pInput != nullptr && pInput->m_nWidth > 0 && pInput->m_nHeight > 0 &&
-            pInput->m_aData.size() >= std::size_t(pInput->m_nWidth) * std::size_t(pInput->m_nHeight) *
-                                           std::size_t(std::max(pInput->m_nChannels, 0)))
-        {
-            const GLenum eFormat = pInput->m_nChannels == 4 ? GL_RGBA : GL_RGB;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, pInput->m_nWidth, pInput->m_nHeight, 0, eFormat, GL_FLOAT,
-                         pInput->m_aData.data());
-        }
-        else
-        {
-            // A missing input reads as opaque white.
-            const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, afWhite);
-        }
-        // The card holds its copy now.
-        if (pInput != nullptr)
-            std::vector<float>().swap(pInput->m_aData);
+        // A missing input reads as opaque white.
+        const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, afWhite);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
 
+bool CTexturePackRenderer::SetPackingInput(int nInput, SFloatImage& input)
+{
+    if (nInput < 0 || nInput >= int(m_auiTextures.size()) || m_auiTextures[std::size_t(nInput)] == 0)
+        return false;
+    if (input.m_nWidth > 0 && input.m_nHeight > 0 &&
+        input.m_aData.size() >= std::size_t(input.m_nWidth) * std::size_t(input.m_nHeight) *
+                                    std::size_t(std::max(input.m_nChannels, 0)))
+    {
+        glBindTexture(GL_TEXTURE_2D, m_auiTextures[std::size_t(nInput)]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        const GLenum eFormat = input.m_nChannels == 4 ? GL_RGBA : GL_RGB;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, input.m_nWidth, input.m_nHeight, 0, eFormat, GL_FLOAT,
+                     input.m_aData.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    // The card holds its copy now.
+    decltype(input.m_aData)().swap(input.m_aData);
+    return true;
+}
+
+void CTexturePackRenderer::ReleaseCanvas()
+{
+    if (m_uiFramebuffer != 0)
+        glDeleteFramebuffers(1, &m_uiFramebuffer);
+    if (m_uiColorBuffer != 0)
+        glDeleteRenderbuffers(1, &m_uiColorBuffer);
+    m_uiFramebuffer = 0;
+    m_uiColorBuffer = 0;
+    m_nWidth = 0;
+    m_nHeight = 0;
+}
+
+bool CTexturePackRenderer::MakeCanvas(int nWidth, int nHeight)
+{
+    if (m_uiFramebuffer != 0 && nWidth == m_nWidth && nHeight == m_nHeight)
+        return true;
+    ReleaseCanvas();
+    if (nWidth <= 0 || nHeight <= 0)
+        return false;
     glGenRenderbuffers(1, &m_uiColorBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, m_uiColorBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, nWidth, nHeight);
@@ -67,15 +91,17 @@ bool CTexturePackRenderer::BeginPacking(const std::string& strShader, const std:
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No %d x %d framebuffer for texture packing.\n", nWidth,
                                 nHeight);
-        EndPacking();
         return false;
     }
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
     return true;
 }
 
-bool CTexturePackRenderer::RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels)
+bool CTexturePackRenderer::RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,
+                                              std::uint8_t* pPixels)
 {
-    if (m_uiFramebuffer == 0 || !m_program.IsValid())
+    if (m_auiTextures[0] == 0 || !m_program.IsValid() || pPixels == nullptr || !MakeCanvas(nWidth, nHeight))
         return false;
     while (glGetError() != GL_NO_ERROR)
     {
@@ -104,12 +130,11 @@ bool CTexturePackRenderer::RenderPackedOutput(const STexturePackPassValues& valu
     }
     glEnd();
     UnbindShaderProgram();
-    aPixels.assign(std::size_t(m_nWidth) * std::size_t(m_nHeight) * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, aPixels.data());
+    glReadPixels(0, 0, m_nWidth, m_nHeight, GL_BGRA, GL_UNSIGNED_BYTE, pPixels);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPopAttrib();
     return glGetError() == GL_NO_ERROR;
@@ -122,11 +147,6 @@ void CTexturePackRenderer::EndPacking()
     if (m_auiTextures[0] != 0)
         glDeleteTextures(GLsizei(m_auiTextures.size()), m_auiTextures.data());
     m_auiTextures = {};
-    if (m_uiFramebuffer != 0)
-        glDeleteFramebuffers(1, &m_uiFramebuffer);
-    if (m_uiColorBuffer != 0)
-        glDeleteRenderbuffers(1, &m_uiColorBuffer);
-    m_uiFramebuffer = 0;
-    m_uiColorBuffer = 0;
+    ReleaseCanvas();
     g_ShaderConstants.Set4(SShaderConstants::knPackValues, 0.0f, 0.0f, 0.0f, 0.0f);
 }

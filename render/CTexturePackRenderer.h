@@ -14,12 +14,16 @@ class CTexturePackRenderer : public ITexturePackRenderer
 public:
     ~CTexturePackRenderer() override;
 
-    bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
-                      int nHeight) override;
-    bool RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels) override;
+    bool BeginPacking(const std::string& strShader) override;
+    bool SetPackingInput(int nInput, SFloatImage& input) override;
+    bool RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,
+                            std::uint8_t* pPixels) override;
     void EndPacking() override;
 
 private:
+    bool MakeCanvas(int nWidth, int nHeight);
+    void ReleaseCanvas();
+
     SCachedShader m_program;
     std::array<std::uint32_t, 6> m_auiTextures = {};
     std::uint32_t m_uiFramebuffer = 0;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 
 namespace
 {
@@ -234,10 +233,13 @@ bool CUnwrapBakeRenderer::ReadBakeRect(int nWidth, int nHeight, std::vector<std:
     if (m_nWidth == 0 || nWidth <= 0 || nHeight <= 0 || nWidth > m_nWidth || nHeight > m_nHeight ||
         !context.BindFramebuffer(m_nWidth, m_nHeight))
         return false;
-    aPixels.assign(std::size_t(nWidth) * std::size_t(nHeight) * 4, 0);
-    context.ReadPixels(nWidth, nHeight, aPixels.data());
-    for (std::size_t i = 0; i < aPixels.size(); i += 4)
-        std::swap(aPixels[i], aPixels[i + 2]);
+    // Every byte is read over; the driver orders them as the images store them.
+    aPixels.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(0, 0, nWidth, nHeight, GL_BGRA, GL_UNSIGNED_BYTE, aPixels.data());
     // Errors are reported, not raised: the bake goes on with what could be drawn.
     bool bResult = true;
     for (int nErrors = 0; nErrors < 16; ++nErrors)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/SUninitialisedAllocator.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,33 +16,6 @@ namespace ArborvaneDataBuffer
 
 // Values are stored as they lie in memory and the files are little-endian.
 static_assert(std::endian::native == std::endian::little);
-
-// Leaves new bytes as they are: every byte of a table is written by its field, its padding or its
-// terminating NUL, so zero-filling them first would only cost a pass over large vertex blocks.
-template <class T>
-struct SUninitialisedAllocator : std::allocator<T>
-{
-    template <class U>
-    struct rebind
-    {
-        using other = SUninitialisedAllocator<U>;
-    };
-    SUninitialisedAllocator() = default;
-    template <class U>
-    SUninitialisedAllocator(const SUninitialisedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... TArgs>
-    void construct(U* p, TArgs&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
-    }
-};
 
 // Builds one table of a runtime data file in memory: a field count, one offset per field and the
 // fields' data, every field padded to 4 bytes. Concrete tables derive and append their fields in Write.

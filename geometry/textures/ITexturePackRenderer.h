@@ -22,16 +22,17 @@ class ITexturePackRenderer
 public:
     virtual ~ITexturePackRenderer() = default;
 
-    // Compiles the packing function and uploads the six input pairs (Color+Opacity, Normal+Gloss,
-    // Specular+Metallic, SubsurfaceColor+SubsurfaceAmount, Custom+AO, Custom2+Height) for a canvas
-    // of nWidth x nHeight. False when the function cannot be used; the renderer reports why. Each
-    // input's pixels are let go once the renderer holds its copy: the graphics card's copies and
-    // the host's of all six at once would be the export's peak.
-    virtual bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
-                              int nHeight) = 0;
-    // One output drawn over the whole canvas: 4 bytes per pixel in blue, green, red, alpha order,
-    // bottom row first.
-    virtual bool RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels) = 0;
+    // Compiles the packing function; every input reads as opaque white until it is set. False when
+    // the function cannot be used; the renderer reports why.
+    virtual bool BeginPacking(const std::string& strShader) = 0;
+    // Uploads input nInput of the six pairs (Color+Opacity, Normal+Gloss, Specular+Metallic,
+    // SubsurfaceColor+SubsurfaceAmount, Custom+AO, Custom2+Height) and lets its pixels go: each is
+    // loaded only after the one before is on the graphics card, so that the host holds one at a time.
+    virtual bool SetPackingInput(int nInput, SFloatImage& input) = 0;
+    // One output drawn over a canvas of nWidth x nHeight: 4 bytes per pixel in blue, green, red,
+    // alpha order, bottom row first, written to pPixels.
+    virtual bool RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,
+                                    std::uint8_t* pPixels) = 0;
     // Releases the inputs and the canvas; the per-pass values return to their defaults.
     virtual void EndPacking() = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/SUninitialisedAllocator.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,5 +12,6 @@ struct SFloatImage
     std::int32_t m_nHeight = 0;
     // 3 (RGB) or 4 (RGBA).
     std::int32_t m_nChannels = 3;
-    std::vector<float> m_aData;
+    // Growing leaves new values unset: every pixel is written right after.
+    std::vector<float, SUninitialisedAllocator<float>> m_aData;
 };

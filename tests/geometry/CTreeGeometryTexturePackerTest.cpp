@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <FreeImage.h>
@@ -34,24 +35,30 @@ class CFakePackRenderer : public ITexturePackRenderer
 {
 public:
     using FPixel = std::function<std::array<std::uint8_t, 4>(int nOutput, int x, int y)>;
-    bool BeginPacking(const std::string& strShader, const std::vector<SFloatImage*>& apInputs, int nWidth,
-                      int nHeight) override
+    bool BeginPacking(const std::string& strShader) override
     {
         m_strShader = strShader;
-        m_nInputs = int(apInputs.size());
-        m_nWidth = nWidth;
-        m_nHeight = nHeight;
         return true;
     }
-    bool RenderPackedOutput(const STexturePackPassValues& values, std::vector<std::uint8_t>& aPixels) override
+    bool SetPackingInput(int nInput, SFloatImage& input) override
     {
+        m_anInputs.push_back(nInput);
+        m_nInputs = int(m_anInputs.size());
+        m_aInputSizes.push_back({input.m_nWidth, input.m_nHeight});
+        input.m_aData.clear();
+        return true;
+    }
+    bool RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,
+                            std::uint8_t* pPixels) override
+    {
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
         m_aPasses.push_back(values);
-        aPixels.resize(std::size_t(m_nWidth) * m_nHeight * 4);
         for (int y = 0; y < m_nHeight; ++y)
             for (int x = 0; x < m_nWidth; ++x)
             {
                 const std::array<std::uint8_t, 4> c = m_pixel(int(values.m_fOutputIndex), x, y);   // r, g, b, a
-                std::uint8_t* p = &aPixels[(std::size_t(y) * m_nWidth + x) * 4];
+                std::uint8_t* p = &pPixels[(std::size_t(y) * m_nWidth + x) * 4];
                 p[0] = c[2];
                 p[1] = c[1];
                 p[2] = c[0];
@@ -64,6 +71,8 @@ public:
     FPixel m_pixel;
     std::string m_strShader;
     int m_nInputs = 0;
+    std::vector<int> m_anInputs;
+    std::vector<std::array<int, 2>> m_aInputSizes;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nEnds = 0;
@@ -134,6 +143,7 @@ TEST(CTreeGeometryTexturePacker, OutputsAreReducedOrWrittenByWhatVaries)
     ASSERT_TRUE(t.Pack(aOutputs, &astrSuffixes));
     EXPECT_EQ(t.m_renderer.m_strShader, "body");
     EXPECT_EQ(t.m_renderer.m_nInputs, 6);
+    EXPECT_EQ(t.m_renderer.m_anInputs, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(t.m_renderer.m_nEnds, 1);
     ASSERT_EQ(aOutputs.size(), 8u);
     ASSERT_EQ(astrSuffixes.size(), 16u);
@@ -225,4 +235,29 @@ TEST(CTreeGeometryTexturePacker, BadDefinitionsAndFailedWrites)
         EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
         EXPECT_NE(t.m_app.TakeText().find("<error>"), std::string::npos);
     }
+}
+
+TEST(CTreeGeometryTexturePacker, FlatInputsReachTheCardAsOneTexelOnTheMapsCanvas)
+{
+    SPackerTest t("<ArborvaneTexturePacker Shader=\"body\"><Texture0 Suffix=\"_Color\"/></ArborvaneTexturePacker>");
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(x * 30, y * 30, 7));
+    const QString strMap = t.m_dir.path() + "/bark.png";
+    ASSERT_TRUE(image.save(strMap));
+    t.m_material.Maps[0].TexFilename = strMap.toStdString();
+    t.m_material.Maps[0].TexEnabled = true;
+    t.m_renderer.m_pixel = [](int, int x, int) -> std::array<std::uint8_t, 4> { return {std::uint8_t(x * 10), 0, 0, 255}; };
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(t.Pack(aOutputs));
+    // The colour map's pair keeps its pixels; the pairs without a map are one colour each.
+    ASSERT_EQ(t.m_renderer.m_aInputSizes.size(), 6u);
+    EXPECT_EQ(t.m_renderer.m_aInputSizes[0], (std::array<int, 2>{8, 8}));
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(t.m_renderer.m_aInputSizes[i], (std::array<int, 2>{1, 1})) << i;
+    EXPECT_EQ(t.m_renderer.m_nWidth, 8);
+    EXPECT_EQ(t.m_renderer.m_nHeight, 8);
+    ASSERT_EQ(aOutputs.size(), 1u);
+    EXPECT_EQ(aOutputs[0].m_strFile, "Bark_Color.png");
 }
