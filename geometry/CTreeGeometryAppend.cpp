@@ -12,6 +12,8 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <omp.h>
 
@@ -83,6 +85,68 @@ void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
             addFace(aiSecond, 3);
         }
     }
+}
+
+// Export vertices filled between two releases of converted mesh vertices.
+constexpr std::size_t kuAppendWindowVertices = 32768;
+// Small blocks of released meshes after which their memory is given back between two windows.
+constexpr std::size_t kuReturnReleasedBytes = std::size_t(8) << 20;
+
+struct SConsumedVertices
+{
+    SSkinMesh* m_pMesh = nullptr;
+    std::uint32_t m_uiEnd = 0;
+};
+
+// For each window of batches (ending at aWindowEnds), the meshes whose vertices before some index
+// no batch after the window reads: only meshes to be released after their conversion whose every
+// use is a batch of this node, and not after the window of their last batch, which releases all.
+template <class TJob, class TBatchJobs, class TAppendsLeft>
+std::vector<std::vector<SConsumedVertices>> PlanVertexReleases(const std::vector<const SGeometryBatch*>& apBatches,
+                                                               const std::vector<TJob>& aJobs,
+                                                               const std::vector<TBatchJobs>& aBatches,
+                                                               const std::vector<int>& aWindowEnds,
+                                                               const TAppendsLeft& mapAppendsLeft)
+{
+    std::vector<std::vector<SConsumedVertices>> aReleases(aWindowEnds.size());
+    if (mapAppendsLeft.empty())
+        return aReleases;
+    std::unordered_map<const SSkinMesh*, int> mapUses;
+    for (const SGeometryBatch* pBatch : apBatches)
+        for (const SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
+            if (pMesh != nullptr)
+                ++mapUses[pMesh];
+    // Lowest vertex that a batch after the current window reads, per mesh.
+    std::unordered_map<const SSkinMesh*, std::uint32_t> mapFirstRead;
+    for (std::size_t w = aWindowEnds.size(); w-- > 0;)
+    {
+        const int nBegin = w > 0 ? aWindowEnds[w - 1] : 0;
+        std::unordered_set<const SSkinMesh*> setPlanned;
+        for (int i = nBegin; i < aWindowEnds[w]; ++i)
+        {
+            const SGeometryBatch& b = *aBatches[std::size_t(i)].m_pBatch;
+            for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+            {
+                SSkinMesh* pMesh = aJobs[std::size_t(j)].m_pass.m_pMesh == b.m_pMesh ? b.m_pMesh : b.m_pBlendMesh;
+                const auto itLater = mapFirstRead.find(pMesh);
+                const auto itLeft = mapAppendsLeft.find(pMesh);
+                if (itLater == mapFirstRead.end() || itLeft == mapAppendsLeft.end()
+                    || itLeft->second.load() != mapUses[pMesh])
+                    continue;
+                if (setPlanned.insert(pMesh).second)
+                    aReleases[w].push_back({pMesh, itLater->second});
+            }
+        }
+        for (int i = nBegin; i < aWindowEnds[w]; ++i)
+            for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+            {
+                const std::uint32_t uFirst = aJobs[std::size_t(j)].m_uRemapBase;
+                const auto [it, bNew] = mapFirstRead.try_emplace(aJobs[std::size_t(j)].m_pass.m_pMesh, uFirst);
+                if (!bNew)
+                    it->second = std::min(it->second, uFirst);
+            }
+    }
+    return aReleases;
 }
 } // namespace
 
@@ -339,37 +403,64 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     const int nBatches = int(aBatches.size());
-    // Each batch fills only its own vertices and faces.
-#pragma omp parallel for schedule(dynamic, 1)
+    // The batches fill in order, a window of them at a time, so that the vertices fill front to
+    // back; after each window the vertices that no later batch reads go back to the system, for a
+    // mesh that many batches share lives until its last one is filled.
+    std::vector<int> aWindowEnds;
+    std::size_t uWindowVertices = 0;
     for (int i = 0; i < nBatches; ++i)
     {
-        const SBatchJobs& batch = aBatches[std::size_t(i)];
-        if (batch.m_nFirstJob == batch.m_nEndJob)
+        for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+            uWindowVertices += aJobs[std::size_t(j)].m_auOrder.size();
+        // Without meshes to release, one window.
+        if ((uWindowVertices >= kuAppendWindowVertices && !m_mapMeshAppendsLeft.empty()) || i + 1 == nBatches)
         {
+            aWindowEnds.push_back(i + 1);
+            uWindowVertices = 0;
+        }
+    }
+    const std::vector<std::vector<SConsumedVertices>> aReleases =
+        PlanVertexReleases(apBatches, aJobs, aBatches, aWindowEnds, m_mapMeshAppendsLeft);
+    int nWindowBegin = 0;
+    for (std::size_t w = 0; w < aWindowEnds.size(); ++w)
+    {
+        const int nWindowEnd = aWindowEnds[w];
+        // Each batch fills only its own vertices and faces.
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int i = nWindowBegin; i < nWindowEnd; ++i)
+        {
+            const SBatchJobs& batch = aBatches[std::size_t(i)];
+            if (batch.m_nFirstJob == batch.m_nEndJob)
+            {
+                ReleaseConvertedMeshes(*batch.m_pBatch);
+                continue;
+            }
+            std::size_t uEnd = 0;
+            for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
+            {
+                SJob& job = aJobs[std::size_t(j)];
+                for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
+                    FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
+                                     *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
+                                     bNoLightmap);
+                uEnd = job.m_uFirstVertex + job.m_auOrder.size();
+                SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
+                VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+                    SExportFace& face = *::new (pFace++) SExportFace();
+                    for (int k = 0; k < nCorners; ++k)
+                        face.m_aiVertices[k] =
+                            std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
+                });
+                std::vector<std::uint32_t>().swap(job.m_auOrder);
+                std::vector<std::int32_t>().swap(job.m_aRemap);
+            }
+            PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
             ReleaseConvertedMeshes(*batch.m_pBatch);
-            continue;
         }
-        std::size_t uEnd = 0;
-        for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
-        {
-            SJob& job = aJobs[std::size_t(j)];
-            for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
-                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
-                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
-                                 bNoLightmap);
-            uEnd = job.m_uFirstVertex + job.m_auOrder.size();
-            SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
-            VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
-                SExportFace& face = *::new (pFace++) SExportFace();
-                for (int k = 0; k < nCorners; ++k)
-                    face.m_aiVertices[k] =
-                        std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
-            });
-            std::vector<std::uint32_t>().swap(job.m_auOrder);
-            std::vector<std::int32_t>().swap(job.m_aRemap);
-        }
-        PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
-        ReleaseConvertedMeshes(*batch.m_pBatch);
+        for (const SConsumedVertices& release : aReleases[w])
+            release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
+        ReturnReleasedMemory(kuReturnReleasedBytes);
+        nWindowBegin = nWindowEnd;
     }
 }
 
