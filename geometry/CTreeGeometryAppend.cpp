@@ -88,7 +88,7 @@ void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
 }
 
 // Export vertices filled between two releases of converted mesh vertices.
-constexpr std::size_t kuAppendWindowVertices = 32768;
+constexpr std::size_t kuAppendWindowVertices = 8192;
 // Small blocks of released meshes after which their memory is given back between two windows.
 constexpr std::size_t kuReturnReleasedBytes = std::size_t(8) << 20;
 
