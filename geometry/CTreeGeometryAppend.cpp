@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <new>
@@ -88,7 +89,7 @@ void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
 }
 
 // Export vertices filled between two releases of converted mesh vertices.
-constexpr std::size_t kuAppendWindowVertices = 8192;
+constexpr std::size_t kuAppendWindowVertices = 16384;
 // Small blocks of released meshes after which their memory is given back between two windows.
 constexpr std::size_t kuReturnReleasedBytes = std::size_t(8) << 20;
 
@@ -403,9 +404,9 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     const int nBatches = int(aBatches.size());
-    // The batches fill in order, a window of them at a time, so that the vertices fill front to
-    // back; after each window the vertices that no later batch reads go back to the system, for a
-    // mesh that many batches share lives until its last one is filled.
+    // The batches fill in order, so that the vertices fill front to back; once every batch of a
+    // window of them is filled, the vertices that no later batch reads go back to the system, for
+    // a mesh that many batches share lives until its last one is filled.
     std::vector<int> aWindowEnds;
     std::size_t uWindowVertices = 0;
     for (int i = 0; i < nBatches; ++i)
@@ -421,46 +422,62 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     }
     const std::vector<std::vector<SConsumedVertices>> aReleases =
         PlanVertexReleases(apBatches, aJobs, aBatches, aWindowEnds, m_mapMeshAppendsLeft);
-    int nWindowBegin = 0;
-    for (std::size_t w = 0; w < aWindowEnds.size(); ++w)
+    // A window's releases wait for every batch up to its end; the thread that finishes the last
+    // of them makes the releases, the other threads go on filling.
+    const int nWindows = int(aWindowEnds.size());
+    std::vector<int> anBatchWindows(static_cast<std::size_t>(nBatches));
+    std::vector<std::atomic<int>> anWindowBatchesLeft(static_cast<std::size_t>(nWindows));
+    for (int w = 0, i = 0; w < nWindows; ++w)
     {
-        const int nWindowEnd = aWindowEnds[w];
-        // Each batch fills only its own vertices and faces.
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int i = nWindowBegin; i < nWindowEnd; ++i)
+        anWindowBatchesLeft[std::size_t(w)] = aWindowEnds[std::size_t(w)] - i;
+        for (; i < aWindowEnds[std::size_t(w)]; ++i)
+            anBatchWindows[std::size_t(i)] = w;
+    }
+    int nWindowsReleased = 0;
+    const auto finishBatch = [&](int i) {
+        ReleaseConvertedMeshes(*aBatches[std::size_t(i)].m_pBatch);
+        if (anWindowBatchesLeft[std::size_t(anBatchWindows[std::size_t(i)])].fetch_sub(1) != 1)
+            return;
+#pragma omp critical(ReleaseConvertedWindows)
+        while (nWindowsReleased < nWindows && anWindowBatchesLeft[std::size_t(nWindowsReleased)] == 0)
         {
-            const SBatchJobs& batch = aBatches[std::size_t(i)];
-            if (batch.m_nFirstJob == batch.m_nEndJob)
-            {
-                ReleaseConvertedMeshes(*batch.m_pBatch);
-                continue;
-            }
-            std::size_t uEnd = 0;
-            for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
-            {
-                SJob& job = aJobs[std::size_t(j)];
-                for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
-                    FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
-                                     *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
-                                     bNoLightmap);
-                uEnd = job.m_uFirstVertex + job.m_auOrder.size();
-                SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
-                VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
-                    SExportFace& face = *::new (pFace++) SExportFace();
-                    for (int k = 0; k < nCorners; ++k)
-                        face.m_aiVertices[k] =
-                            std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
-                });
-                std::vector<std::uint32_t>().swap(job.m_auOrder);
-                std::vector<std::int32_t>().swap(job.m_aRemap);
-            }
-            PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
-            ReleaseConvertedMeshes(*batch.m_pBatch);
+            for (const SConsumedVertices& release : aReleases[std::size_t(nWindowsReleased)])
+                release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
+            ReturnReleasedMemory(kuReturnReleasedBytes);
+            ++nWindowsReleased;
         }
-        for (const SConsumedVertices& release : aReleases[w])
-            release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
-        ReturnReleasedMemory(kuReturnReleasedBytes);
-        nWindowBegin = nWindowEnd;
+    };
+    // Each batch fills only its own vertices and faces.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < nBatches; ++i)
+    {
+        const SBatchJobs& batch = aBatches[std::size_t(i)];
+        if (batch.m_nFirstJob == batch.m_nEndJob)
+        {
+            finishBatch(i);
+            continue;
+        }
+        std::size_t uEnd = 0;
+        for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
+        {
+            SJob& job = aJobs[std::size_t(j)];
+            for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
+                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
+                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
+                                 bNoLightmap);
+            uEnd = job.m_uFirstVertex + job.m_auOrder.size();
+            SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
+            VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+                SExportFace& face = *::new (pFace++) SExportFace();
+                for (int k = 0; k < nCorners; ++k)
+                    face.m_aiVertices[k] =
+                        std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
+            });
+            std::vector<std::uint32_t>().swap(job.m_auOrder);
+            std::vector<std::int32_t>().swap(job.m_aRemap);
+        }
+        PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
+        finishBatch(i);
     }
 }
 
