@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -123,6 +124,17 @@ void SkipLoadingFontsAtExit()
     pDestroy(pEmpty);
 }
 
+// A headless run frees large blocks while it still grows (the model's meshes as they are
+// converted, the occlusion scene once cast). The allocator's default raises its threshold for
+// giving blocks their own pages to the largest block freed, after which freed blocks stay with the
+// process and peak memory is the sum of both. A fixed threshold keeps large blocks their own pages.
+void ReturnLargeBlocksWhenFreed()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The OpenGL driver is unloaded when its display closes; the leak check that runs after it would
 // then count the driver's own allocations, no longer reachable from its unloaded globals, as ours.
@@ -207,6 +219,7 @@ int main(int argc, char* argv[])
 
     if (sCommandLine.IsHeadless())
     {
+        ReturnLargeBlocksWhenFreed();
         // Headless runs render offscreen and need no display.
         if (!HasDisplay())
             qputenv("QT_QPA_PLATFORM", "offscreen");

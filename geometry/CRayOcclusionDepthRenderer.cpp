@@ -108,6 +108,14 @@ struct SRayGeometry
     std::size_t m_uVertices = 0;
     // Texture coordinates, two a vertex, for the cut-outs.
     std::vector<float> m_afTexCoords;
+    // What the cast reads: the arrays above (UseOwnArrays), or a skin's own, every vertex a
+    // stride of floats apart.
+    const float* m_pPositions = nullptr;
+    const std::uint32_t* m_pIndices = nullptr;
+    const float* m_pTexCoords = nullptr;
+    std::size_t m_uPositionStride = 3;
+    std::size_t m_uTexCoordStride = 2;
+    bool m_bBorrowed = false;
     const SAlphaTexture* m_pAlpha = nullptr;
     // The library material whose alpha cuts the batch out, until its texture is loaded; -1 none.
     int m_nCutOutMaterial = -1;
@@ -117,8 +125,18 @@ struct SRayGeometry
 
     SVector3 Position(std::uint32_t uVertex) const
     {
-        const float* p = &m_afOwnPositions[3 * std::size_t(uVertex)];
+        const float* p = m_pPositions + m_uPositionStride * std::size_t(uVertex);
         return SVector3(p[0], p[1], p[2]);
+    }
+    const float* TexCoord(std::uint32_t uVertex) const { return m_pTexCoords + m_uTexCoordStride * std::size_t(uVertex); }
+
+    void UseOwnArrays()
+    {
+        m_pPositions = m_afOwnPositions.data();
+        m_pIndices = m_auOwnIndices.data();
+        m_pTexCoords = m_afTexCoords.data();
+        m_uPositionStride = 3;
+        m_uTexCoordStride = 2;
     }
 };
 
@@ -134,7 +152,7 @@ struct SRayContext
 void WindowTriangle(const SRayGeometry& geometry, std::uint32_t uTriangle, const SOcclusionView& view, int nTile,
                     SVector3 avWindow[3])
 {
-    const std::uint32_t* pIndex = geometry.m_auOwnIndices.data() + 3 * std::size_t(uTriangle);
+    const std::uint32_t* pIndex = geometry.m_pIndices + 3 * std::size_t(uTriangle);
     for (int c = 0; c < 3; ++c)
     {
         const SVector3 vClip = view.m_matViewProjection.TransformPoint(geometry.Position(pIndex[c]));
@@ -160,10 +178,10 @@ bool KeepsFragment(const SRayGeometry& geometry, std::uint32_t uTriangle, float 
         return false;
     if (geometry.m_pAlpha == nullptr)
         return true;
-    const std::uint32_t* pIndex = geometry.m_auOwnIndices.data() + 3 * std::size_t(uTriangle);
-    const float* t0 = &geometry.m_afTexCoords[2 * std::size_t(pIndex[0])];
-    const float* t1 = &geometry.m_afTexCoords[2 * std::size_t(pIndex[1])];
-    const float* t2 = &geometry.m_afTexCoords[2 * std::size_t(pIndex[2])];
+    const std::uint32_t* pIndex = geometry.m_pIndices + 3 * std::size_t(uTriangle);
+    const float* t0 = geometry.TexCoord(pIndex[0]);
+    const float* t1 = geometry.TexCoord(pIndex[1]);
+    const float* t2 = geometry.TexCoord(pIndex[2]);
     const float s = 1.0f - u - v;
     const float fU = s * t0[0] + u * t1[0] + v * t2[0];
     const float fV = s * t0[1] + u * t1[1] + v * t2[1];
@@ -319,7 +337,7 @@ std::unique_ptr<SRayGeometry> BatchGeometry(const CTreeBuffer& buffer, int nClas
 // buffer's primitive is the first taken skin's, a skin it refuses adds nothing, and positions are
 // the ones the copy hands out.
 std::unique_ptr<SRayGeometry> SkinsGeometry(const std::vector<const SSkinMesh*>& apSkins, int nClass, int nMaterial,
-                                            bool bOffset, const CAssets* pAssets)
+                                            bool bOffset, const CAssets* pAssets, bool bBorrow)
 {
     // Lines are of a class the pass leaves out.
     if (!IsDrawnClass(nClass))
@@ -366,6 +384,24 @@ std::unique_ptr<SRayGeometry> SkinsGeometry(const std::vector<const SSkinMesh*>&
     if (uVertices == 0 || uIndices == 0)
         return nullptr;
     auto pGeometry = std::make_unique<SRayGeometry>();
+    const bool bZone = nClass == 15;
+    // One skin of triangles whose positions are cast as they are: its own arrays serve.
+    if (bBorrow && aTaken.size() == 1 && !bQuads && !aTaken[0].m_bUseQuads && !bZone && !aTaken[0].m_pMesh->m_bExportRelative)
+    {
+        const SSkinMesh& mesh = *aTaken[0].m_pMesh;
+        constexpr std::size_t kuVertexFloats = sizeof(SMeshVertex) / sizeof(float);
+        pGeometry->m_bBorrowed = true;
+        pGeometry->m_pPositions = &mesh.m_pVertices[0].m_vecPosition.x;
+        pGeometry->m_uPositionStride = kuVertexFloats;
+        pGeometry->m_pTexCoords = mesh.m_pVertices[0].m_afTexCoords;
+        pGeometry->m_uTexCoordStride = kuVertexFloats;
+        pGeometry->m_pIndices = mesh.m_pIndices;
+        pGeometry->m_uVertices = mesh.m_uiNumVertices;
+        pGeometry->m_uTriangles = mesh.m_uiNumIndices / 3;
+        ApplyMaterial(pAssets, nMaterial, IsCutOutClass(nClass), *pGeometry);
+        pGeometry->m_bOffset = bOffset;
+        return pGeometry;
+    }
     std::vector<std::uint32_t>& auIndices = pGeometry->m_auOwnIndices;
     auIndices.reserve(bQuads ? std::size_t(uIndices) / 4 * 6 : std::size_t(uIndices));
     pGeometry->m_uVertices = std::size_t(uVertices);
@@ -374,7 +410,6 @@ std::unique_ptr<SRayGeometry> SkinsGeometry(const std::vector<const SSkinMesh*>&
     const bool bTexCoords = pGeometry->m_nCutOutMaterial >= 0;
     if (bTexCoords)
         pGeometry->m_afTexCoords.resize(std::size_t(uVertices) * 2);
-    const bool bZone = nClass == 15;
     std::uint32_t uBase = 0;
     for (const STaken& taken : aTaken)
     {
@@ -449,10 +484,12 @@ std::unique_ptr<SRayGeometry> ForceGeometry(CForceObject& force)
 
 void AttachGeometry(RTCDevice pDevice, RTCScene pScene, SRayGeometry& geometry, unsigned uIndex)
 {
+    if (!geometry.m_bBorrowed)
+        geometry.UseOwnArrays();
     RTCGeometry pGeometry = rtcNewGeometry(pDevice, RTC_GEOMETRY_TYPE_TRIANGLE);
-    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, geometry.m_afOwnPositions.data(), 0,
-                               3 * sizeof(float), geometry.m_uVertices);
-    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, geometry.m_auOwnIndices.data(), 0,
+    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, geometry.m_pPositions, 0,
+                               geometry.m_uPositionStride * sizeof(float), geometry.m_uVertices);
+    rtcSetSharedGeometryBuffer(pGeometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, geometry.m_pIndices, 0,
                                3 * sizeof(std::uint32_t), geometry.m_uTriangles);
     if (geometry.m_bCull || geometry.m_pAlpha != nullptr)
         rtcSetGeometryIntersectFilterFunction(pGeometry, CutOutFilter);
@@ -527,10 +564,11 @@ void CRayOcclusionDepthRenderer::AttachTo(CTreeModel& model)
 
 std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::BuildScene(RTCDevice pDevice) const
 {
-    return CommitScene(pDevice, CopyScene());
+    // Built and cast in one go, and let go before the model computes again (see RenderOcclusionDepth).
+    return CommitScene(pDevice, CopyScene(true));
 }
 
-std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::CopyScene() const
+std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::CopyScene(bool bBorrowSkins) const
 {
     // A headless run's rows wait for a draw: the skins they would copy are read instead, so the
     // rows of every level are never filled for the cast alone.
@@ -590,7 +628,8 @@ std::unique_ptr<CRayOcclusionDepthRenderer::SScene> CRayOcclusionDepthRenderer::
         apBatches[std::size_t(i)] =
             batch.m_pBuffer != nullptr
                 ? BatchGeometry(*batch.m_pBuffer, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets)
-                : SkinsGeometry(batch.m_apSkins, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets);
+                : SkinsGeometry(batch.m_apSkins, batch.m_nClass, batch.m_nMaterial, batch.m_bOffset, pAssets,
+                                bBorrowSkins);
     }
     const auto add = [&apGeometries](std::unique_ptr<SRayGeometry> pGeometry) {
         if (pGeometry)

@@ -44,8 +44,10 @@ private:
 
     // Null when the ray tracer could not make one.
     std::unique_ptr<SScene> BuildScene(RTCDevice pDevice) const;
-    // The batches' copies, read from the model; the ray tracer's index is not made yet.
-    std::unique_ptr<SScene> CopyScene() const;
+    // The batches' copies, read from the model; the ray tracer's index is not made yet. With
+    // bBorrowSkins a batch of one skin that the cast takes as it is refers to the skin's own
+    // arrays instead: only for a scene built and cast before the model changes again.
+    std::unique_ptr<SScene> CopyScene(bool bBorrowSkins = false) const;
     // Makes the copies' index: touches nothing but the scene, so it may run on any thread.
     static std::unique_ptr<SScene> CommitScene(RTCDevice pDevice, std::unique_ptr<SScene> pScene);
     // Waits for the builds begun and lets them go.

@@ -308,6 +308,9 @@ private:
     void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
     // Releases the batch's meshes whose last append this was; safe from parallel appends.
     void ReleaseConvertedMeshes(const SGeometryBatch& sBatch);
+    // The allocator keeps small freed blocks for reuse, and a heap with live blocks among freed
+    // ones never shrinks: once uBytes or more of them were released, their whole pages go back.
+    void ReturnReleasedMemory(std::size_t uBytes);
     bool IsTwoSidedMaterial(int nBaseId) const;
     // Billboard and atlas materials keep their maps' own size.
     static bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material);
@@ -375,6 +378,8 @@ private:
     std::map<std::pair<const CAssets::SMaterial*, int>, SPreparedMap> m_mapPreparedMaps;
     // Appends left per releasable mesh while BuildLods runs; filled before its parallel part.
     std::unordered_map<SSkinMesh*, std::atomic<int>> m_mapMeshAppendsLeft;
+    // Bytes of released meshes in small blocks since their memory was last given back.
+    std::atomic<std::size_t> m_uReleasedSmallBlocks = 0;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.

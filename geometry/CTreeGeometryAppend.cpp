@@ -9,9 +9,12 @@
 #include "model/CTreeModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <omp.h>
 
@@ -83,6 +86,68 @@ void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
             addFace(aiSecond, 3);
         }
     }
+}
+
+// Export vertices filled between two releases of converted mesh vertices.
+constexpr std::size_t kuAppendWindowVertices = 16384;
+// Small blocks of released meshes after which their memory is given back between two windows.
+constexpr std::size_t kuReturnReleasedBytes = std::size_t(8) << 20;
+
+struct SConsumedVertices
+{
+    SSkinMesh* m_pMesh = nullptr;
+    std::uint32_t m_uiEnd = 0;
+};
+
+// For each window of batches (ending at aWindowEnds), the meshes whose vertices before some index
+// no batch after the window reads: only meshes to be released after their conversion whose every
+// use is a batch of this node, and not after the window of their last batch, which releases all.
+template <class TJob, class TBatchJobs, class TAppendsLeft>
+std::vector<std::vector<SConsumedVertices>> PlanVertexReleases(const std::vector<const SGeometryBatch*>& apBatches,
+                                                               const std::vector<TJob>& aJobs,
+                                                               const std::vector<TBatchJobs>& aBatches,
+                                                               const std::vector<int>& aWindowEnds,
+                                                               const TAppendsLeft& mapAppendsLeft)
+{
+    std::vector<std::vector<SConsumedVertices>> aReleases(aWindowEnds.size());
+    if (mapAppendsLeft.empty())
+        return aReleases;
+    std::unordered_map<const SSkinMesh*, int> mapUses;
+    for (const SGeometryBatch* pBatch : apBatches)
+        for (const SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
+            if (pMesh != nullptr)
+                ++mapUses[pMesh];
+    // Lowest vertex that a batch after the current window reads, per mesh.
+    std::unordered_map<const SSkinMesh*, std::uint32_t> mapFirstRead;
+    for (std::size_t w = aWindowEnds.size(); w-- > 0;)
+    {
+        const int nBegin = w > 0 ? aWindowEnds[w - 1] : 0;
+        std::unordered_set<const SSkinMesh*> setPlanned;
+        for (int i = nBegin; i < aWindowEnds[w]; ++i)
+        {
+            const SGeometryBatch& b = *aBatches[std::size_t(i)].m_pBatch;
+            for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+            {
+                SSkinMesh* pMesh = aJobs[std::size_t(j)].m_pass.m_pMesh == b.m_pMesh ? b.m_pMesh : b.m_pBlendMesh;
+                const auto itLater = mapFirstRead.find(pMesh);
+                const auto itLeft = mapAppendsLeft.find(pMesh);
+                if (itLater == mapFirstRead.end() || itLeft == mapAppendsLeft.end()
+                    || itLeft->second.load() != mapUses[pMesh])
+                    continue;
+                if (setPlanned.insert(pMesh).second)
+                    aReleases[w].push_back({pMesh, itLater->second});
+            }
+        }
+        for (int i = nBegin; i < aWindowEnds[w]; ++i)
+            for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+            {
+                const std::uint32_t uFirst = aJobs[std::size_t(j)].m_uRemapBase;
+                const auto [it, bNew] = mapFirstRead.try_emplace(aJobs[std::size_t(j)].m_pass.m_pMesh, uFirst);
+                if (!bNew)
+                    it->second = std::min(it->second, uFirst);
+            }
+    }
+    return aReleases;
 }
 } // namespace
 
@@ -339,6 +404,49 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     const int nBatches = int(aBatches.size());
+    // The batches fill in order, so that the vertices fill front to back; once every batch of a
+    // window of them is filled, the vertices that no later batch reads go back to the system, for
+    // a mesh that many batches share lives until its last one is filled.
+    std::vector<int> aWindowEnds;
+    std::size_t uWindowVertices = 0;
+    for (int i = 0; i < nBatches; ++i)
+    {
+        for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+            uWindowVertices += aJobs[std::size_t(j)].m_auOrder.size();
+        // Without meshes to release, one window.
+        if ((uWindowVertices >= kuAppendWindowVertices && !m_mapMeshAppendsLeft.empty()) || i + 1 == nBatches)
+        {
+            aWindowEnds.push_back(i + 1);
+            uWindowVertices = 0;
+        }
+    }
+    const std::vector<std::vector<SConsumedVertices>> aReleases =
+        PlanVertexReleases(apBatches, aJobs, aBatches, aWindowEnds, m_mapMeshAppendsLeft);
+    // A window's releases wait for every batch up to its end; the thread that finishes the last
+    // of them makes the releases, the other threads go on filling.
+    const int nWindows = int(aWindowEnds.size());
+    std::vector<int> anBatchWindows(static_cast<std::size_t>(nBatches));
+    std::vector<std::atomic<int>> anWindowBatchesLeft(static_cast<std::size_t>(nWindows));
+    for (int w = 0, i = 0; w < nWindows; ++w)
+    {
+        anWindowBatchesLeft[std::size_t(w)] = aWindowEnds[std::size_t(w)] - i;
+        for (; i < aWindowEnds[std::size_t(w)]; ++i)
+            anBatchWindows[std::size_t(i)] = w;
+    }
+    int nWindowsReleased = 0;
+    const auto finishBatch = [&](int i) {
+        ReleaseConvertedMeshes(*aBatches[std::size_t(i)].m_pBatch);
+        if (anWindowBatchesLeft[std::size_t(anBatchWindows[std::size_t(i)])].fetch_sub(1) != 1)
+            return;
+#pragma omp critical(ReleaseConvertedWindows)
+        while (nWindowsReleased < nWindows && anWindowBatchesLeft[std::size_t(nWindowsReleased)] == 0)
+        {
+            for (const SConsumedVertices& release : aReleases[std::size_t(nWindowsReleased)])
+                release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
+            ReturnReleasedMemory(kuReturnReleasedBytes);
+            ++nWindowsReleased;
+        }
+    };
     // Each batch fills only its own vertices and faces.
 #pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < nBatches; ++i)
@@ -346,7 +454,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         const SBatchJobs& batch = aBatches[std::size_t(i)];
         if (batch.m_nFirstJob == batch.m_nEndJob)
         {
-            ReleaseConvertedMeshes(*batch.m_pBatch);
+            finishBatch(i);
             continue;
         }
         std::size_t uEnd = 0;
@@ -369,7 +477,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             std::vector<std::int32_t>().swap(job.m_aRemap);
         }
         PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
-        ReleaseConvertedMeshes(*batch.m_pBatch);
+        finishBatch(i);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "framework/SSpinePoint.h"
 #include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
@@ -8,10 +9,15 @@
 #include "nodes/CNode.h"
 #include "framework/ZelDisplayObject.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -301,6 +307,7 @@ void CTreeGeometry::BuildLods()
         AppendBatches(node, apBatches, uVertices);
     }
     m_mapMeshAppendsLeft.clear();
+    ReturnReleasedMemory(0);
 }
 
 void CTreeGeometry::CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends)
@@ -328,10 +335,26 @@ void CTreeGeometry::ReleaseConvertedMeshes(const SGeometryBatch& b)
 {
     if (m_mapMeshAppendsLeft.empty())
         return;
+    // Larger blocks have pages of their own, which go back to the system when freed.
+    constexpr std::size_t kuSmallBlockBytes = std::size_t(1) << 20;
     for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
     {
         const auto it = pMesh != nullptr ? m_mapMeshAppendsLeft.find(pMesh) : m_mapMeshAppendsLeft.end();
-        if (it != m_mapMeshAppendsLeft.end() && it->second.fetch_sub(1) == 1)
-            pMesh->Clear();
+        if (it == m_mapMeshAppendsLeft.end() || it->second.fetch_sub(1) != 1)
+            continue;
+        const std::size_t uBytes = std::size_t(pMesh->m_uiMaxVertices) * (sizeof(SMeshVertex) + sizeof(SMeshVertexExtra));
+        if (uBytes < kuSmallBlockBytes)
+            m_uReleasedSmallBlocks += uBytes;
+        pMesh->Clear();
     }
+}
+
+void CTreeGeometry::ReturnReleasedMemory(std::size_t uBytes)
+{
+    if (m_uReleasedSmallBlocks < std::max<std::size_t>(uBytes, 1))
+        return;
+    m_uReleasedSmallBlocks = 0;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

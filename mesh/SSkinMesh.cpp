@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 // The vertex block is one raw allocation copied with memcpy.
 static_assert(std::is_trivially_copyable_v<SMeshVertex> && std::is_trivially_destructible_v<SMeshVertex>);
@@ -250,6 +256,33 @@ void SSkinMesh::CopyFrom(const SSkinMesh& cSource)
 
     m_uiBufferIndexStart = 0;
     m_uiBufferIndexEnd = 0;
+}
+
+namespace
+{
+// Hands the whole pages of [pBegin, pEnd) back to the system; they refill with zeros when touched.
+void ReleaseWholePages(void* pBegin, void* pEnd)
+{
+#if defined(__linux__)
+    const std::uintptr_t uPage = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t uFirst = (reinterpret_cast<std::uintptr_t>(pBegin) + uPage - 1) & ~(uPage - 1);
+    const std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(pEnd) & ~(uPage - 1);
+    if (uEnd > uFirst)
+        madvise(reinterpret_cast<void*>(uFirst), uEnd - uFirst, MADV_DONTNEED);
+#else
+    (void)pBegin;
+    (void)pEnd;
+#endif
+}
+} // namespace
+
+void SSkinMesh::ReleaseVerticesBefore(std::uint32_t uiEnd)
+{
+    uiEnd = std::min(uiEnd, m_uiMaxVertices);
+    if (uiEnd == 0)
+        return;
+    ReleaseWholePages(m_pVertices, m_pVertices + uiEnd);
+    ReleaseWholePages(m_pVertexExtras, m_pVertexExtras + uiEnd);
 }
 
 void SSkinMesh::Clear()

@@ -90,6 +90,9 @@ struct SSkinMesh
     void CopyFrom(const SSkinMesh& cSource);
     // Releases every storage block; anchor, bounds, strip state, flags and buffer links stay.
     void Clear();
+    // The vertices and extra records before uiEnd are read no more: the whole pages they fill go
+    // back to the system now, though their block is freed only by Clear. They read as zeros after.
+    void ReleaseVerticesBefore(std::uint32_t uiEnd);
     // Counts and render-buffer ranges to zero, storage kept for the next rebuild.
     void ResetCounts();
     void ClearVertices(bool bRelease);

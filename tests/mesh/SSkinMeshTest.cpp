@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -139,6 +140,53 @@ TEST(SSkinMesh, ClearReleasesStorageAndKeepsTheRest)
     EXPECT_TRUE(cMesh.m_vAmbientOcclusion.empty());
     EXPECT_EQ(cMesh.m_vAnchor, SVector3(1, 2, 3));
     EXPECT_TRUE(cMesh.m_bAnchorValid);
+}
+
+// A converted mesh hands back the pages of the vertices no later reader needs: every vertex and
+// extra record from the given index on, the index lists and the counts stay as they were.
+TEST(SSkinMesh, ReleaseVerticesBeforeKeepsEverythingFromTheIndexOn)
+{
+    constexpr std::uint32_t kuVertices = 40000;
+    for (const std::uint32_t uEnd : {0u, 1u, 12345u, 20001u, kuVertices - 1, kuVertices, kuVertices + 7})
+    {
+        SCOPED_TRACE(uEnd);
+        SSkinMesh cMesh;
+        std::vector<SVector3> aPositions;
+        std::vector<std::uint32_t> aIndices;
+        for (std::uint32_t v = 0; v < kuVertices; ++v)
+        {
+            aPositions.emplace_back(float(v), float(v % 7) + 1.0f, -float(v));
+            aIndices.push_back(v);
+        }
+        FillSkinMesh(cMesh, aPositions, aIndices);
+        for (std::uint32_t v = 0; v < kuVertices; ++v)
+            cMesh.m_pVertexExtras[v].m_nBoneId = std::int32_t(v + 1);
+        SMeshVertex* pBlock = cMesh.m_pVertices;
+
+        cMesh.ReleaseVerticesBefore(uEnd);
+        EXPECT_EQ(cMesh.m_pVertices, pBlock);
+        EXPECT_EQ(cMesh.m_uiNumVertices, kuVertices);
+        EXPECT_EQ(cMesh.m_uiNumIndices, kuVertices);
+        std::uint32_t uChanged = 0;
+        for (std::uint32_t v = std::min(uEnd, kuVertices); v < kuVertices; ++v)
+            if (!(cMesh.m_pVertices[v].m_vecPosition == aPositions[v]) || cMesh.m_pVertexExtras[v].m_nBoneId != std::int32_t(v + 1)
+                || cMesh.m_pIndices[v] != v)
+                ++uChanged;
+        EXPECT_EQ(uChanged, 0u);
+#if defined(__linux__)
+        // Well inside the released range the pages were handed back: they read as zeros.
+        if (uEnd >= 12345u)
+        {
+            EXPECT_EQ(cMesh.m_pVertices[uEnd / 2].m_vecPosition, SVector3(0, 0, 0));
+            EXPECT_EQ(cMesh.m_pVertexExtras[uEnd / 2].m_nBoneId, 0);
+        }
+#endif
+        // The index lists are read after the vertices: none of them is released.
+        for (std::uint32_t v = 0; v < std::min(uEnd, kuVertices); ++v)
+            if (cMesh.m_pIndices[v] != v)
+                ++uChanged;
+        EXPECT_EQ(uChanged, 0u);
+    }
 }
 
 TEST(SSkinMesh, ResetCountsKeepsStorage)
