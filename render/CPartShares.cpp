@@ -53,7 +53,7 @@ std::uint64_t CPartShares::NextEnd(std::uint64_t uFirst, float fBudgetMs) const
         // A cost learnt from small batches may not hold for big ones.
         uShare = std::min(std::uint64_t(dShare), uLast + uLast / 2);
     }
-    return uFirst + std::max(uShare, knLeastShare);
+    return uFirst + std::max({uShare, knLeastShare, m_uTotal / knMostParts});
 }
 
 void CPartShares::Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t uTotal, float fMs)
@@ -61,6 +61,7 @@ void CPartShares::Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t
     if (uFirst == 0)
         m_aPass.clear();
     m_uLastShare = uEnd - uFirst;
+    m_uTotal = uTotal;
     const std::uint64_t uDrawnEnd = std::min(uEnd, uTotal);
     if (uDrawnEnd > uFirst && fMs > 0.0f)
     {

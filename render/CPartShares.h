@@ -19,6 +19,8 @@ public:
 
     static constexpr std::uint64_t knFirstShare = 40000;
     static constexpr std::uint64_t knLeastShare = 1000;
+    // However dear a part's own frame (a busy machine), a pass of a known size ends in this many.
+    static constexpr std::uint64_t knMostParts = 64;
 
 private:
     // What the profile says [uFirst, uEnd) costs.
@@ -39,4 +41,6 @@ private:
     // The last part's time over what the profile said it would take, at least 1.
     float m_fDrift = 1.0f;
     std::uint64_t m_uLastShare = 0;
+    // The primitives of the pass last recorded.
+    std::uint64_t m_uTotal = 0;
 };

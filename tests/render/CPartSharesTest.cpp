@@ -92,10 +92,25 @@ TEST(CPartShares, FirstPassGrowsItsSharesByHalfAtMost)
 {
     CPartShares shares;
     EXPECT_EQ(shares.NextEnd(0, 35.0f), CPartShares::knFirstShare);
-    shares.Record(0, CPartShares::knFirstShare, 10000000, 2.0f);
+    shares.Record(0, CPartShares::knFirstShare, 1000000, 2.0f);
     EXPECT_EQ(shares.NextEnd(CPartShares::knFirstShare, 35.0f), CPartShares::knFirstShare * 5 / 2);
     // A dear part shrinks the next share to what the budget pays for.
-    shares.Record(CPartShares::knFirstShare, CPartShares::knFirstShare * 5 / 2, 10000000, 120.0f);
+    shares.Record(CPartShares::knFirstShare, CPartShares::knFirstShare * 5 / 2, 1000000, 120.0f);
     const std::uint64_t uFirst = CPartShares::knFirstShare * 5 / 2;
     EXPECT_EQ(shares.NextEnd(uFirst, 35.0f) - uFirst, 17500u);
+}
+
+// A part whose own frame costs more than the budget (a machine busy with other work) cannot be
+// made cheap by a smaller share: the pass still ends in a bounded number of parts, first pass or
+// again.
+TEST(CPartShares, APartDearerThanTheBudgetStillEndsThePassInBoundedParts)
+{
+    const SPass pass{2000000, 800000, 0.00002, 0.0002, 40.0};
+    CPartShares shares;
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        SCOPED_TRACE(nPass);
+        const std::vector<float> afMs = DrawPass(shares, pass, 35.0f);
+        EXPECT_LE(afMs.size(), std::size_t(CPartShares::knMostParts + 1));
+    }
 }
