@@ -412,7 +412,8 @@ bool CTreeWindow::RunSettleStep()
     // About a turn's worth of work a step; a tree whose map never stays the same between parts is
     // drawn in one frame after a while.
     constexpr float kfStepMs = 35.0f;
-    // Four multisampled views of a big tree on software OpenGL take about a hundred steps.
+    // The uploads, then the shadow map's and the views' passes of at most 64 parts each; a map that
+    // keeps changing between parts would go on for ever.
     constexpr std::uint32_t knMostSteps = 400;
     // Maps still streaming in change what the tree looks like and casts: the frame draws it whole.
     CTreeModel& model = GetModel();
