@@ -3,6 +3,7 @@
 #include "assets/TextureStreamLoading.h"
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/RunEachAtOnce.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
 #include "geometry/textures/TPixelResultCache.h"
@@ -242,14 +243,13 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
     std::vector<char> abTransparent(std::size_t(nSlots), 0);
     int W = 4;
     int H = 4;
-    for (int i = 0; i < nSlots; ++i)
-    {
+    const auto loadSlot = [&](int i) {
         const int nSlot = anSlots[i];
         if (nSlot < 0 || nSlot >= CAssets::c_nTextureSlots || apOutputs[i] == nullptr)
-            continue;
+            return;
         const CAssets::STextureSlot& slot = material.Maps[nSlot];
         if (!slot.TexEnabled)
-            continue;
+            return;
         if (slot.Generate->Type != 0)
             apImages[i] = GenerateTextureChannelBitmap(*slot.Generate, nSlot == c_nChannelSlotNormal);
         else if (!slot.TexFilename.empty())
@@ -258,10 +258,15 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent);
             abTransparent[i] = bTransparent;
         }
-        if (apImages[i] != nullptr)
+    };
+    // Each slot reads and adjusts only its own image.
+    RunEachAtOnce(nSlots, loadSlot);
+    for (FIBITMAP* pImage : apImages)
+    {
+        if (pImage != nullptr)
         {
-            W = std::max(W, int(FreeImage_GetWidth(apImages[i])));
-            H = std::max(H, int(FreeImage_GetHeight(apImages[i])));
+            W = std::max(W, int(FreeImage_GetWidth(pImage)));
+            H = std::max(H, int(FreeImage_GetHeight(pImage)));
         }
     }
     if (!IsBillboardOrAtlasMaterial(material))
@@ -280,15 +285,14 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
     }
 
     const bool bBaked = IsBakedMaterial(material.ID);
-    bool bResult = true;
-    for (int i = 0; i < nSlots; ++i)
-    {
+    std::vector<char> abAdjusted(std::size_t(nSlots), 1);
+    const auto adjustSlot = [&](int i) {
         const int nSlot = anSlots[i];
         SFloatImage* pOut = apOutputs[i];
         if (pOut == nullptr || nSlot < 0 || nSlot >= CAssets::c_nTextureSlots)
         {
-            bResult = false;
-            continue;
+            abAdjusted[i] = 0;
+            return;
         }
         const CAssets::STextureSlot& slot = material.Maps[nSlot];
         const bool bColorSlot = IsChannelColorSlot(nSlot);
@@ -305,8 +309,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         {
             if (!bAllowMissing)
             {
-                bResult = false;
-                continue;
+                abAdjusted[i] = 0;
+                return;
             }
             float afConstant[3] = {afMultiplier[0], afMultiplier[1], afMultiplier[2]};
             if (bColorSlot && slot.TexToLinear)
@@ -326,7 +330,7 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
 #pragma omp parallel for schedule(static) if (uPixels >= 65536)
             for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
                 std::copy(afConstant, afConstant + 3, pData + 3 * n);
-            continue;
+            return;
         }
 
         pOut->m_nWidth = W;
@@ -516,7 +520,9 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             for (std::int64_t n = 1; n < nPixels; ++n)
                 std::copy(pData, pData + 3, pData + 3 * n);
         }
-    }
+    };
+    RunEachAtOnce(nSlots, adjustSlot);
+    const bool bResult = std::find(abAdjusted.begin(), abAdjusted.end(), 0) == abAdjusted.end();
     for (FIBITMAP* pImage : apImages)
         if (pImage != nullptr)
             FreeImage_Unload(pImage);
