@@ -199,7 +199,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     // needs the context.
     const auto loadPair = [this, &material](int i) {
         SFloatImage input;
-        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input);
+        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input, true);
         return input;
     };
     std::future<SFloatImage> nextInput = std::async(std::launch::async, loadPair, 0);
@@ -210,6 +210,9 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
             nextInput = std::async(std::launch::async, loadPair, i + 1);
         W = std::max(W, input.m_nWidth);
         H = std::max(H, input.m_nHeight);
+        // A flat pair came as its one pixel: it samples alike from one texel.
+        if (input.m_aData.size() == std::size_t(input.m_nChannels))
+            input.m_nWidth = input.m_nHeight = 1;
         if (i == 0)
         {
             bOpacity = input.m_nChannels == 4 && input.m_nWidth > 0 && input.m_nHeight > 0 &&
