@@ -158,13 +158,15 @@ public:
     static bool WriteFloatImage(const std::string& strPath, bool bSingleChannel, const SFloatImage& image, bool bSrgb,
                                 STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
     // The listed slots with every adjustment applied, all at one common size. False when a slot has
-    // no image and bAllowMissing is off; every other slot is still processed.
+    // no image and bAllowMissing is off; every other slot is still processed. With pabFlat, a slot
+    // of one colour everywhere keeps its size but holds only that pixel, and is marked there.
     bool LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots, bool bAllowMissing,
-                              const std::vector<SFloatImage*>& apOutputs) const;
+                              const std::vector<SFloatImage*>& apOutputs, std::vector<char>* pabFlat = nullptr) const;
     bool LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing, SFloatImage& output) const;
-    // RGB from the colour slot, alpha from the alpha slot's first component.
+    // RGB from the colour slot, alpha from the alpha slot's first component. With bFlatAsOnePixel, a
+    // pair of one colour everywhere keeps its size but holds only that pixel.
     bool LoadAdjustedChannelPair(const CAssets::SMaterial& material, int nColorSlot, int nAlphaSlot, bool bAllowMissing,
-                                 SFloatImage& output) const;
+                                 SFloatImage& output, bool bFlatAsOnePixel = false) const;
     // Hue, saturation and value in [0, 1]; red wins ties for the hue.
     static void RgbToHsv(float r, float g, float b, float& h, float& s, float& v);
     static void HsvToRgb(float h, float s, float v, float& r, float& g, float& b);

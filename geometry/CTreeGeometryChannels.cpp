@@ -3,6 +3,7 @@
 #include "assets/TextureStreamLoading.h"
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/RunEachAtOnce.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
 #include "geometry/textures/TPixelResultCache.h"
@@ -84,6 +85,19 @@ void ChannelColorMultiplier(const CAssets::STextureSlot& slot, int nSlot, float 
     {
         af[0] = af[1] = af[2] = slot.ColorX;
     }
+}
+
+// The first pixel over the whole image, with room for the fourth channel that a pair adds in place.
+void FillFromFirstPixel(SFloatImage& image)
+{
+    const float afFirst[3] = {image.m_aData[0], image.m_aData[1], image.m_aData[2]};
+    const std::size_t uPixels = std::size_t(image.m_nWidth) * std::size_t(image.m_nHeight);
+    image.m_aData.reserve(uPixels * 4);
+    image.m_aData.resize(uPixels * 3);
+    float* pData = image.m_aData.data();
+#pragma omp parallel for schedule(static) if (uPixels >= 65536)
+    for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
+        std::copy(afFirst, afFirst + 3, pData + 3 * n);
 }
 
 // Every pixel holds the same bytes.
@@ -235,21 +249,21 @@ bool CTreeGeometry::IsBakedMaterial(int nId) const
 }
 
 bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots,
-                                         bool bAllowMissing, const std::vector<SFloatImage*>& apOutputs) const
+                                         bool bAllowMissing, const std::vector<SFloatImage*>& apOutputs,
+                                         std::vector<char>* pabFlat) const
 {
     const int nSlots = int(std::min(anSlots.size(), apOutputs.size()));
     std::vector<FIBITMAP*> apImages(std::size_t(nSlots), nullptr);
     std::vector<char> abTransparent(std::size_t(nSlots), 0);
     int W = 4;
     int H = 4;
-    for (int i = 0; i < nSlots; ++i)
-    {
+    const auto loadSlot = [&](int i) {
         const int nSlot = anSlots[i];
         if (nSlot < 0 || nSlot >= CAssets::c_nTextureSlots || apOutputs[i] == nullptr)
-            continue;
+            return;
         const CAssets::STextureSlot& slot = material.Maps[nSlot];
         if (!slot.TexEnabled)
-            continue;
+            return;
         if (slot.Generate->Type != 0)
             apImages[i] = GenerateTextureChannelBitmap(*slot.Generate, nSlot == c_nChannelSlotNormal);
         else if (!slot.TexFilename.empty())
@@ -258,10 +272,15 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent);
             abTransparent[i] = bTransparent;
         }
-        if (apImages[i] != nullptr)
+    };
+    // Each slot reads and adjusts only its own image.
+    RunEachAtOnce(nSlots, loadSlot);
+    for (FIBITMAP* pImage : apImages)
+    {
+        if (pImage != nullptr)
         {
-            W = std::max(W, int(FreeImage_GetWidth(apImages[i])));
-            H = std::max(H, int(FreeImage_GetHeight(apImages[i])));
+            W = std::max(W, int(FreeImage_GetWidth(pImage)));
+            H = std::max(H, int(FreeImage_GetHeight(pImage)));
         }
     }
     if (!IsBillboardOrAtlasMaterial(material))
@@ -280,15 +299,16 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
     }
 
     const bool bBaked = IsBakedMaterial(material.ID);
-    bool bResult = true;
-    for (int i = 0; i < nSlots; ++i)
-    {
+    std::vector<char> abAdjusted(std::size_t(nSlots), 1);
+    if (pabFlat != nullptr)
+        pabFlat->assign(std::size_t(nSlots), 0);
+    const auto adjustSlot = [&](int i) {
         const int nSlot = anSlots[i];
         SFloatImage* pOut = apOutputs[i];
         if (pOut == nullptr || nSlot < 0 || nSlot >= CAssets::c_nTextureSlots)
         {
-            bResult = false;
-            continue;
+            abAdjusted[i] = 0;
+            return;
         }
         const CAssets::STextureSlot& slot = material.Maps[nSlot];
         const bool bColorSlot = IsChannelColorSlot(nSlot);
@@ -305,8 +325,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         {
             if (!bAllowMissing)
             {
-                bResult = false;
-                continue;
+                abAdjusted[i] = 0;
+                return;
             }
             float afConstant[3] = {afMultiplier[0], afMultiplier[1], afMultiplier[2]};
             if (bColorSlot && slot.TexToLinear)
@@ -318,26 +338,28 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             pOut->m_nWidth = W;
             pOut->m_nHeight = H;
             pOut->m_nChannels = 3;
-            const std::size_t uPixels = std::size_t(W) * std::size_t(H);
-            // Room for the fourth channel that a pair adds in place; untouched, it is never resident.
-            pOut->m_aData.reserve(uPixels * 4);
-            pOut->m_aData.resize(uPixels * 3);
-            float* pData = pOut->m_aData.data();
-#pragma omp parallel for schedule(static) if (uPixels >= 65536)
-            for (std::int64_t n = 0; n < std::int64_t(uPixels); ++n)
-                std::copy(afConstant, afConstant + 3, pData + 3 * n);
-            continue;
+            pOut->m_aData.assign(afConstant, afConstant + 3);
+            if (pabFlat != nullptr)
+                (*pabFlat)[std::size_t(i)] = 1;
+            else
+                FillFromFirstPixel(*pOut);
+            return;
         }
 
         pOut->m_nWidth = W;
         pOut->m_nHeight = H;
         pOut->m_nChannels = 3;
-        // Every pixel is read below; room for the fourth channel that a pair adds in place.
-        pOut->m_aData.reserve(std::size_t(W) * std::size_t(H) * 4);
-        pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
         // A flat map (a bake that came out as one colour) is read and adjusted at one pixel.
         const bool bFlat = IsFlatBitmap(pImage);
+        if (bFlat)
+            pOut->m_aData.resize(3);
+        else
+        {
+            // Every pixel is read below; room for the fourth channel that a pair adds in place.
+            pOut->m_aData.reserve(std::size_t(W) * std::size_t(H) * 4);
+            pOut->m_aData.resize(std::size_t(W) * std::size_t(H) * 3);
+        }
         const int nRows = bFlat ? 1 : H;
         const int nColumns = bFlat ? 1 : W;
         const bool bTransparent = abTransparent[i] != 0;
@@ -508,15 +530,13 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                 }
             }
         }
-        if (bFlat)
-        {
-            float* pData = pOut->m_aData.data();
-            const std::int64_t nPixels = std::int64_t(W) * H;
-#pragma omp parallel for schedule(static) if (nPixels >= 65536)
-            for (std::int64_t n = 1; n < nPixels; ++n)
-                std::copy(pData, pData + 3, pData + 3 * n);
-        }
-    }
+        if (bFlat && pabFlat != nullptr)
+            (*pabFlat)[std::size_t(i)] = 1;
+        else if (bFlat)
+            FillFromFirstPixel(*pOut);
+    };
+    RunEachAtOnce(nSlots, adjustSlot);
+    const bool bResult = std::find(abAdjusted.begin(), abAdjusted.end(), 0) == abAdjusted.end();
     for (FIBITMAP* pImage : apImages)
         if (pImage != nullptr)
             FreeImage_Unload(pImage);
@@ -530,13 +550,28 @@ bool CTreeGeometry::LoadAdjustedChannel(const CAssets::SMaterial& material, int 
 }
 
 bool CTreeGeometry::LoadAdjustedChannelPair(const CAssets::SMaterial& material, int nColorSlot, int nAlphaSlot,
-                                            bool bAllowMissing, SFloatImage& output) const
+                                            bool bAllowMissing, SFloatImage& output, bool bFlatAsOnePixel) const
 {
     SFloatImage color, alpha;
-    if (!LoadAdjustedChannels(material, {nColorSlot, nAlphaSlot}, bAllowMissing, {&color, &alpha}))
+    std::vector<char> abFlat;
+    if (!LoadAdjustedChannels(material, {nColorSlot, nAlphaSlot}, bAllowMissing, {&color, &alpha},
+                              bFlatAsOnePixel ? &abFlat : nullptr))
         return false;
     const int nWidth = std::max(color.m_nWidth, alpha.m_nWidth);
     const int nHeight = std::max(color.m_nHeight, alpha.m_nHeight);
+    if (bFlatAsOnePixel && abFlat[0] && abFlat[1])
+    {
+        SFloatImage pair;
+        pair.m_nWidth = nWidth;
+        pair.m_nHeight = nHeight;
+        pair.m_nChannels = 4;
+        pair.m_aData = {color.m_aData[0], color.m_aData[1], color.m_aData[2], alpha.m_aData[0]};
+        output = std::move(pair);
+        return true;
+    }
+    for (std::size_t i = 0; i < abFlat.size(); ++i)
+        if (abFlat[i])
+            FillFromFirstPixel(i == 0 ? color : alpha);
     const std::size_t uPixels = std::size_t(nWidth) * std::size_t(nHeight);
     if (color.m_aData.size() < uPixels * 3 || alpha.m_aData.size() < uPixels * 3)
         return false;

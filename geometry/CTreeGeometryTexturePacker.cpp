@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/ZelSysApp.h"
+#include "geometry/RunEachAtOnce.h"
 #include "geometry/textures/ITexturePackRenderer.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/SPackedTexture.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 namespace
 {
@@ -193,12 +195,24 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     int nOpacityHeight = 0;
     std::vector<float> afOpacity;
     m_bPackingInSrgb = true;
+    // The next pair is read and adjusted while the card takes the one before; only the upload
+    // needs the context.
+    const auto loadPair = [this, &material](int i) {
+        SFloatImage input;
+        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input, true);
+        return input;
+    };
+    std::future<SFloatImage> nextInput = std::async(std::launch::async, loadPair, 0);
     for (int i = 0; i < 6; ++i)
     {
-        SFloatImage input;
-        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input);
+        SFloatImage input = nextInput.get();
+        if (i + 1 < 6)
+            nextInput = std::async(std::launch::async, loadPair, i + 1);
         W = std::max(W, input.m_nWidth);
         H = std::max(H, input.m_nHeight);
+        // A flat pair came as its one pixel: it samples alike from one texel.
+        if (input.m_aData.size() == std::size_t(input.m_nChannels))
+            input.m_nWidth = input.m_nHeight = 1;
         if (i == 0)
         {
             bOpacity = input.m_nChannels == 4 && input.m_nWidth > 0 && input.m_nHeight > 0 &&
@@ -268,12 +282,11 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         return !bOpacity || afOpacity[auOpacityRow[std::size_t(y)] + auOpacityColumn[std::size_t(x)]] >= 0.3333f;
     };
 
-#pragma omp parallel for schedule(static) if (std::int64_t(W) * H >= 65536)
-    for (int n = 0; n < nOutputs; ++n)
-    {
+    // Each output is scanned and encoded whole on one thread, and the largest file takes longest.
+    const auto packOutput = [&](int n) {
         FIBITMAP* pRendered = apRendered[n];
         if (pRendered == nullptr)
-            continue;
+            return;
         const SPackerOutputDefinition& definition = aDefinitions[n];
         SPackedTexture& output = aOutputs[n];
         BYTE aReference[4] = {0, 0, 0, 0};
@@ -320,7 +333,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
                 output.m_afColor = {r[FI_RGBA_RED] / 255.0f, r[FI_RGBA_GREEN] / 255.0f, r[FI_RGBA_BLUE] / 255.0f,
                                     r[FI_RGBA_ALPHA] / 255.0f};
             }
-            continue;
+            return;
         }
         const bool bDropAlpha = !bAlphaVaries && aReference[FI_RGBA_ALPHA] == 0;
         const bool bRedOnly = !bColorVaries && aReference[FI_RGBA_GREEN] == 0 && aReference[FI_RGBA_BLUE] == 0;
@@ -329,7 +342,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         output.m_strFile = MakeSafeFileStem(strStem + definition.m_strSuffix) + strExtension;
         output.m_afColor = {1.0f, 1.0f, 1.0f, 1.0f};
         if (bSkipWriting)
-            continue;
+            return;
         FIBITMAP* pOut = MakePackedOutputBitmap(pRendered, bExr, bDropAlpha, bRedOnly);
         if (pOut != nullptr && bSmall)
         {
@@ -351,7 +364,8 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         }
         if (pOut != nullptr)
             FreeImage_Unload(pOut);
-    }
+    };
+    RunEachAtOnce(nOutputs, packOutput);
     for (int n = 0; n < nOutputs; ++n)
         if (abWritten[n])
             m_aWrittenTextures.push_back(aRecords[n]);

@@ -6,6 +6,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/ForEachChartTriangle.h"
+#include "geometry/RunEachAtOnce.h"
 #include "geometry/textures/EdgeStreaking.h"
 #include "geometry/textures/IUnwrapBakeRenderer.h"
 #include "geometry/textures/IUnwrapSettings.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <set>
 #include <unordered_set>
 
@@ -438,9 +441,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                                        float(m_nBakeProgressStep) / float(std::max(m_nBakeProgressTotal, 1)));
         ++m_nBakeProgressStep;
     };
-    const auto writeImage = [&](const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int w, int h) {
-        const bool bCallersFile = m_bObjectImageMode || m_bAtlasMakerMode;
-        if ((strFolder.empty() && !bCallersFile) || !WriteBakedImage(strPath, aPixels, w, h))
+    const bool bCallersFile = m_bObjectImageMode || m_bAtlasMakerMode;
+    const auto recordImage = [&](const std::string& strPath, bool bSaved) {
+        if (!bSaved)
         {
             ZelSysApp::PrintMessage(pApp, "<warning>The baked image [%s] could not be written.\n", strPath.c_str());
             return false;
@@ -451,6 +454,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         if (std::find(m_aTemporaryFiles.begin(), m_aTemporaryFiles.end(), strPath) == m_aTemporaryFiles.end())
             m_aTemporaryFiles.push_back(strPath);
         return true;
+    };
+    const auto writeImage = [&](const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int w, int h) {
+        return recordImage(strPath, (!strFolder.empty() || bCallersFile) && WriteBakedImage(strPath, aPixels, w, h));
     };
 
     bool bWritten = false;
@@ -465,6 +471,28 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     std::vector<std::uint8_t> aPixels;
     if (bAtlas)
     {
+        // A channel is padded and written while the driver draws the next one; a few at most wait,
+        // each holding its canvas, and all are recorded in pass order.
+        constexpr std::size_t c_uPendingWrites = 3;
+        std::deque<std::pair<std::string, std::future<bool>>> aPending;
+        const auto recordOldest = [&]() {
+            const bool bSaved = aPending.front().second.get();
+            const bool bRecorded = recordImage(aPending.front().first, bSaved);
+            aPending.pop_front();
+            return bRecorded;
+        };
+        const auto writeLater = [&](std::string strPath, std::vector<std::uint8_t>&& aImage, bool bStreak) {
+            if (aPending.size() >= c_uPendingWrites)
+                bWritten = recordOldest() || bWritten;
+            const bool bFolder = !strFolder.empty() || bCallersFile;
+            aPending.emplace_back(strPath, std::async(std::launch::async,
+                                                      [strPath, aImage = std::move(aImage), bStreak, bFolder,
+                                                       nWidth, nHeight, &aNearest]() mutable {
+                                                          if (bStreak)
+                                                              StreakImage(aImage.data(), nWidth, nHeight, aNearest);
+                                                          return bFolder && WriteBakedImage(strPath, aImage, nWidth, nHeight);
+                                                      }));
+        };
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
         bool bOpacity = false;
         for (int nPass : anOrder)
@@ -493,19 +521,17 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             }
             else if (!bOpacity)
                 continue;
-            else
-                StreakImage(aImage.data(), nWidth, nHeight, aNearest);
-            bWritten = writeImage(bakeName(nPass, 0), aImage, nWidth, nHeight) || bWritten;
+            writeLater(bakeName(nPass, 0), std::move(aImage), nPass != c_nBakeOpacityPass);
+            aImage.clear();
         }
         std::vector<std::uint8_t> aDisplacement;
         if (bDisplacement && !BakeCancelled())
             DrawBakeDepths(renderer, aaCorners, aaDepths, nWidth, nHeight, aDisplacement);
         renderer.EndUnwrapBake();
         if (bOpacity && !aDisplacement.empty())
-        {
-            StreakImage(aDisplacement.data(), nWidth, nHeight, aNearest);
-            bWritten = writeImage(bakeName(c_nBakeChannels, 0), aDisplacement, nWidth, nHeight) || bWritten;
-        }
+            writeLater(bakeName(c_nBakeChannels, 0), std::move(aDisplacement), true);
+        while (!aPending.empty())
+            bWritten = recordOldest() || bWritten;
         return bWritten;
     }
 
@@ -555,12 +581,13 @@ void CTreeGeometry::SetBakeMaterialConstants(int nMaterial, const std::vector<CT
         source.VariationAmount = 0.0f;
     std::array<SFloatImage, 6> aPairs;
     std::vector<const SFloatImage*> apPairs;
-    for (std::size_t i = 0; i < aPairs.size(); ++i)
-    {
-        if (pMaterial != nullptr)
-            LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[i]);
-        apPairs.push_back(&aPairs[i]);
-    }
+    // Each pair reads and adjusts only its own image; only the upload needs the context.
+    if (pMaterial != nullptr)
+        RunEachAtOnce(int(aPairs.size()), [&](int i) {
+            LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[std::size_t(i)]);
+        });
+    for (const SFloatImage& pair : aPairs)
+        apPairs.push_back(&pair);
     renderer.SetBakeSources(nMaterial, apPairs);
     const int nBase = (nMaterial < 1 ? 0 : nMaterial) % 1000;
     const bool bTwoSided = nMaterial <= 0 || (pMaterial != nullptr && pMaterial->TwoSided);

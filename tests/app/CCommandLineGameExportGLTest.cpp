@@ -48,6 +48,38 @@ QByteArray ReadGameExportFile(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Hazel exported in game mode with the options, on one OpenMP thread and on nThreads, into folders
+// threads1 and threads<nThreads> of dir: every file the filters name is written by both, the same
+// bytes. Returns the names of those files.
+QStringList SameFilesOnOneThreadAndOnMore(const QTemporaryDir& dir, const QByteArray& options, int nThreads,
+                                          const QStringList& astrFilters)
+{
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
+    const QString strOptions = dir.filePath("options.ini");
+    QFile file(strOptions);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(options) == options.size());
+    file.close();
+    QStringList aastrFiles[2];
+    const int anThreads[2] = {1, nThreads};
+    for (int i = 0; i < 2; ++i)
+    {
+        const QString strFolder = dir.filePath(QString("threads%1").arg(anThreads[i]));
+        EXPECT_TRUE(QDir().mkpath(strFolder));
+        QString strOutput;
+        EXPECT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
+                                            strOptions}, strOutput, anThreads[i]), 0) << qPrintable(strOutput);
+        EXPECT_FALSE(strOutput.contains("<error>")) << qPrintable(strOutput.left(2000));
+        aastrFiles[i] = QDir(strFolder).entryList(astrFilters, QDir::Files, QDir::Name);
+    }
+    EXPECT_FALSE(aastrFiles[0].isEmpty());
+    EXPECT_EQ(aastrFiles[0], aastrFiles[1]);
+    for (const QString& strFile : aastrFiles[0])
+        EXPECT_TRUE(ReadGameExportFile(dir.filePath("threads1/" + strFile)) ==
+                    ReadGameExportFile(dir.filePath(QString("threads%1/").arg(nThreads) + strFile)))
+            << qPrintable(strFile);
+    return aastrFiles[0];
+}
+
 // The colour maps Assimp finds in an exported scene's materials, as their files name them.
 std::set<std::string> GameExportDiffuseMaps(const QString& strPath)
 {
@@ -146,32 +178,39 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
 // them the threads reach first: the atlases written on one thread and on four are the same bytes.
 TEST(CCommandLineGameExport, BillboardAtlasesDoNotDependOnTheThreadCount)
 {
-    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
-    const QString strOptions = dir.filePath("options.ini");
+    const QStringList astrImages =
+        SameFilesOnOneThreadAndOnMore(dir, "[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\n"
+                                           "BillboardTopDown=false\nTextureBillboardResolution=256\n"
+                                           "TextureAtlasResolution=256\n", 4, {"*.png"});
+    EXPECT_TRUE(astrImages.contains("hazel_Billboard_Color.png")) << qPrintable(astrImages.join(' '));
+}
+
+// The atlas's channels are baked and written while the next is drawn, and a material's packed maps
+// are encoded side by side: every file of the export (levels, library, material file, maps) is the
+// same bytes on one thread and on eight, and each map the material file names is its own image.
+TEST(CCommandLineGameExport, AtlasMapsWrittenAtOnceDoNotDependOnTheThreadCount)
+{
+    QTemporaryDir dir;
+    const QStringList astrFiles = SameFilesOnOneThreadAndOnMore(dir, "[Options]\nTextureAtlasResolution=512\n", 8, {});
+    EXPECT_TRUE(astrFiles.contains("hazel.obj")) << qPrintable(astrFiles.join(' '));
+
+    // The atlas material names its colour, normal and two small maps; the two large ones are the
+    // atlas's size and differ from each other.
+    const QByteArray materials = ReadGameExportFile(dir.filePath("threads8/hazel.avgmat"));
+    ASSERT_TRUE(materials.contains("Name=\"hazel_Mat\"")) << materials.constData();
+    for (const char* pMap : {"hazel_Color.png", "hazel_Normal.png", "hazel_SubsurfaceAO.png", "hazel_SpecularHeight.png"})
     {
-        QFile options(strOptions);
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
-                      "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
+        EXPECT_TRUE(materials.contains(QByteArray("File=\"") + pMap + "\"")) << pMap;
+        EXPECT_FALSE(QImage(dir.filePath(QString("threads8/") + pMap)).isNull()) << pMap;
     }
-    QStringList aastrImages[2];
-    const int anThreads[2] = {1, 4};
-    for (int i = 0; i < 2; ++i)
-    {
-        const QString strFolder = dir.filePath(QString("threads%1").arg(anThreads[i]));
-        ASSERT_TRUE(QDir().mkpath(strFolder));
-        QString strOutput;
-        ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
-                                            strOptions}, strOutput, anThreads[i]), 0) << qPrintable(strOutput);
-        aastrImages[i] = QDir(strFolder).entryList({"*.png"}, QDir::Files, QDir::Name);
-    }
-    ASSERT_TRUE(aastrImages[0].contains("hazel_Billboard_Color.png")) << qPrintable(aastrImages[0].join(' '));
-    ASSERT_EQ(aastrImages[0], aastrImages[1]);
-    for (const QString& strImage : aastrImages[0])
-        EXPECT_TRUE(ReadGameExportFile(dir.filePath("threads1/" + strImage)) ==
-                    ReadGameExportFile(dir.filePath("threads4/" + strImage)))
-            << qPrintable(strImage);
+    const QImage color(dir.filePath("threads8/hazel_Color.png"));
+    const QImage normal(dir.filePath("threads8/hazel_Normal.png"));
+    EXPECT_EQ(color.size(), QSize(512, 512));
+    EXPECT_EQ(normal.size(), QSize(512, 512));
+    EXPECT_NE(color.convertToFormat(QImage::Format_ARGB32), normal.convertToFormat(QImage::Format_ARGB32));
+    // The baked channels were intermediate: none is left beside the export.
+    EXPECT_TRUE(QDir(dir.filePath("threads8")).entryList({"*.tif"}, QDir::Files).isEmpty());
 }
 
 // A plain export with unwrapping on: the charts' maps are baked, written beside the export and
