@@ -671,10 +671,11 @@ bool CTreeWindow::KeepsLastFrame() const
 {
     if (g_bPhotoRenderRunning)
         return true;
-    // Only the active window's frames are put off: another one's compute goes on in its frames.
+    // Only the active window's frames are put off: another one's compute goes on in its frames. A
+    // wind frame being drawn ahead keeps the last one on screen too, where a menu closing uncovers it.
     ZelSysApp* pApp = ZelSysApp::Get();
-    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
-           !IsWatchingEverySlice();
+    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this &&
+           (IsBusy() || (m_bWindTimeHeld && m_nSettleStage != 0)) && !IsWatchingEverySlice();
 }
 
 void CTreeWindow::StartOcclusion()
