@@ -621,7 +621,7 @@ public:
     void SetLightmapRenderMode(bool bOn) { m_bLightmapRenderMode = bOn; }
     // The wind rows the viewport's programs take, and the clock reading they were made at.
     const std::array<std::array<float, 4>, 21>& GetWindConstants() const { return m_aafWindConstants; }
-    double GetWindTime() const { return m_dWindTime; }
+    double GetWindTime() const override { return m_dWindTime; }
     const std::array<float, 4>& GetWindLevelMaxima() const { return m_afWindLevelMaxima; }
     std::int32_t GetWindCounter() const { return m_nWindCounter; }
     // The clock of an image sequence: reset (warmed up), advanced per frame, cleared at the end.

@@ -1,5 +1,5 @@
 // The longest wait of the running window's event loop while the largest sample recomputes after an
-// edit and while its occlusion renders: a menu opens only when the loop turns. Run under Xvfb:
+// edit, while its occlusion renders and while the wind blows: a menu opens only when the loop turns. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/release/bin/app_bench --benchmark_filter=Responsiveness
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
@@ -170,6 +170,63 @@ BENCHMARK(BM_ResponsivenessDuringRecompute)
     ->Args({1, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The oak in wind, in one view or four: each iteration waits for eight frames of the animation;
+// gap_ms is the longest wait of the loop, frame_ms the mean time between two frames shown.
+void BM_ResponsivenessInWind(benchmark::State& state)
+{
+    SOakWindow oak(int(state.range(0)));
+    if (oak.m_pTree == nullptr)
+    {
+        state.SkipWithError("the oak could not be opened");
+        return;
+    }
+    CTreeWindow& tree = *oak.m_pTree;
+    CTreeModel& model = tree.GetModel();
+    if (!model.IsWindEnabled())
+        tree.SlotToggleWind();
+    if (!model.IsWindEnabled())
+    {
+        state.SkipWithError("the wind could not be switched on");
+        return;
+    }
+    // The wind's vertex layout recomputes the tree; its compute and first frame are no part of the measure.
+    const std::int64_t nWindOn = ZelMonotonicNanoseconds();
+    if (!QTest::qWaitFor([&] { return !IsComputing(model) && tree.GetLastFrameEnd() > nWindOn; }, 1200000))
+    {
+        state.SkipWithError("the tree in wind was never drawn");
+        return;
+    }
+    constexpr int knFrames = 8;
+    double dLongest = 0.0;
+    double dFramesMs = 0.0;
+    int nFrames = 0;
+    for (auto _ : state)
+    {
+        int nShown = 0;
+        std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+        const std::int64_t nStart = ZelMonotonicNanoseconds();
+        const double dGap = LongestGapMs([&] {
+            if (tree.GetLastFrameEnd() != nFrameEnd)
+            {
+                nFrameEnd = tree.GetLastFrameEnd();
+                ++nShown;
+            }
+            return nShown >= knFrames;
+        });
+        if (dGap < 0.0)
+        {
+            state.SkipWithError("the animation stalled");
+            return;
+        }
+        dLongest = std::max(dLongest, dGap);
+        dFramesMs += double(ZelMonotonicNanoseconds() - nStart) / 1.0e6;
+        nFrames += knFrames;
+    }
+    state.counters["gap_ms"] = dLongest;
+    state.counters["frame_ms"] = nFrames > 0 ? dFramesMs / double(nFrames) : 0.0;
+}
+BENCHMARK(BM_ResponsivenessInWind)->ArgNames({"layout"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The whole occlusion of the oak at its light's quality; gap_ms is the longest wait of the loop.
 void BM_ResponsivenessDuringOcclusion(benchmark::State& state)

@@ -601,6 +601,9 @@ public:
     bool RunComputeSlice();
     // One step of the work ahead of a computed tree's first frame; false when the frame is due.
     bool RunSettleStep();
+    // A frame of the tree in wind that costs more than a step is drawn ahead as a computed tree's
+    // first one is, at the wind time taken here; false when the frame is drawn whole.
+    bool BeginWindFrame();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
     // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
@@ -888,6 +891,8 @@ private:
     // view's main pass, then done, the frame due.
     static constexpr int knSettleView = 3;
     static constexpr int knSettleDone = 4;
+    // About a turn's worth of work a step.
+    static constexpr float kfSettleStepMs = 35.0f;
     int m_nSettleStage = 0;
     std::uint32_t m_uSettleSteps = 0;
     std::uint32_t m_uSettleFirstStep = 0;
@@ -917,6 +922,9 @@ private:
     bool m_bViewPartsReady = false;
     // A frame drawn aside for a part: it has none of a shown frame's after-effects.
     bool m_bDrawingPart = false;
+    // The wind as taken when the frame's work ahead began: every frame draws it until the next
+    // such frame begins, so the frame that shows the work is the one drawn in one go.
+    bool m_bWindTimeHeld = false;
     COverlayPainter m_painter;
     COverlayPainter::SRect m_rectStatusPanel = COverlayPainter::kEmptyRect;
     COverlayPainter::SRect m_rectBanner = COverlayPainter::kEmptyRect;

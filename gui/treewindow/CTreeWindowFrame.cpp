@@ -236,7 +236,8 @@ void CTreeWindow::Draw()
     const bool bGrid = !m_bOverlaysSuppressed && m_apSettings[VS_SHOW_GRID]->GetBool();
     for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
         m_display.GetGrid(i)->SetEnableRendering(bGrid && abGrids[size_t(i)]);
-    model.UpdateWindData(m_bLightmapMode);
+    if (!m_bWindTimeHeld)
+        model.UpdateWindData(m_bLightmapMode);
 
     // The application may have run this frame's slice already, or have put it off to the turn
     // after the frame.
@@ -409,9 +410,6 @@ bool CTreeWindow::IsWatchingEverySlice() const
 
 bool CTreeWindow::RunSettleStep()
 {
-    // About a turn's worth of work a step; a tree whose map never stays the same between parts is
-    // drawn in one frame after a while.
-    constexpr float kfStepMs = 35.0f;
     // The uploads, then the shadow map's and the views' passes of at most 64 parts each; a map that
     // keeps changing between parts would go on for ever.
     constexpr std::uint32_t knMostSteps = 400;
@@ -436,7 +434,7 @@ bool CTreeWindow::RunSettleStep()
             pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool, std::int32_t, std::int32_t) {
                 if (pBuffer == nullptr || !bAll)
                     return;
-                if (ElapsedMs() >= kfStepMs)
+                if (ElapsedMs() >= kfSettleStepMs)
                     bAll = false;
                 else
                     CTreeBufferGL::FinishVBOs(*pBuffer);
@@ -446,12 +444,12 @@ bool CTreeWindow::RunSettleStep()
             return true;
         m_nSettleStage = 2;
         m_uShadowPartsDone = 0;
-        if (ElapsedMs() >= kfStepMs * 0.5f)
+        if (ElapsedMs() >= kfSettleStepMs * 0.5f)
             return true;
     }
     if (m_nSettleStage == 2)
     {
-        if (RenderShadowMapPart(kfStepMs - ElapsedMs()))
+        if (RenderShadowMapPart(kfSettleStepMs - ElapsedMs()))
             return true;
         m_nSettleStage = knSettleView;
         m_uViewPartsDone = 0;
@@ -459,7 +457,7 @@ bool CTreeWindow::RunSettleStep()
         // The view's first part in a turn of its own.
         return true;
     }
-    return DrawViewPart(kfStepMs - ElapsedMs());
+    return DrawViewPart(kfSettleStepMs - ElapsedMs());
 }
 
 void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey)
@@ -569,11 +567,12 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     if (IsWatchingEverySlice())
     {
         m_nSettleStage = 0;
+        m_bWindTimeHeld = false;
         return false;
     }
-    if (m_nSettleStage == knSettleDone && !IsBusy())
+    if ((m_nSettleStage == knSettleDone || (m_bWindTimeHeld && m_bViewPartsReady)) && !IsBusy())
     {
-        // The frame in a turn after the last step.
+        // The frame in a turn after the last step; the wind stays as it was until it is shown.
         m_nSettleStage = 0;
         return false;
     }
@@ -589,6 +588,7 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         return true;
     }
     m_nSettleStage = 0;
+    m_bWindTimeHeld = false;
     // A frame of a big tree costs as much as a slice or more (a few hundred milliseconds on
     // software OpenGL), so a slice and a frame never share a turn of the loop: input and timers
     // are served between them.
@@ -619,7 +619,7 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     {
         m_nBusySince = 0;
         if (!bSliced)
-            return false;
+            return BeginWindFrame();
         // The finished tree's frame comes once its uploads, shadow map and view are drawn ahead
         // in turns of their own; the last frame stays on screen meanwhile. A paint asked for
         // otherwise (a resize, a grab) draws it whole at once.
@@ -646,14 +646,36 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     return true;
 }
 
+bool CTreeWindow::BeginWindFrame()
+{
+    // A cheap frame is drawn whole with every refresh, as is a tree's first one (it asks for its
+    // maps), a fade, and a frame a pick is due in: the pick reads the frame's own pass.
+    CTreeModel& model = GetModel();
+    if (!model.IsWindEnabled() || m_fLastDrawMs < kfSettleStepMs || !m_bDrawnSettled || FrameClock() < m_afFade[3] ||
+        m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE ||
+        (model.GetAssets() != nullptr && model.GetAssets()->IsStreamingTextures()))
+        return false;
+    // The wind stays where it is now until the frame is shown; the one after takes it from then.
+    model.UpdateWindData(m_bLightmapMode);
+    m_bWindTimeHeld = true;
+    // The batches are uploaded already: the work begins with the shadow map.
+    m_nSettleStage = 2;
+    m_uShadowPartsDone = 0;
+    m_uSettleFirstStep = m_uSettleSteps;
+    RequestRedraw();
+    m_bFramePutOff = true;
+    return true;
+}
+
 bool CTreeWindow::KeepsLastFrame() const
 {
     if (g_bPhotoRenderRunning)
         return true;
-    // Only the active window's frames are put off: another one's compute goes on in its frames.
+    // Only the active window's frames are put off: another one's compute goes on in its frames. A
+    // wind frame being drawn ahead keeps the last one on screen too, where a menu closing uncovers it.
     ZelSysApp* pApp = ZelSysApp::Get();
-    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this && IsBusy() &&
-           !IsWatchingEverySlice();
+    return m_bFramePutOff && pApp != nullptr && pApp->GetActiveDocument() == this &&
+           (IsBusy() || (m_bWindTimeHeld && m_nSettleStage != 0)) && !IsWatchingEverySlice();
 }
 
 void CTreeWindow::StartOcclusion()

@@ -57,7 +57,8 @@ void CFan::Draw(int /*nLevel*/, bool /*bSkip*/, const SCameraView& view, bool bO
     ZelSysApp* pApp = ZelSysApp::Get();
     if (!view.m_bPickMode && Bool("Settings:Enabled") && pApp != nullptr)
     {
-        const float t = float(pApp->GetTime());
+        // The blades turn with the wind the frame is drawn at, which a frame drawn ahead holds.
+        const float t = float(m_pHost != nullptr ? m_pHost->GetWindTime() : pApp->GetTime());
         bool bAnimated = false;
         const float fStrength = m_pHost != nullptr ? m_pHost->GetWindStrength(bAnimated) : 0.0f;
         // Kept within one turn: only the angle modulo 360 is ever seen, and a small float keeps

@@ -21,6 +21,8 @@ public:
     virtual bool IsWindEnabled() const = 0;
     // The wind strength the viewport shows; bAnimated tells whether the timeline drives it.
     virtual float GetWindStrength(bool& bAnimated) const = 0;
+    // The application's time the wind was last evaluated at, in seconds.
+    virtual double GetWindTime() const = 0;
     // The wind parameters are gathered again at the next compute.
     virtual void MarkWindParametersDirty() = 0;
     // The legacy wind features changed: the wind-dependent viewport data are rebuilt.

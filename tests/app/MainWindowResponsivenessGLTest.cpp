@@ -12,6 +12,7 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -119,6 +121,23 @@ void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<
     for (char c : strEvents)
         if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
             strOrder += c;
+}
+// The view as the screen shows it against a frame drawn in one go now: the pixels that differ in
+// every row above the status line, which tells how long the frames took.
+void CountPixelsShownOtherwise(MainWindow& window, CTreeWindow& tree, CDisplaySystemWidget& view, int& nDiffering)
+{
+    const QRect rectView(view.mapTo(&window, QPoint(0, 0)), view.size());
+    const QImage imageShown =
+        window.screen()->grabWindow(window.winId()).toImage().copy(rectView).convertToFormat(QImage::Format_RGB32);
+    const QImage imageWhole = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(imageShown.size(), imageWhole.size());
+    const COverlayPainter::SRect& panel = tree.GetStatusPanelRect();
+    const int nRows = imageShown.height() - (panel[3] >= panel[1] ? int(std::ceil(panel[3])) + 2 : 0);
+    ASSERT_GT(nRows, imageShown.height() * 9 / 10);
+    nDiffering = 0;
+    for (int y = 0; y < nRows; ++y)
+        for (int x = 0; x < imageShown.width(); ++x)
+            nDiffering += imageShown.pixel(x, y) != imageWhole.pixel(x, y) ? 1 : 0;
 }
 } // namespace
 
@@ -303,22 +322,112 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
         // The status line's draw time counts the parts drawn ahead, not only the frame that showed
         // them: about what the same frame costs drawn in one go, far more than its copy of the parts.
         const float fShownDrawMs = tree.GetLastDrawMs();
-        const QRect rectView(pView->mapTo(&window, QPoint(0, 0)), pView->size());
-        const QImage imageShown = window.screen()->grabWindow(window.winId()).toImage().copy(rectView).convertToFormat(
-            QImage::Format_RGB32);
-        const QImage imageWhole = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(imageShown.size(), imageWhole.size());
-        // The status line at the bottom tells how long the frames took; every row above it is compared.
-        const COverlayPainter::SRect& panel = tree.GetStatusPanelRect();
-        const int nRows = imageShown.height() - (panel[3] >= panel[1] ? int(std::ceil(panel[3])) + 2 : 0);
-        ASSERT_GT(nRows, imageShown.height() * 9 / 10);
-        int nDiffering = 0;
-        for (int y = 0; y < nRows; ++y)
-            for (int x = 0; x < imageShown.width(); ++x)
-                nDiffering += imageShown.pixel(x, y) != imageWhole.pixel(x, y) ? 1 : 0;
+        int nDiffering = -1;
+        ASSERT_NO_FATAL_FAILURE(CountPixelsShownOtherwise(window, tree, *pView, nDiffering));
         EXPECT_EQ(nDiffering, 0);
         EXPECT_GT(fShownDrawMs, tree.GetLastDrawMs() / 4.0f);
         preferences.m_nViewportSamples = 0;
         window.SetPreferences(preferences);
     }
+}
+
+// The largest sample in four views in the running window with the wind on: the work of each frame
+// of the animation (the light's shadow map and the views' main passes a share at a time, at the
+// wind time taken as it begins) comes in turns of the event loop of its own, none with a frame;
+// the wind goes on from each frame shown to the next, and a frame shown is the one drawn in one
+// go at its wind time.
+TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirOwn)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    tree.SetViewLayout(1);
+    ASSERT_FALSE(model.IsWindEnabled());
+    // The wind's key; its vertex layout recomputes the tree, which is drawn before anything is noted.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier);
+    tree.KeyPressEvent(&key);
+    ASSERT_TRUE(model.IsWindEnabled());
+    window.RequestRedraw();
+    const std::int64_t nWindOn = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !model.IsComputing() && !model.NeedsCompute() && !model.IsComputePending() &&
+                   tree.GetLastFrameEnd() > nWindOn;
+        },
+        120000));
+
+    // T a turn of the loop, W a step of a frame's work, F a frame shown; per frame, its wind time
+    // and the parts drawn ahead it showed.
+    std::string strEvents;
+    std::vector<double> adWindTimes;
+    std::vector<int> anParts;
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uSteps = tree.GetSettleStepCount();
+    double dStepWindTime = -1.0;
+    int nCompared = 0;
+    int nDiffering = -1;
+    const auto note = [&] {
+        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+        {
+            strEvents += 'W';
+            dStepWindTime = model.GetWindTime();
+        }
+        if (tree.GetLastFrameEnd() == nFrameEnd)
+            return false;
+        nFrameEnd = tree.GetLastFrameEnd();
+        strEvents += 'F';
+        adWindTimes.push_back(model.GetWindTime());
+        anParts.push_back(tree.GetLastFrameViewParts());
+        return true;
+    };
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        // Compared where the next frame's work has not begun yet: the wind is as the frame shows it.
+        if (note() && nCompared == 0 && adWindTimes.size() >= 2 && model.GetWindTime() == dStepWindTime)
+        {
+            ++nCompared;
+            CountPixelsShownOtherwise(window, tree, *pView, nDiffering);
+            // The frame drawn in one go for the comparison is no frame of the animation.
+            nFrameEnd = tree.GetLastFrameEnd();
+        }
+        strEvents += 'T';
+    });
+    QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
+    turn.start(0);
+    constexpr size_t knFrames = 5;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adWindTimes.size() >= knFrames && nCompared > 0; }, 120000));
+    turn.stop();
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+
+    // Between two frames shown, the work in several steps, each in a turn of its own.
+    const size_t nFirst = strOrder.find('F');
+    ASSERT_NE(nFirst, std::string::npos) << strOrder;
+    const std::string strBetween = strOrder.substr(nFirst, strOrder.rfind('F') - nFirst + 1);
+    for (size_t i = 0; i + 1 < strBetween.size();)
+    {
+        const size_t nNext = strBetween.find('F', i + 1);
+        const std::string strWork = strBetween.substr(i + 1, nNext - i - 1);
+        EXPECT_GE(std::count(strWork.begin(), strWork.end(), 'W'), 3) << strOrder;
+        i = nNext;
+    }
+    EXPECT_EQ(strBetween.find("WW"), std::string::npos) << strOrder;
+    EXPECT_EQ(strBetween.find("WF"), std::string::npos) << strOrder;
+    EXPECT_EQ(strBetween.find("FW"), std::string::npos) << strOrder;
+    // Each frame's views were drawn ahead in more than one share, and the wind went on.
+    ASSERT_GE(adWindTimes.size(), knFrames);
+    for (size_t i = 1; i < adWindTimes.size(); ++i)
+    {
+        EXPECT_GE(anParts[i], 2) << "frame " << i << " of " << strOrder;
+        EXPECT_GT(adWindTimes[i], adWindTimes[i - 1]) << "frame " << i;
+    }
+    EXPECT_EQ(nCompared, 1);
+    EXPECT_EQ(nDiffering, 0);
 }

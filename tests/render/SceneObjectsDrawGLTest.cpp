@@ -529,10 +529,13 @@ TEST_F(SceneObjectsDraw, FanBladesTurnWithTheWindAndStopWithoutIt)
     pFan->FindProperty(u"Settings:Enabled")->SetBool(true);
     bool bAnimated = false;
     ASSERT_GT(pFan->GetHost()->GetWindStrength(bAnimated), 0.0f);
+    // The blades follow the wind's time, which the tree window takes at the start of each frame.
     s_pApp->m_dTime = 10.0;
+    Model().UpdateWindData(false);
     DrawSceneFrame();
     const float fBefore = pFan->GetBladeAngle();
     s_pApp->m_dTime = 10.1;
+    Model().UpdateWindData(false);
     DrawSceneFrame();
     // Backwards, at up to 900 degrees a second at full strength (the strength eases towards its
     // setting, so the step is compared with the full-strength bound); seen modulo a turn.
@@ -545,6 +548,7 @@ TEST_F(SceneObjectsDraw, FanBladesTurnWithTheWindAndStopWithoutIt)
     pFan->FindProperty(u"Settings:Enabled")->SetBool(false);
     const float fStopped = pFan->GetBladeAngle();
     s_pApp->m_dTime = 11.0;
+    Model().UpdateWindData(false);
     DrawSceneFrame();
     EXPECT_EQ(pFan->GetBladeAngle(), fStopped);
 }

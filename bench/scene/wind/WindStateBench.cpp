@@ -26,6 +26,7 @@ public:
         bAnimated = false;
         return m_state.m_fStrength;
     }
+    double GetWindTime() const override { return 0.0; }
     void MarkWindParametersDirty() override {}
     void OnWindFeaturesChanged() override {}
     void OnWindModeChanged() override {}

@@ -18,6 +18,7 @@ public:
         bAnimated = false;
         return m_state.m_fStrength;
     }
+    double GetWindTime() const override { return 0.0; }
     void MarkWindParametersDirty() override { ++m_nParameterRequests; }
     void OnWindFeaturesChanged() override { ++m_nFeatureChanges; }
     void OnWindModeChanged() override { ++m_nModeChanges; }
