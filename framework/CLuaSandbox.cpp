@@ -93,13 +93,13 @@ void CLuaSandbox::SetTimeLimit(double dSeconds)
 {
     m_dTimeLimit = std::isfinite(dSeconds) && dSeconds > 0.0 ? dSeconds : 0.0;
     m_nTimeUsed = 0;
-    m_nCallStart = ZelMonotonicNanoseconds();
+    m_nCallStart = ZelThreadCpuNanoseconds();
 }
 
 bool CLuaSandbox::PastTimeLimit() const
 {
     return m_dTimeLimit > 0.0 &&
-           double(m_nTimeUsed + ZelMonotonicNanoseconds() - m_nCallStart) >= m_dTimeLimit * 1e9;
+           double(m_nTimeUsed + ZelThreadCpuNanoseconds() - m_nCallStart) >= m_dTimeLimit * 1e9;
 }
 
 void CLuaSandbox::Spend(lua_State* pState, std::int64_t nCount, EStop eBudgetStop)
@@ -386,7 +386,7 @@ void CLuaSandbox::StartBudget()
     m_nMemoryLine = -1;
     m_bRunning = true;
     if (m_dTimeLimit > 0.0)
-        m_nCallStart = ZelMonotonicNanoseconds();
+        m_nCallStart = ZelThreadCpuNanoseconds();
     m_nCallsSinceClock = 0;
     lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, knHookInterval);
 }
@@ -440,7 +440,7 @@ bool CLuaSandbox::Finish(int nStatus, int nBase)
 {
     m_bRunning = false;
     if (m_dTimeLimit > 0.0)
-        m_nTimeUsed += ZelMonotonicNanoseconds() - m_nCallStart;
+        m_nTimeUsed += ZelThreadCpuNanoseconds() - m_nCallStart;
     // A stop that a pcall inside the script caught still ends the call.
     if (nStatus == LUA_OK && m_eStop != EStop::None)
     {

@@ -37,9 +37,10 @@ public:
     void SetInstructionBudget(std::uint64_t uInstructions) { m_uInstructionBudget = uInstructions; }
     // Bytes the whole state may hold, together with what was charged through ChargeMemory.
     void SetMemoryLimit(std::size_t uBytes) { m_uMemoryLimit = uBytes; }
-    // Seconds that every Run and Call from now on may take together, on the application's monotonic
-    // clock: a whole export's scripts share one limit however many calls it makes, and the caller's
-    // own work between the calls does not count. Zero or less removes the limit.
+    // Seconds of processor time that every Run and Call from now on may take together, on the
+    // application's clock of the calling thread: a whole export's scripts share one limit however
+    // many calls it makes, the caller's own work between the calls does not count, and a busy
+    // machine does not stop a script that would end in time. Zero or less removes the limit.
     void SetTimeLimit(double dSeconds);
 
     // Compiles the text (binary chunks are refused) and runs it once. False with GetError set.

@@ -270,6 +270,13 @@ std::int64_t ZelConsoleApp::GetMonotonicNanoseconds()
     return m_nFixedElapsed.load();
 }
 
+std::int64_t ZelConsoleApp::GetThreadCpuNanoseconds()
+{
+    if (!m_bClockFixed.load())
+        return ZelSysApp::GetThreadCpuNanoseconds();
+    return m_nFixedElapsed.load();
+}
+
 void ZelConsoleApp::FixClock(std::int64_t nWallClockSeconds)
 {
     m_nFixedWallClockSeconds.store(nWallClockSeconds);

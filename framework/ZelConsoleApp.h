@@ -64,6 +64,8 @@ public:
     RTCDevice GetRayTracingDevice() override;
     std::int64_t GetWallClockSeconds() override;
     std::int64_t GetMonotonicNanoseconds() override;
+    // With the clock fixed, the thread's processor time moves with it.
+    std::int64_t GetThreadCpuNanoseconds() override;
 
     // Stops the clock at a wall-clock second: from then on both clocks move only by AdvanceClock, so a
     // run's clock seeds and time slices repeat. Any thread may read the clock meanwhile.

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -65,6 +66,14 @@ std::int64_t RealMonotonicNanoseconds()
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t RealThreadCpuNanoseconds()
+{
+    timespec time = {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) != 0)
+        return RealMonotonicNanoseconds();
+    return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // The one generator of fresh values; it starts from the wall clock so that sessions differ.
 struct SFreshValues
 {
@@ -113,6 +122,11 @@ std::int64_t ZelSysApp::GetWallClockSeconds()
 std::int64_t ZelSysApp::GetMonotonicNanoseconds()
 {
     return RealMonotonicNanoseconds();
+}
+
+std::int64_t ZelSysApp::GetThreadCpuNanoseconds()
+{
+    return RealThreadCpuNanoseconds();
 }
 
 std::uint32_t ZelSysApp::NextRandomValue()
@@ -258,6 +272,12 @@ std::int64_t ZelMonotonicNanoseconds()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr ? pApp->GetMonotonicNanoseconds() : RealMonotonicNanoseconds();
+}
+
+std::int64_t ZelThreadCpuNanoseconds()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr ? pApp->GetThreadCpuNanoseconds() : RealThreadCpuNanoseconds();
 }
 
 std::uint32_t ZelNextRandomValue()

@@ -318,6 +318,9 @@ public:
     virtual std::int64_t GetWallClockSeconds();
     // Nanoseconds on a monotonic counter; time budgets and frame times are measured on it.
     virtual std::int64_t GetMonotonicNanoseconds();
+    // Nanoseconds of processor time the calling thread has used: a budget of work on it holds
+    // however busy the machine is.
+    virtual std::int64_t GetThreadCpuNanoseconds();
     // The next value in [0, 2^31) of the program's one generator of fresh values, which starts from
     // the wall clock. Any thread may draw.
     virtual std::uint32_t NextRandomValue();
@@ -340,6 +343,7 @@ void ZelSetProgressHook(ZelProgressHook pHook, void* pUser);
 // The application's clock and generator; the real clock and the same generator without an application.
 std::int64_t ZelWallClockSeconds();
 std::int64_t ZelMonotonicNanoseconds();
+std::int64_t ZelThreadCpuNanoseconds();
 std::uint32_t ZelNextRandomValue();
 
 // For callers that may run without an application or in batch mode. Texts longer than 2047

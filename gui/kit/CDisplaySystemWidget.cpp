@@ -101,6 +101,12 @@ void CDisplaySystemWidget::resizeGL(int nWidth, int nHeight)
         m_pDisplaySystem->SetWindowSize(m_nWidth, m_nHeight);
 }
 
+bool CDisplaySystemWidget::KeepsLastFrame() const
+{
+    const CQtGuiLayer* pLayer = GetGuiLayer();
+    return pLayer != nullptr && !m_bMustDraw && pLayer->KeepsLastFrame();
+}
+
 void CDisplaySystemWidget::paintGL()
 {
     // A paint from a nested event loop inside a paint is skipped.
@@ -122,7 +128,7 @@ void CDisplaySystemWidget::paintGL()
         return;
     }
     // Paints of the widgets around it or over it come on their own while the tree computes.
-    if (CQtGuiLayer* pLayer = GetGuiLayer(); pLayer != nullptr && !m_bMustDraw && pLayer->KeepsLastFrame())
+    if (KeepsLastFrame())
     {
         m_bInPaint = false;
         return;

@@ -37,6 +37,9 @@ public:
     int GetDrawingWidth() const { return m_nWidth; }
     int GetDrawingHeight() const { return m_nHeight; }
 
+    // A paint now leaves the last picture on screen: the display system draws once it is ready.
+    bool KeepsLastFrame() const;
+
     bool event(QEvent* pEvent) override;
 
 protected:

@@ -322,6 +322,33 @@ TEST(CLuaSandbox, TimeLimitCoversAllCallsTogether)
     g_pClockApp = nullptr;
 }
 
+namespace
+{
+// A machine busy with other work: its clock runs on by seconds while the script's thread waits.
+class CBusyMachineApp : public ZelConsoleApp
+{
+public:
+    std::int64_t GetMonotonicNanoseconds() override { return m_nNow += 10'000'000'000; }
+
+private:
+    std::int64_t m_nNow = 0;
+};
+} // namespace
+
+TEST(CLuaSandbox, TimeLimitCountsTheScriptsOwnProcessorTime)
+{
+    CBusyMachineApp app;
+    CLuaSandbox sandbox;
+    ASSERT_TRUE(sandbox.Open());
+    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
+    sandbox.SetTimeLimit(5.0);
+    EXPECT_TRUE(sandbox.Run("local n = 0\nfor i = 1, 100000 do n = n + i end", "=test")) << sandbox.GetError();
+    // A script that runs past the limit itself still meets it.
+    sandbox.SetTimeLimit(0.05);
+    EXPECT_FALSE(sandbox.Run("local n = 0\nwhile true do n = n + 1 end", "=test"));
+    EXPECT_EQ(sandbox.GetError(), "line 2: the script ran past its time limit of 0.05 seconds");
+}
+
 TEST(CLuaSandbox, CollectGarbageOnlyCounts)
 {
     CLuaSandbox sandbox;

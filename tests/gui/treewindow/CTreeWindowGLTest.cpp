@@ -209,9 +209,8 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     EXPECT_NE(lod.m_rectHandle, COverlayPainter::kEmptyRect);
     pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(false);
     pTreeGenerator->Refresh();
-    // The change recomputes the tree a slice per frame; the pictures below want it whole.
-    for (int i = 0; i < 2000 && (windModel.NeedsCompute() || windModel.IsComputePending()); ++i)
-        pWidget->grabFramebuffer();
+    // The change recomputes the tree between turns of the event loop; the pictures below want it whole.
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pWidget));
 
     // With shadows on, the ground where the light throws the trunk's and crown's shadow is darker
     // than with them off.
