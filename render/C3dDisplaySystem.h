@@ -113,6 +113,11 @@ public:
     // The tree window's form: float deltas and its low-speed factor. True when the view must be redrawn.
     bool MouseMove(ZelMouseState& mouse, float fDeltaX, float fDeltaY, bool& bRestart, float fSpeed);
     void Draw() override;
+    // The tree's main pass alone in each view of the layout, with the states the whole frame
+    // gives it: a frame drawn over several turns draws what lies around the tree only once.
+    void DrawTreeMainPasses();
+    // Whole frames drawn (clears, views, overlays) since the display was made.
+    std::uint64_t GetWholeFrameCount() const { return m_uWholeFrames; }
     void InitializeGL() override;
     void SetWindowSize(int nWidth, int nHeight) override;
     void DrawCameraPreview(ZelDisplayObject* pCamera, const int anRect[4]) override;
@@ -375,11 +380,17 @@ private:
 
     // Drawing
     void DrawLayout();
+    // The views the layout draws, in order, and how many.
+    int LayoutViews(const int*& pViews) const;
     void DrawViewSequence(int nView, const SViewRect& rect);
+    // The view's viewport, projection, render state and background as its sequence begins.
+    void BeginViewSequence(int nView, const SViewRect& rect);
     // A view left without pixels keeps no viewport of an earlier size: hit tests and unprojection
     // through it then find nothing.
     void CollapseView(int nView, const SViewRect& rect);
     void DrawView(int nView);
+    // The view's record and depth fade as its objects read them.
+    void PrepareView(int nView);
     void DrawViewScene(int nView);
     // The trim tool's level range outlined on the tree while Space is held.
     void DrawRangeEditOverlay(const SCameraView& view);
@@ -529,6 +540,7 @@ private:
     bool m_bHavePickPoint = false;
     SVector3 m_vecPickPoint{0.0f, 0.0f, 0.0f};
     bool m_bPickHit = false;
+    std::uint64_t m_uWholeFrames = 0;
     ZelDisplayObject* m_pPickedNode = nullptr;
     bool m_bPickedNodeValid = false;
     std::uint32_t m_nSolidBackgroundTexture = 0;

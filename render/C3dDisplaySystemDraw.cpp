@@ -119,6 +119,7 @@ void C3dDisplaySystem::Draw()
     DrainGLErrors("OpenGL error 0x%x [%s] detected entering C3dDisplaySystem::Draw( )\n", QString(),
                   !s_bSkipEntryErrors);
     s_bSkipEntryErrors = false;
+    ++m_uWholeFrames;
 
     glClearColor(m_afBackgroundColor[0], m_afBackgroundColor[1], m_afBackgroundColor[2], 1.0f);
     glClearStencil(0);
@@ -177,32 +178,36 @@ void C3dDisplaySystem::Draw()
     s_bSkipExitErrors = false;
 }
 
-void C3dDisplaySystem::DrawLayout()
+int C3dDisplaySystem::LayoutViews(const int*& pViews) const
 {
     static const int s_anFour[] = {PT_UPPER_RIGHT, PT_UPPER_LEFT, PT_LOWER_LEFT, PT_LOWER_RIGHT};
     static const int s_anHorizontal[] = {PT_UPPER_RIGHT, PT_LOWER_RIGHT};
     static const int s_anVertical[] = {PT_UPPER_RIGHT, PT_UPPER_LEFT};
-    const int* pViews = &m_nSingleView;
-    int nCount = 1;
+    pViews = &m_nSingleView;
     if (m_eLayout == LO_FOUR)
     {
         pViews = s_anFour;
-        nCount = 4;
+        return 4;
     }
-    else if (m_eLayout == LO_TWO_HORIZONTAL)
+    if (m_eLayout == LO_TWO_HORIZONTAL)
     {
         pViews = s_anHorizontal;
-        nCount = 2;
+        return 2;
     }
-    else if (m_eLayout == LO_TWO_VERTICAL)
+    if (m_eLayout == LO_TWO_VERTICAL)
     {
         pViews = s_anVertical;
-        nCount = 2;
+        return 2;
     }
-    else if (m_eLayout != LO_SINGLE)
-    {
+    return m_eLayout == LO_SINGLE ? 1 : 0;
+}
+
+void C3dDisplaySystem::DrawLayout()
+{
+    const int* pViews = nullptr;
+    const int nCount = LayoutViews(pViews);
+    if (nCount == 0)
         return;
-    }
     for (int i = 0; i < nCount; ++i)
     {
         SViewRect rect;
@@ -221,7 +226,42 @@ void C3dDisplaySystem::DrawLayout()
     }
 }
 
-void C3dDisplaySystem::DrawViewSequence(int nView, const SViewRect& rect)
+void C3dDisplaySystem::DrawTreeMainPasses()
+{
+    // A tree drawn under another object meets no pass here: the frame then draws its passes whole.
+    if (m_pTreeModel == nullptr ||
+        std::find(m_vecObjects.begin(), m_vecObjects.end(), m_pTreeModel) == m_vecObjects.end())
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    ApplyClipPlanes();
+    glEnable(GL_SCISSOR_TEST);
+    const int* pViews = nullptr;
+    const int nCount = m_eLayout == LO_SINGLE || (m_nWidth > 10 && m_nHeight > 10) ? LayoutViews(pViews) : 0;
+    const bool bHelpers = g_fPhotoShadingTerm < 1.5f;
+    for (int i = 0; i < nCount; ++i)
+    {
+        SViewRect rect;
+        if (!GetViewRect(pViews[i], rect) || !rect.HasPixels())
+            continue;
+        BeginViewSequence(pViews[i], rect);
+        PrepareView(pViews[i]);
+        DrawSceneObject(m_pTreeModel, pViews[i], bHelpers, 0);
+        // The next view's pass sees the lights as the whole frame leaves them after this one.
+        if (m_pWindow != nullptr)
+            m_pWindow->RefreshLightParameters();
+        LeaveShaderProgram();
+    }
+    SetViewport(0, 0, int(m_nWidth), int(m_nHeight), int(m_nWidth), int(m_nHeight));
+    glViewport(0, 0, GLsizei(m_nWidth), GLsizei(m_nHeight));
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_ALPHA_TEST);
+}
+
+void C3dDisplaySystem::BeginViewSequence(int nView, const SViewRect& rect)
 {
     m_nDrawView = nView;
     SCameraView& view = *GetView(nView);
@@ -233,9 +273,17 @@ void C3dDisplaySystem::DrawViewSequence(int nView, const SViewRect& rect)
     view.m_bFixedViewport = false;
     ApplyRenderState();
     pProjection->SetupView(false);
+    // The background also sets the constants the tree's programs read it by.
     SetupEnvironment(pProjection);
     SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
     pProjection->SetupView(false);
+}
+
+void C3dDisplaySystem::DrawViewSequence(int nView, const SViewRect& rect)
+{
+    BeginViewSequence(nView, rect);
+    SCameraView& view = *GetView(nView);
+    CProjection* pProjection = GetProjection(nView);
     DrawView(nView);
     GetGrid(nView)->DrawGridInScene();
     SetViewport(0, 0, 0, 0, int(m_nWidth), int(m_nHeight));
@@ -262,6 +310,12 @@ void C3dDisplaySystem::CollapseView(int nView, const SViewRect& rect)
 
 void C3dDisplaySystem::DrawView(int nView)
 {
+    PrepareView(nView);
+    DrawViewScene(nView);
+}
+
+void C3dDisplaySystem::PrepareView(int nView)
+{
     SCameraView& view = *GetView(nView);
     view.m_bActiveView = nView == m_nActiveView;
     view.m_pCamera = GetProjection(nView)->GetCamera();
@@ -271,14 +325,13 @@ void C3dDisplaySystem::DrawView(int nView)
     view.m_pHoverObject = nullptr;
     view.m_bFixedViewport = false;
     view.m_bFreehand = m_bFreehandActive;
-    DrawViewScene(nView);
+    ComputeDepthFade(m_fDepthFadeStart, view.m_fFar, m_fDepthFadeAmount, m_afDepthFade);
+    std::copy(m_afDepthFade, m_afDepthFade + 3, &g_ShaderConstants[SShaderConstants::knDepthFade]);
 }
 
 void C3dDisplaySystem::DrawViewScene(int nView)
 {
     SCameraView& view = *GetView(nView);
-    ComputeDepthFade(m_fDepthFadeStart, view.m_fFar, m_fDepthFadeAmount, m_afDepthFade);
-    std::copy(m_afDepthFade, m_afDepthFade + 3, &g_ShaderConstants[SShaderConstants::knDepthFade]);
     if (m_bDumpSceneGraph && nView == m_nActiveView)
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "----Scene graph begin----\n");
     if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())

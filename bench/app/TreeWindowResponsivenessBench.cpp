@@ -110,7 +110,8 @@ struct SOakWindow
 // Each iteration is an edit's whole recompute of the oak, in one view or four, with or without
 // multisampling; gap_ms is the longest wait of the loop,
 // final_frame_gap_ms the longest from the compute's end until the whole tree's frame is shown,
-// the turns of the work drawn ahead of that frame included.
+// the turns of the work drawn ahead of that frame included, and final_frame_ms the mean time
+// from the compute's end until that frame is shown.
 void BM_ResponsivenessDuringRecompute(benchmark::State& state)
 {
     SOakWindow oak(int(state.range(0)), int(state.range(1)));
@@ -131,6 +132,7 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
     const float fLength = pLength->GetBaseValue();
     double dLongest = 0.0;
     double dLongestFrame = 0.0;
+    double dFramesMs = 0.0;
     int nEdit = 0;
     for (auto _ : state)
     {
@@ -158,10 +160,12 @@ void BM_ResponsivenessDuringRecompute(benchmark::State& state)
         const double dFrame = LongestGapMs([&] { return oak.m_pTree->GetLastFrameEnd() > nComputeEnd; });
         if (dFrame >= 0.0)
             dLongestFrame = std::max(dLongestFrame, dFrame);
+        dFramesMs += double(ZelMonotonicNanoseconds() - nComputeEnd) / 1.0e6;
         state.ResumeTiming();
     }
     state.counters["gap_ms"] = dLongest;
     state.counters["final_frame_gap_ms"] = dLongestFrame;
+    state.counters["final_frame_ms"] = nEdit > 0 ? dFramesMs / double(nEdit) : 0.0;
 }
 BENCHMARK(BM_ResponsivenessDuringRecompute)
     ->ArgNames({"layout", "samples"})

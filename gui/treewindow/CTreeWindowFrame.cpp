@@ -306,7 +306,13 @@ void CTreeWindow::Draw()
         }
     }
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
-    m_display.Draw();
+    // A later turn drawn ahead draws the tree's share alone: the first one put what lies around
+    // it, as the frame draws it before each pass, into the shares' target, and the frame that
+    // shows them draws it again around their copy.
+    if (m_bDrawingPart && !m_viewParts.m_bFirst)
+        m_display.DrawTreeMainPasses();
+    else
+        m_display.Draw();
     if (bShowParts)
     {
         pRenderer->SetMainPassParts(nullptr);
@@ -528,7 +534,8 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     m_viewParts.m_uFirst = m_uViewPartsDone;
     m_viewParts.m_uEnd = m_viewShares.NextEnd(m_uViewPartsDone, fBudgetMs);
     const std::int64_t nStart = ZelMonotonicNanoseconds();
-    // The frame as the widget draws it, into the aside target: the pass's share goes to its own.
+    // Into the aside target: the first turn the frame as the widget draws it, later ones only what
+    // the passes need; the passes' share goes to its own.
     QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
     pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_viewPartsAside.GetFramebuffer());
     SetViewport(0, 0, nWidth, nHeight, nWidth, nHeight);

@@ -6,6 +6,7 @@
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "render/C3dDisplaySystem.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/TrunkLength.h"
@@ -329,6 +330,65 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
         preferences.m_nViewportSamples = 0;
         window.SetPreferences(preferences);
     }
+}
+
+// An edit of the largest sample in four multisampled views: what lies around the tree (the
+// clears, ground, grid, helpers, overlays and splitters of every view) is drawn with the first
+// share of the views' passes drawn ahead and by the frame that shows them, not with every share:
+// a later share costs what its primitives cost.
+TEST(MainWindowResponsiveness, SharesDrawnAheadDrawTheFrameAroundTheTreeOnce)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    CAppPreferences preferences = window.GetPreferences();
+    preferences.m_nViewportSamples = 4;
+    window.SetPreferences(preferences);
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    const C3dDisplaySystem& display = tree.GetDisplaySystem();
+    tree.SetViewLayout(1);
+    window.RequestRedraw();
+    const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
+
+    // S a slice of the compute, W a step of the frame's work, F a frame, each with the whole
+    // frames the display had drawn when it was noted.
+    std::string strNoted;
+    std::vector<std::uint64_t> auWholeFrames;
+    float fSliceMs = tree.GetComputeSliceMs();
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uSteps = tree.GetSettleStepCount();
+    const auto add = [&](char c) {
+        strNoted += c;
+        auWholeFrames.push_back(display.GetWholeFrameCount());
+    };
+    const auto note = [&] {
+        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+            add('W');
+        if (tree.GetComputeSliceMs() != fSliceMs)
+            add('S');
+        fSliceMs = tree.GetComputeSliceMs();
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            add('F');
+        }
+    };
+    std::string strEvents;
+    std::string strOrder;
+    ASSERT_NO_FATAL_FAILURE(RecordEdit(window, strEvents, note, strOrder));
+    const size_t nWork = strNoted.find('W', strNoted.rfind('S') + 1);
+    const size_t nShown = strNoted.rfind('F');
+    ASSERT_NE(nWork, std::string::npos) << strNoted;
+    ASSERT_NE(nShown, std::string::npos) << strNoted;
+    ASSERT_GT(nShown, nWork) << strNoted;
+    ASSERT_GE(tree.GetLastFrameViewParts(), 2) << strNoted;
+    // From the work's first step to the frame shown: the first share's and the frame's own.
+    EXPECT_LE(auWholeFrames[nShown] - auWholeFrames[nWork], 2u)
+        << strNoted << ", " << tree.GetLastFrameViewParts() << " shares";
+    preferences.m_nViewportSamples = 0;
+    window.SetPreferences(preferences);
 }
 
 // The largest sample in four views in the running window with the wind on: the work of each frame
