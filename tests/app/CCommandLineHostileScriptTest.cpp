@@ -27,7 +27,9 @@ constexpr unsigned kuSeconds = 360;
 constexpr long knMaxPeakKilobytes = 3L << 20;
 #else
 constexpr unsigned kuSeconds = 120;
-constexpr rlim_t kuAddressSpace = rlim_t(4) << 30;
+// Of writable memory: address space only reserved (each thread's malloc arena takes 64 MB of it,
+// some 3.6 GB in all on a machine of 15 cores) is not memory the program uses.
+constexpr rlim_t kuWritableMemory = rlim_t(4) << 30;
 // Far below what the hostile scripts made the program take before they were bounded.
 constexpr long knMaxPeakKilobytes = 1L << 20;
 #endif
@@ -88,7 +90,7 @@ public:
         std::string m_strOutput;
     };
 
-    // Runs the installed program as its own process, bounded in time and address space, and measures
+    // Runs the installed program as its own process, bounded in time and writable memory, and measures
     // its peak memory.
     SRun Run(const QStringList& astrArguments) const
     {
@@ -114,10 +116,10 @@ public:
             const rlimit cpu = {kuSeconds, kuSeconds};
             setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)
-            // The address sanitizer reserves terabytes for its shadow at start: there the peak
+            // The address sanitizer maps terabytes of writable shadow at start: there the peak
             // memory measured below is the bound.
-            const rlimit space = {kuAddressSpace, kuAddressSpace};
-            setrlimit(RLIMIT_AS, &space);
+            const rlimit memory = {kuWritableMemory, kuWritableMemory};
+            setrlimit(RLIMIT_DATA, &memory);
 #endif
             alarm(kuSeconds);
             unsetenv("DISPLAY");
