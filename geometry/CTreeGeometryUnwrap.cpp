@@ -15,6 +15,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include <omp.h>
+
 namespace
 {
 
@@ -40,6 +42,29 @@ template <typename F> void ForEachUnwrapCorner(const SGeometryBatch& b, F&& f)
         const std::uint32_t uVertex = b.m_pMesh->m_pIndices[i];
         if (uVertex < b.m_pMesh->m_uiNumVertices)
             f(uVertex);
+    }
+}
+
+// Calls f(vertex index) once for each vertex of the batch's triangles, in the order of the first
+// corner that uses it. A chart's bounds are the same over these as over every corner: a repeated
+// corner repeats a value already met.
+template <typename F> void ForEachUnwrapVertexOnce(const SGeometryBatch& b, std::vector<std::uint8_t>& abSeen, F&& f)
+{
+    int nBegin = 0;
+    int nEnd = 0;
+    if (!CTreeGeometry::GetBatchIndexRange(b, nBegin, nEnd) || nBegin >= nEnd)
+        return;
+    const std::uint32_t* pIndices = b.m_pMesh->m_pIndices;
+    const auto [itLow, itHigh] = std::minmax_element(pIndices + nBegin, pIndices + nEnd);
+    abSeen.assign(std::size_t(*itHigh - *itLow) + 1, 0);
+    for (int i = nBegin; i < nEnd; ++i)
+    {
+        const std::uint32_t uVertex = pIndices[i];
+        if (uVertex < b.m_pMesh->m_uiNumVertices && abSeen[uVertex - *itLow] == 0)
+        {
+            abSeen[uVertex - *itLow] = 1;
+            f(uVertex);
+        }
     }
 }
 
@@ -93,19 +118,36 @@ float UnwrapTileShift(float& fMin, float& fMax)
 
 void UnwrapBounds(const std::vector<std::array<float, 2>>& aUVs, float fAngle, float afMin[2], float afMax[2])
 {
-    afMin[0] = afMin[1] = FLT_MAX;
-    afMax[0] = afMax[1] = -FLT_MAX;
     // Once for the chart, not for each corner.
     const float c = std::cos(fAngle);
     const float s = std::sin(fAngle);
-    for (const std::array<float, 2>& uv : aUVs)
+    // Parts of a fixed size, joined in order: each keeps its first extreme, as one pass would.
+    constexpr std::size_t kuPart = 2048;
+    const int nParts = int((aUVs.size() + kuPart - 1) / kuPart);
+    std::vector<std::array<float, 4>> aafParts(std::size_t(nParts), {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX});
+#pragma omp parallel for schedule(static) if (nParts >= 4 && !omp_in_parallel())
+    for (int p = 0; p < nParts; ++p)
     {
-        const float u = c * uv[0] - s * uv[1];
-        const float v = s * uv[0] + c * uv[1];
-        afMin[0] = std::min(afMin[0], u);
-        afMin[1] = std::min(afMin[1], v);
-        afMax[0] = std::max(afMax[0], u);
-        afMax[1] = std::max(afMax[1], v);
+        std::array<float, 4>& afPart = aafParts[std::size_t(p)];
+        const std::size_t uEnd = std::min(aUVs.size(), std::size_t(p + 1) * kuPart);
+        for (std::size_t i = std::size_t(p) * kuPart; i < uEnd; ++i)
+        {
+            const float u = c * aUVs[i][0] - s * aUVs[i][1];
+            const float v = s * aUVs[i][0] + c * aUVs[i][1];
+            afPart[0] = std::min(afPart[0], u);
+            afPart[1] = std::min(afPart[1], v);
+            afPart[2] = std::max(afPart[2], u);
+            afPart[3] = std::max(afPart[3], v);
+        }
+    }
+    afMin[0] = afMin[1] = FLT_MAX;
+    afMax[0] = afMax[1] = -FLT_MAX;
+    for (const std::array<float, 4>& afPart : aafParts)
+    {
+        afMin[0] = std::min(afMin[0], afPart[0]);
+        afMin[1] = std::min(afMin[1], afPart[1]);
+        afMax[0] = std::max(afMax[0], afPart[2]);
+        afMax[1] = std::max(afMax[1], afPart[3]);
     }
 }
 
@@ -277,8 +319,17 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
                 afUV[1] = b.m_pMesh->m_pVertices[uVertex].m_afTexCoords[1];
             }
         };
-        if (bSeveral)
-            for (SGeometryBatch* pBatch : chart.m_aBatches)
+        // Batches are independent: each shifts and measures only itself. Their vertices land in
+        // batch order and the maxima are taken in turn afterwards.
+        const int nBatches = int(chart.m_aBatches.size());
+        std::vector<std::size_t> auFirstVertex(std::size_t(nBatches) + 1, 0);
+        std::vector<float> afBatchAreas(std::size_t(nBatches), 0.0f);
+#pragma omp parallel for schedule(dynamic, 64) if (nBatches >= 256)
+        for (int n = 0; n < nBatches; ++n)
+        {
+            SGeometryBatch* pBatch = chart.m_aBatches[std::size_t(n)];
+            std::vector<std::uint8_t> abSeen;
+            if (bSeveral)
                 for (int a = 0; a < 2; ++a)
                 {
                     float fMin = FLT_MAX;
@@ -292,18 +343,32 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
                     if (fMin <= fMax)
                         pBatch->m_vecTileShift[a] += UnwrapTileShift(fMin, fMax);
                 }
-        std::vector<std::array<float, 2>> aUVs;
-        float fArea = 0.0f;
-        chart.m_fLightmapScale = 0.0f;
-        for (SGeometryBatch* pBatch : chart.m_aBatches)
+            std::size_t uVertices = 0;
+            ForEachUnwrapVertexOnce(*pBatch, abSeen, [&](std::uint32_t) { ++uVertices; });
+            auFirstVertex[std::size_t(n) + 1] = uVertices;
+            afBatchAreas[std::size_t(n)] = UnwrapBatchArea(*pBatch);
+        }
+        for (std::size_t n = 0; n < std::size_t(nBatches); ++n)
+            auFirstVertex[n + 1] += auFirstVertex[n];
+        std::vector<std::array<float, 2>> aUVs(auFirstVertex.back());
+#pragma omp parallel for schedule(dynamic, 64) if (nBatches >= 256)
+        for (int n = 0; n < nBatches; ++n)
         {
-            ForEachUnwrapCorner(*pBatch, [&](std::uint32_t uVertex) {
+            const SGeometryBatch* pBatch = chart.m_aBatches[std::size_t(n)];
+            std::vector<std::uint8_t> abSeen;
+            std::size_t uNext = auFirstVertex[std::size_t(n)];
+            ForEachUnwrapVertexOnce(*pBatch, abSeen, [&](std::uint32_t uVertex) {
                 float afUV[2];
                 chartUV(*pBatch, uVertex, afUV);
-                aUVs.push_back({afUV[0] + pBatch->m_vecTileShift[0], afUV[1] + pBatch->m_vecTileShift[1]});
+                aUVs[uNext++] = {afUV[0] + pBatch->m_vecTileShift[0], afUV[1] + pBatch->m_vecTileShift[1]};
             });
-            chart.m_fLightmapScale = std::max(chart.m_fLightmapScale, pBatch->m_fLightmapScale);
-            fArea = std::max(fArea, UnwrapBatchArea(*pBatch));
+        }
+        float fArea = 0.0f;
+        chart.m_fLightmapScale = 0.0f;
+        for (std::size_t n = 0; n < std::size_t(nBatches); ++n)
+        {
+            chart.m_fLightmapScale = std::max(chart.m_fLightmapScale, chart.m_aBatches[n]->m_fLightmapScale);
+            fArea = std::max(fArea, afBatchAreas[n]);
         }
         if (aUVs.empty())
             aUVs.push_back({0.0f, 0.0f});
