@@ -6,13 +6,16 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -283,6 +286,42 @@ TEST(CTreeGeometryUnwrap, SampleTreeChartsStayInsideTheirPlaces)
         visit(geometry.m_sRoot);
         EXPECT_GT(uVertices, 100u);
     }
+}
+
+// A game atlas of a sample tree: each chart measures its batches side by side, so the layout and
+// the batches' tile shifts are the same bits on one thread and on eight.
+TEST(CTreeGeometryUnwrap, SampleTreeLayoutDoesNotDependOnTheThreadCount)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const auto [aOne, aEight] = BuildOnOneAndEightThreads([&model]() {
+        SExportOptions o;
+        o.m_bGameExport = true;
+        CTreeGeometry geometry(model, o);
+        model.PrepareForExport(geometry);
+        EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+        EXPECT_TRUE(geometry.UnwrapGeometry("hazel.obj", nullptr, false, true, nullptr));
+        std::size_t uLargest = 0;
+        std::vector<float> afResult;
+        for (const auto& [key, chart] : geometry.m_mapBakedMaterials)
+        {
+            uLargest = std::max(uLargest, chart.m_aBatches.size());
+            for (int k = 0; k < 2; ++k)
+                afResult.insert(afResult.end(), {chart.m_vUvMin[k], chart.m_vUvMax[k], chart.m_vSize[k],
+                                                 chart.m_vAtlasOffset[k], chart.m_vAtlasExtent[k]});
+            afResult.insert(afResult.end(), {chart.m_fAngle, chart.m_fArea, chart.m_fLightmapScale});
+        }
+        // A chart of enough batches to be measured side by side.
+        EXPECT_GE(uLargest, 256u);
+        for (const SGeometryBatch& b : geometry.m_aBatches)
+            afResult.insert(afResult.end(), {b.m_vecTileShift[0], b.m_vecTileShift[1]});
+        return afResult;
+    });
+    ASSERT_GT(aOne.size(), 256u);
+    ASSERT_EQ(aOne.size(), aEight.size());
+    EXPECT_EQ(std::memcmp(aOne.data(), aEight.data(), aOne.size() * sizeof(float)), 0);
 }
 
 // 9999 UDIM tiles: a headless run takes the default answer (render) and prints the question as a
