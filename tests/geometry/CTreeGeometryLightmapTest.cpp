@@ -4,14 +4,12 @@
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
-#include "tests/support/SampleTree.h"
-#include "tests/support/ThreadCountRuns.h"
+#include "tests/support/SampleGeometryThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -241,17 +239,11 @@ TEST(CTreeGeometryLightmap, PackingAsksToGoOnAfterEachChart)
 // thread and on eight.
 TEST(CTreeGeometryLightmap, SampleTreeLightmapDoesNotDependOnTheThreadCount)
 {
-    SSampleTree tree;
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
-    CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    const auto [aOne, aEight] = BuildOnOneAndEightThreads([&model]() {
-        SExportOptions o;
-        o.m_bGameExport = true;
-        o.m_bIncludeLightmapUVs = true;
-        CTreeGeometry geometry(model, o);
-        model.PrepareForExport(geometry);
-        EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+    SExportOptions o;
+    o.m_bGameExport = true;
+    o.m_bIncludeLightmapUVs = true;
+    ExpectSampleGeometryReadsAlikeOnOneAndEightThreads("Learning/Hazel.avp", o, [](CTreeGeometry& geometry,
+                                                                                   CTreeModel& model) {
         int nResolution = 64;
         geometry.GenerateLightmapUVs(&nResolution);
         // Enough charts to be measured side by side.
@@ -263,7 +255,4 @@ TEST(CTreeGeometryLightmap, SampleTreeLightmapDoesNotDependOnTheThreadCount)
             afResult.insert(afResult.end(), afUV.begin(), afUV.end());
         return afResult;
     });
-    ASSERT_GT(aOne.size(), 1000u);
-    ASSERT_EQ(aOne.size(), aEight.size());
-    EXPECT_EQ(std::memcmp(aOne.data(), aEight.data(), aOne.size() * sizeof(float)), 0);
 }

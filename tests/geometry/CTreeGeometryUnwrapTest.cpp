@@ -6,7 +6,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/SampleTree.h"
-#include "tests/support/ThreadCountRuns.h"
+#include "tests/support/SampleGeometryThreads.h"
 
 #include <QFileInfo>
 
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -292,16 +291,10 @@ TEST(CTreeGeometryUnwrap, SampleTreeChartsStayInsideTheirPlaces)
 // the batches' tile shifts are the same bits on one thread and on eight.
 TEST(CTreeGeometryUnwrap, SampleTreeLayoutDoesNotDependOnTheThreadCount)
 {
-    SSampleTree tree;
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
-    CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    const auto [aOne, aEight] = BuildOnOneAndEightThreads([&model]() {
-        SExportOptions o;
-        o.m_bGameExport = true;
-        CTreeGeometry geometry(model, o);
-        model.PrepareForExport(geometry);
-        EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+    SExportOptions o;
+    o.m_bGameExport = true;
+    ExpectSampleGeometryReadsAlikeOnOneAndEightThreads("Learning/Hazel.avp", o, [](CTreeGeometry& geometry,
+                                                                                   CTreeModel&) {
         EXPECT_TRUE(geometry.UnwrapGeometry("hazel.obj", nullptr, false, true, nullptr));
         std::size_t uLargest = 0;
         std::vector<float> afResult;
@@ -319,9 +312,6 @@ TEST(CTreeGeometryUnwrap, SampleTreeLayoutDoesNotDependOnTheThreadCount)
             afResult.insert(afResult.end(), {b.m_vecTileShift[0], b.m_vecTileShift[1]});
         return afResult;
     });
-    ASSERT_GT(aOne.size(), 256u);
-    ASSERT_EQ(aOne.size(), aEight.size());
-    EXPECT_EQ(std::memcmp(aOne.data(), aEight.data(), aOne.size() * sizeof(float)), 0);
 }
 
 // 9999 UDIM tiles: a headless run takes the default answer (render) and prints the question as a
