@@ -11,12 +11,48 @@
 #include "nodes/SNodeParameter.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 namespace
 {
+// A chart's highest triangle: its batch and the index of its first corner.
+struct SLightmapReference
+{
+    const SGeometryBatch* m_pBatch = nullptr;
+    int m_nIndex = 0;
+    float m_fHeight = 0.0f;
+};
+
+// Corners of a ring share their height on a density curve: each distinct one is looked up once.
+// The lookup depends on the height alone, so what it remembers never changes a result.
+class CLightmapCurveMemo
+{
+public:
+    template <typename TLookUp>
+    float Evaluate(float fX, const TLookUp& lookUp)
+    {
+        const std::uint32_t uKey = std::bit_cast<std::uint32_t>(fX);
+        const std::size_t uSlot = std::size_t((uKey * 2654435761u) >> (32 - knSlotBits));
+        if (!m_abFilled[uSlot] || m_auKeys[uSlot] != uKey)
+        {
+            m_abFilled[uSlot] = true;
+            m_auKeys[uSlot] = uKey;
+            m_afValues[uSlot] = lookUp(fX);
+        }
+        return m_afValues[uSlot];
+    }
+
+private:
+    static constexpr int knSlotBits = 8;
+    std::array<bool, std::size_t(1) << knSlotBits> m_abFilled{};
+    std::array<std::uint32_t, std::size_t(1) << knSlotBits> m_auKeys{};
+    std::array<float, std::size_t(1) << knSlotBits> m_afValues{};
+};
+
 SBatchMaterialKey LightmapChartKey(const SGeometryBatch& b)
 {
     SBatchMaterialKey key;
@@ -69,12 +105,19 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
 
     const std::array<float, 3> afUp = ZelSysApp::Get() != nullptr ? ZelSysApp::Get()->GetUpDirection()
                                                                    : std::array<float, 3>{0.0f, 1.0f, 0.0f};
-    const SGeometryBatch* pReferenceBatch = nullptr;
-    int nReferenceIndex = 0;
-    float fReferenceHeight = 0.0f;
-    float fMaxArea = -FLT_MAX;
+    std::vector<SUnwrapChart*> apMeasured;
+    apMeasured.reserve(m_mapBakedMaterials.size());
     for (auto& [key, chart] : m_mapBakedMaterials)
+        apMeasured.push_back(&chart);
+    // Charts are independent: each measures only its own batches and keeps its own highest
+    // triangle; the highest of all is then taken in chart order, the first of equals winning.
+    std::vector<SLightmapReference> aReferences(apMeasured.size());
+    const int nCharts = int(apMeasured.size());
+#pragma omp parallel for schedule(dynamic, 16) if (nCharts >= 64)
+    for (int nChart = 0; nChart < nCharts; ++nChart)
     {
+        SUnwrapChart& chart = *apMeasured[std::size_t(nChart)];
+        SLightmapReference& reference = aReferences[std::size_t(nChart)];
         for (SGeometryBatch* pBatch : chart.m_aBatches)
         {
             const SGeometryBatch& b = *pBatch;
@@ -105,16 +148,26 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
                 const SVector3 n(a.y * d.z - a.z * d.y, a.z * d.x - a.x * d.z, a.x * d.y - a.y * d.x);
                 fBatchArea += 0.5f * std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
                 // The highest triangle: billboards take their lightmap coordinates from a real one.
-                if (pReferenceBatch == nullptr || fHeight > fReferenceHeight)
-                {
-                    pReferenceBatch = pBatch;
-                    nReferenceIndex = i;
-                    fReferenceHeight = fHeight;
-                }
+                if (reference.m_pBatch == nullptr || fHeight > reference.m_fHeight)
+                    reference = {pBatch, i, fHeight};
             }
             chart.m_fArea = std::max(chart.m_fArea, fBatchArea);
         }
-        fMaxArea = std::max(fMaxArea, chart.m_fArea);
+    }
+    const SGeometryBatch* pReferenceBatch = nullptr;
+    int nReferenceIndex = 0;
+    float fReferenceHeight = 0.0f;
+    float fMaxArea = -FLT_MAX;
+    for (std::size_t n = 0; n < apMeasured.size(); ++n)
+    {
+        const SLightmapReference& reference = aReferences[n];
+        if (reference.m_pBatch != nullptr && (pReferenceBatch == nullptr || reference.m_fHeight > fReferenceHeight))
+        {
+            pReferenceBatch = reference.m_pBatch;
+            nReferenceIndex = reference.m_nIndex;
+            fReferenceHeight = reference.m_fHeight;
+        }
+        fMaxArea = std::max(fMaxArea, apMeasured[n]->m_fArea);
     }
 
     for (auto& [key, chart] : m_mapBakedMaterials)
@@ -178,6 +231,7 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
         const auto* pCurve = static_cast<const ZelBezierSpline*>(b.m_pLightmapCurve);
         const std::vector<SNodeEdit>& aEdits = b.m_pNode != nullptr ? b.m_pNode->GetEdits() : aNoEdits;
         const int nFirst = std::max(0, b.m_nFirstIndex);
+        CLightmapCurveMemo memo;
         for (std::size_t c = 0; c < uCorners; ++c)
         {
             const std::uint32_t uVertex = b.m_pMesh->m_pIndices[std::size_t(nFirst) + c];
@@ -187,7 +241,7 @@ void CTreeGeometry::GenerateLightmapUVs(int* pnResolution)
             const float u = du > 0.0f ? (afUV[0] - chart.m_vUvMin[0]) / du : 0.0f;
             float v = dv > 0.0f ? (afUV[1] - chart.m_vUvMin[1]) / dv : 0.0f;
             if (pParameter != nullptr)
-                v = pParameter->EvaluateCurveAt(1.0f - v, pCurve, aEdits);
+                v = memo.Evaluate(1.0f - v, [&](float fX) { return pParameter->EvaluateCurveAt(fX, pCurve, aEdits); });
             aUVs[auFirst[std::size_t(n)] + c] = {u * chart.m_vAtlasExtent[0] + chart.m_vAtlasOffset[0],
                                                  v * chart.m_vAtlasExtent[1] + chart.m_vAtlasOffset[1]};
         }

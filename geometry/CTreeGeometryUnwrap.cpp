@@ -15,6 +15,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include <omp.h>
+
 namespace
 {
 
@@ -41,6 +43,34 @@ template <typename F> void ForEachUnwrapCorner(const SGeometryBatch& b, F&& f)
         if (uVertex < b.m_pMesh->m_uiNumVertices)
             f(uVertex);
     }
+}
+
+// The lowest vertex index of the batch's triangles and how many indices from it to the highest.
+std::array<std::uint32_t, 2> UnwrapVertexSpan(const SGeometryBatch& b)
+{
+    int nBegin = 0;
+    int nEnd = 0;
+    if (!CTreeGeometry::GetBatchIndexRange(b, nBegin, nEnd) || nBegin >= nEnd)
+        return {0, 0};
+    const auto [itLow, itHigh] = std::minmax_element(b.m_pMesh->m_pIndices + nBegin, b.m_pMesh->m_pIndices + nEnd);
+    return {*itLow, *itHigh - *itLow + 1};
+}
+
+// Calls f(vertex index) once for each vertex of the batch's triangles, in the order of the first
+// corner that uses it; pSeen holds a flag for each index of the batch's span. A chart's bounds are
+// the same over these as over every corner: a repeated corner repeats a value already met.
+template <typename F>
+void ForEachUnwrapVertexOnce(const SGeometryBatch& b, const std::array<std::uint32_t, 2>& auSpan, std::uint8_t* pSeen,
+                             F&& f)
+{
+    std::fill(pSeen, pSeen + auSpan[1], std::uint8_t(0));
+    ForEachUnwrapCorner(b, [&](std::uint32_t uVertex) {
+        if (pSeen[uVertex - auSpan[0]] == 0)
+        {
+            pSeen[uVertex - auSpan[0]] = 1;
+            f(uVertex);
+        }
+    });
 }
 
 float UnwrapBatchArea(const SGeometryBatch& b)
@@ -91,22 +121,56 @@ float UnwrapTileShift(float& fMin, float& fMax)
     return fShift;
 }
 
+void UnwrapCornerBounds(const std::array<float, 2>* pBegin, const std::array<float, 2>* pEnd, float c, float s,
+                        std::array<float, 4>& afBounds)
+{
+    for (const std::array<float, 2>* p = pBegin; p != pEnd; ++p)
+    {
+        const float u = c * (*p)[0] - s * (*p)[1];
+        const float v = s * (*p)[0] + c * (*p)[1];
+        afBounds[0] = std::min(afBounds[0], u);
+        afBounds[1] = std::min(afBounds[1], v);
+        afBounds[2] = std::max(afBounds[2], u);
+        afBounds[3] = std::max(afBounds[3], v);
+    }
+}
+
 void UnwrapBounds(const std::vector<std::array<float, 2>>& aUVs, float fAngle, float afMin[2], float afMax[2])
 {
-    afMin[0] = afMin[1] = FLT_MAX;
-    afMax[0] = afMax[1] = -FLT_MAX;
     // Once for the chart, not for each corner.
     const float c = std::cos(fAngle);
     const float s = std::sin(fAngle);
-    for (const std::array<float, 2>& uv : aUVs)
+    std::array<float, 4> afBounds = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    // Parts of a fixed size, joined in order: each keeps its first extreme, as one pass would.
+    // Inside another region (one box per angle) the corners go in one pass and allocate nothing.
+    constexpr std::size_t kuPart = 2048;
+    const int nParts = int((aUVs.size() + kuPart - 1) / kuPart);
+    if (nParts < 4 || omp_in_parallel())
     {
-        const float u = c * uv[0] - s * uv[1];
-        const float v = s * uv[0] + c * uv[1];
-        afMin[0] = std::min(afMin[0], u);
-        afMin[1] = std::min(afMin[1], v);
-        afMax[0] = std::max(afMax[0], u);
-        afMax[1] = std::max(afMax[1], v);
+        UnwrapCornerBounds(aUVs.data(), aUVs.data() + aUVs.size(), c, s, afBounds);
     }
+    else
+    {
+        std::vector<std::array<float, 4>> aafParts(std::size_t(nParts), afBounds);
+#pragma omp parallel for schedule(static)
+        for (int p = 0; p < nParts; ++p)
+        {
+            const std::size_t uEnd = std::min(aUVs.size(), std::size_t(p + 1) * kuPart);
+            UnwrapCornerBounds(aUVs.data() + std::size_t(p) * kuPart, aUVs.data() + uEnd, c, s,
+                               aafParts[std::size_t(p)]);
+        }
+        for (const std::array<float, 4>& afPart : aafParts)
+        {
+            afBounds[0] = std::min(afBounds[0], afPart[0]);
+            afBounds[1] = std::min(afBounds[1], afPart[1]);
+            afBounds[2] = std::max(afBounds[2], afPart[2]);
+            afBounds[3] = std::max(afBounds[3], afPart[3]);
+        }
+    }
+    afMin[0] = afBounds[0];
+    afMin[1] = afBounds[1];
+    afMax[0] = afBounds[2];
+    afMax[1] = afBounds[3];
 }
 
 int NextUnwrapPowerOfTwo(float fValue)
@@ -277,8 +341,17 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
                 afUV[1] = b.m_pMesh->m_pVertices[uVertex].m_afTexCoords[1];
             }
         };
-        if (bSeveral)
-            for (SGeometryBatch* pBatch : chart.m_aBatches)
+        // Batches are independent: each shifts and measures only itself. Their vertices land in
+        // batch order and the maxima are taken in turn afterwards. Workers allocate nothing: the
+        // flags each thread marks vertices with are made here.
+        const int nBatches = int(chart.m_aBatches.size());
+        std::vector<std::array<std::uint32_t, 2>> aauSpans(static_cast<std::size_t>(nBatches));
+        std::vector<float> afBatchAreas(std::size_t(nBatches), 0.0f);
+#pragma omp parallel for schedule(dynamic, 64) if (nBatches >= 256)
+        for (int n = 0; n < nBatches; ++n)
+        {
+            SGeometryBatch* pBatch = chart.m_aBatches[std::size_t(n)];
+            if (bSeveral)
                 for (int a = 0; a < 2; ++a)
                 {
                     float fMin = FLT_MAX;
@@ -292,18 +365,45 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
                     if (fMin <= fMax)
                         pBatch->m_vecTileShift[a] += UnwrapTileShift(fMin, fMax);
                 }
-        std::vector<std::array<float, 2>> aUVs;
-        float fArea = 0.0f;
-        chart.m_fLightmapScale = 0.0f;
-        for (SGeometryBatch* pBatch : chart.m_aBatches)
+            aauSpans[std::size_t(n)] = UnwrapVertexSpan(*pBatch);
+            afBatchAreas[std::size_t(n)] = UnwrapBatchArea(*pBatch);
+        }
+        std::uint32_t uWidestSpan = 0;
+        for (const std::array<std::uint32_t, 2>& auSpan : aauSpans)
+            uWidestSpan = std::max(uWidestSpan, auSpan[1]);
+        std::vector<std::uint8_t> abSeen(std::size_t(omp_get_max_threads()) * uWidestSpan);
+        std::vector<std::size_t> auFirstVertex(std::size_t(nBatches) + 1, 0);
+#pragma omp parallel for schedule(dynamic, 64) if (nBatches >= 256)
+        for (int n = 0; n < nBatches; ++n)
         {
-            ForEachUnwrapCorner(*pBatch, [&](std::uint32_t uVertex) {
+            std::uint8_t* pSeen = abSeen.data() + std::size_t(omp_get_thread_num()) * uWidestSpan;
+            std::size_t uVertices = 0;
+            ForEachUnwrapVertexOnce(*chart.m_aBatches[std::size_t(n)], aauSpans[std::size_t(n)], pSeen,
+                                    [&](std::uint32_t) { ++uVertices; });
+            auFirstVertex[std::size_t(n) + 1] = uVertices;
+        }
+        for (std::size_t n = 0; n < std::size_t(nBatches); ++n)
+            auFirstVertex[n + 1] += auFirstVertex[n];
+        std::vector<std::array<float, 2>> aUVs(auFirstVertex.back());
+#pragma omp parallel for schedule(dynamic, 64) if (nBatches >= 256)
+        for (int n = 0; n < nBatches; ++n)
+        {
+            const SGeometryBatch* pBatch = chart.m_aBatches[std::size_t(n)];
+            std::uint8_t* pSeen = abSeen.data() + std::size_t(omp_get_thread_num()) * uWidestSpan;
+            std::size_t uNext = auFirstVertex[std::size_t(n)];
+            ForEachUnwrapVertexOnce(*pBatch, aauSpans[std::size_t(n)], pSeen, [&](std::uint32_t uVertex) {
                 float afUV[2];
                 chartUV(*pBatch, uVertex, afUV);
-                aUVs.push_back({afUV[0] + pBatch->m_vecTileShift[0], afUV[1] + pBatch->m_vecTileShift[1]});
+                aUVs[uNext++] = {afUV[0] + pBatch->m_vecTileShift[0], afUV[1] + pBatch->m_vecTileShift[1]};
             });
-            chart.m_fLightmapScale = std::max(chart.m_fLightmapScale, pBatch->m_fLightmapScale);
-            fArea = std::max(fArea, UnwrapBatchArea(*pBatch));
+        }
+        abSeen = std::vector<std::uint8_t>();
+        float fArea = 0.0f;
+        chart.m_fLightmapScale = 0.0f;
+        for (std::size_t n = 0; n < std::size_t(nBatches); ++n)
+        {
+            chart.m_fLightmapScale = std::max(chart.m_fLightmapScale, chart.m_aBatches[n]->m_fLightmapScale);
+            fArea = std::max(fArea, afBatchAreas[n]);
         }
         if (aUVs.empty())
             aUVs.push_back({0.0f, 0.0f});

@@ -4,6 +4,7 @@
 #include "geometry/textures/SAtlasRect.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -28,8 +29,8 @@ SAtlasNode* AllocateAtlasNode(SAtlasNodePool& pool)
         pool.m_aBlocks.push_back(std::make_unique<SAtlasNode[]>(c_nAtlasNodeBlock));
     SAtlasNode& node = pool.m_aBlocks[uBlock][nIndex % c_nAtlasNodeBlock];
     node = SAtlasNode();
-    node.m_vSize[0] = pool.m_vCanvas[0];
-    node.m_vSize[1] = pool.m_vCanvas[1];
+    node.m_vSize[0] = node.m_vFree[0] = pool.m_vCanvas[0];
+    node.m_vSize[1] = node.m_vFree[1] = pool.m_vCanvas[1];
     return &node;
 }
 
@@ -64,6 +65,9 @@ bool SAtlasNode::Insert(SAtlasNodePool& pool, SAtlasRect& rect)
             h *= fFactor;
         }
     }
+    // Skipped only where no free cell could take it, so the first fit found stays the same.
+    if (w > m_vFree[0] || (!rect.m_bWrapV && h > m_vFree[1]))
+        return false;
     if (rect.m_bWrapV)
         h = m_vSize[1];
     const float dw = m_vSize[0] - w;
@@ -72,10 +76,16 @@ bool SAtlasNode::Insert(SAtlasNodePool& pool, SAtlasRect& rect)
     if (!(dw >= 0.0f) || (!rect.m_bWrapV && !(dh >= 0.0f)))
         return false;
     if (m_pFirst != nullptr)
-        return m_pFirst->Insert(pool, rect) || m_pSecond->Insert(pool, rect);
+    {
+        if (!m_pFirst->Insert(pool, rect) && !m_pSecond->Insert(pool, rect))
+            return false;
+        UpdateFree();
+        return true;
+    }
     if ((rect.m_bWrapV && dw < 1e-9f) || std::max(dw, dh) < 1e-9f)
     {
         m_bUsed = true;
+        m_vFree[0] = m_vFree[1] = -FLT_MAX;
         for (int i = 0; i < 2; ++i)
         {
             rect.m_vAtlasOffset[i] = m_vPos[i] / pool.m_vCanvas[i];
@@ -103,7 +113,18 @@ bool SAtlasNode::Insert(SAtlasNodePool& pool, SAtlasRect& rect)
         m_pSecond->m_vSize[0] = m_vSize[0];
         m_pSecond->m_vSize[1] = m_vSize[1] - h;
     }
-    return m_pFirst->Insert(pool, rect);
+    for (SAtlasNode* pChild : {m_pFirst, m_pSecond})
+        for (int i = 0; i < 2; ++i)
+            pChild->m_vFree[i] = pChild->m_vSize[i];
+    const bool bPlaced = m_pFirst->Insert(pool, rect);
+    UpdateFree();
+    return bPlaced;
+}
+
+void SAtlasNode::UpdateFree()
+{
+    for (int i = 0; i < 2; ++i)
+        m_vFree[i] = std::max(m_pFirst->m_vFree[i], m_pSecond->m_vFree[i]);
 }
 
 void PackAtlasRects(std::vector<SAtlasRect>& aRects)

@@ -4,10 +4,13 @@
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
+#include "tests/support/SampleGeometryThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,4 +232,27 @@ TEST(CTreeGeometryLightmap, PackingAsksToGoOnAfterEachChart)
     t.m_geometry.GenerateLightmapUVs(&nResolution);
     // At least one attempt placed all three charts.
     EXPECT_GE(app.m_nAsked, 3);
+}
+
+// A sample tree's charts are measured side by side and their corners placed side by side: the
+// corners the model keeps, the reference triangle and the resolution are the same bits on one
+// thread and on eight.
+TEST(CTreeGeometryLightmap, SampleTreeLightmapDoesNotDependOnTheThreadCount)
+{
+    SExportOptions o;
+    o.m_bGameExport = true;
+    o.m_bIncludeLightmapUVs = true;
+    ExpectSampleGeometryReadsAlikeOnOneAndEightThreads("Learning/Hazel.avp", o, [](CTreeGeometry& geometry,
+                                                                                   CTreeModel& model) {
+        int nResolution = 64;
+        geometry.GenerateLightmapUVs(&nResolution);
+        // Enough charts to be measured side by side.
+        EXPECT_GE(geometry.m_mapBakedMaterials.size(), 64u);
+        std::vector<float> afResult = {float(nResolution)};
+        for (const auto& afCorner : geometry.m_avLightmapReferenceUVs)
+            afResult.insert(afResult.end(), std::begin(afCorner), std::end(afCorner));
+        for (const std::array<float, 2>& afUV : model.GetLightmapCornerUVs())
+            afResult.insert(afResult.end(), afUV.begin(), afUV.end());
+        return afResult;
+    });
 }

@@ -6,11 +6,13 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/SampleGeometryThreads.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -283,6 +285,33 @@ TEST(CTreeGeometryUnwrap, SampleTreeChartsStayInsideTheirPlaces)
         visit(geometry.m_sRoot);
         EXPECT_GT(uVertices, 100u);
     }
+}
+
+// A game atlas of a sample tree: each chart measures its batches side by side, so the layout and
+// the batches' tile shifts are the same bits on one thread and on eight.
+TEST(CTreeGeometryUnwrap, SampleTreeLayoutDoesNotDependOnTheThreadCount)
+{
+    SExportOptions o;
+    o.m_bGameExport = true;
+    ExpectSampleGeometryReadsAlikeOnOneAndEightThreads("Learning/Hazel.avp", o, [](CTreeGeometry& geometry,
+                                                                                   CTreeModel&) {
+        EXPECT_TRUE(geometry.UnwrapGeometry("hazel.obj", nullptr, false, true, nullptr));
+        std::size_t uLargest = 0;
+        std::vector<float> afResult;
+        for (const auto& [key, chart] : geometry.m_mapBakedMaterials)
+        {
+            uLargest = std::max(uLargest, chart.m_aBatches.size());
+            for (int k = 0; k < 2; ++k)
+                afResult.insert(afResult.end(), {chart.m_vUvMin[k], chart.m_vUvMax[k], chart.m_vSize[k],
+                                                 chart.m_vAtlasOffset[k], chart.m_vAtlasExtent[k]});
+            afResult.insert(afResult.end(), {chart.m_fAngle, chart.m_fArea, chart.m_fLightmapScale});
+        }
+        // A chart of enough batches to be measured side by side.
+        EXPECT_GE(uLargest, 256u);
+        for (const SGeometryBatch& b : geometry.m_aBatches)
+            afResult.insert(afResult.end(), {b.m_vecTileShift[0], b.m_vecTileShift[1]});
+        return afResult;
+    });
 }
 
 // 9999 UDIM tiles: a headless run takes the default answer (render) and prints the question as a
