@@ -1,8 +1,11 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/SBox.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -166,6 +169,24 @@ std::size_t PartitionFinishFaces(SGeometryNode::FaceList& aFaces, std::size_t uB
     }
 }
 
+// The bounds take a shared position once; a camera-facing leaf takes the sphere its corners turn in.
+void AddPositionBounds(SBox& box, const SExportVertex& v)
+{
+    if (v.m_eGeometryType != SGeometryBatch::CameraFacingLeaves)
+    {
+        box.AddPoint(v.m_vecAnchor + v.m_vecOffset);
+        return;
+    }
+    const float r = v.m_vecOffset.Length();
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+        for (float fSign : {1.0f, -1.0f})
+        {
+            SVector3 vecPoint = v.m_vecAnchor;
+            vecPoint[nAxis] += fSign * r;
+            box.AddPoint(vecPoint);
+        }
+}
+
 void FlipTexcoordV(SExportVertex& v)
 {
     v.m_vecTexCoord[1] = 1.0f - v.m_vecTexCoord[1];
@@ -179,6 +200,70 @@ void ReverseFaceWinding(SExportFace& face)
     std::swap(face.m_aiPositions[1], face.m_aiPositions[nOther]);
     std::swap(face.m_aiVertices[1], face.m_aiVertices[nOther]);
 }
+
+// Numbers the first vertex of each position in vertex order and points every twin at its first's
+// number; the bounds take each first's position. The same numbers and bounds as one pass in order.
+void NumberFirstTwins(SGeometryNode& node, std::vector<std::uint32_t>& aRemap)
+{
+    // aRemap comes in holding each vertex's first twin (itself for a first).
+    const std::size_t uVertices = aRemap.size();
+    const std::size_t uBase = node.m_aPositionIndices.size();
+    // Spans fixed by the vertex count alone, so the numbers and bounds never depend on the threads.
+    constexpr std::size_t kuSpanVertices = 8192;
+    const int nSpans = int((uVertices + kuSpanVertices - 1) / kuSpanVertices);
+    std::vector<std::size_t> auSpanFirsts(std::size_t(nSpans) + 1, 0);
+    std::vector<SBox> aSpanBounds(static_cast<std::size_t>(nSpans));
+#pragma omp parallel for schedule(static)
+    for (int s = 0; s < nSpans; ++s)
+    {
+        const std::size_t uEnd = std::min(uVertices, std::size_t(s + 1) * kuSpanVertices);
+        std::size_t uFirsts = 0;
+        for (std::size_t i = std::size_t(s) * kuSpanVertices; i < uEnd; ++i)
+            if (aRemap[i] == std::uint32_t(i))
+            {
+                ++uFirsts;
+                AddPositionBounds(aSpanBounds[std::size_t(s)], node.m_aVertices[i]);
+            }
+        auSpanFirsts[std::size_t(s) + 1] = uFirsts;
+    }
+    for (int s = 0; s < nSpans; ++s)
+    {
+        auSpanFirsts[std::size_t(s) + 1] += auSpanFirsts[std::size_t(s)];
+        // Minima and maxima taken span by span in order keep the first of equal values, as one pass does.
+        const SBox& span = aSpanBounds[std::size_t(s)];
+        SBox& box = node.m_boxBounds;
+        for (int k = 0; k < 3; ++k)
+        {
+            box.m_vecMin[k] = std::min(box.m_vecMin[k], span.m_vecMin[k]);
+            box.m_vecMax[k] = std::max(box.m_vecMax[k], span.m_vecMax[k]);
+        }
+    }
+    node.m_aPositionIndices.resize(uBase + auSpanFirsts.back());
+    std::vector<std::uint8_t> abTwin(uVertices, 0);
+#pragma omp parallel for schedule(static)
+    for (int s = 0; s < nSpans; ++s)
+    {
+        const std::size_t uEnd = std::min(uVertices, std::size_t(s + 1) * kuSpanVertices);
+        std::size_t uNumber = uBase + auSpanFirsts[std::size_t(s)];
+        for (std::size_t i = std::size_t(s) * kuSpanVertices; i < uEnd; ++i)
+        {
+            if (aRemap[i] != std::uint32_t(i))
+            {
+                abTwin[i] = 1;
+                continue;
+            }
+            node.m_aPositionIndices[uNumber] = std::uint32_t(i);
+            aRemap[i] = std::uint32_t(uNumber++);
+        }
+    }
+    // A twin's first comes before it and is numbered by now.
+    const int nVertices = int(uVertices);
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < nVertices; ++i)
+        if (abTwin[std::size_t(i)] != 0)
+            aRemap[std::size_t(i)] = aRemap[aRemap[std::size_t(i)]];
+}
+
 } // namespace
 
 void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecParentPivot)
@@ -221,22 +306,9 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             aRemap[i] = aRemap[uFirst];
             return;
         }
-        const SExportVertex& v = node.m_aVertices[i];
         aRemap[i] = std::uint32_t(node.m_aPositionIndices.size());
         node.m_aPositionIndices.push_back(std::uint32_t(i));
-        if (v.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
-        {
-            const float r = v.m_vecOffset.Length();
-            for (int nAxis = 0; nAxis < 3; ++nAxis)
-                for (float fSign : {1.0f, -1.0f})
-                {
-                    SVector3 vecPoint = v.m_vecAnchor;
-                    vecPoint[nAxis] += fSign * r;
-                    node.m_boxBounds.AddPoint(vecPoint);
-                }
-        }
-        else
-            node.m_boxBounds.AddPoint(v.m_vecAnchor + v.m_vecOffset);
+        AddPositionBounds(node.m_boxBounds, node.m_aVertices[i]);
     };
     bool bNumbered = false;
 #pragma omp parallel if (nVertices >= 16384)
@@ -260,8 +332,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         }
     }
     if (!bNumbered)
-        for (int i = 0; i < nVertices; ++i)
-            number(i, aRemap[i]);
+        NumberFirstTwins(node, aRemap);
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
@@ -314,3 +385,4 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         }
     }
 }
+
