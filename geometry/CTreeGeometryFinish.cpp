@@ -149,21 +149,22 @@ bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& a
     return true;
 }
 
-// Two-pointer partition: faces for which bFront holds end up in front; order within groups is not kept.
-template <class TPredicate>
-std::size_t PartitionFinishFaces(SGeometryNode::FaceList& aFaces, std::size_t uBegin, std::size_t uEnd, TPredicate bFront)
+// Two-pointer partition of [uBegin, uEnd): items for which bFront(i) holds end up in front, swap(i, j)
+// exchanging two; order within groups is not kept.
+template <class TPredicate, class TSwap>
+std::size_t PartitionFinishFaces(std::size_t uBegin, std::size_t uEnd, TPredicate bFront, TSwap swap)
 {
     std::size_t uFront = uBegin;
     std::size_t uBack = uEnd;
     while (true)
     {
-        while (uFront < uBack && bFront(aFaces[uFront]))
+        while (uFront < uBack && bFront(uFront))
             ++uFront;
-        while (uBack > uFront && !bFront(aFaces[uBack - 1]))
+        while (uBack > uFront && !bFront(uBack - 1))
             --uBack;
         if (uFront + 1 >= uBack)
-            return uFront < uBack && bFront(aFaces[uFront]) ? uFront + 1 : uFront;
-        std::swap(aFaces[uFront], aFaces[uBack - 1]);
+            return uFront < uBack && bFront(uFront) ? uFront + 1 : uFront;
+        swap(uFront, uBack - 1);
         ++uFront;
         --uBack;
     }
@@ -364,13 +365,28 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
                 ReverseFaceWinding(aFaces[f]);
         }
     }
+    std::vector<std::uint8_t> abBlended;
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
         const SGeometryNode::VertexList& aV = node.m_aVertices;
-        const std::size_t uTriangles = PartitionFinishFaces(aFaces, 0, aFaces.size(),
-                                                            [](const SExportFace& f) { return f.IsTriangle(); });
-        PartitionFinishFaces(aFaces, 0, uTriangles, [&](const SExportFace& f) { return FacesAllBlended(f, aV, 3); });
-        PartitionFinishFaces(aFaces, uTriangles, aFaces.size(), [&](const SExportFace& f) { return FacesAllBlended(f, aV, 4); });
+        const std::size_t uTriangles = PartitionFinishFaces(
+            0, aFaces.size(), [&](std::size_t f) { return aFaces[f].IsTriangle(); },
+            [&](std::size_t a, std::size_t b) { std::swap(aFaces[a], aFaces[b]); });
+        // Which faces are wholly blended is read from their corners on all threads first; the
+        // partitions then swap exactly as they would testing each face in turn.
+        const int nFaces = int(aFaces.size());
+        abBlended.resize(aFaces.size());
+#pragma omp parallel for schedule(static) if (nFaces >= 4096)
+        for (int f = 0; f < nFaces; ++f)
+            abBlended[std::size_t(f)] = FacesAllBlended(aFaces[std::size_t(f)], aV, std::size_t(f) < uTriangles ? 3 : 4);
+        const auto blended = [&](std::size_t f) { return abBlended[f] != 0; };
+        const auto swapBoth = [&](std::size_t a, std::size_t b)
+        {
+            std::swap(aFaces[a], aFaces[b]);
+            std::swap(abBlended[a], abBlended[b]);
+        };
+        PartitionFinishFaces(0, uTriangles, blended, swapBoth);
+        PartitionFinishFaces(uTriangles, aFaces.size(), blended, swapBoth);
     }
 
     node.m_vecPivotRelative = node.m_vecPivot - vecParentPivot;
