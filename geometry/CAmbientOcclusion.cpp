@@ -466,7 +466,9 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
         std::vector<float> afSeenDepth(uG);
         std::vector<std::int32_t> anSeen(uBlockCells), anVisible(uBlockCells);
         std::vector<float> afSumX(uBlockCells), afSumY(uBlockCells), afSumZ(uBlockCells);
-#pragma omp for schedule(static)
+        // Handed out as threads come free: blocks differ in cost, and on a busy machine a worker
+        // that waits for a core would otherwise hold up the whole volume.
+#pragma omp for schedule(dynamic, 1)
         for (int nBlock = 0; nBlock < nBlocks; ++nBlock)
         {
             const int nFirstRow = nBlock * knBlockRows;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,16 @@ void CTreeGeometry::Reset(bool bAlsoMaterials)
         QDir(QString::fromStdString(m_strTemporaryFolder)).removeRecursively();
     m_strTemporaryFolder.clear();
     m_strBakeBaseName.clear();
+}
+
+void CTreeGeometry::ReserveBatches(std::size_t uMore)
+{
+    // A tree's leaves are a batch each: grown step by step, their list would be moved to fresh
+    // memory many times over. Twice the room asked for: pages cost nothing until written, and the
+    // nodes gathered after the leaves then fit without moving it once more.
+    const std::size_t uNeeded = m_aBatches.size() + uMore;
+    if (uNeeded > m_aBatches.capacity())
+        m_aBatches.reserve(2 * std::max(uNeeded, m_aBatches.capacity()));
 }
 
 void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)

@@ -58,6 +58,7 @@ public:
     const SExportOptions& GetExportOptions() const override { return m_sOptions; }
     void SetCurrentLod(int nLod) override { m_sOptions.m_nCurrentLod = nLod; }
     void AddBatch(const SGeometryBatch& sBatch) override;
+    void ReserveBatches(std::size_t uMore) override;
     void AddBone(const SBoneRecord& sBone, CNode* pNode) override;
     void AddCollisionObject(const SExportCollisionObject& sObject) override;
     void Reset(bool bAlsoMaterials);

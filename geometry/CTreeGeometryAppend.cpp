@@ -335,6 +335,8 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         int m_nEndJob = 0;
     };
     std::vector<SJob> aJobs;
+    // Most batches make one pass.
+    aJobs.reserve(apBatches.size());
     std::vector<SBatchJobs> aBatches(apBatches.size());
     for (std::size_t i = 0; i < apBatches.size(); ++i)
     {
@@ -344,23 +346,19 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart);
         batch.m_nFirstJob = int(aJobs.size());
         for (int nPass = 0; nPass < nPasses; ++nPass)
-        {
-            // Made on this thread, so that the memory returns to where later work can use it.
-            SJob& job = aJobs.emplace_back();
-            job.m_pass = aPasses[nPass];
-            job.m_uRemapBase = AssignAppendRemap(job.m_pass, job.m_aRemap);
-            job.m_auOrder.reserve(job.m_aRemap.size());
-        }
+            aJobs.emplace_back().m_pass = aPasses[nPass];
         batch.m_nEndJob = int(aJobs.size());
     }
 
     const bool bGame = m_sOptions.m_bGameExport;
     const int nJobs = int(aJobs.size());
-    // Each job numbers only its own corners.
-#pragma omp parallel for schedule(dynamic, 1)
+    // Each job sizes and numbers only its own corners.
+#pragma omp parallel for schedule(dynamic, 16)
     for (int j = 0; j < nJobs; ++j)
     {
         SJob& job = aJobs[std::size_t(j)];
+        job.m_uRemapBase = AssignAppendRemap(job.m_pass, job.m_aRemap);
+        job.m_auOrder.reserve(job.m_aRemap.size());
         VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
             for (int k = 0; k < nCorners; ++k)
             {

@@ -1,8 +1,11 @@
 #include "geometry/CTreeGeometry.h"
 
+#include "framework/SBox.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -146,24 +149,43 @@ bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& a
     return true;
 }
 
-// Two-pointer partition: faces for which bFront holds end up in front; order within groups is not kept.
-template <class TPredicate>
-std::size_t PartitionFinishFaces(SGeometryNode::FaceList& aFaces, std::size_t uBegin, std::size_t uEnd, TPredicate bFront)
+// Two-pointer partition of [uBegin, uEnd): items for which bFront(i) holds end up in front, swap(i, j)
+// exchanging two; order within groups is not kept.
+template <class TPredicate, class TSwap>
+std::size_t PartitionFinishFaces(std::size_t uBegin, std::size_t uEnd, TPredicate bFront, TSwap swap)
 {
     std::size_t uFront = uBegin;
     std::size_t uBack = uEnd;
     while (true)
     {
-        while (uFront < uBack && bFront(aFaces[uFront]))
+        while (uFront < uBack && bFront(uFront))
             ++uFront;
-        while (uBack > uFront && !bFront(aFaces[uBack - 1]))
+        while (uBack > uFront && !bFront(uBack - 1))
             --uBack;
         if (uFront + 1 >= uBack)
-            return uFront < uBack && bFront(aFaces[uFront]) ? uFront + 1 : uFront;
-        std::swap(aFaces[uFront], aFaces[uBack - 1]);
+            return uFront < uBack && bFront(uFront) ? uFront + 1 : uFront;
+        swap(uFront, uBack - 1);
         ++uFront;
         --uBack;
     }
+}
+
+// The bounds take a shared position once; a camera-facing leaf takes the sphere its corners turn in.
+void AddPositionBounds(SBox& box, const SExportVertex& v)
+{
+    if (v.m_eGeometryType != SGeometryBatch::CameraFacingLeaves)
+    {
+        box.AddPoint(v.m_vecAnchor + v.m_vecOffset);
+        return;
+    }
+    const float r = v.m_vecOffset.Length();
+    for (int nAxis = 0; nAxis < 3; ++nAxis)
+        for (float fSign : {1.0f, -1.0f})
+        {
+            SVector3 vecPoint = v.m_vecAnchor;
+            vecPoint[nAxis] += fSign * r;
+            box.AddPoint(vecPoint);
+        }
 }
 
 void FlipTexcoordV(SExportVertex& v)
@@ -179,6 +201,70 @@ void ReverseFaceWinding(SExportFace& face)
     std::swap(face.m_aiPositions[1], face.m_aiPositions[nOther]);
     std::swap(face.m_aiVertices[1], face.m_aiVertices[nOther]);
 }
+
+// Numbers the first vertex of each position in vertex order and points every twin at its first's
+// number; the bounds take each first's position. The same numbers and bounds as one pass in order.
+void NumberFirstTwins(SGeometryNode& node, std::vector<std::uint32_t>& aRemap)
+{
+    // aRemap comes in holding each vertex's first twin (itself for a first).
+    const std::size_t uVertices = aRemap.size();
+    const std::size_t uBase = node.m_aPositionIndices.size();
+    // Spans fixed by the vertex count alone, so the numbers and bounds never depend on the threads.
+    constexpr std::size_t kuSpanVertices = 8192;
+    const int nSpans = int((uVertices + kuSpanVertices - 1) / kuSpanVertices);
+    std::vector<std::size_t> auSpanFirsts(std::size_t(nSpans) + 1, 0);
+    std::vector<SBox> aSpanBounds(static_cast<std::size_t>(nSpans));
+#pragma omp parallel for schedule(static)
+    for (int s = 0; s < nSpans; ++s)
+    {
+        const std::size_t uEnd = std::min(uVertices, std::size_t(s + 1) * kuSpanVertices);
+        std::size_t uFirsts = 0;
+        for (std::size_t i = std::size_t(s) * kuSpanVertices; i < uEnd; ++i)
+            if (aRemap[i] == std::uint32_t(i))
+            {
+                ++uFirsts;
+                AddPositionBounds(aSpanBounds[std::size_t(s)], node.m_aVertices[i]);
+            }
+        auSpanFirsts[std::size_t(s) + 1] = uFirsts;
+    }
+    for (int s = 0; s < nSpans; ++s)
+    {
+        auSpanFirsts[std::size_t(s) + 1] += auSpanFirsts[std::size_t(s)];
+        // Minima and maxima taken span by span in order keep the first of equal values, as one pass does.
+        const SBox& span = aSpanBounds[std::size_t(s)];
+        SBox& box = node.m_boxBounds;
+        for (int k = 0; k < 3; ++k)
+        {
+            box.m_vecMin[k] = std::min(box.m_vecMin[k], span.m_vecMin[k]);
+            box.m_vecMax[k] = std::max(box.m_vecMax[k], span.m_vecMax[k]);
+        }
+    }
+    node.m_aPositionIndices.resize(uBase + auSpanFirsts.back());
+    std::vector<std::uint8_t> abTwin(uVertices, 0);
+#pragma omp parallel for schedule(static)
+    for (int s = 0; s < nSpans; ++s)
+    {
+        const std::size_t uEnd = std::min(uVertices, std::size_t(s + 1) * kuSpanVertices);
+        std::size_t uNumber = uBase + auSpanFirsts[std::size_t(s)];
+        for (std::size_t i = std::size_t(s) * kuSpanVertices; i < uEnd; ++i)
+        {
+            if (aRemap[i] != std::uint32_t(i))
+            {
+                abTwin[i] = 1;
+                continue;
+            }
+            node.m_aPositionIndices[uNumber] = std::uint32_t(i);
+            aRemap[i] = std::uint32_t(uNumber++);
+        }
+    }
+    // A twin's first comes before it and is numbered by now.
+    const int nVertices = int(uVertices);
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < nVertices; ++i)
+        if (abTwin[std::size_t(i)] != 0)
+            aRemap[std::size_t(i)] = aRemap[aRemap[std::size_t(i)]];
+}
+
 } // namespace
 
 void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecParentPivot)
@@ -221,22 +307,9 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             aRemap[i] = aRemap[uFirst];
             return;
         }
-        const SExportVertex& v = node.m_aVertices[i];
         aRemap[i] = std::uint32_t(node.m_aPositionIndices.size());
         node.m_aPositionIndices.push_back(std::uint32_t(i));
-        if (v.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
-        {
-            const float r = v.m_vecOffset.Length();
-            for (int nAxis = 0; nAxis < 3; ++nAxis)
-                for (float fSign : {1.0f, -1.0f})
-                {
-                    SVector3 vecPoint = v.m_vecAnchor;
-                    vecPoint[nAxis] += fSign * r;
-                    node.m_boxBounds.AddPoint(vecPoint);
-                }
-        }
-        else
-            node.m_boxBounds.AddPoint(v.m_vecAnchor + v.m_vecOffset);
+        AddPositionBounds(node.m_boxBounds, node.m_aVertices[i]);
     };
     bool bNumbered = false;
 #pragma omp parallel if (nVertices >= 16384)
@@ -260,8 +333,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         }
     }
     if (!bNumbered)
-        for (int i = 0; i < nVertices; ++i)
-            number(i, aRemap[i]);
+        NumberFirstTwins(node, aRemap);
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
@@ -293,13 +365,28 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
                 ReverseFaceWinding(aFaces[f]);
         }
     }
+    std::vector<std::uint8_t> abBlended;
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
         const SGeometryNode::VertexList& aV = node.m_aVertices;
-        const std::size_t uTriangles = PartitionFinishFaces(aFaces, 0, aFaces.size(),
-                                                            [](const SExportFace& f) { return f.IsTriangle(); });
-        PartitionFinishFaces(aFaces, 0, uTriangles, [&](const SExportFace& f) { return FacesAllBlended(f, aV, 3); });
-        PartitionFinishFaces(aFaces, uTriangles, aFaces.size(), [&](const SExportFace& f) { return FacesAllBlended(f, aV, 4); });
+        const std::size_t uTriangles = PartitionFinishFaces(
+            0, aFaces.size(), [&](std::size_t f) { return aFaces[f].IsTriangle(); },
+            [&](std::size_t a, std::size_t b) { std::swap(aFaces[a], aFaces[b]); });
+        // Which faces are wholly blended is read from their corners on all threads first; the
+        // partitions then swap exactly as they would testing each face in turn.
+        const int nFaces = int(aFaces.size());
+        abBlended.resize(aFaces.size());
+#pragma omp parallel for schedule(static) if (nFaces >= 4096)
+        for (int f = 0; f < nFaces; ++f)
+            abBlended[std::size_t(f)] = FacesAllBlended(aFaces[std::size_t(f)], aV, std::size_t(f) < uTriangles ? 3 : 4);
+        const auto blended = [&](std::size_t f) { return abBlended[f] != 0; };
+        const auto swapBoth = [&](std::size_t a, std::size_t b)
+        {
+            std::swap(aFaces[a], aFaces[b]);
+            std::swap(abBlended[a], abBlended[b]);
+        };
+        PartitionFinishFaces(0, uTriangles, blended, swapBoth);
+        PartitionFinishFaces(uTriangles, aFaces.size(), blended, swapBoth);
     }
 
     node.m_vecPivotRelative = node.m_vecPivot - vecParentPivot;
@@ -314,3 +401,4 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         }
     }
 }
+

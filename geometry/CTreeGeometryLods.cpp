@@ -97,6 +97,7 @@ void CTreeGeometry::BuildLods()
     std::set<std::string> setUsed;
     std::vector<std::pair<SGeometryNode*, SGeometryBatch*>> aAppends;
     aAppends.reserve(m_aBatches.size());
+    std::vector<CNode*> apChain;
     for (SGeometryBatch& b : m_aBatches)
     {
         SGeometryNode* pNode = &m_sRoot;
@@ -141,18 +142,18 @@ void CTreeGeometry::BuildLods()
             }
             else
             {
-                std::vector<CNode*> apChain;
-                if (b.m_pNode != nullptr)
+                apChain.clear();
+                // Without a hierarchy level the chain is cut to nothing: a leaf batch per leaf need not walk it.
+                if (b.m_pNode != nullptr && o.m_nGroupingHierarchyLevel > 0)
                 {
+                    // Gathered from the batch's node up, then turned to start at the top.
                     apChain.push_back(b.m_pNode);
-                    CNode* pFront = b.m_pHierarchyParent != nullptr ? b.m_pHierarchyParent : b.m_pNode->GetParentNode();
-                    while (pFront != nullptr)
-                    {
-                        apChain.insert(apChain.begin(), pFront);
-                        pFront = pFront->GetParentNode();
-                    }
+                    for (CNode* pUp = b.m_pHierarchyParent != nullptr ? b.m_pHierarchyParent : b.m_pNode->GetParentNode();
+                         pUp != nullptr; pUp = pUp->GetParentNode())
+                        apChain.push_back(pUp);
                     // The tree's root node names no export object.
-                    apChain.erase(apChain.begin());
+                    apChain.pop_back();
+                    std::reverse(apChain.begin(), apChain.end());
                 }
                 if (int(apChain.size()) > o.m_nGroupingHierarchyLevel)
                     apChain.resize(std::max(0, o.m_nGroupingHierarchyLevel));

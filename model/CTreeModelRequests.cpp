@@ -49,7 +49,10 @@ void CTreeModel::RequestAppRedraw()
 
 void CTreeModel::SetNeedsCompute()
 {
-    m_bNeedsCompute = true;
+    // Called by every node that computes: a store when the flag is already set would pull its line
+    // from core to core.
+    if (!m_bNeedsCompute)
+        m_bNeedsCompute = true;
 }
 
 void CTreeModel::RequestFullRecompute()

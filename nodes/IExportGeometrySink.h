@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 class CNode;
 struct SBoneRecord;
 struct SExportCollisionObject;
@@ -17,6 +19,8 @@ public:
     // The model steps it while it gathers.
     virtual void SetCurrentLod(int nLod) = 0;
     virtual void AddBatch(const SGeometryBatch& sBatch) = 0;
+    // Room for about this many more batches, asked by a node about to add a great many.
+    virtual void ReserveBatches(std::size_t /*uMore*/) {}
     virtual void AddBone(const SBoneRecord& sBone, CNode* pNode) = 0;
     virtual void AddCollisionObject(const SExportCollisionObject& sObject) = 0;
 };

@@ -95,12 +95,13 @@ float GetTimelinePosition(const CTreeModel* pModel)
 
 void CGenerator::RequestCompute()
 {
-    if (!m_bRecomputeRequested)
-    {
-        ZelSysApp* pApp = ZelSysApp::Get();
-        if (pApp != nullptr && pApp->GetManipulatorMode() != 0)
-            m_bRefreshBatches = true;
-    }
+    // Nodes computing side by side ask again and again: storing the flag each time would pull its
+    // line from core to core.
+    if (m_bRecomputeRequested)
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr && pApp->GetManipulatorMode() != 0)
+        m_bRefreshBatches = true;
     m_bRecomputeRequested = true;
 }
 

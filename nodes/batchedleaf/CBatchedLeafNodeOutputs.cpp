@@ -216,6 +216,8 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_eGeometryType = SGeometryBatch::Leaves;
     batch.m_bWindLeaf2 = GeneratorInt(R_WIND_GROUP) == 1;
     batch.m_fLightmapScale = m_aParameters[R_LIGHTMAP_WEIGHT].GetFloat(m_vecEdits);
+    // A batch for each leaf, and another for its back where it has one.
+    geometry.ReserveBatches(aInstances.size());
     for (std::size_t i = 0; i < aInstances.size(); ++i)
     {
         const SLeafInstance& instance = aInstances[i];

@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "assets/SMeshLod.h"
+#include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "geometry/textures/IUnwrapSettings.h"
@@ -9,11 +10,14 @@
 #include "nodes/SBoneRecord.h"
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/geometry/ExportTestTree.h"
+#include "tests/support/SampleTree.h"
+#include "tests/support/ThreadCountRuns.h"
 #include "tests/support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -491,6 +495,48 @@ TEST(CTreeGeometry, FinishingOrdersFacesAndReversesMirroredWinding)
     EXPECT_EQ(aFaces[3].m_aiVertices[1], 3u);
     EXPECT_EQ(aFaces[3].m_aiVertices[3], 1u);
     EXPECT_EQ(aFaces[0].m_aiPositions[1], 2u);
+}
+
+TEST(CTreeGeometry, FinishingTheWholeOakInOneNodeIsAlikeOnOneAndEightThreads)
+{
+    SSampleTree sample;
+    ASSERT_TRUE(sample.Load("VFX/Oak.avp"));
+    ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+    struct SFinished
+    {
+        std::size_t m_uVertices = 0;
+        std::vector<std::uint32_t> m_auPositions;
+        std::vector<std::uint32_t> m_auCorners;
+        SBox m_box;
+    };
+    const auto [one, eight] = BuildOnOneAndEightThreads(
+        [&]
+        {
+            // Every batch in the root, so that the numbering of shared positions runs on all threads.
+            SExportOptions o;
+            o.m_eGrouping = 0;
+            CTreeGeometry geometry(sample.Model(), o);
+            sample.Model().PrepareForExport(geometry);
+            geometry.BuildLods();
+            geometry.FinishHierarchy(geometry.m_sRoot, SVector3());
+            const SGeometryNode& root = geometry.m_sRoot;
+            SFinished finished;
+            finished.m_uVertices = root.m_aVertices.size();
+            finished.m_auPositions = root.m_aPositionIndices;
+            for (const auto& [uMaterial, aFaces] : root.m_mapFaces)
+                for (const SExportFace& face : aFaces)
+                    finished.m_auCorners.insert(finished.m_auCorners.end(), face.m_aiPositions, face.m_aiPositions + 4);
+            finished.m_box = root.m_boxBounds;
+            return finished;
+        });
+    EXPECT_GT(one.m_uVertices, 100000u);
+    // Positions are shared, and the bounds hold the tree.
+    EXPECT_LT(one.m_auPositions.size(), one.m_uVertices);
+    EXPECT_TRUE(one.m_box.IsValid());
+    EXPECT_TRUE(one.m_auPositions == eight.m_auPositions);
+    EXPECT_TRUE(one.m_auCorners == eight.m_auCorners);
+    // Bit for bit, so that a zero keeps its sign.
+    EXPECT_EQ(std::memcmp(&one.m_box, &eight.m_box, sizeof(SBox)), 0);
 }
 
 TEST(CTreeGeometry, FinishingBoundsOfAnEmptyParent)
