@@ -202,6 +202,9 @@ public:
     void MoveDrawnViewBy(float fA, float fB, float fC, float fD);
     int GetPickRequest() const { return m_ePickRequest; }
     void RequestPick(int nKind) { m_ePickRequest = nKind; }
+    // Answers the due pick as a frame would, without drawing one (the context current); false
+    // when none is due or it needs the frame that answers it.
+    bool AnswerPickWithoutFrame();
     bool IsClickPending() const { return m_bClickPending; }
     // The object a click will place, null when none waits, and how it is placed.
     ZelDisplayObject* GetClickPlaceObject() const { return m_pClickPlaceObject; }
@@ -379,6 +382,9 @@ private:
     static void SetOverlayBlending();
 
     // Drawing
+    // The objects' world matrices, clip planes and scene box of the frame about to be drawn or
+    // picked in.
+    void PlaceSceneObjects();
     void DrawLayout();
     // The views the layout draws, in order, and how many.
     int LayoutViews(const int*& pViews) const;

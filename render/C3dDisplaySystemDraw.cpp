@@ -125,28 +125,7 @@ void C3dDisplaySystem::Draw()
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glFinish();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
-
-    m_nSelectedObjects = 0;
-    SMatrix4x4 matIdentity;
-    matIdentity.SetIdentity();
-    for (ZelDisplayObject* pObject : m_vecObjects)
-    {
-        if (dynamic_cast<CTreeModel*>(pObject) == nullptr)
-            DrawObject(pObject, matIdentity);
-    }
-    ApplyClipPlanes();
-    if (m_bSceneChanged)
-    {
-        m_boxScene = ComputeSceneBox();
-        for (auto& pProjection : m_apProjections)
-            pProjection->SetSceneBox(m_boxScene);
-    }
+    PlaceSceneObjects();
 
     if (m_ePickRequest != PICK_NONE)
     {
@@ -176,6 +155,32 @@ void C3dDisplaySystem::Draw()
     DrainGLErrors("OpenGL error 0x%x [%s] detected exiting C3dDisplaySystem::Draw( )\n", QString(),
                   !s_bSkipExitErrors);
     s_bSkipExitErrors = false;
+}
+
+void C3dDisplaySystem::PlaceSceneObjects()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+
+    m_nSelectedObjects = 0;
+    SMatrix4x4 matIdentity;
+    matIdentity.SetIdentity();
+    for (ZelDisplayObject* pObject : m_vecObjects)
+    {
+        if (dynamic_cast<CTreeModel*>(pObject) == nullptr)
+            DrawObject(pObject, matIdentity);
+    }
+    ApplyClipPlanes();
+    if (m_bSceneChanged)
+    {
+        m_boxScene = ComputeSceneBox();
+        for (auto& pProjection : m_apProjections)
+            pProjection->SetSceneBox(m_boxScene);
+    }
 }
 
 int C3dDisplaySystem::LayoutViews(const int*& pViews) const
@@ -793,4 +798,22 @@ void C3dDisplaySystem::PickInActiveView()
         CollapseView(m_nActiveView, rect);
     }
     PickPass();
+}
+
+bool C3dDisplaySystem::AnswerPickWithoutFrame()
+{
+    // A probe's marker is drawn by the frame that answers it and forgotten at that frame's end.
+    if (m_ePickRequest == PICK_NONE || m_ePickRequest == PICK_PROBE)
+        return false;
+    if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())
+        UpdateManipulator();
+    PlaceSceneObjects();
+    // The pass draws into its own framebuffer: the window's keeps the frame it shows.
+    PickInActiveView();
+    SetViewport(0, 0, int(m_nWidth), int(m_nHeight), int(m_nWidth), int(m_nHeight));
+    glViewport(0, 0, GLsizei(m_nWidth), GLsizei(m_nHeight));
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_ALPHA_TEST);
+    DrainGLErrors("OpenGL error 0x%x [%s] detected answering a pick\n", QString(), true);
+    return true;
 }

@@ -1,20 +1,25 @@
 // The longest wait of the running window's event loop while the largest sample recomputes after an
-// edit, while its occlusion renders and while the wind blows: a menu opens only when the loop turns. Run under Xvfb:
+// edit, while its occlusion renders, while the wind blows and picks come: a menu opens only when the loop turns. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/release/bin/app_bench --benchmark_filter=Responsiveness
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/CSplineProperty.h"
+#include "framework/SBox.h"
+#include "framework/SVector3.h"
+#include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
-#include "framework/CSplineProperty.h"
-#include "framework/ZelSysApp.h"
+#include "render/C3dDisplaySystem.h"
+#include "tests/support/PointerOverPoint.h"
 #include "tests/support/TrunkLength.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -231,6 +236,84 @@ void BM_ResponsivenessInWind(benchmark::State& state)
     state.counters["frame_ms"] = nFrames > 0 ? dFramesMs / double(nFrames) : 0.0;
 }
 BENCHMARK(BM_ResponsivenessInWind)->ArgNames({"layout"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The oak in wind in four views, the pointer over its trunk: each iteration a hover pick there,
+// then a click that selects the trunk and one over the sky that deselects it. gap_ms is the longest
+// wait of the loop from a pick until the frame after it is shown, answer_ms the mean time from a
+// pick until it is answered.
+void BM_ResponsivenessPicksInWind(benchmark::State& state)
+{
+    SOakWindow oak(1);
+    if (oak.m_pTree == nullptr)
+    {
+        state.SkipWithError("the oak could not be opened");
+        return;
+    }
+    CTreeWindow& tree = *oak.m_pTree;
+    CTreeModel& model = tree.GetModel();
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    QWidget* pView = oak.m_pWindow->GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    tree.SlotToggleWind();
+    const std::int64_t nWindOn = ZelMonotonicNanoseconds();
+    if (!model.IsWindEnabled() ||
+        !QTest::qWaitFor([&] { return !IsComputing(model) && tree.GetLastFrameEnd() > nWindOn; }, 1200000))
+    {
+        state.SkipWithError("the tree in wind was never drawn");
+        return;
+    }
+    oak.m_pWindow->activateWindow();
+    SBox box;
+    model.GetBoundingBox(box);
+    const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
+    QPoint trunk;
+    QPoint sky;
+    if (!QTest::qWaitForWindowActive(oak.m_pWindow.get()) ||
+        !PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * fHeight), 0, trunk) ||
+        !PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky))
+    {
+        state.SkipWithError("the trunk is not in the view");
+        return;
+    }
+    double dLongest = 0.0;
+    double dAnswersMs = 0.0;
+    int nPicks = 0;
+    // The longest wait until the pick is answered and a frame shown after it.
+    const auto Measure = [&](const std::function<void()>& pick) {
+        const std::int64_t nStart = ZelMonotonicNanoseconds();
+        std::int64_t nAnswered = 0;
+        pick();
+        oak.m_pWindow->RequestRedraw();
+        const double dGap = LongestGapMs([&] {
+            if (nAnswered == 0 && display.GetPickRequest() == C3dDisplaySystem::PICK_NONE)
+                nAnswered = ZelMonotonicNanoseconds();
+            return nAnswered != 0 && tree.GetLastFrameEnd() > nAnswered;
+        });
+        dLongest = std::max(dLongest, dGap);
+        dAnswersMs += double(nAnswered - nStart) / 1.0e6;
+        ++nPicks;
+        return dGap >= 0.0;
+    };
+    // The window's first click selects nothing.
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    for (auto _ : state)
+    {
+        QTest::mouseMove(pView, trunk);
+        if (!Measure([&] { display.RequestPick(C3dDisplaySystem::PICK_HOVER_NODE); }) ||
+            !Measure([&] { QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk); }) ||
+            !Measure([&] {
+                QTest::mouseMove(pView, sky);
+                QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+            }))
+        {
+            state.SkipWithError("a pick was never answered");
+            return;
+        }
+    }
+    state.counters["gap_ms"] = dLongest;
+    state.counters["answer_ms"] = nPicks > 0 ? dAnswersMs / double(nPicks) : 0.0;
+}
+BENCHMARK(BM_ResponsivenessPicksInWind)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The whole occlusion of the oak at its light's quality; gap_ms is the longest wait of the loop.
 void BM_ResponsivenessDuringOcclusion(benchmark::State& state)

@@ -445,6 +445,8 @@ public:
     // batches' uploads, the shadow map a share at a time), each in a turn of its own while the
     // last frame stays on screen.
     std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
+    // The picks answered so far in turns of their own, without a frame.
+    std::uint32_t GetPicksWithoutFrameCount() const { return m_uPicksWithoutFrame; }
     // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
     // it drew them itself.
     int GetLastFrameViewParts() const { return m_nLastFrameViewParts; }
@@ -604,6 +606,9 @@ public:
     // A frame of the tree in wind that costs more than a step is drawn ahead as a computed tree's
     // first one is, at the wind time taken here; false when the frame is drawn whole.
     bool BeginWindFrame();
+    // A pick due while a frame costs more than a step is answered alone, in a turn without a
+    // frame; false when the frame answers it.
+    bool AnswerPickWithoutFrame();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
     // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
@@ -896,6 +901,7 @@ private:
     int m_nSettleStage = 0;
     std::uint32_t m_uSettleSteps = 0;
     std::uint32_t m_uSettleFirstStep = 0;
+    std::uint32_t m_uPicksWithoutFrame = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;
     // The shadow map's primitives drawn so far, what they are drawn from, and the shares' costs.

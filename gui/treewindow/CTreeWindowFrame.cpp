@@ -512,7 +512,7 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     const int nWidth = pWidget->GetDrawingWidth();
     const int nHeight = pWidget->GetDrawingHeight();
     // The targets take the window's samples, so that the parts copy in and out of it sample for
-    // sample. No pick due: else the frame draws the pass whole.
+    // sample. No pick due that only a frame answers: else the frame draws the pass whole.
     const int nSamples = CFrameTarget::BoundFramebufferSamples();
     if (pRenderer == nullptr || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild ||
         model.AreShadersDirty() || !m_viewPartsTarget.Build(nWidth, nHeight, nSamples) ||
@@ -576,6 +576,25 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         m_nSettleStage = 0;
         m_bWindTimeHeld = false;
         return false;
+    }
+    if (AnswerPickWithoutFrame())
+    {
+        // The frame that shows the answer comes as it would have, in parts when it costs: parts
+        // drawn ahead for a selection the pick changed are drawn again.
+        if (m_nSettleStage == knSettleDone && m_bViewPartsReady)
+        {
+            std::vector<std::uint64_t> auKey;
+            ViewPartsKey(auKey);
+            if (auKey != m_auViewPartsKey)
+            {
+                m_nSettleStage = knSettleView;
+                m_uViewPartsDone = 0;
+                m_bViewPartsReady = false;
+            }
+        }
+        RequestRedraw();
+        m_bFramePutOff = true;
+        return true;
     }
     if ((m_nSettleStage == knSettleDone || (m_bWindTimeHeld && m_bViewPartsReady)) && !IsBusy())
     {
@@ -653,10 +672,31 @@ bool CTreeWindow::ContinueInsteadOfFrame()
     return true;
 }
 
+bool CTreeWindow::AnswerPickWithoutFrame()
+{
+    // A cheap frame answers its pick at once. While the tree computes, a photo renders or the
+    // shaders wait to be loaded, the pick waits for the frame as the views do.
+    CTreeModel& model = GetModel();
+    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE || m_fLastDrawMs < kfSettleStepMs || IsBusy() ||
+        g_bPhotoRenderRunning || model.AreShadersDirty())
+        return false;
+    CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+    pWidget->makeCurrent();
+    // The tree as the frame being drawn ahead holds it, or as the last frame showed it.
+    const bool bAnswered = m_display.AnswerPickWithoutFrame();
+    if (bAnswered)
+    {
+        PlacePendingStroke();
+        ++m_uPicksWithoutFrame;
+    }
+    pWidget->doneCurrent();
+    return bAnswered;
+}
+
 bool CTreeWindow::BeginWindFrame()
 {
     // A cheap frame is drawn whole with every refresh, as is a tree's first one (it asks for its
-    // maps), a fade, and a frame a pick is due in: the pick reads the frame's own pass.
+    // maps), a fade, and a frame a pick is due in that only a frame answers (a probe).
     CTreeModel& model = GetModel();
     if (!model.IsWindEnabled() || m_fLastDrawMs < kfSettleStepMs || !m_bDrawnSettled || FrameClock() < m_afFade[3] ||
         m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE ||

@@ -1,13 +1,19 @@
 #include "app/CIdleScheduler.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/SBox.h"
+#include "framework/SVector3.h"
+#include "framework/ZelDisplayObject.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/PointerOverPoint.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/TrunkLength.h"
 #include "tests/support/WidgetTestApp.h"
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +91,28 @@ void OpenSettledOak(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nSettled; }, 60000));
 }
 
+// The largest sample opened in the running window and settled, then in four views with the wind
+// on; returns once the tree recomputed for the wind's vertex layout is drawn.
+void OpenOakInWindInFourViews(MainWindow& window)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    tree.SetViewLayout(1);
+    ASSERT_FALSE(model.IsWindEnabled());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier);
+    tree.KeyPressEvent(&key);
+    ASSERT_TRUE(model.IsWindEnabled());
+    window.RequestRedraw();
+    const std::int64_t nWindOn = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !model.IsComputing() && !model.NeedsCompute() && !model.IsComputePending() &&
+                   tree.GetLastFrameEnd() > nWindOn;
+        },
+        120000));
+}
+
 // The trunk made longer as the property bar hands an edit on; returns once the recomputed tree
 // is drawn.
 void EditTrunkUntilDrawn(MainWindow& window)
@@ -104,20 +133,35 @@ void EditTrunkUntilDrawn(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
 }
 
-// The trunk edited, and what happened until the recomputed tree is drawn: note() adds its
-// letters after each of the application's draw turns (where the slices run) and before each T,
-// a turn of the loop. Repeated turns say nothing: strOrder has them once.
+// What happens as the loop turns: note() adds its letters to strEvents after each of the
+// application's draw turns (where the slices run) and before each T, a turn of the loop.
+class CTurnRecorder
+{
+public:
+    CTurnRecorder(MainWindow& window, std::string& strEvents, const std::function<void()>& note)
+    {
+        QObject::connect(&m_turn, &QTimer::timeout, [&strEvents, note] {
+            note();
+            strEvents += 'T';
+        });
+        m_draw = QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
+        m_turn.start(0);
+    }
+    ~CTurnRecorder() { QObject::disconnect(m_draw); }
+    void Stop() { m_turn.stop(); }
+
+private:
+    QTimer m_turn;
+    QMetaObject::Connection m_draw;
+};
+
+// The trunk edited, and what happened until the recomputed tree is drawn. Repeated turns say
+// nothing: strOrder has them once.
 void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<void()>& note, std::string& strOrder)
 {
-    QTimer turn;
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        note();
-        strEvents += 'T';
-    });
-    QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
-    turn.start(0);
+    CTurnRecorder recorder(window, strEvents, note);
     ASSERT_NO_FATAL_FAILURE(EditTrunkUntilDrawn(window));
-    turn.stop();
+    recorder.Stop();
     note();
     for (char c : strEvents)
         if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
@@ -401,25 +445,12 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     GLWidgetTestApp();
     ClearTestSettings();
     MainWindow window;
-    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    // The wind's vertex layout recomputes the tree, which is drawn before anything is noted.
+    ASSERT_NO_FATAL_FAILURE(OpenOakInWindInFourViews(window));
     CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-    tree.SetViewLayout(1);
-    ASSERT_FALSE(model.IsWindEnabled());
-    // The wind's key; its vertex layout recomputes the tree, which is drawn before anything is noted.
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier);
-    tree.KeyPressEvent(&key);
-    ASSERT_TRUE(model.IsWindEnabled());
-    window.RequestRedraw();
-    const std::int64_t nWindOn = ZelMonotonicNanoseconds();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !model.IsComputing() && !model.NeedsCompute() && !model.IsComputePending() &&
-                   tree.GetLastFrameEnd() > nWindOn;
-        },
-        120000));
 
     // T a turn of the loop, W a step of a frame's work, F a frame shown; per frame, its wind time
     // and the parts drawn ahead it showed.
@@ -490,4 +521,139 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     }
     EXPECT_EQ(nCompared, 1);
     EXPECT_EQ(nDiffering, 0);
+}
+
+// The largest sample in four views with the wind on: a hover and a click over the trunk are each
+// answered in a turn of the event loop of their own that draws no frame, with what a frame drawn
+// in one go picks there, and the frame that shows the answer is still drawn ahead in parts.
+TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenOakInWindInFourViews(window));
+    // The viewport takes the pointer's moves only in the active window.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    CTreeModel& model = tree.GetModel();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+
+    // Low on the trunk and just over the top of the tree, as the active view shows them.
+    SBox box;
+    model.GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+    const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * fHeight), 0, trunk));
+    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
+    const STrunkLength trunkLength = FindTrunkLength(model);
+    ASSERT_NE(trunkLength.m_pTrunk, nullptr);
+
+    // The pick due answered by a frame drawn in one go, as the viewport draws one.
+    const auto PickInAFrame = [&] {
+        pView->makeCurrent();
+        tree.Draw();
+        pView->doneCurrent();
+        EXPECT_EQ(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    };
+    // The selected generators, then the object and node the click picked.
+    const auto SelectedNodes = [&] {
+        std::vector<const ZelDisplayObject*> apSelected;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator != nullptr && pGenerator->IsSelected())
+                apSelected.push_back(pGenerator);
+        apSelected.push_back(display.GetPickedObject());
+        apSelected.push_back(display.GetPickedNode());
+        return apSelected;
+    };
+    // The window's first click selects nothing.
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    PickInAFrame();
+
+    // What frames drawn in one go pick over the trunk.
+    QTest::mouseMove(pView, trunk);
+    display.RequestPick(C3dDisplaySystem::PICK_HOVER_NODE);
+    PickInAFrame();
+    const ZelDisplayObject* pHoverInFrame = model.GetHoverObject();
+    auto* pHoveredNode = dynamic_cast<const CNode*>(pHoverInFrame);
+    ASSERT_NE(pHoveredNode, nullptr);
+    EXPECT_EQ(pHoveredNode->GetGenerator(), trunkLength.m_pTrunk);
+    model.SetHoverObject(nullptr);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    PickInAFrame();
+    const std::vector<const ZelDisplayObject*> apSelectedInFrame = SelectedNodes();
+    ASSERT_EQ(apSelectedInFrame.size(), 3u);
+    EXPECT_EQ(apSelectedInFrame[0], trunkLength.m_pTrunk);
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    PickInAFrame();
+    ASSERT_EQ(SelectedNodes(), std::vector<const ZelDisplayObject*>(2, nullptr));
+    QTest::mouseMove(pView, trunk);
+
+    // T a turn of the loop, W a step of a frame's work, P a pick answered, F a frame shown.
+    std::string strEvents;
+    std::vector<int> anParts;
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uSteps = tree.GetSettleStepCount();
+    std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    // Where in the events the pick was found answered.
+    size_t nAnswered = std::string::npos;
+    const auto note = [&] {
+        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+            strEvents += 'W';
+        for (; uPicks != tree.GetPicksWithoutFrameCount(); ++uPicks)
+            strEvents += 'P';
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+            anParts.push_back(tree.GetLastFrameViewParts());
+        }
+        if (nAnswered == std::string::npos && display.GetPickRequest() == C3dDisplaySystem::PICK_NONE)
+            nAnswered = strEvents.size();
+    };
+    CTurnRecorder recorder(window, strEvents, note);
+    // Until the pick is answered and a frame after it is shown.
+    const auto PickAndFrames = [&](const std::function<void()>& pick) {
+        // Asked for between two turns.
+        strEvents = "T";
+        anParts.clear();
+        nAnswered = std::string::npos;
+        pick();
+        window.RequestRedraw();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return nAnswered != std::string::npos &&
+                       std::find(strEvents.begin() + std::ptrdiff_t(nAnswered), strEvents.end(), 'F') != strEvents.end();
+            },
+            120000))
+            << strEvents;
+        std::string strOrder;
+        for (char c : strEvents)
+            if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+                strOrder += c;
+        const size_t nPick = strOrder.find('P');
+        ASSERT_TRUE(nPick != std::string::npos && nPick > 0) << strOrder;
+        // The pick's turn drew no frame and did no other work.
+        EXPECT_EQ(std::count(strOrder.begin(), strOrder.end(), 'P'), 1) << strOrder;
+        EXPECT_EQ(strOrder[nPick - 1], 'T') << strOrder;
+        EXPECT_TRUE(nPick + 1 < strOrder.size() && strOrder[nPick + 1] == 'T') << strOrder;
+        // The frame after it shows parts drawn ahead in turns of their own.
+        const size_t nFrame = strOrder.find('F', nPick);
+        ASSERT_NE(nFrame, std::string::npos) << strOrder;
+        EXPECT_EQ(strOrder.substr(nPick, nFrame - nPick).find("WW"), std::string::npos) << strOrder;
+        const size_t nFramesBefore = size_t(std::count(strOrder.begin(), strOrder.begin() + std::ptrdiff_t(nPick), 'F'));
+        ASSERT_GT(anParts.size(), nFramesBefore);
+        EXPECT_GE(anParts[nFramesBefore], 2) << strOrder;
+    };
+
+    PickAndFrames([&] { display.RequestPick(C3dDisplaySystem::PICK_HOVER_NODE); });
+    EXPECT_EQ(model.GetHoverObject(), pHoverInFrame);
+    model.SetHoverObject(nullptr);
+    PickAndFrames([&] { QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk); });
+    EXPECT_EQ(SelectedNodes(), apSelectedInFrame);
 }
