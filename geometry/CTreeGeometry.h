@@ -352,10 +352,13 @@ private:
     void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem);
     // Without a bake renderer nothing can be baked: says so for the export file strFile.
     static void WarnUnwrapNeedsOpenGL(const std::string& strFile);
-    // Hands the renderer one material's source maps, adjusted as the viewport shows them (its
-    // variation colour only with bIncludeVariations), and records its sidedness for the atlas
-    // materials. The options read the maps as sources while it runs.
-    void SetBakeMaterialConstants(int nMaterial, const std::vector<CTreeGeometry*>& apTrees, bool bIncludeVariations,
+    // One material's source maps as pairs, adjusted as the viewport shows them (its variation
+    // colour only with bIncludeVariations); none for a missing material. The options read the maps
+    // as sources while it runs. Touches nothing but its result, so that it may run beside an upload.
+    std::array<SFloatImage, 6> LoadBakeMaterialPairs(const CAssets::SMaterial* pMaterial, bool bIncludeVariations) const;
+    // Hands the renderer one material's pairs, letting their pixels go, and records its sidedness
+    // for the atlas materials.
+    void SetBakeMaterialConstants(int nMaterial, const CAssets::SMaterial* pMaterial, std::array<SFloatImage, 6>& aPairs,
                                   IUnwrapBakeRenderer& renderer);
     // Elapsed time of the running wind state since the exported loop's start.
     float GetWindElapsed() const { return m_sWindStateAnim.m_fTime - m_fWindLoopStart; }

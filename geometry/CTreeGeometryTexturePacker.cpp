@@ -1,7 +1,6 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/ZelSysApp.h"
-#include "geometry/RunEachAtOnce.h"
 #include "geometry/textures/ITexturePackRenderer.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/SPackedTexture.h"
@@ -195,21 +194,20 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     int nOpacityHeight = 0;
     std::vector<float> afOpacity;
     m_bPackingInSrgb = true;
-    // The next pair is read and adjusted while the card takes the one before; only the upload
-    // needs the context.
-    const auto loadPair = [this, &material](int i) {
-        SFloatImage input;
-        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input, true);
-        return input;
-    };
-    std::future<SFloatImage> nextInput = std::async(std::launch::async, loadPair, 0);
-    for (int i = 0; i < 6; ++i)
+    // All pairs are read and adjusted at once while the card takes them in order: most come out
+    // flat, and each costs a whole file read however little it keeps. Only the upload needs the context.
+    struct SPackerInput
     {
-        SFloatImage input = nextInput.get();
-        if (i + 1 < 6)
-            nextInput = std::async(std::launch::async, loadPair, i + 1);
-        W = std::max(W, input.m_nWidth);
-        H = std::max(H, input.m_nHeight);
+        SFloatImage m_image;
+        int m_nCanvasWidth = 0;
+        int m_nCanvasHeight = 0;
+    };
+    const auto loadPair = [&](int i) {
+        SPackerInput loaded;
+        SFloatImage& input = loaded.m_image;
+        LoadAdjustedChannelPair(material, s_anPackerPairs[i][0], s_anPackerPairs[i][1], true, input, true);
+        loaded.m_nCanvasWidth = input.m_nWidth;
+        loaded.m_nCanvasHeight = input.m_nHeight;
         // A flat pair came as its one pixel: it samples alike from one texel.
         if (input.m_aData.size() == std::size_t(input.m_nChannels))
             input.m_nWidth = input.m_nHeight = 1;
@@ -229,37 +227,21 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
             input.m_nWidth = input.m_nHeight = 1;
             input.m_aData.resize(std::size_t(input.m_nChannels));
         }
-        m_pTexturePackRenderer->SetPackingInput(i, input);
+        return loaded;
+    };
+    std::array<std::future<SPackerInput>, 6> aLoads;
+    for (int i = 0; i < int(aLoads.size()); ++i)
+        aLoads[std::size_t(i)] = std::async(std::launch::async, loadPair, i);
+    for (int i = 0; i < int(aLoads.size()); ++i)
+    {
+        SPackerInput loaded = aLoads[std::size_t(i)].get();
+        W = std::max(W, loaded.m_nCanvasWidth);
+        H = std::max(H, loaded.m_nCanvasHeight);
+        m_pTexturePackRenderer->SetPackingInput(i, loaded.m_image);
     }
     m_bPackingInSrgb = false;
 
-    const bool bAtlas = material.ID == 12345 || material.ID == 23456;
     std::vector<FIBITMAP*> apRendered(16, nullptr);
-    bool bRendered = true;
-    for (int n = 0; n < nOutputs && bRendered; ++n)
-    {
-        if (!aDefinitions[n].m_bDefined || aDefinitions[n].m_bSkip)
-            continue;
-        STexturePackPassValues values;
-        values.m_fOutputIndex = float(n);
-        values.m_fTwoSided = (material.TwoSided || bAtlas) ? 1.0f : 0.0f;
-        values.m_fAtlas = bAtlas ? 1.0f : 0.0f;
-        values.m_fBillboard = material.Name.find("_Billboard_Mat") != std::string::npos ? 1.0f : 0.0f;
-        FIBITMAP* pBitmap = FreeImage_Allocate(W, H, 32);
-        // The canvas is read straight into the bitmap, whose rows lie end to end.
-        bRendered = pBitmap != nullptr && FreeImage_GetPitch(pBitmap) == unsigned(W) * 4 &&
-                    m_pTexturePackRenderer->RenderPackedOutput(values, W, H, FreeImage_GetBits(pBitmap));
-        apRendered[n] = pBitmap;
-    }
-    m_pTexturePackRenderer->EndPacking();
-    if (!bRendered)
-    {
-        for (FIBITMAP* pBitmap : apRendered)
-            if (pBitmap != nullptr)
-                FreeImage_Unload(pBitmap);
-        return false;
-    }
-
     aOutputs.assign(std::size_t(nOutputs), SPackedTexture());
     std::vector<STextureExportRecord> aRecords(16);
     std::vector<char> abWritten(16, 0);
@@ -282,7 +264,8 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         return !bOpacity || afOpacity[auOpacityRow[std::size_t(y)] + auOpacityColumn[std::size_t(x)]] >= 0.3333f;
     };
 
-    // Each output is scanned and encoded whole on one thread, and the largest file takes longest.
+    // Each output is scanned and encoded whole on a thread of its own as soon as it is drawn: the
+    // largest file takes longest, and the card draws the next outputs meanwhile.
     const auto packOutput = [&](int n) {
         FIBITMAP* pRendered = apRendered[n];
         if (pRendered == nullptr)
@@ -365,7 +348,42 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         if (pOut != nullptr)
             FreeImage_Unload(pOut);
     };
-    RunEachAtOnce(nOutputs, packOutput);
+    const bool bAtlas = material.ID == 12345 || material.ID == 23456;
+    std::vector<std::future<void>> aPacking;
+    bool bRendered = true;
+    for (int n = 0; n < nOutputs && bRendered; ++n)
+    {
+        if (!aDefinitions[n].m_bDefined || aDefinitions[n].m_bSkip)
+            continue;
+        STexturePackPassValues values;
+        values.m_fOutputIndex = float(n);
+        values.m_fTwoSided = (material.TwoSided || bAtlas) ? 1.0f : 0.0f;
+        values.m_fAtlas = bAtlas ? 1.0f : 0.0f;
+        values.m_fBillboard = material.Name.find("_Billboard_Mat") != std::string::npos ? 1.0f : 0.0f;
+        FIBITMAP* pBitmap = FreeImage_Allocate(W, H, 32);
+        // The canvas is read straight into the bitmap, whose rows lie end to end.
+        bRendered = pBitmap != nullptr && FreeImage_GetPitch(pBitmap) == unsigned(W) * 4 &&
+                    m_pTexturePackRenderer->RenderPackedOutput(values, W, H, FreeImage_GetBits(pBitmap));
+        apRendered[n] = pBitmap;
+        // A canvas goes as soon as its file is written.
+        if (bRendered)
+            aPacking.push_back(std::async(std::launch::async, [&packOutput, &apRendered, n]() {
+                packOutput(n);
+                FreeImage_Unload(apRendered[n]);
+                apRendered[n] = nullptr;
+            }));
+    }
+    m_pTexturePackRenderer->EndPacking();
+    for (std::future<void>& packing : aPacking)
+        packing.get();
+    if (!bRendered)
+    {
+        for (FIBITMAP* pBitmap : apRendered)
+            if (pBitmap != nullptr)
+                FreeImage_Unload(pBitmap);
+        aOutputs.clear();
+        return false;
+    }
     for (int n = 0; n < nOutputs; ++n)
         if (abWritten[n])
             m_aWrittenTextures.push_back(aRecords[n]);

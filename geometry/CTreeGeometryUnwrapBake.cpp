@@ -409,9 +409,25 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
                                                                             : m_apUnwrapTrees;
         std::set<int> setLoaded;
+        std::vector<std::pair<int, const CAssets::SMaterial*>> aSources;
         for (const int nMaterial : anMaterials)
             if (setLoaded.insert(nMaterial).second)
-                SetBakeMaterialConstants(nMaterial, apTrees, sSaved.m_bIncludeVariations, renderer);
+                aSources.emplace_back(nMaterial, FindUnwrapMaterial(nMaterial, apTrees));
+        // The next material is read while the card takes the one before; only the upload needs the context.
+        const bool bIncludeVariations = sSaved.m_bIncludeVariations;
+        const auto loadSource = [this, &aSources, bIncludeVariations](std::size_t k) {
+            return LoadBakeMaterialPairs(aSources[k].second, bIncludeVariations);
+        };
+        std::future<std::array<SFloatImage, 6>> nextPairs;
+        if (!aSources.empty())
+            nextPairs = std::async(std::launch::async, loadSource, std::size_t(0));
+        for (std::size_t k = 0; k < aSources.size(); ++k)
+        {
+            std::array<SFloatImage, 6> aPairs = nextPairs.get();
+            if (k + 1 < aSources.size())
+                nextPairs = std::async(std::launch::async, loadSource, k + 1);
+            SetBakeMaterialConstants(aSources[k].first, aSources[k].second, aPairs, renderer);
+        }
         m_bPackingInSrgb = false;
         m_sOptions = sSaved;
     }
@@ -481,13 +497,18 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             aPending.pop_front();
             return bRecorded;
         };
+        // The padding table is worked out while the next channels are drawn; each write waits for
+        // it, the opacity's too, whose canvas the table is read from.
+        std::shared_future<void> nearestReady;
         const auto writeLater = [&](std::string strPath, std::vector<std::uint8_t>&& aImage, bool bStreak) {
             if (aPending.size() >= c_uPendingWrites)
                 bWritten = recordOldest() || bWritten;
             const bool bFolder = !strFolder.empty() || bCallersFile;
             aPending.emplace_back(strPath, std::async(std::launch::async,
                                                       [strPath, aImage = std::move(aImage), bStreak, bFolder,
-                                                       nWidth, nHeight, &aNearest]() mutable {
+                                                       nWidth, nHeight, &aNearest, nearestReady]() mutable {
+                                                          if (nearestReady.valid())
+                                                              nearestReady.wait();
                                                           if (bStreak)
                                                               StreakImage(aImage.data(), nWidth, nHeight, aNearest);
                                                           return bFolder && WriteBakedImage(strPath, aImage, nWidth, nHeight);
@@ -517,7 +538,11 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             if (nPass == c_nBakeOpacityPass)
             {
                 bOpacity = true;
-                ComputeNearestOpaqueTexels(aOpacity.data(), nWidth, nHeight, aNearest);
+                // The canvas moves to its write below, which keeps its pixels until the table is done.
+                nearestReady = std::async(std::launch::async, [pCoverage = aOpacity.data(), &aNearest, nWidth,
+                                                               nHeight]() {
+                                   ComputeNearestOpaqueTexels(pCoverage, nWidth, nHeight, aNearest);
+                               }).share();
             }
             else if (!bOpacity)
                 continue;
@@ -571,24 +596,31 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
     return bWritten;
 }
 
-void CTreeGeometry::SetBakeMaterialConstants(int nMaterial, const std::vector<CTreeGeometry*>& apTrees,
-                                            bool bIncludeVariations, IUnwrapBakeRenderer& renderer)
+std::array<SFloatImage, 6> CTreeGeometry::LoadBakeMaterialPairs(const CAssets::SMaterial* pMaterial,
+                                                                bool bIncludeVariations) const
 {
-    const CAssets::SMaterial* pMaterial = FindUnwrapMaterial(nMaterial, apTrees);
-    CAssets::SMaterial source = pMaterial != nullptr ? *pMaterial : CAssets::SMaterial();
+    std::array<SFloatImage, 6> aPairs;
+    if (pMaterial == nullptr)
+        return aPairs;
+    CAssets::SMaterial source = *pMaterial;
     // Variation colours are baked in only when the export includes them.
     if (!bIncludeVariations)
         source.VariationAmount = 0.0f;
-    std::array<SFloatImage, 6> aPairs;
+    // Each pair reads and adjusts only its own image.
+    RunEachAtOnce(int(aPairs.size()), [&](int i) {
+        LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[std::size_t(i)]);
+    });
+    return aPairs;
+}
+
+void CTreeGeometry::SetBakeMaterialConstants(int nMaterial, const CAssets::SMaterial* pMaterial,
+                                            std::array<SFloatImage, 6>& aPairs, IUnwrapBakeRenderer& renderer)
+{
     std::vector<const SFloatImage*> apPairs;
-    // Each pair reads and adjusts only its own image; only the upload needs the context.
-    if (pMaterial != nullptr)
-        RunEachAtOnce(int(aPairs.size()), [&](int i) {
-            LoadAdjustedChannelPair(source, c_anBakePairSlots[i][0], c_anBakePairSlots[i][1], true, aPairs[std::size_t(i)]);
-        });
     for (const SFloatImage& pair : aPairs)
         apPairs.push_back(&pair);
     renderer.SetBakeSources(nMaterial, apPairs);
+    aPairs = {};
     const int nBase = (nMaterial < 1 ? 0 : nMaterial) % 1000;
     const bool bTwoSided = nMaterial <= 0 || (pMaterial != nullptr && pMaterial->TwoSided);
     for (int k = 0; k < 4; ++k)

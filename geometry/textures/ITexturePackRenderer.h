@@ -26,8 +26,8 @@ public:
     // the function cannot be used; the renderer reports why.
     virtual bool BeginPacking(const std::string& strShader) = 0;
     // Uploads input nInput of the six pairs (Color+Opacity, Normal+Gloss, Specular+Metallic,
-    // SubsurfaceColor+SubsurfaceAmount, Custom+AO, Custom2+Height) and lets its pixels go: each is
-    // loaded only after the one before is on the graphics card, so that the host holds one at a time.
+    // SubsurfaceColor+SubsurfaceAmount, Custom+AO, Custom2+Height) and lets its pixels go, so that
+    // the host holds no input the card already has.
     virtual bool SetPackingInput(int nInput, SFloatImage& input) = 0;
     // One output drawn over a canvas of nWidth x nHeight: 4 bytes per pixel in blue, green, red,
     // alpha order, bottom row first, written to pPixels.
