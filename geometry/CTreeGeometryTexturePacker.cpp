@@ -7,6 +7,7 @@
 #include "geometry/textures/TextureFileWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -381,6 +382,10 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         for (FIBITMAP* pBitmap : apRendered)
             if (pBitmap != nullptr)
                 FreeImage_Unload(pBitmap);
+        // The maps written before the failed one belong to no material now: they go too.
+        for (int n = 0; n < nOutputs; ++n)
+            if (abWritten[n])
+                QFile::remove(QString::fromStdString(aRecords[n].m_strFile));
         aOutputs.clear();
         return false;
     }

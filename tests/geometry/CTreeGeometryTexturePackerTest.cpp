@@ -54,6 +54,8 @@ public:
         m_nWidth = nWidth;
         m_nHeight = nHeight;
         m_aPasses.push_back(values);
+        if (int(values.m_fOutputIndex) == m_nFailingOutput)
+            return false;
         for (int y = 0; y < m_nHeight; ++y)
             for (int x = 0; x < m_nWidth; ++x)
             {
@@ -69,6 +71,8 @@ public:
     void EndPacking() override { ++m_nEnds; }
 
     FPixel m_pixel;
+    // The card fails to draw this output.
+    int m_nFailingOutput = -1;
     std::string m_strShader;
     int m_nInputs = 0;
     std::vector<int> m_anInputs;
@@ -234,6 +238,21 @@ TEST(CTreeGeometryTexturePacker, BadDefinitionsAndFailedWrites)
         EXPECT_TRUE(aOutputs[0].m_strFile.empty());
         EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
         EXPECT_NE(t.m_app.TakeText().find("<error>"), std::string::npos);
+    }
+    {
+        // The card fails on a later output: the maps written before it are taken back.
+        SPackerTest t("<ArborvaneTexturePacker><Texture0 Suffix=\"_C\"/><Texture1 Suffix=\"_N\"/>"
+                      "<Texture2 Suffix=\"_S\"/></ArborvaneTexturePacker>");
+        t.m_renderer.m_pixel = [](int n, int x, int) -> std::array<std::uint8_t, 4> {
+            return {std::uint8_t(x + n), 1, 2, 255};
+        };
+        t.m_renderer.m_nFailingOutput = 2;
+        std::vector<SPackedTexture> aOutputs;
+        EXPECT_FALSE(t.Pack(aOutputs));
+        EXPECT_TRUE(aOutputs.empty());
+        EXPECT_TRUE(t.m_geometry.m_aWrittenTextures.empty());
+        EXPECT_EQ(t.m_renderer.m_nEnds, 1);
+        EXPECT_EQ(QDir(t.m_strOut).entryList(QDir::Files), QStringList());
     }
 }
 
