@@ -447,6 +447,8 @@ public:
     std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
     // The picks answered so far in turns of their own, without a frame.
     std::uint32_t GetPicksWithoutFrameCount() const { return m_uPicksWithoutFrame; }
+    // Parts drawn ahead whose shares were bigger than the budget of their turn pays for.
+    std::uint32_t GetPartsOverBudgetCount() const { return m_uPartsOverBudget; }
     // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
     // it drew them itself.
     int GetLastFrameViewParts() const { return m_nLastFrameViewParts; }
@@ -902,6 +904,7 @@ private:
     std::uint32_t m_uSettleSteps = 0;
     std::uint32_t m_uSettleFirstStep = 0;
     std::uint32_t m_uPicksWithoutFrame = 0;
+    std::uint32_t m_uPartsOverBudget = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;
     // The shadow map's primitives drawn so far, what they are drawn from, and the shares' costs.

@@ -416,9 +416,9 @@ bool CTreeWindow::IsWatchingEverySlice() const
 
 bool CTreeWindow::RunSettleStep()
 {
-    // The uploads, then the shadow map's and the views' passes of at most 64 parts each; a map that
-    // keeps changing between parts would go on for ever.
-    constexpr std::uint32_t knMostSteps = 400;
+    // The uploads, then the shadow map's and the views' passes of CPartShares::knMostParts parts at
+    // most each; a map that keeps changing between parts would go on for ever.
+    constexpr std::uint32_t knMostSteps = 2 * CPartShares::knMostParts + 200;
     // Maps still streaming in change what the tree looks like and casts: the frame draws it whole.
     CTreeModel& model = GetModel();
     if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps ||
@@ -533,6 +533,8 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     m_viewParts.m_bFirst = m_uViewPartsDone == 0;
     m_viewParts.m_uFirst = m_uViewPartsDone;
     m_viewParts.m_uEnd = m_viewShares.NextEnd(m_uViewPartsDone, fBudgetMs);
+    if (m_viewShares.Overruns(m_viewParts.m_uFirst, m_viewParts.m_uEnd, fBudgetMs))
+        ++m_uPartsOverBudget;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // Into the aside target: the first turn the frame as the widget draws it, later ones only what
     // the passes need; the passes' share goes to its own.

@@ -657,3 +657,32 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
     PickAndFrames([&] { QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk); });
     EXPECT_EQ(SelectedNodes(), apSelectedInFrame);
 }
+
+// Two edits of the largest sample in four multisampled views: once a pass drawn ahead has shown
+// what its primitives cost, no share of the next is bigger than its turn's budget pays for (a
+// count the shares keep against their own measure, not a clock), and the frame is still drawn
+// ahead in parts.
+TEST(MainWindowResponsiveness, SharesDrawnAheadKeepToTheBudgetOfTheirTurn)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    CAppPreferences preferences = window.GetPreferences();
+    preferences.m_nViewportSamples = 4;
+    window.SetPreferences(preferences);
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    tree.SetViewLayout(1);
+    window.RequestRedraw();
+    const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
+    for (int nEdit = 0; nEdit < 2; ++nEdit)
+    {
+        SCOPED_TRACE(nEdit);
+        ASSERT_NO_FATAL_FAILURE(EditTrunkUntilDrawn(window));
+        EXPECT_GE(tree.GetLastFrameViewParts(), 2);
+    }
+    EXPECT_EQ(tree.GetPartsOverBudgetCount(), 0u);
+    preferences.m_nViewportSamples = 0;
+    window.SetPreferences(preferences);
+}
