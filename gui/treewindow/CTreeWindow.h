@@ -608,8 +608,9 @@ public:
     // A frame of the tree in wind that costs more than a step is drawn ahead as a computed tree's
     // first one is, at the wind time taken here; false when the frame is drawn whole.
     bool BeginWindFrame();
-    // A pick due while a frame costs more than a step is answered alone, in a turn without a
-    // frame; false when the frame answers it.
+    // A pick due while a frame costs more than a step, or while the tree is busy and no slice has
+    // changed it since the last frame, is answered alone, in a turn without a frame; false when
+    // the frame answers it.
     bool AnswerPickWithoutFrame();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
@@ -892,6 +893,8 @@ private:
     std::int64_t m_nBusySince = 0;
     // A slice ran outside the frame since the last one: the frame runs none of its own.
     bool m_bComputeSliceAhead = false;
+    // A slice changed the tree since the last frame showed it.
+    bool m_bSlicedSinceFrame = false;
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
     // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, 3 the

@@ -686,3 +686,70 @@ TEST(MainWindowResponsiveness, SharesDrawnAheadKeepToTheBudgetOfTheirTurn)
     preferences.m_nViewportSamples = 0;
     window.SetPreferences(preferences);
 }
+
+// The largest sample while its occlusion renders: no slice changes the tree meanwhile, so a click
+// over the trunk is answered in a turn of the event loop of its own, with no frame before it,
+// and selects the trunk the screen shows.
+TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    CTreeModel& model = tree.GetModel();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    SBox box;
+    model.GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+    const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * fHeight), 0, trunk));
+    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
+    const STrunkLength trunkLength = FindTrunkLength(model);
+    ASSERT_NE(trunkLength.m_pTrunk, nullptr);
+    // The window's first click selects nothing.
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    QTest::mouseMove(pView, trunk);
+
+    tree.StartOcclusion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOcclusionProgress() > 0.0f || !tree.IsOcclusionRunning(); }, 60000));
+    ASSERT_TRUE(tree.IsOcclusionRunning());
+    // T a turn of the loop, P a pick answered while the occlusion runs, F a frame.
+    std::string strEvents;
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    const auto note = [&] {
+        for (; uPicks != tree.GetPicksWithoutFrameCount(); ++uPicks)
+            strEvents += tree.IsOcclusionRunning() ? 'P' : 'p';
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    CTurnRecorder recorder(window, strEvents, note);
+    strEvents = "T";
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    ASSERT_NE(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
+    note();
+    recorder.Stop();
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    // Answered in a draw turn after a turn of the loop, before any frame.
+    EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
+    EXPECT_EQ(strOrder.find_first_of("Fp"), std::string::npos) << strOrder;
+    EXPECT_TRUE(trunkLength.m_pTrunk->IsSelected());
+    tree.CancelOcclusion();
+}
