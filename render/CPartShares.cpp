@@ -33,7 +33,10 @@ std::uint64_t CPartShares::NextEnd(std::uint64_t uFirst, float fBudgetMs) const
     if (!m_aProfile.empty())
     {
         // The share the profile says costs the budget, as far as this pass has run slower or faster.
-        const double dWanted = dBudget / double(m_fDrift) - double(m_fFrameMs);
+        // A share pays at least a quarter of the part's frame, or a frame dearer than the budget
+        // would cut the pass into the smallest shares.
+        const double dWanted = std::max(dBudget / double(m_fDrift) - double(m_fFrameMs),
+                                        double(m_fFrameMs) * double(kfOverrun - 1.0f));
         // The profile is of another tree: a share grows at most fourfold over the last.
         std::uint64_t uLow = 0;
         std::uint64_t uHigh = uLast * 4;
@@ -45,15 +48,15 @@ std::uint64_t CPartShares::NextEnd(std::uint64_t uFirst, float fBudgetMs) const
             else
                 uHigh = uMid;
         }
-        uShare = uLow;
+        uShare = std::max(uLow, m_uTotal / knMostParts);
     }
     else
     {
         const double dShare = m_fPrimitivesPerMs > 0.0f ? double(m_fPrimitivesPerMs) * dBudget : double(knFirstShare);
         // A cost learnt from small batches may not hold for big ones.
-        uShare = std::min(std::uint64_t(dShare), uLast + uLast / 2);
+        uShare = std::max(std::min(std::uint64_t(dShare), uLast + uLast / 2), m_uTotal / knMostFirstParts);
     }
-    return uFirst + std::max({uShare, knLeastShare, m_uTotal / knMostParts});
+    return uFirst + std::max(uShare, knLeastShare);
 }
 
 void CPartShares::Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t uTotal, float fMs)
@@ -71,7 +74,10 @@ void CPartShares::Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t
     }
     // Only a whole share tells the rate: the pass's tail is mostly what is drawn with every part.
     if (uEnd <= uTotal && fMs > 1.0f)
-        m_fPrimitivesPerMs = float(double(uEnd - uFirst) / double(fMs));
+    {
+        const float fRate = float(double(uEnd - uFirst) / double(fMs));
+        m_fPrimitivesPerMs = uFirst == 0 || m_fPrimitivesPerMs <= 0.0f ? fRate : std::min(m_fPrimitivesPerMs, fRate);
+    }
     if (uEnd >= uTotal)
     {
         // A profile of a pass drawn from its start, tail included: the tail stands for the cost
@@ -94,4 +100,15 @@ void CPartShares::Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t
         }
         m_aPass.clear();
     }
+}
+
+bool CPartShares::Overruns(std::uint64_t uFirst, std::uint64_t uEnd, float fBudgetMs) const
+{
+    if (m_aProfile.empty() || uEnd <= uFirst)
+        return false;
+    const auto ExpectedMs = [this, uFirst](std::uint64_t uTo) {
+        return double(m_fDrift) * (double(m_fFrameMs) + ProfileMs(uFirst, uTo));
+    };
+    const double dBudget = double(fBudgetMs);
+    return ExpectedMs(uEnd) > dBudget * double(kfOverrun) && ExpectedMs(uFirst + knLeastShare) <= dBudget;
 }

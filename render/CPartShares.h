@@ -16,11 +16,21 @@ public:
     std::uint64_t NextEnd(std::uint64_t uFirst, float fBudgetMs) const;
     // The part [uFirst, uEnd) of a pass of uTotal primitives took fMs; a part from 0 begins the pass again.
     void Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t uTotal, float fMs);
+    // The profile expects [uFirst, uEnd) to take more than fBudgetMs by more than kfOverrun, though
+    // a smaller share would not: the share was made bigger than the budget pays for.
+    bool Overruns(std::uint64_t uFirst, std::uint64_t uEnd, float fBudgetMs) const;
 
     static constexpr std::uint64_t knFirstShare = 40000;
     static constexpr std::uint64_t knLeastShare = 1000;
-    // However dear a part's own frame (a busy machine), a pass of a known size ends in this many.
-    static constexpr std::uint64_t knMostParts = 64;
+    // However dear the primitives, a pass of a known size ends in this many parts. A part dearer
+    // than the budget for its frame alone (a busy machine) draws at least a quarter of that frame's
+    // cost in primitives, so that such a pass ends in far fewer.
+    static constexpr std::uint64_t knMostParts = 512;
+    // Without a profile the cost of a part's frame is not known apart from its primitives': the
+    // first pass ends in this many parts at most.
+    static constexpr std::uint64_t knMostFirstParts = 64;
+    // What the least share may add to a part's frame: that quarter.
+    static constexpr float kfOverrun = 1.25f;
 
 private:
     // What the profile says [uFirst, uEnd) costs.
@@ -35,6 +45,7 @@ private:
     // The parts of the last whole pass, and of the pass being drawn.
     std::vector<SPart> m_aProfile;
     std::vector<SPart> m_aPass;
+    // The dearest rate of a whole share in the pass being drawn: its cut-outs come back in every view.
     float m_fPrimitivesPerMs = 0.0f;
     // The time of a part's frame, whatever its share; the profile holds the rest.
     float m_fFrameMs = 0.0f;

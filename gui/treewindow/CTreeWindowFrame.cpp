@@ -328,6 +328,8 @@ void CTreeWindow::Draw()
             m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
         return;
     }
+    // The frame shows what the slices before it computed.
+    m_bSlicedSinceFrame = false;
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
     // A view drawn in parts ahead took their time too, not only this frame's copy of them.
     if (bShowParts)
@@ -394,7 +396,10 @@ bool CTreeWindow::RunComputeSlice()
     if (!bOtherLayout)
         model.ContinueCompute(this);
     if (bComputing)
+    {
         m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+        m_bSlicedSinceFrame = true;
+    }
     frame.Restore();
     return bComputing;
 }
@@ -416,9 +421,9 @@ bool CTreeWindow::IsWatchingEverySlice() const
 
 bool CTreeWindow::RunSettleStep()
 {
-    // The uploads, then the shadow map's and the views' passes of at most 64 parts each; a map that
-    // keeps changing between parts would go on for ever.
-    constexpr std::uint32_t knMostSteps = 400;
+    // The uploads, then the shadow map's and the views' passes of CPartShares::knMostParts parts at
+    // most each; a map that keeps changing between parts would go on for ever.
+    constexpr std::uint32_t knMostSteps = 2 * CPartShares::knMostParts + 200;
     // Maps still streaming in change what the tree looks like and casts: the frame draws it whole.
     CTreeModel& model = GetModel();
     if (m_nSettleStage == 0 || m_nSettleStage == knSettleDone || m_uSettleSteps - m_uSettleFirstStep >= knMostSteps ||
@@ -533,6 +538,8 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     m_viewParts.m_bFirst = m_uViewPartsDone == 0;
     m_viewParts.m_uFirst = m_uViewPartsDone;
     m_viewParts.m_uEnd = m_viewShares.NextEnd(m_uViewPartsDone, fBudgetMs);
+    if (m_viewShares.Overruns(m_viewParts.m_uFirst, m_viewParts.m_uEnd, fBudgetMs))
+        ++m_uPartsOverBudget;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // Into the aside target: the first turn the frame as the widget draws it, later ones only what
     // the passes need; the passes' share goes to its own.
@@ -674,11 +681,14 @@ bool CTreeWindow::ContinueInsteadOfFrame()
 
 bool CTreeWindow::AnswerPickWithoutFrame()
 {
-    // A cheap frame answers its pick at once. While the tree computes, a photo renders or the
-    // shaders wait to be loaded, the pick waits for the frame as the views do.
+    // A cheap frame answers its pick at once. While the tree computes or its occlusion renders,
+    // the pick reads the nodes as they are now, which a slice changes in place: only while none
+    // has run since the last frame is that the tree on screen. While a photo renders or the
+    // shaders wait to be loaded, the pick waits for the frame.
     CTreeModel& model = GetModel();
-    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE || m_fLastDrawMs < kfSettleStepMs || IsBusy() ||
-        g_bPhotoRenderRunning || model.AreShadersDirty())
+    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE ||
+        (IsBusy() ? m_bSlicedSinceFrame : m_fLastDrawMs < kfSettleStepMs) || g_bPhotoRenderRunning ||
+        model.AreShadersDirty())
         return false;
     CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
     pWidget->makeCurrent();

@@ -258,6 +258,8 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     m_bShadowMapSettled = false;
     const std::uint64_t uFirst = m_uShadowPartsDone;
     const std::uint64_t uEnd = m_shadowShares.NextEnd(uFirst, fBudgetMs);
+    if (m_shadowShares.Overruns(uFirst, uEnd, fBudgetMs))
+        ++m_uPartsOverBudget;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // Depth is kept nearest whatever the order: parts drawn one after another give the map that
     // one pass draws. Other scene objects are drawn again with every part, to the same depth.

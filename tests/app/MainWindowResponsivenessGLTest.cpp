@@ -91,6 +91,20 @@ void OpenSettledOak(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nSettled; }, 60000));
 }
 
+// The largest sample opened in the running window and settled in four multisampled views.
+void OpenSettledOakInFourMultisampledViews(MainWindow& window)
+{
+    CAppPreferences preferences = window.GetPreferences();
+    preferences.m_nViewportSamples = 4;
+    window.SetPreferences(preferences);
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    tree.SetViewLayout(1);
+    window.RequestRedraw();
+    const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
+}
+
 // The largest sample opened in the running window and settled, then in four views with the wind
 // on; returns once the tree recomputed for the wind's vertex layout is drawn.
 void OpenOakInWindInFourViews(MainWindow& window)
@@ -131,6 +145,23 @@ void EditTrunkUntilDrawn(MainWindow& window)
                                 120000));
     const std::int64_t nComputed = ZelMonotonicNanoseconds();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
+}
+
+// The window made active, where the viewport takes the pointer's moves; trunk low on the trunk and
+// sky just over the top of the tree, as the active view shows them.
+void PointsOverTrunkAndSky(MainWindow& window, QPoint& trunk, QPoint& sky)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    SBox box;
+    tree.GetModel().GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+    const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * fHeight), 0, trunk));
+    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
 }
 
 // What happens as the loop turns: note() adds its letters to strEvents after each of the
@@ -385,16 +416,9 @@ TEST(MainWindowResponsiveness, SharesDrawnAheadDrawTheFrameAroundTheTreeOnce)
     GLWidgetTestApp();
     ClearTestSettings();
     MainWindow window;
-    CAppPreferences preferences = window.GetPreferences();
-    preferences.m_nViewportSamples = 4;
-    window.SetPreferences(preferences);
-    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourMultisampledViews(window));
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     const C3dDisplaySystem& display = tree.GetDisplaySystem();
-    tree.SetViewLayout(1);
-    window.RequestRedraw();
-    const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
 
     // S a slice of the compute, W a step of the frame's work, F a frame, each with the whole
     // frames the display had drawn when it was noted.
@@ -431,6 +455,7 @@ TEST(MainWindowResponsiveness, SharesDrawnAheadDrawTheFrameAroundTheTreeOnce)
     // From the work's first step to the frame shown: the first share's and the frame's own.
     EXPECT_LE(auWholeFrames[nShown] - auWholeFrames[nWork], 2u)
         << strNoted << ", " << tree.GetLastFrameViewParts() << " shares";
+    CAppPreferences preferences = window.GetPreferences();
     preferences.m_nViewportSamples = 0;
     window.SetPreferences(preferences);
 }
@@ -532,23 +557,13 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
     ClearTestSettings();
     MainWindow window;
     ASSERT_NO_FATAL_FAILURE(OpenOakInWindInFourViews(window));
-    // The viewport takes the pointer's moves only in the active window.
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     C3dDisplaySystem& display = tree.GetDisplaySystem();
     CTreeModel& model = tree.GetModel();
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-
-    // Low on the trunk and just over the top of the tree, as the active view shows them.
-    SBox box;
-    model.GetBoundingBox(box);
-    ASSERT_TRUE(box.IsValid());
-    const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
     QPoint trunk;
     QPoint sky;
-    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * fHeight), 0, trunk));
-    ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
     const STrunkLength trunkLength = FindTrunkLength(model);
     ASSERT_NE(trunkLength.m_pTrunk, nullptr);
 
@@ -656,4 +671,86 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
     model.SetHoverObject(nullptr);
     PickAndFrames([&] { QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk); });
     EXPECT_EQ(SelectedNodes(), apSelectedInFrame);
+}
+
+// Two edits of the largest sample in four multisampled views: once a pass drawn ahead has shown
+// what its primitives cost, no share of the next is bigger than its turn's budget pays for (a
+// count the shares keep against their own measure, not a clock), and the frame is still drawn
+// ahead in parts.
+TEST(MainWindowResponsiveness, SharesDrawnAheadKeepToTheBudgetOfTheirTurn)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourMultisampledViews(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    for (int nEdit = 0; nEdit < 2; ++nEdit)
+    {
+        SCOPED_TRACE(nEdit);
+        ASSERT_NO_FATAL_FAILURE(EditTrunkUntilDrawn(window));
+        EXPECT_GE(tree.GetLastFrameViewParts(), 2);
+    }
+    EXPECT_EQ(tree.GetPartsOverBudgetCount(), 0u);
+    CAppPreferences preferences = window.GetPreferences();
+    preferences.m_nViewportSamples = 0;
+    window.SetPreferences(preferences);
+}
+
+// The largest sample while its occlusion renders: no slice changes the tree meanwhile, so a click
+// over the trunk is answered in a turn of the event loop of its own, with no frame before it,
+// and selects the trunk the screen shows.
+TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    const CGenerator* pTrunk = FindTrunkLength(tree.GetModel()).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    // The window's first click selects nothing.
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    QTest::mouseMove(pView, trunk);
+
+    tree.StartOcclusion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOcclusionProgress() > 0.0f || !tree.IsOcclusionRunning(); }, 60000));
+    ASSERT_TRUE(tree.IsOcclusionRunning());
+    // T a turn of the loop, P a pick answered while the occlusion runs, F a frame.
+    std::string strEvents;
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    const auto note = [&] {
+        for (; uPicks != tree.GetPicksWithoutFrameCount(); ++uPicks)
+            strEvents += tree.IsOcclusionRunning() ? 'P' : 'p';
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    CTurnRecorder recorder(window, strEvents, note);
+    strEvents = "T";
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    ASSERT_NE(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
+    note();
+    recorder.Stop();
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    // Answered in a draw turn after a turn of the loop, before any frame.
+    EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
+    EXPECT_EQ(strOrder.find_first_of("Fp"), std::string::npos) << strOrder;
+    EXPECT_TRUE(pTrunk->IsSelected());
+    tree.CancelOcclusion();
 }

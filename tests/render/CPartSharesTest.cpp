@@ -61,6 +61,8 @@ TEST(CPartShares, PartsOfAPassDrawnAgainStayNearTheBudget)
         {"a longer tree", {520000, 200000, 0.0001, 0.001, 3.0}, {560000, 210000, 0.0001, 0.001, 3.0}, 1.2f},
         {"a big fixed cost", {2100000, 800000, 0.00002, 0.0002, 20.0}, {2100000, 800000, 0.00002, 0.0002, 20.0}, 1.2f},
         {"a slower machine", {520000, 200000, 0.0001, 0.001, 3.0}, {520000, 200000, 0.00015, 0.0015, 4.0}, 1.5f},
+        // Four multisampled views of a big tree: a sixty-fourth of the pass costs about twice the budget.
+        {"dear cut-outs", {2100000, 800000, 0.0002, 0.0018, 2.0}, {2100000, 800000, 0.0002, 0.0018, 2.0}, 1.5f},
     };
     constexpr float kfBudgetMs = 35.0f;
     for (const SCase& test : kaCases)
@@ -112,5 +114,10 @@ TEST(CPartShares, APartDearerThanTheBudgetStillEndsThePassInBoundedParts)
         SCOPED_TRACE(nPass);
         const std::vector<float> afMs = DrawPass(shares, pass, 35.0f);
         EXPECT_LE(afMs.size(), std::size_t(CPartShares::knMostParts + 1));
+        // Once the frame's cost is known, a share pays a quarter of it at least.
+        if (nPass > 0)
+        {
+            EXPECT_LE(afMs.size(), 64u);
+        }
     }
 }
