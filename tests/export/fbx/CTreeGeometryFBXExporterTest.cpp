@@ -231,11 +231,17 @@ TEST(CTreeGeometryFBXExporter, EverySampleReadsBackWithItsCountsMaterialsAndBone
     while (it.hasNext())
         astrSamples.append(QFileInfo(it.next()).completeBaseName());
     ASSERT_FALSE(astrSamples.isEmpty());
+    // Each export writes into a folder of its own: samples share map names, and the runs go side by side.
+    const auto ExportPath = [&dir](const QString& strSample, const QString& strExtension) {
+        const QString strFolder = dir.filePath(strSample + "-" + strExtension);
+        QDir().mkpath(strFolder);
+        return strFolder + "/" + strSample + "." + strExtension;
+    };
     std::vector<std::unique_ptr<QProcess>> apRuns;
     for (const QString& strSample : astrSamples)
     {
-        apRuns.push_back(StartFbxExport(strSample, dir.filePath(strSample + ".fbx"), strOptions));
-        apRuns.push_back(StartFbxExport(strSample, dir.filePath(strSample + ".obj"), QString()));
+        apRuns.push_back(StartFbxExport(strSample, ExportPath(strSample, "fbx"), strOptions));
+        apRuns.push_back(StartFbxExport(strSample, ExportPath(strSample, "obj"), QString()));
     }
     for (const std::unique_ptr<QProcess>& pRun : apRuns)
     {
@@ -245,8 +251,8 @@ TEST(CTreeGeometryFBXExporter, EverySampleReadsBackWithItsCountsMaterialsAndBone
     for (const QString& strSample : astrSamples)
     {
         SCOPED_TRACE(qPrintable(strSample));
-        const QString strPath = dir.filePath(strSample + ".fbx");
-        const std::string strObj = ReadExportFile(dir.filePath(strSample + ".obj"));
+        const QString strPath = ExportPath(strSample, "fbx");
+        const std::string strObj = ReadExportFile(ExportPath(strSample, "obj"));
         const SFbxReadBack sRead = ReadFbxBack(strPath);
         ASSERT_TRUE(sRead.m_bLoaded);
         EXPECT_GT(sRead.m_uFaces, 0u);
