@@ -3,6 +3,8 @@
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +21,12 @@ std::string CFbxStagedFiles::Stage(const std::string& strTarget)
     for (const auto& [strTemporary, strStaged] : m_aFiles)
         if (strStaged == strTarget)
             return strTemporary;
-    m_aFiles.emplace_back(strTarget + ".writing", strTarget);
+    // The process and this object in the name: exports running at once into one folder (maps of the
+    // same name) never write or move each other's files.
+    char acOwner[64];
+    std::snprintf(acOwner, sizeof acOwner, ".%lld-%p.writing", static_cast<long long>(QCoreApplication::applicationPid()),
+                  static_cast<const void*>(this));
+    m_aFiles.emplace_back(strTarget + acOwner, strTarget);
     // What a killed export left under these names goes now.
     std::error_code error;
     std::filesystem::remove(m_aFiles.back().first + ".old", error);
