@@ -93,13 +93,38 @@ void CLuaSandbox::SetTimeLimit(double dSeconds)
 {
     m_dTimeLimit = std::isfinite(dSeconds) && dSeconds > 0.0 ? dSeconds : 0.0;
     m_nTimeUsed = 0;
-    m_nCallStart = ZelThreadCpuNanoseconds();
+    m_bProcessorClock = false;
+    m_nLimitSetMonotonic = ZelMonotonicNanoseconds();
+    m_nLimitSetProcessor = ZelThreadCpuNanoseconds();
+    m_nCallStart = m_nLimitSetMonotonic;
 }
 
-bool CLuaSandbox::PastTimeLimit() const
+std::int64_t CLuaSandbox::CallClockNow() const
 {
-    return m_dTimeLimit > 0.0 &&
-           double(m_nTimeUsed + ZelThreadCpuNanoseconds() - m_nCallStart) >= m_dTimeLimit * 1e9;
+    return m_bProcessorClock ? ZelThreadCpuNanoseconds() : ZelMonotonicNanoseconds();
+}
+
+void CLuaSandbox::TimeOnProcessorClock(bool bInCall)
+{
+    const std::int64_t nMonotonic = ZelMonotonicNanoseconds();
+    const std::int64_t nProcessor = ZelThreadCpuNanoseconds();
+    const double dShare = std::clamp(double(nProcessor - m_nLimitSetProcessor) /
+                                         double(std::max<std::int64_t>(1, nMonotonic - m_nLimitSetMonotonic)),
+                                     0.0, 1.0);
+    const std::int64_t nWall = m_nTimeUsed + (bInCall ? nMonotonic - m_nCallStart : 0);
+    m_nTimeUsed = std::int64_t(double(nWall) * dShare);
+    m_nCallStart = nProcessor;
+    m_bProcessorClock = true;
+}
+
+bool CLuaSandbox::PastTimeLimit()
+{
+    if (m_dTimeLimit <= 0.0)
+        return false;
+    const double dLimit = m_dTimeLimit * 1e9;
+    if (!m_bProcessorClock && double(m_nTimeUsed + ZelMonotonicNanoseconds() - m_nCallStart) >= 0.5 * dLimit)
+        TimeOnProcessorClock(true);
+    return double(m_nTimeUsed + CallClockNow() - m_nCallStart) >= dLimit;
 }
 
 void CLuaSandbox::Spend(lua_State* pState, std::int64_t nCount, EStop eBudgetStop)
@@ -386,7 +411,11 @@ void CLuaSandbox::StartBudget()
     m_nMemoryLine = -1;
     m_bRunning = true;
     if (m_dTimeLimit > 0.0)
-        m_nCallStart = ZelThreadCpuNanoseconds();
+    {
+        if (!m_bProcessorClock && double(m_nTimeUsed) >= 0.5e9 * m_dTimeLimit)
+            TimeOnProcessorClock(false);
+        m_nCallStart = CallClockNow();
+    }
     m_nCallsSinceClock = 0;
     lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, knHookInterval);
 }
@@ -432,6 +461,16 @@ bool CLuaSandbox::Call(int nArguments, int nResults)
         return false;
     }
     const int nBase = lua_gettop(m_pState) - nArguments - 1;
+    // Calls too short for a hook to fire in them still add up to the limit.
+    if (m_dTimeLimit > 0.0 && m_bProcessorClock && double(m_nTimeUsed) >= 1e9 * m_dTimeLimit)
+    {
+        lua_settop(m_pState, nBase);
+        m_eStop = EStop::TimeLimit;
+        m_nStopLine = -1;
+        m_strError = StopMessage();
+        m_eStop = EStop::None;
+        return false;
+    }
     StartBudget();
     return Finish(lua_pcall(m_pState, nArguments, nResults, 0), nBase);
 }
@@ -440,7 +479,7 @@ bool CLuaSandbox::Finish(int nStatus, int nBase)
 {
     m_bRunning = false;
     if (m_dTimeLimit > 0.0)
-        m_nTimeUsed += ZelThreadCpuNanoseconds() - m_nCallStart;
+        m_nTimeUsed += CallClockNow() - m_nCallStart;
     // A stop that a pcall inside the script caught still ends the call.
     if (nStatus == LUA_OK && m_eStop != EStop::None)
     {

@@ -87,7 +87,12 @@ private:
     static const char* FindPlain(lua_State* pState, const char* pSubject, std::size_t uSubject, const char* pText,
                                  std::size_t uText);
     void StartBudget();
-    bool PastTimeLimit() const;
+    bool PastTimeLimit();
+    // Now on the clock the call in progress is timed on.
+    std::int64_t CallClockNow() const;
+    // From now on calls are timed on the thread's processor clock; what came before (and the call in
+    // progress so far, if bInCall) is estimated.
+    void TimeOnProcessorClock(bool bInCall);
     // Counts instructions or steps; after a stop every later instruction raises again, so a pcall
     // inside the script cannot swallow the stop.
     void Spend(lua_State* pState, std::int64_t nCount, EStop eBudgetStop);
@@ -108,8 +113,15 @@ private:
     std::size_t m_uMemoryCharged = 0;
     double m_dTimeLimit = 0.0;
     // Nanoseconds the calls since SetTimeLimit took before the one in progress, and its start.
+    // Reading the thread's processor clock is a system call, dearer than a short call itself (a
+    // packer script runs once a vertex), so calls are timed on the monotonic clock, an upper bound
+    // of the processor time, until that bound reaches half the limit; from then on the processor
+    // clock times them, the earlier calls counted at the thread's share of the processor so far.
     std::int64_t m_nTimeUsed = 0;
     std::int64_t m_nCallStart = 0;
+    bool m_bProcessorClock = false;
+    std::int64_t m_nLimitSetMonotonic = 0;
+    std::int64_t m_nLimitSetProcessor = 0;
     bool m_bRunning = false;
     EStop m_eStop = EStop::None;
     int m_nStopLine = -1;

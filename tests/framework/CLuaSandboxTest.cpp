@@ -349,6 +349,58 @@ TEST(CLuaSandbox, TimeLimitCountsTheScriptsOwnProcessorTime)
     EXPECT_EQ(sandbox.GetError(), "line 2: the script ran past its time limit of 0.05 seconds");
 }
 
+namespace
+{
+// The processor clock moves half as fast as the monotonic one, as on a shared machine, and its
+// reads are counted: reading it is a system call.
+class CCountedClocksApp : public ZelConsoleApp
+{
+public:
+    std::int64_t GetMonotonicNanoseconds() override { return m_nMonotonic += 1'000'000; }
+    std::int64_t GetThreadCpuNanoseconds() override
+    {
+        ++m_nProcessorReads;
+        return m_nProcessor += 500'000;
+    }
+
+    int m_nProcessorReads = 0;
+
+private:
+    std::int64_t m_nMonotonic = 0;
+    std::int64_t m_nProcessor = 0;
+};
+
+bool CallIncrement(CLuaSandbox& sandbox)
+{
+    lua_getglobal(sandbox.GetState(), "increment");
+    lua_pushinteger(sandbox.GetState(), 1);
+    return sandbox.Call(1, 0);
+}
+} // namespace
+
+// A packer script is called once a vertex: short calls far inside the limit must not each read the
+// processor clock, and calls that add up past the limit are still stopped.
+TEST(CLuaSandbox, ManyShortCallsAreTimedCheaplyAndStillMeetTheLimit)
+{
+    CCountedClocksApp app;
+    CLuaSandbox sandbox;
+    ASSERT_TRUE(sandbox.Open());
+    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
+    ASSERT_TRUE(sandbox.Run("function increment(n) return n + 1 end", "=test")) << sandbox.GetError();
+    sandbox.SetTimeLimit(1.0);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(CallIncrement(sandbox)) << sandbox.GetError();
+    EXPECT_LE(app.m_nProcessorReads, 2);
+
+    int nCalls = 400;
+    while (CallIncrement(sandbox) && nCalls < 100'000)
+        ++nCalls;
+    EXPECT_EQ(sandbox.GetError(), "the script ran past its time limit of 1 seconds");
+    // Half the limit on the monotonic clock, then the rest on the processor clock.
+    EXPECT_GT(nCalls, 1000);
+    EXPECT_LT(nCalls, 4000);
+}
+
 TEST(CLuaSandbox, CollectGarbageOnlyCounts)
 {
     CLuaSandbox sandbox;
