@@ -222,9 +222,12 @@ void CXmlStreamWriter::WriteEscaped(const char* pText)
 {
     if (pText == nullptr)
         return;
-    const char* pRun = pText;
-    for (const char* p = pText;; ++p)
+    for (const char* p = pText;;)
     {
+        // Long number lists have no character to escape: skip to the next one at once.
+        const size_t nRun = std::strcspn(p, "&<>'\"");
+        Write(p, nRun);
+        p += nRun;
         const char* pEntity = nullptr;
         switch (*p)
         {
@@ -233,14 +236,10 @@ void CXmlStreamWriter::WriteEscaped(const char* pText)
         case '>': pEntity = "&gt;"; break;
         case '\'': pEntity = "&apos;"; break;
         case '"': pEntity = "&quot;"; break;
-        case 0: break;
-        default: continue;
+        default: return;
         }
-        Write(pRun, size_t(p - pRun));
-        if (pEntity == nullptr)
-            return;
         Write(pEntity, std::strlen(pEntity));
-        pRun = p + 1;
+        ++p;
     }
 }
 

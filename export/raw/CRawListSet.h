@@ -17,11 +17,23 @@ public:
     explicit CRawListSet(std::size_t uReserve) : m_uReserve(uReserve) {}
     std::string& operator[](const char* pName)
     {
-        for (auto& [pKnown, strList] : m_aLists)
-            if (std::strcmp(pKnown, pName) == 0)
-                return strList;
+        // Lists are filled in the same order for every vertex: the one after the last is asked next.
+        if (m_uNext < m_aLists.size() &&
+            (m_aLists[m_uNext].first == pName || std::strcmp(m_aLists[m_uNext].first, pName) == 0))
+        {
+            std::string& strList = m_aLists[m_uNext].second;
+            m_uNext = m_uNext + 1 < m_aLists.size() ? m_uNext + 1 : 0;
+            return strList;
+        }
+        for (std::size_t u = 0; u < m_aLists.size(); ++u)
+            if (std::strcmp(m_aLists[u].first, pName) == 0)
+            {
+                m_uNext = u + 1 < m_aLists.size() ? u + 1 : 0;
+                return m_aLists[u].second;
+            }
         m_aLists.emplace_back(pName, std::string());
         m_aLists.back().second.reserve(m_uReserve);
+        m_uNext = 0;
         return m_aLists.back().second;
     }
     void Float(const char* pName, float f) { SRawXmlStream::AppendListFloat((*this)[pName], f); }
@@ -47,5 +59,6 @@ public:
 
 private:
     std::size_t m_uReserve;
+    std::size_t m_uNext = 0;
     std::vector<std::pair<const char*, std::string>> m_aLists;
 };

@@ -81,25 +81,35 @@ void SRawXmlStream::AppendListFloat(std::string& strList, float fValue)
         strList += ' ';
         return;
     }
-    // The exponent after rounding to seven digits decides the notation.
+    // Seven significant digits, rounded once; the exponent after rounding decides the notation.
     char acScientific[32];
-    const std::to_chars_result sci = std::to_chars(acScientific, acScientific + sizeof(acScientific), d,
-                                                   std::chars_format::scientific, 6);
-    const char* pE = std::find(acScientific, sci.ptr, 'e');
+    const char* const pSciEnd =
+        std::to_chars(acScientific, acScientific + sizeof(acScientific), d, std::chars_format::scientific, 6).ptr;
+    const bool bNegative = acScientific[0] == '-';
+    const char* const pDigits = acScientific + (bNegative ? 1 : 0);
+    const char* const pE = pDigits + 8; // "d.dddddd"
     int nExponent = 0;
-    std::from_chars(pE + 1 + (pE[1] == '+' ? 1 : 0), sci.ptr, nExponent);
-    char acText[48];
-    char* pEnd = nullptr;
-    const char* pFractionEnd = nullptr;
+    for (const char* p = pE + 2; p < pSciEnd; ++p)
+        nExponent = nExponent * 10 + (*p - '0');
+    if (pE[1] == '-')
+        nExponent = -nExponent;
     if (nExponent >= -1 && nExponent <= 6)
     {
-        pEnd = std::to_chars(acText, acText + sizeof(acText), d, std::chars_format::fixed, 6 - nExponent).ptr;
-        pFractionEnd = pEnd;
-        if (std::find(acText, pEnd, '.') == pEnd)
-            *pEnd++ = '.', pFractionEnd = pEnd;
-        while (pFractionEnd[-1] == '0')
-            --pFractionEnd;
-        strList.append(acText, std::size_t(pFractionEnd - acText));
+        // Fixed with 6 - exponent decimals rounds at the same place, so it has the same digits.
+        const char acSignificant[7] = {pDigits[0], pDigits[2], pDigits[3], pDigits[4], pDigits[5], pDigits[6], pDigits[7]};
+        char acText[24];
+        char* pOut = acText;
+        if (bNegative)
+            *pOut++ = '-';
+        if (nExponent < 0)
+            *pOut++ = '0';
+        const int nWhole = nExponent + 1;
+        pOut = std::copy(acSignificant, acSignificant + nWhole, pOut);
+        *pOut++ = '.';
+        pOut = std::copy(acSignificant + nWhole, acSignificant + 7, pOut);
+        while (pOut[-1] == '0')
+            --pOut;
+        strList.append(acText, std::size_t(pOut - acText));
     }
     else
     {
@@ -107,7 +117,7 @@ void SRawXmlStream::AppendListFloat(std::string& strList, float fValue)
         while (pMantissaEnd[-1] == '0')
             --pMantissaEnd;
         strList.append(acScientific, std::size_t(pMantissaEnd - acScientific));
-        strList.append(pE, std::size_t(sci.ptr - pE));
+        strList.append(pE, std::size_t(pSciEnd - pE));
     }
     strList += ' ';
 }
