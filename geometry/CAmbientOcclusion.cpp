@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -55,6 +55,15 @@ struct SOcclusionRowView
     float m_fFar;
     float m_fTile;
     float m_fLastPixel;
+};
+
+// A thread's space for one row's pixels and depths.
+struct SOcclusionRowScratch
+{
+    std::int32_t* m_pColumn;
+    std::int32_t* m_pRow;
+    float* m_pSeenDepth;
+    float* m_pCellDepth;
 };
 
 // Where the row's cells fall in the view's tile. Four cells at a time; the last few one by one, alike.
@@ -169,6 +178,101 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
             pSumY[x] += vDirection.y;
             pSumZ[x] += vDirection.z;
         }
+    }
+}
+
+// One row of cells against one view: their pixels, the depth seen there, their own depth and the
+// tally, through the four-wide helpers above.
+void OcclusionRowTests(const SOcclusionRowView& r, int nCells, const float* pTile, int nCanvas,
+                       const SVector3& vDirection, SOcclusionRowScratch& scratch, std::int32_t* pSeen,
+                       std::int32_t* pVisible, float* pSumX, float* pSumY, float* pSumZ)
+{
+    OcclusionRowPixels(r, nCells, scratch.m_pColumn, scratch.m_pRow);
+    for (int x = 0; x < nCells; ++x)
+        scratch.m_pSeenDepth[x] = pTile[scratch.m_pRow[x] * nCanvas + scratch.m_pColumn[x]];
+    OcclusionRowDepths(r, nCells, scratch.m_pSeenDepth, scratch.m_pCellDepth);
+    OcclusionRowTally(scratch.m_pSeenDepth, scratch.m_pCellDepth, vDirection, nCells, pSeen, pVisible, pSumX, pSumY,
+                      pSumZ);
+}
+
+// The same eight cells at a time in one pass, for processors with AVX2: lane for lane the
+// operations of the four-wide helpers (no fused multiply-add), so that both give the same cells.
+__attribute__((target("avx2"))) void OcclusionRowTestsAvx2(const SOcclusionRowView& r, int nCells,
+                                                           const float* pTile, int nCanvas,
+                                                           const SVector3& vDirection, SOcclusionRowScratch& scratch,
+                                                           std::int32_t* pSeen, std::int32_t* pVisible, float* pSumX,
+                                                           float* pSumY, float* pSumZ)
+{
+    const __m256 vHalf = _mm256_set1_ps(0.5f), vOne = _mm256_set1_ps(1.0f), vZero = _mm256_setzero_ps();
+    const __m256 vTile = _mm256_set1_ps(r.m_fTile), vLast = _mm256_set1_ps(r.m_fLastPixel);
+    const __m256 vBackground = _mm256_set1_ps(c_fOcclusionBackground);
+    const __m256 vSteps = _mm256_set1_ps(16777216.0f), vStep = _mm256_set1_ps(1.0f / 16777216.0f);
+    const __m256 vWhole = _mm256_set1_ps(8388608.0f);
+    const __m256 vSign = _mm256_set1_ps(-0.0f);
+    const __m256 vSum = _mm256_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm256_set1_ps(r.m_fFar - r.m_fNear);
+    const __m256 vTwiceNear = _mm256_set1_ps(2.0f * r.m_fNear);
+    const __m256 vX = _mm256_set1_ps(vDirection.x), vY = _mm256_set1_ps(vDirection.y);
+    const __m256 vZ = _mm256_set1_ps(vDirection.z);
+    const __m256i vCanvas = _mm256_set1_epi32(nCanvas);
+    __m256 avRow[3];
+    for (int k = 0; k < 3; ++k)
+        avRow[k] = _mm256_set1_ps(r.m_afY[k]);
+    __m256 avSlab[3];
+    for (int k = 0; k < 3; ++k)
+        avSlab[k] = _mm256_set1_ps(r.m_afZ[k]);
+    __m256 avShift[3];
+    for (int k = 0; k < 3; ++k)
+        avShift[k] = _mm256_set1_ps(r.m_afT[k]);
+    int x = 0;
+    for (; x + 8 <= nCells; x += 8)
+    {
+        __m256 avClip[3];
+        for (int k = 0; k < 3; ++k)
+            avClip[k] = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(r.m_apX[k] + x), avRow[k]), avSlab[k]), avShift[k]);
+        __m256i avPixel[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const __m256 v = _mm256_add_ps(
+                _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(avClip[k], vHalf), vHalf), vTile), vHalf);
+            avPixel[k] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, vZero), vLast));
+        }
+        const __m256i vAt = _mm256_add_epi32(_mm256_mullo_epi32(avPixel[1], vCanvas), avPixel[0]);
+        const __m256 b = _mm256_i32gather_ps(pTile, vAt, 4);
+        const __m256 vSeen = _mm256_cmp_ps(b, vBackground, _CMP_LT_OS);
+        // Eight cells that see background count nothing (nor is their depth known).
+        if (_mm256_movemask_ps(vSeen) == 0)
+            continue;
+        const __m256 vStepsAt =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(avClip[2], vOne), vHalf), vSteps), vHalf);
+        const __m256 vTruncated = _mm256_cvtepi32_ps(
+            _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(vStepsAt, _mm256_sub_ps(vZero, vWhole)), vWhole)));
+        const __m256 vSmall = _mm256_cmp_ps(_mm256_andnot_ps(vSign, vStepsAt), vWhole, _CMP_LT_OS);
+        const __m256 vStored = _mm256_mul_ps(
+            _mm256_or_ps(_mm256_and_ps(vSmall, vTruncated), _mm256_andnot_ps(vSmall, vStepsAt)), vStep);
+        const __m256 vDenominator = _mm256_sub_ps(vSum, _mm256_mul_ps(vSpan, vStored));
+        const __m256 vZeroDenominator = _mm256_cmp_ps(vDenominator, vZero, _CMP_EQ_OQ);
+        const __m256 vLinear = _mm256_div_ps(vTwiceNear, _mm256_or_ps(_mm256_andnot_ps(vZeroDenominator, vDenominator),
+                                                                      _mm256_and_ps(vZeroDenominator, vOne)));
+        const __m256 vFarOff = _mm256_or_ps(_mm256_cmp_ps(vStored, vOne, _CMP_GE_OS), vZeroDenominator);
+        const __m256 vDepth = _mm256_or_ps(_mm256_and_ps(vFarOff, vOne), _mm256_andnot_ps(vFarOff, vLinear));
+        const __m256 vVisible = _mm256_and_ps(vSeen, _mm256_cmp_ps(b, vDepth, _CMP_GE_OS));
+        __m256i* pSeenAt = reinterpret_cast<__m256i*>(pSeen + x);
+        __m256i* pVisibleAt = reinterpret_cast<__m256i*>(pVisible + x);
+        _mm256_storeu_si256(pSeenAt, _mm256_sub_epi32(_mm256_loadu_si256(pSeenAt), _mm256_castps_si256(vSeen)));
+        _mm256_storeu_si256(pVisibleAt,
+                            _mm256_sub_epi32(_mm256_loadu_si256(pVisibleAt), _mm256_castps_si256(vVisible)));
+        _mm256_storeu_ps(pSumX + x, _mm256_add_ps(_mm256_loadu_ps(pSumX + x), _mm256_and_ps(vVisible, vX)));
+        _mm256_storeu_ps(pSumY + x, _mm256_add_ps(_mm256_loadu_ps(pSumY + x), _mm256_and_ps(vVisible, vY)));
+        _mm256_storeu_ps(pSumZ + x, _mm256_add_ps(_mm256_loadu_ps(pSumZ + x), _mm256_and_ps(vVisible, vZ)));
+    }
+    if (x < nCells)
+    {
+        SOcclusionRowView tail = r;
+        for (int k = 0; k < 3; ++k)
+            tail.m_apX[k] = r.m_apX[k] + x;
+        OcclusionRowTests(tail, nCells - x, pTile, nCanvas, vDirection, scratch, pSeen + x, pVisible + x, pSumX + x,
+                          pSumY + x, pSumZ + x);
     }
 }
 
@@ -451,6 +555,9 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
             std::size_t((v / nPerRow) * nTile) * std::size_t(nCanvas) + std::size_t((v % nPerRow) * nTile);
     }
 
+    // The processor does not change while the program runs.
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+    const auto rowTests = s_bAvx2 ? &OcclusionRowTestsAvx2 : &OcclusionRowTests;
     const float fTile = float(nTile);
     const float fLastPixel = float(nTile - 1);
     const int nRows = (nEndSlab - nFirstSlab) * G;
@@ -464,6 +571,7 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
         std::vector<std::int32_t> anColumn(uG), anRow(uG);
         std::vector<float> afCellDepth(uG);
         std::vector<float> afSeenDepth(uG);
+        SOcclusionRowScratch scratch{anColumn.data(), anRow.data(), afSeenDepth.data(), afCellDepth.data()};
         std::vector<std::int32_t> anSeen(uBlockCells), anVisible(uBlockCells);
         std::vector<float> afSumX(uBlockCells), afSumY(uBlockCells), afSumZ(uBlockCells);
         // Handed out as threads come free: blocks differ in cost, and on a busy machine a worker
@@ -500,14 +608,9 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                         row.m_afZ[k] = pCoordinate[2 * uG + std::size_t(z)];
                         row.m_afT[k] = view.m_matViewProjection.m_afData[12 + k];
                     }
-                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data());
-                    for (int x = 0; x < G; ++x)
-                        afSeenDepth[std::size_t(x)] =
-                            pTile[anRow[std::size_t(x)] * nCanvas + anColumn[std::size_t(x)]];
-                    OcclusionRowDepths(row, G, afSeenDepth.data(), afCellDepth.data());
                     const std::size_t uAt = std::size_t(i) * uG;
-                    OcclusionRowTally(afSeenDepth.data(), afCellDepth.data(), view.m_vDirection, G, &anSeen[uAt],
-                                      &anVisible[uAt], &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
+                    rowTests(row, G, pTile, nCanvas, view.m_vDirection, scratch, &anSeen[uAt], &anVisible[uAt],
+                             &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
                 }
             }
             // Rows of the block follow each other in the cells as they do here.

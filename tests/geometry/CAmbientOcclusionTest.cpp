@@ -105,3 +105,41 @@ TEST(CAmbientOcclusion, SamplingAndKindsAtTheirEdges)
         }
     }
 }
+
+// 64 one-pixel views, so that every cell of a row sees the same pixels, and the identity transform,
+// so that its depth follows z alone: the cells of a row must be equal wherever they fall in it,
+// whether eight at a time, four at a time or one by one (a row of 14 takes all three).
+TEST(CAmbientOcclusion, CellsOfARowAgreeWhateverPartOfTheRowTestsThem)
+{
+    std::vector<SOcclusionView> aViews(64);
+    std::vector<float> afDepth(64, 1.0f);
+    for (int v = 0; v < 64; ++v)
+    {
+        SOcclusionView& view = aViews[std::size_t(v)];
+        view.m_matViewProjection.SetIdentity();
+        view.m_fNear = 1.0f;
+        view.m_fFar = 3.0f;
+        const float fTurn = 2.3999631f * float(v);
+        view.m_vDirection = SVector3(std::cos(fTurn), std::sin(fTurn), float(v) / 32.0f - 1.0f);
+        view.m_vDirection.Normalize();
+        // Three quarters of the views see geometry, at depths spread over the cells' own.
+        if (v < 48)
+            afDepth[std::size_t(v)] = 0.5f + 0.5f * (float(v) + 0.5f) / 48.0f;
+    }
+    constexpr int G = 14;
+    SAmbientOcclusionVolume volume;
+    volume.m_nGridSize = G;
+    volume.m_vMinimum = SVector3(-1.0f, -1.0f, -0.95f);
+    volume.m_vSize = SVector3(2.0f, 2.0f, 1.9f);
+    CAmbientOcclusion::EvaluateCells(volume, aViews, afDepth, 8, 1);
+    ASSERT_EQ(volume.m_aCells.size(), std::size_t(G * G * G));
+    const auto cell = [&](int x, int y, int z) { return volume.m_aCells[std::size_t(x + G * (y + G * z))]; };
+    for (int z = 0; z < G; ++z)
+        for (int y = 0; y < G; ++y)
+            for (int x = 1; x < G; ++x)
+                ASSERT_EQ(cell(x, y, z), cell(0, y, z)) << "cell " << x << ", " << y << ", " << z;
+    // Not all alike: the depths seen split the slices into nearer and farther.
+    EXPECT_NE(cell(0, 0, 0)[3], cell(0, 0, G - 1)[3]);
+    EXPECT_GT(cell(0, 0, G / 2)[3], 0.0f);
+    EXPECT_LT(cell(0, 0, G / 2)[3], 1.0f);
+}
