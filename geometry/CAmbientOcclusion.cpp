@@ -181,98 +181,129 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
     }
 }
 
+// A block's counts and sums, a row of cells after the other.
+struct SOcclusionBlockTally
+{
+    std::int32_t* m_pSeen;
+    std::int32_t* m_pVisible;
+    float* m_pSumX;
+    float* m_pSumY;
+    float* m_pSumZ;
+};
+
 // One row of cells against one view: their pixels, the depth seen there, their own depth and the
-// tally, through the four-wide helpers above.
+// tally, through the four-wide helpers above; row r of the tally from nCells r.
 void OcclusionRowTests(const SOcclusionRowView& r, int nCells, const float* pTile, int nCanvas,
-                       const SVector3& vDirection, SOcclusionRowScratch& scratch, std::int32_t* pSeen,
-                       std::int32_t* pVisible, float* pSumX, float* pSumY, float* pSumZ)
+                       const SVector3& vDirection, SOcclusionRowScratch& scratch, const SOcclusionBlockTally& tally,
+                       std::size_t uAt)
 {
     OcclusionRowPixels(r, nCells, scratch.m_pColumn, scratch.m_pRow);
     for (int x = 0; x < nCells; ++x)
         scratch.m_pSeenDepth[x] = pTile[scratch.m_pRow[x] * nCanvas + scratch.m_pColumn[x]];
     OcclusionRowDepths(r, nCells, scratch.m_pSeenDepth, scratch.m_pCellDepth);
-    OcclusionRowTally(scratch.m_pSeenDepth, scratch.m_pCellDepth, vDirection, nCells, pSeen, pVisible, pSumX, pSumY,
-                      pSumZ);
+    OcclusionRowTally(scratch.m_pSeenDepth, scratch.m_pCellDepth, vDirection, nCells, tally.m_pSeen + uAt,
+                      tally.m_pVisible + uAt, tally.m_pSumX + uAt, tally.m_pSumY + uAt, tally.m_pSumZ + uAt);
+}
+
+// The rows of a block against one view, row after row.
+void OcclusionBlockTests(const SOcclusionRowView* pRows, int nRows, int nCells, const float* pTile, int nCanvas,
+                         const SVector3& vDirection, SOcclusionRowScratch& scratch, const SOcclusionBlockTally& tally)
+{
+    for (int i = 0; i < nRows; ++i)
+        OcclusionRowTests(pRows[i], nCells, pTile, nCanvas, vDirection, scratch, tally,
+                          std::size_t(i) * std::size_t(nCells));
 }
 
 // The same eight cells at a time in one pass, for processors with AVX2: lane for lane the
 // operations of the four-wide helpers (no fused multiply-add), so that both give the same cells.
-__attribute__((target("avx2"))) void OcclusionRowTestsAvx2(const SOcclusionRowView& r, int nCells,
-                                                           const float* pTile, int nCanvas,
-                                                           const SVector3& vDirection, SOcclusionRowScratch& scratch,
-                                                           std::int32_t* pSeen, std::int32_t* pVisible, float* pSumX,
-                                                           float* pSumY, float* pSumZ)
+__attribute__((target("avx2"))) void OcclusionBlockTestsAvx2(const SOcclusionRowView* pRows, int nRows, int nCells,
+                                                             const float* pTile, int nCanvas,
+                                                             const SVector3& vDirection,
+                                                             SOcclusionRowScratch& scratch,
+                                                             const SOcclusionBlockTally& tally)
 {
+    // The view's terms are the same for every row of the block.
+    const SOcclusionRowView& view = pRows[0];
     const __m256 vHalf = _mm256_set1_ps(0.5f), vOne = _mm256_set1_ps(1.0f), vZero = _mm256_setzero_ps();
-    const __m256 vTile = _mm256_set1_ps(r.m_fTile), vLast = _mm256_set1_ps(r.m_fLastPixel);
+    const __m256 vTile = _mm256_set1_ps(view.m_fTile), vLast = _mm256_set1_ps(view.m_fLastPixel);
     const __m256 vBackground = _mm256_set1_ps(c_fOcclusionBackground);
     const __m256 vSteps = _mm256_set1_ps(16777216.0f), vStep = _mm256_set1_ps(1.0f / 16777216.0f);
     const __m256 vWhole = _mm256_set1_ps(8388608.0f);
     const __m256 vSign = _mm256_set1_ps(-0.0f);
-    const __m256 vSum = _mm256_set1_ps(r.m_fFar + r.m_fNear), vSpan = _mm256_set1_ps(r.m_fFar - r.m_fNear);
-    const __m256 vTwiceNear = _mm256_set1_ps(2.0f * r.m_fNear);
+    const __m256 vSum = _mm256_set1_ps(view.m_fFar + view.m_fNear), vSpan = _mm256_set1_ps(view.m_fFar - view.m_fNear);
+    const __m256 vTwiceNear = _mm256_set1_ps(2.0f * view.m_fNear);
     const __m256 vX = _mm256_set1_ps(vDirection.x), vY = _mm256_set1_ps(vDirection.y);
     const __m256 vZ = _mm256_set1_ps(vDirection.z);
     const __m256i vCanvas = _mm256_set1_epi32(nCanvas);
-    __m256 avRow[3];
-    for (int k = 0; k < 3; ++k)
-        avRow[k] = _mm256_set1_ps(r.m_afY[k]);
-    __m256 avSlab[3];
-    for (int k = 0; k < 3; ++k)
-        avSlab[k] = _mm256_set1_ps(r.m_afZ[k]);
-    __m256 avShift[3];
-    for (int k = 0; k < 3; ++k)
-        avShift[k] = _mm256_set1_ps(r.m_afT[k]);
-    int x = 0;
-    for (; x + 8 <= nCells; x += 8)
+    for (int i = 0; i < nRows; ++i)
     {
-        __m256 avClip[3];
+        const SOcclusionRowView& r = pRows[i];
+        const std::size_t uAt = std::size_t(i) * std::size_t(nCells);
+        std::int32_t* pSeen = tally.m_pSeen + uAt;
+        std::int32_t* pVisible = tally.m_pVisible + uAt;
+        float* pSumX = tally.m_pSumX + uAt;
+        float* pSumY = tally.m_pSumY + uAt;
+        float* pSumZ = tally.m_pSumZ + uAt;
+        __m256 avRow[3];
         for (int k = 0; k < 3; ++k)
-            avClip[k] = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(r.m_apX[k] + x), avRow[k]), avSlab[k]), avShift[k]);
-        __m256i avPixel[2];
-        for (int k = 0; k < 2; ++k)
+            avRow[k] = _mm256_set1_ps(r.m_afY[k]);
+        __m256 avSlab[3];
+        for (int k = 0; k < 3; ++k)
+            avSlab[k] = _mm256_set1_ps(r.m_afZ[k]);
+        __m256 avShift[3];
+        for (int k = 0; k < 3; ++k)
+            avShift[k] = _mm256_set1_ps(r.m_afT[k]);
+        int x = 0;
+        for (; x + 8 <= nCells; x += 8)
         {
-            const __m256 v = _mm256_add_ps(
-                _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(avClip[k], vHalf), vHalf), vTile), vHalf);
-            avPixel[k] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, vZero), vLast));
+            __m256 avClip[3];
+            for (int k = 0; k < 3; ++k)
+                avClip[k] = _mm256_add_ps(
+                    _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(r.m_apX[k] + x), avRow[k]), avSlab[k]), avShift[k]);
+            __m256i avPixel[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const __m256 v = _mm256_add_ps(
+                    _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(avClip[k], vHalf), vHalf), vTile), vHalf);
+                avPixel[k] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, vZero), vLast));
+            }
+            const __m256i vAt = _mm256_add_epi32(_mm256_mullo_epi32(avPixel[1], vCanvas), avPixel[0]);
+            const __m256 b = _mm256_i32gather_ps(pTile, vAt, 4);
+            // Cells that see background count nothing: their lanes add zeros. No branch on it, which
+            // would guess wrong as often as right along the tree's edges.
+            const __m256 vSeen = _mm256_cmp_ps(b, vBackground, _CMP_LT_OS);
+            const __m256 vStepsAt =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(avClip[2], vOne), vHalf), vSteps), vHalf);
+            const __m256 vTruncated = _mm256_cvtepi32_ps(
+                _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(vStepsAt, _mm256_sub_ps(vZero, vWhole)), vWhole)));
+            const __m256 vSmall = _mm256_cmp_ps(_mm256_andnot_ps(vSign, vStepsAt), vWhole, _CMP_LT_OS);
+            const __m256 vStored = _mm256_mul_ps(
+                _mm256_or_ps(_mm256_and_ps(vSmall, vTruncated), _mm256_andnot_ps(vSmall, vStepsAt)), vStep);
+            const __m256 vDenominator = _mm256_sub_ps(vSum, _mm256_mul_ps(vSpan, vStored));
+            const __m256 vZeroDenominator = _mm256_cmp_ps(vDenominator, vZero, _CMP_EQ_OQ);
+            const __m256 vLinear = _mm256_div_ps(
+                vTwiceNear,
+                _mm256_or_ps(_mm256_andnot_ps(vZeroDenominator, vDenominator), _mm256_and_ps(vZeroDenominator, vOne)));
+            const __m256 vFarOff = _mm256_or_ps(_mm256_cmp_ps(vStored, vOne, _CMP_GE_OS), vZeroDenominator);
+            const __m256 vDepth = _mm256_or_ps(_mm256_and_ps(vFarOff, vOne), _mm256_andnot_ps(vFarOff, vLinear));
+            const __m256 vVisible = _mm256_and_ps(vSeen, _mm256_cmp_ps(b, vDepth, _CMP_GE_OS));
+            __m256i* pSeenAt = reinterpret_cast<__m256i*>(pSeen + x);
+            __m256i* pVisibleAt = reinterpret_cast<__m256i*>(pVisible + x);
+            _mm256_storeu_si256(pSeenAt, _mm256_sub_epi32(_mm256_loadu_si256(pSeenAt), _mm256_castps_si256(vSeen)));
+            _mm256_storeu_si256(pVisibleAt,
+                                _mm256_sub_epi32(_mm256_loadu_si256(pVisibleAt), _mm256_castps_si256(vVisible)));
+            _mm256_storeu_ps(pSumX + x, _mm256_add_ps(_mm256_loadu_ps(pSumX + x), _mm256_and_ps(vVisible, vX)));
+            _mm256_storeu_ps(pSumY + x, _mm256_add_ps(_mm256_loadu_ps(pSumY + x), _mm256_and_ps(vVisible, vY)));
+            _mm256_storeu_ps(pSumZ + x, _mm256_add_ps(_mm256_loadu_ps(pSumZ + x), _mm256_and_ps(vVisible, vZ)));
         }
-        const __m256i vAt = _mm256_add_epi32(_mm256_mullo_epi32(avPixel[1], vCanvas), avPixel[0]);
-        const __m256 b = _mm256_i32gather_ps(pTile, vAt, 4);
-        const __m256 vSeen = _mm256_cmp_ps(b, vBackground, _CMP_LT_OS);
-        // Eight cells that see background count nothing (nor is their depth known).
-        if (_mm256_movemask_ps(vSeen) == 0)
-            continue;
-        const __m256 vStepsAt =
-            _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(avClip[2], vOne), vHalf), vSteps), vHalf);
-        const __m256 vTruncated = _mm256_cvtepi32_ps(
-            _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(vStepsAt, _mm256_sub_ps(vZero, vWhole)), vWhole)));
-        const __m256 vSmall = _mm256_cmp_ps(_mm256_andnot_ps(vSign, vStepsAt), vWhole, _CMP_LT_OS);
-        const __m256 vStored = _mm256_mul_ps(
-            _mm256_or_ps(_mm256_and_ps(vSmall, vTruncated), _mm256_andnot_ps(vSmall, vStepsAt)), vStep);
-        const __m256 vDenominator = _mm256_sub_ps(vSum, _mm256_mul_ps(vSpan, vStored));
-        const __m256 vZeroDenominator = _mm256_cmp_ps(vDenominator, vZero, _CMP_EQ_OQ);
-        const __m256 vLinear = _mm256_div_ps(vTwiceNear, _mm256_or_ps(_mm256_andnot_ps(vZeroDenominator, vDenominator),
-                                                                      _mm256_and_ps(vZeroDenominator, vOne)));
-        const __m256 vFarOff = _mm256_or_ps(_mm256_cmp_ps(vStored, vOne, _CMP_GE_OS), vZeroDenominator);
-        const __m256 vDepth = _mm256_or_ps(_mm256_and_ps(vFarOff, vOne), _mm256_andnot_ps(vFarOff, vLinear));
-        const __m256 vVisible = _mm256_and_ps(vSeen, _mm256_cmp_ps(b, vDepth, _CMP_GE_OS));
-        __m256i* pSeenAt = reinterpret_cast<__m256i*>(pSeen + x);
-        __m256i* pVisibleAt = reinterpret_cast<__m256i*>(pVisible + x);
-        _mm256_storeu_si256(pSeenAt, _mm256_sub_epi32(_mm256_loadu_si256(pSeenAt), _mm256_castps_si256(vSeen)));
-        _mm256_storeu_si256(pVisibleAt,
-                            _mm256_sub_epi32(_mm256_loadu_si256(pVisibleAt), _mm256_castps_si256(vVisible)));
-        _mm256_storeu_ps(pSumX + x, _mm256_add_ps(_mm256_loadu_ps(pSumX + x), _mm256_and_ps(vVisible, vX)));
-        _mm256_storeu_ps(pSumY + x, _mm256_add_ps(_mm256_loadu_ps(pSumY + x), _mm256_and_ps(vVisible, vY)));
-        _mm256_storeu_ps(pSumZ + x, _mm256_add_ps(_mm256_loadu_ps(pSumZ + x), _mm256_and_ps(vVisible, vZ)));
-    }
-    if (x < nCells)
-    {
-        SOcclusionRowView tail = r;
-        for (int k = 0; k < 3; ++k)
-            tail.m_apX[k] = r.m_apX[k] + x;
-        OcclusionRowTests(tail, nCells - x, pTile, nCanvas, vDirection, scratch, pSeen + x, pVisible + x, pSumX + x,
-                          pSumY + x, pSumZ + x);
+        if (x < nCells)
+        {
+            SOcclusionRowView tail = r;
+            for (int k = 0; k < 3; ++k)
+                tail.m_apX[k] = r.m_apX[k] + x;
+            const SOcclusionBlockTally tailTally{pSeen + x, pVisible + x, pSumX + x, pSumY + x, pSumZ + x};
+            OcclusionRowTests(tail, nCells - x, pTile, nCanvas, vDirection, scratch, tailTally, 0);
+        }
     }
 }
 
@@ -557,7 +588,7 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
 
     // The processor does not change while the program runs.
     static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
-    const auto rowTests = s_bAvx2 ? &OcclusionRowTestsAvx2 : &OcclusionRowTests;
+    const auto blockTests = s_bAvx2 ? &OcclusionBlockTestsAvx2 : &OcclusionBlockTests;
     const float fTile = float(nTile);
     const float fLastPixel = float(nTile - 1);
     const int nRows = (nEndSlab - nFirstSlab) * G;
@@ -574,6 +605,7 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
         SOcclusionRowScratch scratch{anColumn.data(), anRow.data(), afSeenDepth.data(), afCellDepth.data()};
         std::vector<std::int32_t> anSeen(uBlockCells), anVisible(uBlockCells);
         std::vector<float> afSumX(uBlockCells), afSumY(uBlockCells), afSumZ(uBlockCells);
+        const SOcclusionBlockTally tally{anSeen.data(), anVisible.data(), afSumX.data(), afSumY.data(), afSumZ.data()};
         // Handed out as threads come free: blocks differ in cost, and on a busy machine a worker
         // that waits for a core would otherwise hold up the whole volume.
 #pragma omp for schedule(dynamic, 1)
@@ -591,13 +623,14 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                 const SOcclusionView& view = aViews[std::size_t(v)];
                 const float* pView = &afTerms[std::size_t(v) * 9 * uG];
                 const float* pTile = afDepth.data() + auTileOrigin[std::size_t(v)];
-                SOcclusionRowView row{};
-                row.m_fNear = view.m_fNear;
-                row.m_fFar = view.m_fFar;
-                row.m_fTile = fTile;
-                row.m_fLastPixel = fLastPixel;
+                std::array<SOcclusionRowView, knBlockRows> aRows{};
                 for (int i = 0; i < nBlockRows; ++i)
                 {
+                    SOcclusionRowView& row = aRows[std::size_t(i)];
+                    row.m_fNear = view.m_fNear;
+                    row.m_fFar = view.m_fFar;
+                    row.m_fTile = fTile;
+                    row.m_fLastPixel = fLastPixel;
                     const int y = (nFirstRow + i) % G;
                     const int z = nFirstSlab + (nFirstRow + i) / G;
                     for (int k = 0; k < 3; ++k)
@@ -608,10 +641,8 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                         row.m_afZ[k] = pCoordinate[2 * uG + std::size_t(z)];
                         row.m_afT[k] = view.m_matViewProjection.m_afData[12 + k];
                     }
-                    const std::size_t uAt = std::size_t(i) * uG;
-                    rowTests(row, G, pTile, nCanvas, view.m_vDirection, scratch, &anSeen[uAt], &anVisible[uAt],
-                             &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
                 }
+                blockTests(aRows.data(), nBlockRows, G, pTile, nCanvas, view.m_vDirection, scratch, tally);
             }
             // Rows of the block follow each other in the cells as they do here.
             const int nFirstZ = nFirstSlab + nFirstRow / G;
