@@ -20,6 +20,13 @@ constexpr float c_fOcclusionBackground = 0.999f;
 // Cell tests of one step of a computation in steps: a few tens of milliseconds on one thread.
 constexpr std::size_t knCellTestsPerStep = std::size_t(1) << 23;
 
+// The processor does not change while the program runs.
+bool HasAvx2()
+{
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+    return s_bAvx2;
+}
+
 void OcclusionDilateBackground(std::vector<float>& afDepth, int nSize)
 {
     const std::vector<float> afCopy = afDepth;
@@ -327,6 +334,24 @@ void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::ve
     }
 }
 
+// The five sums of the 3 x 3 x 3 neighbourhoods of the eight cells from uX of an inner row, whose
+// nine neighbouring rows start at auRows: in the order and with the operations of the four-wide sums.
+__attribute__((target("avx2"))) void OcclusionBlurSumsAvx2(const float* const* apPlanes, const std::size_t* auRows,
+                                                           std::size_t uX, float (*aafSums)[8])
+{
+    __m256 avSums[5] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                        _mm256_setzero_ps()};
+    for (int r = 0; r < 9; ++r)
+        for (std::size_t dx = 0; dx < 3; ++dx)
+        {
+            const std::size_t n = auRows[r] + uX + dx - 1;
+            for (int k = 0; k < 5; ++k)
+                avSums[k] = _mm256_add_ps(avSums[k], _mm256_loadu_ps(apPlanes[k] + n));
+        }
+    for (int k = 0; k < 5; ++k)
+        _mm256_storeu_ps(aafSums[k], avSums[k]);
+}
+
 // Each cell of z slices nFirst to nEnd - 1 becomes the weighted mean of its 3 x 3 x 3 neighbourhood.
 void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolume& volume, int nFirst, int nEnd)
 {
@@ -361,6 +386,7 @@ void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolu
                 }
         storeCell(std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z)), fWeights, fOpen, vDirection);
     };
+    const bool bAvx2 = HasAvx2();
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < nRows; ++r)
     {
@@ -381,6 +407,15 @@ void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolu
         const std::size_t uRow = uG * (std::size_t(y) + uG * std::size_t(z));
         blurCell(0, y, z);
         int x = 1;
+        if (bAvx2)
+            for (; x + 8 <= G - 1; x += 8)
+            {
+                float aafSums[5][8];
+                OcclusionBlurSumsAvx2(apPlanes, auRows, std::size_t(x), aafSums);
+                for (int i = 0; i < 8; ++i)
+                    storeCell(uRow + std::size_t(x + i), aafSums[0][i], aafSums[1][i],
+                              SVector3(aafSums[2][i], aafSums[3][i], aafSums[4][i]));
+            }
         for (; x + 4 <= G - 1; x += 4)
         {
             __m128 avSums[5] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
@@ -586,9 +621,7 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
             std::size_t((v / nPerRow) * nTile) * std::size_t(nCanvas) + std::size_t((v % nPerRow) * nTile);
     }
 
-    // The processor does not change while the program runs.
-    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
-    const auto blockTests = s_bAvx2 ? &OcclusionBlockTestsAvx2 : &OcclusionBlockTests;
+    const auto blockTests = HasAvx2() ? &OcclusionBlockTestsAvx2 : &OcclusionBlockTests;
     const float fTile = float(nTile);
     const float fLastPixel = float(nTile - 1);
     const int nRows = (nEndSlab - nFirstSlab) * G;

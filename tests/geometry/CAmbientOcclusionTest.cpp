@@ -108,7 +108,8 @@ TEST(CAmbientOcclusion, SamplingAndKindsAtTheirEdges)
 
 // 64 one-pixel views, so that every cell of a row sees the same pixels, and the identity transform,
 // so that its depth follows z alone: the cells of a row must be equal wherever they fall in it,
-// whether eight at a time, four at a time or one by one (a row of 14 takes all three).
+// whether eight at a time, four at a time or one by one (a row of 14 takes all three); and so
+// through the blur.
 TEST(CAmbientOcclusion, CellsOfARowAgreeWhateverPartOfTheRowTestsThem)
 {
     std::vector<SOcclusionView> aViews(64);
@@ -142,4 +143,13 @@ TEST(CAmbientOcclusion, CellsOfARowAgreeWhateverPartOfTheRowTestsThem)
     EXPECT_NE(cell(0, 0, 0)[3], cell(0, 0, G - 1)[3]);
     EXPECT_GT(cell(0, 0, G / 2)[3], 0.0f);
     EXPECT_LT(cell(0, 0, G / 2)[3], 1.0f);
+
+    // Inner cells of a row have alike neighbourhoods, so the blur keeps them alike too, eight,
+    // four or one at a time.
+    CAmbientOcclusion::BlurCells(volume, 1);
+    for (int z = 1; z < G - 1; ++z)
+        for (int y = 1; y < G - 1; ++y)
+            for (int x = 2; x < G - 1; ++x)
+                ASSERT_EQ(cell(x, y, z), cell(1, y, z)) << "blurred cell " << x << ", " << y << ", " << z;
+    EXPECT_NE(cell(1, 1, 1)[3], cell(1, 1, G - 2)[3]);
 }
