@@ -6,20 +6,33 @@
 
 #include <cmath>
 
+namespace
+{
+
+// The 64 views of an 8 x 8 canvas of one-pixel tiles, each the identity transform between depths
+// 1 and 3.
+std::vector<SOcclusionView> OnePixelViews()
+{
+    std::vector<SOcclusionView> aViews(64);
+    for (SOcclusionView& view : aViews)
+    {
+        view.m_matViewProjection.SetIdentity();
+        view.m_fNear = 1.0f;
+        view.m_fFar = 3.0f;
+    }
+    return aViews;
+}
+
+} // namespace
+
 // One cell, 64 one-pixel views: 20 see geometry there, 10 of them in front of the cell; the rest
 // see background. D = 1.1 * 10 / 20 = 0.55 and openness = 1 - 1 / (e^2.6 + 1).
 TEST(CAmbientOcclusion, CellOpennessFollowsTheViewsThatSeeIt)
 {
-    std::vector<SOcclusionView> aViews(64);
+    std::vector<SOcclusionView> aViews = OnePixelViews();
     std::vector<float> afDepth(64, 1.0f);
     for (int v = 0; v < 64; ++v)
-    {
-        SOcclusionView& view = aViews[std::size_t(v)];
-        view.m_matViewProjection.SetIdentity();
-        view.m_fNear = 1.0f;
-        view.m_fFar = 3.0f;
-        view.m_vDirection = v < 10 ? SVector3(0.0f, 0.0f, -1.0f) : SVector3(1.0f, 0.0f, 0.0f);
-    }
+        aViews[std::size_t(v)].m_vDirection = v < 10 ? SVector3(0.0f, 0.0f, -1.0f) : SVector3(1.0f, 0.0f, 0.0f);
     // The cell projects to depth 0.5, linear 2/3: 0.9 lies behind it, 0.5 in front.
     for (int v = 0; v < 20; ++v)
         afDepth[std::size_t(v)] = v < 10 ? 0.9f : 0.5f;
@@ -112,14 +125,11 @@ TEST(CAmbientOcclusion, SamplingAndKindsAtTheirEdges)
 // through the blur.
 TEST(CAmbientOcclusion, CellsOfARowAgreeWhateverPartOfTheRowTestsThem)
 {
-    std::vector<SOcclusionView> aViews(64);
+    std::vector<SOcclusionView> aViews = OnePixelViews();
     std::vector<float> afDepth(64, 1.0f);
     for (int v = 0; v < 64; ++v)
     {
         SOcclusionView& view = aViews[std::size_t(v)];
-        view.m_matViewProjection.SetIdentity();
-        view.m_fNear = 1.0f;
-        view.m_fFar = 3.0f;
         const float fTurn = 2.3999631f * float(v);
         view.m_vDirection = SVector3(std::cos(fTurn), std::sin(fTurn), float(v) / 32.0f - 1.0f);
         view.m_vDirection.Normalize();
