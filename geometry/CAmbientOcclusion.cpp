@@ -199,7 +199,7 @@ struct SOcclusionBlockTally
 };
 
 // One row of cells against one view: their pixels, the depth seen there, their own depth and the
-// tally, through the four-wide helpers above; row r of the tally from nCells r.
+// tally, through the four-wide helpers above; the row's counts and sums start at uAt.
 void OcclusionRowTests(const SOcclusionRowView& r, int nCells, const float* pTile, int nCanvas,
                        const SVector3& vDirection, SOcclusionRowScratch& scratch, const SOcclusionBlockTally& tally,
                        std::size_t uAt)
