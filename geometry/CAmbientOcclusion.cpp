@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -19,6 +19,13 @@ constexpr float c_fOcclusionGoldenAngle = 2.3999631f;
 constexpr float c_fOcclusionBackground = 0.999f;
 // Cell tests of one step of a computation in steps: a few tens of milliseconds on one thread.
 constexpr std::size_t knCellTestsPerStep = std::size_t(1) << 23;
+
+// The processor does not change while the program runs.
+bool HasAvx2()
+{
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+    return s_bAvx2;
+}
 
 void OcclusionDilateBackground(std::vector<float>& afDepth, int nSize)
 {
@@ -55,6 +62,15 @@ struct SOcclusionRowView
     float m_fFar;
     float m_fTile;
     float m_fLastPixel;
+};
+
+// A thread's space for one row's pixels and depths.
+struct SOcclusionRowScratch
+{
+    std::int32_t* m_pColumn;
+    std::int32_t* m_pRow;
+    float* m_pSeenDepth;
+    float* m_pCellDepth;
 };
 
 // Where the row's cells fall in the view's tile. Four cells at a time; the last few one by one, alike.
@@ -172,6 +188,132 @@ void OcclusionRowTally(const float* pSeenDepth, const float* pCellDepth, const S
     }
 }
 
+// A block's counts and sums, a row of cells after the other.
+struct SOcclusionBlockTally
+{
+    std::int32_t* m_pSeen;
+    std::int32_t* m_pVisible;
+    float* m_pSumX;
+    float* m_pSumY;
+    float* m_pSumZ;
+};
+
+// One row of cells against one view: their pixels, the depth seen there, their own depth and the
+// tally, through the four-wide helpers above; the row's counts and sums start at uAt.
+void OcclusionRowTests(const SOcclusionRowView& r, int nCells, const float* pTile, int nCanvas,
+                       const SVector3& vDirection, SOcclusionRowScratch& scratch, const SOcclusionBlockTally& tally,
+                       std::size_t uAt)
+{
+    OcclusionRowPixels(r, nCells, scratch.m_pColumn, scratch.m_pRow);
+    for (int x = 0; x < nCells; ++x)
+        scratch.m_pSeenDepth[x] = pTile[scratch.m_pRow[x] * nCanvas + scratch.m_pColumn[x]];
+    OcclusionRowDepths(r, nCells, scratch.m_pSeenDepth, scratch.m_pCellDepth);
+    OcclusionRowTally(scratch.m_pSeenDepth, scratch.m_pCellDepth, vDirection, nCells, tally.m_pSeen + uAt,
+                      tally.m_pVisible + uAt, tally.m_pSumX + uAt, tally.m_pSumY + uAt, tally.m_pSumZ + uAt);
+}
+
+// The rows of a block against one view, row after row.
+void OcclusionBlockTests(const SOcclusionRowView* pRows, int nRows, int nCells, const float* pTile, int nCanvas,
+                         const SVector3& vDirection, SOcclusionRowScratch& scratch, const SOcclusionBlockTally& tally)
+{
+    for (int i = 0; i < nRows; ++i)
+        OcclusionRowTests(pRows[i], nCells, pTile, nCanvas, vDirection, scratch, tally,
+                          std::size_t(i) * std::size_t(nCells));
+}
+
+// The same eight cells at a time in one pass, for processors with AVX2: lane for lane the
+// operations of the four-wide helpers (no fused multiply-add), so that both give the same cells.
+__attribute__((target("avx2"))) void OcclusionBlockTestsAvx2(const SOcclusionRowView* pRows, int nRows, int nCells,
+                                                             const float* pTile, int nCanvas,
+                                                             const SVector3& vDirection,
+                                                             SOcclusionRowScratch& scratch,
+                                                             const SOcclusionBlockTally& tally)
+{
+    // The view's terms are the same for every row of the block.
+    const SOcclusionRowView& view = pRows[0];
+    const __m256 vHalf = _mm256_set1_ps(0.5f), vOne = _mm256_set1_ps(1.0f), vZero = _mm256_setzero_ps();
+    const __m256 vTile = _mm256_set1_ps(view.m_fTile), vLast = _mm256_set1_ps(view.m_fLastPixel);
+    const __m256 vBackground = _mm256_set1_ps(c_fOcclusionBackground);
+    const __m256 vSteps = _mm256_set1_ps(16777216.0f), vStep = _mm256_set1_ps(1.0f / 16777216.0f);
+    const __m256 vWhole = _mm256_set1_ps(8388608.0f);
+    const __m256 vSign = _mm256_set1_ps(-0.0f);
+    const __m256 vSum = _mm256_set1_ps(view.m_fFar + view.m_fNear), vSpan = _mm256_set1_ps(view.m_fFar - view.m_fNear);
+    const __m256 vTwiceNear = _mm256_set1_ps(2.0f * view.m_fNear);
+    const __m256 vX = _mm256_set1_ps(vDirection.x), vY = _mm256_set1_ps(vDirection.y);
+    const __m256 vZ = _mm256_set1_ps(vDirection.z);
+    const __m256i vCanvas = _mm256_set1_epi32(nCanvas);
+    for (int i = 0; i < nRows; ++i)
+    {
+        const SOcclusionRowView& r = pRows[i];
+        const std::size_t uAt = std::size_t(i) * std::size_t(nCells);
+        std::int32_t* pSeen = tally.m_pSeen + uAt;
+        std::int32_t* pVisible = tally.m_pVisible + uAt;
+        float* pSumX = tally.m_pSumX + uAt;
+        float* pSumY = tally.m_pSumY + uAt;
+        float* pSumZ = tally.m_pSumZ + uAt;
+        __m256 avRow[3];
+        for (int k = 0; k < 3; ++k)
+            avRow[k] = _mm256_set1_ps(r.m_afY[k]);
+        __m256 avSlab[3];
+        for (int k = 0; k < 3; ++k)
+            avSlab[k] = _mm256_set1_ps(r.m_afZ[k]);
+        __m256 avShift[3];
+        for (int k = 0; k < 3; ++k)
+            avShift[k] = _mm256_set1_ps(r.m_afT[k]);
+        int x = 0;
+        for (; x + 8 <= nCells; x += 8)
+        {
+            __m256 avClip[3];
+            for (int k = 0; k < 3; ++k)
+                avClip[k] = _mm256_add_ps(
+                    _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(r.m_apX[k] + x), avRow[k]), avSlab[k]), avShift[k]);
+            __m256i avPixel[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const __m256 v = _mm256_add_ps(
+                    _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(avClip[k], vHalf), vHalf), vTile), vHalf);
+                avPixel[k] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, vZero), vLast));
+            }
+            const __m256i vAt = _mm256_add_epi32(_mm256_mullo_epi32(avPixel[1], vCanvas), avPixel[0]);
+            const __m256 b = _mm256_i32gather_ps(pTile, vAt, 4);
+            // Cells that see background count nothing: their lanes add zeros. No branch on it, which
+            // would guess wrong as often as right along the tree's edges.
+            const __m256 vSeen = _mm256_cmp_ps(b, vBackground, _CMP_LT_OS);
+            const __m256 vStepsAt =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(avClip[2], vOne), vHalf), vSteps), vHalf);
+            const __m256 vTruncated = _mm256_cvtepi32_ps(
+                _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(vStepsAt, _mm256_sub_ps(vZero, vWhole)), vWhole)));
+            const __m256 vSmall = _mm256_cmp_ps(_mm256_andnot_ps(vSign, vStepsAt), vWhole, _CMP_LT_OS);
+            const __m256 vStored = _mm256_mul_ps(
+                _mm256_or_ps(_mm256_and_ps(vSmall, vTruncated), _mm256_andnot_ps(vSmall, vStepsAt)), vStep);
+            const __m256 vDenominator = _mm256_sub_ps(vSum, _mm256_mul_ps(vSpan, vStored));
+            const __m256 vZeroDenominator = _mm256_cmp_ps(vDenominator, vZero, _CMP_EQ_OQ);
+            const __m256 vLinear = _mm256_div_ps(
+                vTwiceNear,
+                _mm256_or_ps(_mm256_andnot_ps(vZeroDenominator, vDenominator), _mm256_and_ps(vZeroDenominator, vOne)));
+            const __m256 vFarOff = _mm256_or_ps(_mm256_cmp_ps(vStored, vOne, _CMP_GE_OS), vZeroDenominator);
+            const __m256 vDepth = _mm256_or_ps(_mm256_and_ps(vFarOff, vOne), _mm256_andnot_ps(vFarOff, vLinear));
+            const __m256 vVisible = _mm256_and_ps(vSeen, _mm256_cmp_ps(b, vDepth, _CMP_GE_OS));
+            __m256i* pSeenAt = reinterpret_cast<__m256i*>(pSeen + x);
+            __m256i* pVisibleAt = reinterpret_cast<__m256i*>(pVisible + x);
+            _mm256_storeu_si256(pSeenAt, _mm256_sub_epi32(_mm256_loadu_si256(pSeenAt), _mm256_castps_si256(vSeen)));
+            _mm256_storeu_si256(pVisibleAt,
+                                _mm256_sub_epi32(_mm256_loadu_si256(pVisibleAt), _mm256_castps_si256(vVisible)));
+            _mm256_storeu_ps(pSumX + x, _mm256_add_ps(_mm256_loadu_ps(pSumX + x), _mm256_and_ps(vVisible, vX)));
+            _mm256_storeu_ps(pSumY + x, _mm256_add_ps(_mm256_loadu_ps(pSumY + x), _mm256_and_ps(vVisible, vY)));
+            _mm256_storeu_ps(pSumZ + x, _mm256_add_ps(_mm256_loadu_ps(pSumZ + x), _mm256_and_ps(vVisible, vZ)));
+        }
+        if (x < nCells)
+        {
+            SOcclusionRowView tail = r;
+            for (int k = 0; k < 3; ++k)
+                tail.m_apX[k] = r.m_apX[k] + x;
+            const SOcclusionBlockTally tailTally{pSeen + x, pVisible + x, pSumX + x, pSumY + x, pSumZ + x};
+            OcclusionRowTests(tail, nCells - x, pTile, nCanvas, vDirection, scratch, tailTally, 0);
+        }
+    }
+}
+
 // A cell's share in its neighbours' blur: its weight, the weighted openness and direction, each
 // a plane of its own (weights of all cells, then openness, then the direction's x, y and z), so
 // that neighbouring cells' terms are side by side. Darker and brighter neighbours both weigh more
@@ -190,6 +332,24 @@ void OcclusionBlurTerms(const std::vector<std::array<float, 4>>& aCells, std::ve
         for (std::size_t k = 0; k < 5; ++k)
             pTerms[k * uCells + std::size_t(c)] = afCell[k];
     }
+}
+
+// The five sums of the 3 x 3 x 3 neighbourhoods of the eight cells from uX of an inner row, whose
+// nine neighbouring rows start at auRows: in the order and with the operations of the four-wide sums.
+__attribute__((target("avx2"))) void OcclusionBlurSumsAvx2(const float* const* apPlanes, const std::size_t* auRows,
+                                                           std::size_t uX, float (*aafSums)[8])
+{
+    __m256 avSums[5] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                        _mm256_setzero_ps()};
+    for (int r = 0; r < 9; ++r)
+        for (std::size_t dx = 0; dx < 3; ++dx)
+        {
+            const std::size_t n = auRows[r] + uX + dx - 1;
+            for (int k = 0; k < 5; ++k)
+                avSums[k] = _mm256_add_ps(avSums[k], _mm256_loadu_ps(apPlanes[k] + n));
+        }
+    for (int k = 0; k < 5; ++k)
+        _mm256_storeu_ps(aafSums[k], avSums[k]);
 }
 
 // Each cell of z slices nFirst to nEnd - 1 becomes the weighted mean of its 3 x 3 x 3 neighbourhood.
@@ -226,6 +386,7 @@ void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolu
                 }
         storeCell(std::size_t(x) + uG * (std::size_t(y) + uG * std::size_t(z)), fWeights, fOpen, vDirection);
     };
+    const bool bAvx2 = HasAvx2();
 #pragma omp parallel for schedule(static)
     for (int r = 0; r < nRows; ++r)
     {
@@ -246,6 +407,15 @@ void OcclusionBlurSlabs(const std::vector<float>& afTerms, SAmbientOcclusionVolu
         const std::size_t uRow = uG * (std::size_t(y) + uG * std::size_t(z));
         blurCell(0, y, z);
         int x = 1;
+        if (bAvx2)
+            for (; x + 8 <= G - 1; x += 8)
+            {
+                float aafSums[5][8];
+                OcclusionBlurSumsAvx2(apPlanes, auRows, std::size_t(x), aafSums);
+                for (int i = 0; i < 8; ++i)
+                    storeCell(uRow + std::size_t(x + i), aafSums[0][i], aafSums[1][i],
+                              SVector3(aafSums[2][i], aafSums[3][i], aafSums[4][i]));
+            }
         for (; x + 4 <= G - 1; x += 4)
         {
             __m128 avSums[5] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
@@ -451,6 +621,7 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
             std::size_t((v / nPerRow) * nTile) * std::size_t(nCanvas) + std::size_t((v % nPerRow) * nTile);
     }
 
+    const auto blockTests = HasAvx2() ? &OcclusionBlockTestsAvx2 : &OcclusionBlockTests;
     const float fTile = float(nTile);
     const float fLastPixel = float(nTile - 1);
     const int nRows = (nEndSlab - nFirstSlab) * G;
@@ -464,8 +635,10 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
         std::vector<std::int32_t> anColumn(uG), anRow(uG);
         std::vector<float> afCellDepth(uG);
         std::vector<float> afSeenDepth(uG);
+        SOcclusionRowScratch scratch{anColumn.data(), anRow.data(), afSeenDepth.data(), afCellDepth.data()};
         std::vector<std::int32_t> anSeen(uBlockCells), anVisible(uBlockCells);
         std::vector<float> afSumX(uBlockCells), afSumY(uBlockCells), afSumZ(uBlockCells);
+        const SOcclusionBlockTally tally{anSeen.data(), anVisible.data(), afSumX.data(), afSumY.data(), afSumZ.data()};
         // Handed out as threads come free: blocks differ in cost, and on a busy machine a worker
         // that waits for a core would otherwise hold up the whole volume.
 #pragma omp for schedule(dynamic, 1)
@@ -483,13 +656,14 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                 const SOcclusionView& view = aViews[std::size_t(v)];
                 const float* pView = &afTerms[std::size_t(v) * 9 * uG];
                 const float* pTile = afDepth.data() + auTileOrigin[std::size_t(v)];
-                SOcclusionRowView row{};
-                row.m_fNear = view.m_fNear;
-                row.m_fFar = view.m_fFar;
-                row.m_fTile = fTile;
-                row.m_fLastPixel = fLastPixel;
+                std::array<SOcclusionRowView, knBlockRows> aRows{};
                 for (int i = 0; i < nBlockRows; ++i)
                 {
+                    SOcclusionRowView& row = aRows[std::size_t(i)];
+                    row.m_fNear = view.m_fNear;
+                    row.m_fFar = view.m_fFar;
+                    row.m_fTile = fTile;
+                    row.m_fLastPixel = fLastPixel;
                     const int y = (nFirstRow + i) % G;
                     const int z = nFirstSlab + (nFirstRow + i) / G;
                     for (int k = 0; k < 3; ++k)
@@ -500,15 +674,8 @@ void CAmbientOcclusion::EvaluateCellSlabs(SAmbientOcclusionVolume& volume, const
                         row.m_afZ[k] = pCoordinate[2 * uG + std::size_t(z)];
                         row.m_afT[k] = view.m_matViewProjection.m_afData[12 + k];
                     }
-                    OcclusionRowPixels(row, G, anColumn.data(), anRow.data());
-                    for (int x = 0; x < G; ++x)
-                        afSeenDepth[std::size_t(x)] =
-                            pTile[anRow[std::size_t(x)] * nCanvas + anColumn[std::size_t(x)]];
-                    OcclusionRowDepths(row, G, afSeenDepth.data(), afCellDepth.data());
-                    const std::size_t uAt = std::size_t(i) * uG;
-                    OcclusionRowTally(afSeenDepth.data(), afCellDepth.data(), view.m_vDirection, G, &anSeen[uAt],
-                                      &anVisible[uAt], &afSumX[uAt], &afSumY[uAt], &afSumZ[uAt]);
                 }
+                blockTests(aRows.data(), nBlockRows, G, pTile, nCanvas, view.m_vDirection, scratch, tally);
             }
             // Rows of the block follow each other in the cells as they do here.
             const int nFirstZ = nFirstSlab + nFirstRow / G;

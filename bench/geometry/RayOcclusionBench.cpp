@@ -28,10 +28,10 @@ public:
     }
 };
 
-// The installed oak, computed once for every case, with cast occlusion attached.
-struct SRayOak
+// An installed sample, computed once for every case, with cast occlusion attached.
+struct SRaySample
 {
-    SRayOak()
+    explicit SRaySample(const char* pcPath)
     {
         static int s_nArgs = 1;
         static char s_acName[] = "geometry_bench";
@@ -40,7 +40,7 @@ struct SRayOak
             new QCoreApplication(s_nArgs, s_apArgs);
         m_app.SetDocument(&m_document);
         m_bReady = m_document.LoadModel(
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/VFX/Oak.avp"), false);
+            QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../samples/" + pcPath), false);
         if (!m_bReady)
             return;
         CRayOcclusionDepthRenderer::AttachTo(m_document.GetModel());
@@ -52,23 +52,34 @@ struct SRayOak
     bool m_bReady = false;
 };
 
-SRayOak* ReadyOak(benchmark::State& state)
+SRaySample* ReadySample(benchmark::State& state, SRaySample& sample)
 {
-    static SRayOak s_oak;
-    if (s_oak.m_bReady)
-        return &s_oak;
-    state.SkipWithError("the oak could not be computed");
+    if (sample.m_bReady)
+        return &sample;
+    state.SkipWithError("the sample could not be computed");
     return nullptr;
+}
+
+SRaySample* ReadyOak(benchmark::State& state)
+{
+    static SRaySample s_oak("VFX/Oak.avp");
+    return ReadySample(state, s_oak);
+}
+
+// A tuft of a thousand triangles: the occlusion of a small export.
+SRaySample* ReadyMeadowGrass(benchmark::State& state)
+{
+    static SRaySample s_grass("Games/Meadow_grass.avp");
+    return ReadySample(state, s_grass);
 }
 
 } // namespace
 
-// The oak's whole occlusion of a light quality (1 "Low", 2 "Medium", the light's default and the
+// A sample's whole occlusion of a light quality (1 "Low", 2 "Medium", the light's default and the
 // oak's, 3 "High") as an export bakes it: the scene, 64 cast views, the volume, and the shading
 // of every render vertex.
-void BM_OakRayOcclusion(benchmark::State& state)
+void RunRayOcclusion(benchmark::State& state, SRaySample* pOak)
 {
-    SRayOak* pOak = ReadyOak(state);
     if (pOak == nullptr)
         return;
     CTreeModel& model = pOak->m_document.GetModel();
@@ -83,12 +94,16 @@ void BM_OakRayOcclusion(benchmark::State& state)
         model.ApplyAmbientOcclusion();
     }
 }
+void BM_OakRayOcclusion(benchmark::State& state)
+{
+    RunRayOcclusion(state, ReadyOak(state));
+}
 BENCHMARK(BM_OakRayOcclusion)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The 64 depth views alone, scene included.
 void BM_OakRayOcclusionDepth(benchmark::State& state)
 {
-    SRayOak* pOak = ReadyOak(state);
+    SRaySample* pOak = ReadyOak(state);
     if (pOak == nullptr)
         return;
     CTreeModel& model = pOak->m_document.GetModel();
@@ -115,9 +130,8 @@ BENCHMARK(BM_OakRayOcclusionDepth)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The cell tests alone for a light quality (2 "Medium", the oak's; 4 "Ultra", 256^3 cells): every
 // cell against the 64 cast views of the oak, the canvas made linear as the volume's build makes it.
-void BM_OakOcclusionCells(benchmark::State& state)
+void RunOcclusionCells(benchmark::State& state, SRaySample* pOak)
 {
-    SRayOak* pOak = ReadyOak(state);
     if (pOak == nullptr)
         return;
     CTreeModel& model = pOak->m_document.GetModel();
@@ -153,4 +167,21 @@ void BM_OakOcclusionCells(benchmark::State& state)
     }
     state.counters["cell_tests"] = double(volume.m_aCells.size()) * double(aViews.size());
 }
+void BM_OakOcclusionCells(benchmark::State& state)
+{
+    RunOcclusionCells(state, ReadyOak(state));
+}
 BENCHMARK(BM_OakOcclusionCells)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grass at its light's quality ("Medium"): the whole occlusion, and its cell tests alone.
+void BM_MeadowGrassRayOcclusion(benchmark::State& state)
+{
+    RunRayOcclusion(state, ReadyMeadowGrass(state));
+}
+BENCHMARK(BM_MeadowGrassRayOcclusion)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MeadowGrassOcclusionCells(benchmark::State& state)
+{
+    RunOcclusionCells(state, ReadyMeadowGrass(state));
+}
+BENCHMARK(BM_MeadowGrassOcclusionCells)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

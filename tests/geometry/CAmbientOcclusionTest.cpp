@@ -6,20 +6,33 @@
 
 #include <cmath>
 
+namespace
+{
+
+// The 64 views of an 8 x 8 canvas of one-pixel tiles, each the identity transform between depths
+// 1 and 3.
+std::vector<SOcclusionView> OnePixelViews()
+{
+    std::vector<SOcclusionView> aViews(64);
+    for (SOcclusionView& view : aViews)
+    {
+        view.m_matViewProjection.SetIdentity();
+        view.m_fNear = 1.0f;
+        view.m_fFar = 3.0f;
+    }
+    return aViews;
+}
+
+} // namespace
+
 // One cell, 64 one-pixel views: 20 see geometry there, 10 of them in front of the cell; the rest
 // see background. D = 1.1 * 10 / 20 = 0.55 and openness = 1 - 1 / (e^2.6 + 1).
 TEST(CAmbientOcclusion, CellOpennessFollowsTheViewsThatSeeIt)
 {
-    std::vector<SOcclusionView> aViews(64);
+    std::vector<SOcclusionView> aViews = OnePixelViews();
     std::vector<float> afDepth(64, 1.0f);
     for (int v = 0; v < 64; ++v)
-    {
-        SOcclusionView& view = aViews[std::size_t(v)];
-        view.m_matViewProjection.SetIdentity();
-        view.m_fNear = 1.0f;
-        view.m_fFar = 3.0f;
-        view.m_vDirection = v < 10 ? SVector3(0.0f, 0.0f, -1.0f) : SVector3(1.0f, 0.0f, 0.0f);
-    }
+        aViews[std::size_t(v)].m_vDirection = v < 10 ? SVector3(0.0f, 0.0f, -1.0f) : SVector3(1.0f, 0.0f, 0.0f);
     // The cell projects to depth 0.5, linear 2/3: 0.9 lies behind it, 0.5 in front.
     for (int v = 0; v < 20; ++v)
         afDepth[std::size_t(v)] = v < 10 ? 0.9f : 0.5f;
@@ -104,4 +117,49 @@ TEST(CAmbientOcclusion, SamplingAndKindsAtTheirEdges)
             }
         }
     }
+}
+
+// 64 one-pixel views, so that every cell of a row sees the same pixels, and the identity transform,
+// so that its depth follows z alone: the cells of a row must be equal wherever they fall in it,
+// whether eight at a time, four at a time or one by one (a row of 14 takes all three); and so
+// through the blur.
+TEST(CAmbientOcclusion, CellsOfARowAgreeWhateverPartOfTheRowTestsThem)
+{
+    std::vector<SOcclusionView> aViews = OnePixelViews();
+    std::vector<float> afDepth(64, 1.0f);
+    for (int v = 0; v < 64; ++v)
+    {
+        SOcclusionView& view = aViews[std::size_t(v)];
+        const float fTurn = 2.3999631f * float(v);
+        view.m_vDirection = SVector3(std::cos(fTurn), std::sin(fTurn), float(v) / 32.0f - 1.0f);
+        view.m_vDirection.Normalize();
+        // Three quarters of the views see geometry, at depths spread over the cells' own.
+        if (v < 48)
+            afDepth[std::size_t(v)] = 0.5f + 0.5f * (float(v) + 0.5f) / 48.0f;
+    }
+    constexpr int G = 14;
+    SAmbientOcclusionVolume volume;
+    volume.m_nGridSize = G;
+    volume.m_vMinimum = SVector3(-1.0f, -1.0f, -0.95f);
+    volume.m_vSize = SVector3(2.0f, 2.0f, 1.9f);
+    CAmbientOcclusion::EvaluateCells(volume, aViews, afDepth, 8, 1);
+    ASSERT_EQ(volume.m_aCells.size(), std::size_t(G * G * G));
+    const auto cell = [&](int x, int y, int z) { return volume.m_aCells[std::size_t(x + G * (y + G * z))]; };
+    for (int z = 0; z < G; ++z)
+        for (int y = 0; y < G; ++y)
+            for (int x = 1; x < G; ++x)
+                ASSERT_EQ(cell(x, y, z), cell(0, y, z)) << "cell " << x << ", " << y << ", " << z;
+    // Not all alike: the depths seen split the slices into nearer and farther.
+    EXPECT_NE(cell(0, 0, 0)[3], cell(0, 0, G - 1)[3]);
+    EXPECT_GT(cell(0, 0, G / 2)[3], 0.0f);
+    EXPECT_LT(cell(0, 0, G / 2)[3], 1.0f);
+
+    // Inner cells of a row have alike neighbourhoods, so the blur keeps them alike too, eight,
+    // four or one at a time.
+    CAmbientOcclusion::BlurCells(volume, 1);
+    for (int z = 1; z < G - 1; ++z)
+        for (int y = 1; y < G - 1; ++y)
+            for (int x = 2; x < G - 1; ++x)
+                ASSERT_EQ(cell(x, y, z), cell(1, y, z)) << "blurred cell " << x << ", " << y << ", " << z;
+    EXPECT_NE(cell(1, 1, 1)[3], cell(1, 1, G - 2)[3]);
 }
