@@ -30,7 +30,7 @@ public:
 
     void Write(const char* pText, std::size_t uLength)
     {
-        if (uLength >= kuFlushSize / 4)
+        if (uLength >= kuDirectSize)
         {
             WriteLarge(pText, uLength);
             return;
@@ -47,6 +47,9 @@ public:
 
 private:
     static constexpr std::size_t kuFlushSize = std::size_t(1) << 20;
+    // From this length on a text costs more to copy into the buffer than its own write call: the
+    // blocks of formatted lines that exporters hand over go to the file as they are.
+    static constexpr std::size_t kuDirectSize = std::size_t(32) << 10;
     // Written bytes are sent on to the disk in steps of this size while later text is formatted.
     static constexpr std::int64_t knWriteBackStep = std::int64_t(8) << 20;
     void Flush();
