@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <future>
 
@@ -22,7 +21,6 @@ bool ObjPlainCancelled()
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && pApp->IsExportCancelled();
 }
-
 } // namespace
 
 CTreeGeometryOBJExporter::CTreeGeometryOBJExporter()
