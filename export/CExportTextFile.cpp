@@ -21,6 +21,7 @@ bool CExportTextFile::Open(const std::string& strPath)
     Discard();
     m_strPath = strPath;
     m_strWriteError.clear();
+    m_nWritten = m_nWrittenBack = 0;
     auto pFile = std::make_unique<QSaveFile>(QString::fromStdString(strPath));
     // Unbuffered: the text is buffered here, and every write reports what reached the file.
     if (!pFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -54,7 +55,26 @@ void CExportTextFile::WriteToFile(const char* pText, std::size_t uLength)
     if (m_pFile == nullptr || !m_strWriteError.empty())
         return;
     if (!ZelWriteAll(*m_pFile, pText, std::int64_t(uLength)))
+    {
         m_strWriteError = m_pFile->errorString().toStdString();
+        return;
+    }
+    m_nWritten += std::int64_t(uLength);
+    // A large file's sync at commit would otherwise wait for all of it at once.
+    if (m_nWritten - m_nWrittenBack >= knWriteBackStep)
+    {
+        ZelStartWriteBack(*m_pFile, m_nWrittenBack, m_nWritten - m_nWrittenBack);
+        m_nWrittenBack = m_nWritten;
+    }
+}
+
+void CExportTextFile::Finish()
+{
+    if (!m_pFile)
+        return;
+    Flush();
+    if (m_strWriteError.empty())
+        ZelSyncWrittenData(*m_pFile, m_strWriteError);
 }
 
 bool CExportTextFile::Commit()

@@ -21,13 +21,16 @@ public:
     // Reports and returns false when the file cannot be created.
     bool Open(const std::string& strPath);
     bool IsOpen() const { return m_pFile != nullptr; }
+    // Writes what is buffered and waits until the file is on the disk, so that Commit has only its
+    // name to change; a failure is kept for Commit to report.
+    void Finish();
     // Puts the file in place; reports and returns false when any part could not be written.
     bool Commit();
     void Discard();
 
     void Write(const char* pText, std::size_t uLength)
     {
-        if (uLength >= kuFlushSize / 4)
+        if (uLength >= kuDirectSize)
         {
             WriteLarge(pText, uLength);
             return;
@@ -44,6 +47,11 @@ public:
 
 private:
     static constexpr std::size_t kuFlushSize = std::size_t(1) << 20;
+    // From this length on a text costs more to copy into the buffer than its own write call: the
+    // blocks of formatted lines that exporters hand over go to the file as they are.
+    static constexpr std::size_t kuDirectSize = std::size_t(32) << 10;
+    // Written bytes are sent on to the disk in steps of this size while later text is formatted.
+    static constexpr std::int64_t knWriteBackStep = std::int64_t(8) << 20;
     void Flush();
     // A large text goes to the file without a copy into the buffer.
     void WriteLarge(const char* pText, std::size_t uLength);
@@ -54,4 +62,7 @@ private:
     std::string m_strPath;
     // Why the first failed write stopped; empty while every write was whole.
     std::string m_strWriteError;
+    std::int64_t m_nWritten = 0;
+    // Bytes before this offset are on their way to the disk.
+    std::int64_t m_nWrittenBack = 0;
 };

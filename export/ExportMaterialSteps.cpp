@@ -14,9 +14,9 @@ const char* const kapMaterialStepSlotNames[] = {"Color", "Opacity", "Normal", "G
 } // namespace
 
 void ExportMaterialSteps::WriteSideFile(CTreeGeometry& geometry, const std::string& strSidePath,
-                                        const std::string& strExportPath)
+                                        const std::string& strExportPath, bool bReportProgress)
 {
-    if (!geometry.ExportMaterials(strSidePath, strExportPath, nullptr, false))
+    if (!geometry.ExportMaterials(strSidePath, strExportPath, nullptr, false, bReportProgress))
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The material file [%s] was not written.\n",
                                 strSidePath.c_str());
 }

@@ -6,8 +6,15 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -28,6 +35,37 @@ bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize)
         pData += nWritten;
         nSize -= nWritten;
     }
+    return true;
+}
+
+void ZelStartWriteBack(QFileDevice& file, std::int64_t nOffset, std::int64_t nLength)
+{
+#ifdef __linux__
+    const int nHandle = file.handle();
+    // Only a hint: a failure here leaves the data to the sync at commit, which reports it.
+    if (nHandle >= 0 && nLength > 0)
+        sync_file_range(nHandle, off64_t(nOffset), off64_t(nLength), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+    (void)nOffset;
+    (void)nLength;
+#endif
+}
+
+bool ZelSyncWrittenData(QFileDevice& file, std::string& strReason)
+{
+#ifdef __linux__
+    const int nHandle = file.handle();
+    // A failed sync is told only once: later ones on the same file may succeed.
+    if (nHandle >= 0 && fdatasync(nHandle) != 0)
+    {
+        strReason = std::strerror(errno);
+        return false;
+    }
+#else
+    (void)file;
+    (void)strReason;
+#endif
     return true;
 }
 

@@ -17,6 +17,15 @@ class QSaveFile;
 // never to be committed.
 bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize);
 
+// Starts putting the written bytes [nOffset, nOffset + nLength) on the disk without waiting for
+// them, so that the sync before the file takes its name has little left to wait for. Changes
+// nothing that is written; does nothing where the system cannot do it.
+void ZelStartWriteBack(QFileDevice& file, std::int64_t nOffset, std::int64_t nLength);
+
+// Waits until the bytes written so far are on the disk, so that the sync when the file takes its
+// name has nothing left to wait for; false, with the reason, when they cannot be put there.
+bool ZelSyncWrittenData(QFileDevice& file, std::string& strReason);
+
 // Puts a file written through ZelWriteAll in place, unless a write failed (strWriteError says why):
 // then it is dropped. Reports the file and the reason when it is not put in place.
 bool ZelCommitSaveFile(QSaveFile& file, const std::string& strPath, const std::string& strWriteError);

@@ -138,9 +138,10 @@ public:
     // One "Map" per packer output in use: its file, or its constant colour.
     static void WritePackedMaps(CXmlStreamWriter& writer, const std::vector<SPackedTexture>& aOutputs);
     // The material side file (or, with a writer, its "Materials" element) and the maps beside
-    // strExportPath. bRebuild fills the table from the whole library first.
+    // strExportPath. bRebuild fills the table from the whole library first. Without bReportProgress
+    // it tells the application nothing, as on a thread other than the export's own.
     bool ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath, CXmlStreamWriter* pWriter,
-                         bool bRebuild);
+                         bool bRebuild, bool bReportProgress = true);
     // Names slot nSlot's map, repoints the slot at it and writes it unless writing is skipped.
     bool ExportMaterialMap(CAssets::SMaterial& material, int nSlot, const std::string& strFolder,
                            STextureExportRecord& record);

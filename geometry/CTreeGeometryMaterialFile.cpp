@@ -309,7 +309,7 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
 }
 
 bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath,
-                                    CXmlStreamWriter* pGivenWriter, bool bRebuild)
+                                    CXmlStreamWriter* pGivenWriter, bool bRebuild, bool bReportProgress)
 {
     if (bRebuild)
     {
@@ -356,7 +356,8 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
     std::size_t uIndex = 0;
     for (auto& [strName, pMaterial] : m_mapMaterialsByName)
     {
-        ReportMaterialFileProgress(uCount > 0 ? float(uIndex) / float(uCount) : 0.0f);
+        if (bReportProgress)
+            ReportMaterialFileProgress(uCount > 0 ? float(uIndex) / float(uCount) : 0.0f);
         ++uIndex;
         CAssets::SMaterial& material = *pMaterial;
         writer.BeginElement("Material");
@@ -450,7 +451,8 @@ bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::st
         writer.EndElement();
     }
     m_mapPreparedMaps.clear();
-    ReportMaterialFileProgress(1.0f);
+    if (bReportProgress)
+        ReportMaterialFileProgress(1.0f);
     writer.EndElement();
     if (pOwnWriter != nullptr && pOwnWriter->IsOpen())
         bResult = pOwnWriter->Close() && bResult;

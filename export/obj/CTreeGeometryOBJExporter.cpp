@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace
 {
@@ -57,10 +58,10 @@ float CTreeGeometryOBJExporter::SpecularExponent(float fGloss)
     return std::max(1.0f, std::min(fExponent, 128.0f));
 }
 
-bool CTreeGeometryOBJExporter::WriteMaterialLibrary(CExportTextFile& library)
+bool CTreeGeometryOBJExporter::WriteMaterialLibrary(CExportTextFile& library, bool bAside)
 {
     const std::string strStem = ExportPaths::Stem(m_strPath);
-    ExportMaterialSteps::WriteSideFile(*m_pGeometry, strStem + ".avmat", m_strPath);
+    ExportMaterialSteps::WriteSideFile(*m_pGeometry, strStem + ".avmat", m_strPath, !bAside);
     if (!library.Open(ExportPaths::Folder(m_strPath) + ExportPaths::MaterialLibraryName(m_strPath)))
         return false;
     library.WriteLiteral("# Wavefront Object Material File\n");
@@ -92,7 +93,7 @@ bool CTreeGeometryOBJExporter::WriteMaterialLibrary(CExportTextFile& library)
             library.WriteLiteral("\n");
         }
         library.WriteLiteral("illum 2\n\n\n");
-        if (ObjPlainCancelled())
+        if (!bAside && ObjPlainCancelled())
             break;
     }
     return true;
@@ -103,15 +104,29 @@ bool CTreeGeometryOBJExporter::ExportGeometry()
     m_writer.m_nNodesWritten = 0;
     m_writer.m_bCancelled = false;
     m_writer.m_pGeometry = m_pGeometry;
-    CExportTextFile library;
-    if (!WriteMaterialLibrary(library) || ObjPlainCancelled())
+    if (ObjPlainCancelled())
         return false;
+    // The material files (side file, maps, library) change nothing that the geometry's text reads:
+    // they are written and synced on a thread of their own while the text is written here.
+    CExportTextFile library;
+    std::future<bool> materials = std::async(std::launch::async,
+                                             [this, &library]
+                                             {
+                                                 const bool bWritten = WriteMaterialLibrary(library, true);
+                                                 if (bWritten)
+                                                     library.Finish();
+                                                 return bWritten;
+                                             });
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->ReportExportProgress(QStringLiteral("Exporting geometry"), 0.0f);
-    if (!m_writer.Open(m_strPath, ExportPaths::MaterialLibraryName(m_strPath)))
-        return false;
+    const bool bWhole = m_writer.Open(m_strPath, ExportPaths::MaterialLibraryName(m_strPath)) &&
+                        m_writer.WriteNode(m_pGeometry->m_sRoot);
+    // Synced while the material files may still be written.
+    if (bWhole)
+        m_writer.m_file.Finish();
+    const bool bLibrary = materials.get() && !ObjPlainCancelled();
     // A cancelled export replaces neither file: both are dropped with their temporary names.
-    if (!m_writer.WriteNode(m_pGeometry->m_sRoot))
+    if (!bWhole || !bLibrary)
     {
         m_writer.m_file.Discard();
         return false;

@@ -19,7 +19,9 @@ public:
 
     bool ExportGeometry();
     // The ".avmat" side file, then the ".mtl" library; the library is handed over uncommitted.
-    bool WriteMaterialLibrary(CExportTextFile& library);
+    // bAside: written beside the geometry on another thread, which must neither report progress
+    // nor ask for a cancel (a window's progress runs its events).
+    bool WriteMaterialLibrary(CExportTextFile& library, bool bAside = false);
     // The specular exponent of a gloss value.
     static float SpecularExponent(float fGloss);
 

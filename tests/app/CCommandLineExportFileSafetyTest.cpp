@@ -30,9 +30,10 @@ std::map<QString, QByteArray> FolderContents(const QString& strFolder)
 
 // A good export, whose files are then made the user's own: each holds its own name, so a file
 // replaced by a later export shows.
-void ExportAndMarkEarlierFiles(const QString& strFolder, const QString& strFile)
+void ExportAndMarkEarlierFiles(const QString& strFolder, const QString& strFile,
+                               const char* pSample = "Learning/Hazel.avp")
 {
-    const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", strFolder + "/" + strFile});
+    const SExportRun sRun = RunExportProgram({InstalledSamplePath(pSample), "-export", strFolder + "/" + strFile});
     ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
     for (const auto& [strName, abBytes] : FolderContents(strFolder))
         ASSERT_TRUE(WriteBytes(strFolder + "/" + strName, "earlier " + strName.toUtf8()));
@@ -57,6 +58,33 @@ TEST(CCommandLineExportFileSafety, FailedWriteKeepsEveryEarlierFile)
         EXPECT_EQ(sRun.m_nExitCode, 1) << qPrintable(sRun.m_strOutput);
         EXPECT_TRUE(sRun.m_strOutput.contains("could not be written: File too large"))
             << qPrintable(sRun.m_strOutput);
+        EXPECT_TRUE(FolderContents(dir.path()) == mapBefore) << qPrintable(sRun.m_strOutput);
+    }
+}
+
+// The OBJ's text fails midway while its maps, side file and library, written on a thread of their
+// own meanwhile, are whole: the run fails and names the OBJ, and none of the new files is kept.
+// The large tree fails past several steps of bytes already sent on to the disk.
+TEST(CCommandLineExportFileSafety, ObjFailingMidwayKeepsEveryEarlierFile)
+{
+    struct SCase
+    {
+        const char* m_pSample;
+        long m_nFileSizeLimit;
+    };
+    for (const SCase& c : {SCase{"Learning/Hazel.avp", 512 * 1024}, SCase{"VFX/Oak.avp", 40 * 1024 * 1024}})
+    {
+        SCOPED_TRACE(c.m_pSample);
+        QTemporaryDir dir;
+        ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), "tree.obj", c.m_pSample));
+        const std::map<QString, QByteArray> mapBefore = FolderContents(dir.path());
+        const SExportRun sRun =
+            RunExportProgram({InstalledSamplePath(c.m_pSample), "-export", dir.path() + "/tree.obj"}, c.m_nFileSizeLimit);
+        EXPECT_EQ(sRun.m_nExitCode, 1) << qPrintable(sRun.m_strOutput);
+        EXPECT_TRUE(sRun.m_strOutput.contains("tree.obj] could not be written: File too large"))
+            << qPrintable(sRun.m_strOutput);
+        // Only the OBJ was too large.
+        EXPECT_EQ(sRun.m_strOutput.count("could not be written"), 1) << qPrintable(sRun.m_strOutput);
         EXPECT_TRUE(FolderContents(dir.path()) == mapBefore) << qPrintable(sRun.m_strOutput);
     }
 }

@@ -9,6 +9,7 @@
 #include "tests/support/SampleTree.h"
 #include "tests/support/ThreadCountRuns.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -270,6 +271,21 @@ TEST(CTreeGeometryOBJExporter, FailedOrCancelledExportKeepsTheEarlierFiles)
     SExportTestGeometry test(ObjTestOptions(false));
     EXPECT_FALSE(test.m_pGeometry->Export((dir.path() + "/missing/tree.obj").toStdString()));
     EXPECT_NE(app.TakeText().find("could not be written"), std::string::npos);
+}
+
+// The library is written beside the geometry's text, on a thread of its own: when it cannot be
+// written the export fails, names it, and leaves the earlier OBJ as it was.
+TEST(CTreeGeometryOBJExporter, LibraryThatCannotBeWrittenKeepsTheEarlierObj)
+{
+    QTemporaryDir dir;
+    const QString strObj = dir.path() + "/tree.obj";
+    WriteExportFile(strObj, "earlier");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("tree.mtl"));
+    CCaptureConsoleApp app;
+    SExportTestGeometry test(ObjTestOptions(false));
+    EXPECT_FALSE(test.m_pGeometry->Export(strObj.toStdString()));
+    EXPECT_EQ(ReadExportFile(strObj), "earlier");
+    EXPECT_NE(app.TakeText().find("tree.mtl] could not be written"), std::string::npos);
 }
 
 TEST(CTreeGeometryOBJExporter, RegisteredInBothMaps)
