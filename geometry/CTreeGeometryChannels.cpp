@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -254,6 +255,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
 {
     const int nSlots = int(std::min(anSlots.size(), apOutputs.size()));
     std::vector<FIBITMAP*> apImages(std::size_t(nSlots), nullptr);
+    // A held bake is read in place, never rescaled or freed here.
+    std::vector<std::shared_ptr<FIBITMAP>> apHeld(apImages.size());
     std::vector<char> abTransparent(std::size_t(nSlots), 0);
     int W = 4;
     int H = 4;
@@ -266,6 +269,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             return;
         if (slot.Generate->Type != 0)
             apImages[i] = GenerateTextureChannelBitmap(*slot.Generate, nSlot == c_nChannelSlotNormal);
+        else if ((apHeld[i] = FindHeldBake(slot.TexFilename)) != nullptr)
+            apImages[i] = apHeld[i].get();
         else if (!slot.TexFilename.empty())
         {
             bool bTransparent = false;
@@ -318,7 +323,9 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         if (pImage != nullptr && (int(FreeImage_GetWidth(pImage)) != W || int(FreeImage_GetHeight(pImage)) != H))
         {
             FIBITMAP* pScaled = FreeImage_Rescale(pImage, W, H, FILTER_CATMULLROM);
-            FreeImage_Unload(pImage);
+            if (apHeld[i] == nullptr)
+                FreeImage_Unload(pImage);
+            apHeld[i] = nullptr;
             pImage = apImages[i] = pScaled;
         }
         if (pImage == nullptr)
@@ -537,10 +544,16 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
     };
     RunEachAtOnce(nSlots, adjustSlot);
     const bool bResult = std::find(abAdjusted.begin(), abAdjusted.end(), 0) == abAdjusted.end();
-    for (FIBITMAP* pImage : apImages)
-        if (pImage != nullptr)
-            FreeImage_Unload(pImage);
+    for (int i = 0; i < nSlots; ++i)
+        if (apImages[std::size_t(i)] != nullptr && apHeld[std::size_t(i)] == nullptr)
+            FreeImage_Unload(apImages[std::size_t(i)]);
     return bResult;
+}
+
+std::shared_ptr<FIBITMAP> CTreeGeometry::FindHeldBake(const std::string& strPath) const
+{
+    const auto it = m_mapHeldBakes.find(strPath);
+    return it != m_mapHeldBakes.end() ? it->second : nullptr;
 }
 
 bool CTreeGeometry::LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing,
