@@ -8,6 +8,7 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "geometry/SGeometryNode.h"
+#include "geometry/textures/SHeldBake.h"
 #include "geometry/textures/STextureExportRecord.h"
 #include "geometry/textures/SUnwrapChart.h"
 #include "nodes/IExportGeometrySink.h"
@@ -17,13 +18,11 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-struct FIBITMAP;
 class CNode;
 class CTreeModel;
 class CXmlStreamWriter;
@@ -166,8 +165,8 @@ public:
     bool LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots, bool bAllowMissing,
                               const std::vector<SFloatImage*>& apOutputs, std::vector<char>* pabFlat = nullptr) const;
     bool LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing, SFloatImage& output) const;
-    // The held bake of a map file, or null.
-    std::shared_ptr<FIBITMAP> FindHeldBake(const std::string& strPath) const;
+    // The held bake of a map file; without a bitmap when there is none.
+    SHeldBake FindHeldBake(const std::string& strPath) const;
     // Once packed, a material's held bakes that no other material names are no longer needed.
     void ReleaseHeldBakesReadBy(const CAssets::SMaterial& material);
     // RGB from the colour slot, alpha from the alpha slot's first component. With bFlatAsOnePixel, a
@@ -259,8 +258,8 @@ public:
     std::string m_strBakeBaseName;
     std::vector<std::string> m_aTemporaryFiles;
     // A game export's baked channels by the temporary file each would have been: only the texture
-    // packing reads them back, so they stay in memory as it would load them (32 bits, opaque).
-    std::map<std::string, std::shared_ptr<FIBITMAP>> m_mapHeldBakes;
+    // packing reads them back, so they stay in memory.
+    std::map<std::string, SHeldBake> m_mapHeldBakes;
     bool m_bPackingInSrgb = false;
     int m_nLightmapParameter = 0;
     float m_avLightmapReferenceUVs[3][2] = {};

@@ -59,10 +59,10 @@ std::uint32_t PackedBakePixel(const std::uint8_t* p)
     return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | std::uint32_t(p[0]);
 }
 
-// A channel that came out as one neutral colour everywhere needs no file; afColor receives it.
-bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, std::array<float, 3>& afColor)
+// Every pixel has the colour of the first; the canvas's alpha is not part of a bake.
+bool IsUniformBakeColor(const std::vector<std::uint8_t>& aPixels)
 {
-    if (nPass == c_nBakeOpacityPass || aPixels.size() < 4)
+    if (aPixels.size() < 4)
         return false;
     const std::uint32_t uFirst = PackedBakePixel(aPixels.data());
     const std::int64_t nPixels = std::int64_t(aPixels.size() / 4);
@@ -70,8 +70,15 @@ bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, s
 #pragma omp parallel for schedule(static) reduction(&& : bUniform) if (nPixels >= 65536)
     for (std::int64_t i = 0; i < nPixels; ++i)
         bUniform = bUniform && PackedBakePixel(&aPixels[std::size_t(i) * 4]) == uFirst;
-    if (!bUniform)
+    return bUniform;
+}
+
+// A channel that came out as one neutral colour everywhere needs no file; afColor receives it.
+bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, std::array<float, 3>& afColor)
+{
+    if (nPass == c_nBakeOpacityPass || !IsUniformBakeColor(aPixels))
         return false;
+    const std::uint32_t uFirst = PackedBakePixel(aPixels.data());
     std::uint32_t uNeutral = 0;
     switch (nPass)
     {
@@ -512,7 +519,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         {
             std::string m_strPath;
             std::future<bool> m_done;
-            std::shared_ptr<FIBITMAP> m_pHeld;
+            SHeldBake m_held;
         };
         std::deque<SPendingBake> aPending;
         const auto recordOldest = [&]() {
@@ -520,7 +527,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             const bool bSaved = pending.m_done.get();
             const bool bKept = bHold && bSaved;
             if (bKept)
-                m_mapHeldBakes[pending.m_strPath] = std::move(pending.m_pHeld);
+                m_mapHeldBakes[pending.m_strPath] = std::move(pending.m_held);
             const bool bRecorded = bKept || recordImage(pending.m_strPath, bSaved);
             aPending.pop_front();
             return bRecorded;
@@ -536,7 +543,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             pending.m_strPath = strPath;
             pending.m_done = std::async(std::launch::async, [strPath, aImage = std::move(aImage), bStreak, bFolder, bHold,
                                                              nWidth, nHeight, &aNearest, nearestReady,
-                                                             &pHeld = pending.m_pHeld]() mutable {
+                                                             &held = pending.m_held]() mutable {
                 if (nearestReady.valid())
                     nearestReady.wait();
                 if (bStreak)
@@ -545,8 +552,13 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
                     return false;
                 if (!bHold)
                     return WriteBakedImage(strPath, aImage, nWidth, nHeight);
-                pHeld.reset(MakeBakedBitmap(aImage, nWidth, nHeight, 32), FreeImage_Unload);
-                return pHeld != nullptr;
+                held.m_nWidth = nWidth;
+                held.m_nHeight = nHeight;
+                // A canvas of one colour keeps one pixel of it.
+                const bool bOneColor = IsUniformBakeColor(aImage);
+                held.m_pBitmap.reset(MakeBakedBitmap(aImage, bOneColor ? 1 : nWidth, bOneColor ? 1 : nHeight, 32),
+                                     FreeImage_Unload);
+                return held.m_pBitmap != nullptr;
             });
         };
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.

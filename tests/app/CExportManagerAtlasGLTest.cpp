@@ -116,7 +116,7 @@ TEST(CExportManagerAtlas, GameExportHandsItsBakesToThePackingInMemory)
     std::size_t uHeld = 0;
     for (const auto& [nId, material] : geometry.m_mapMaterials)
         for (const CAssets::STextureSlot& slot : material.Maps)
-            if (geometry.FindHeldBake(slot.TexFilename) != nullptr)
+            if (geometry.FindHeldBake(slot.TexFilename).m_pBitmap != nullptr)
             {
                 ++uHeld;
                 EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(slot.TexFilename))) << slot.TexFilename;

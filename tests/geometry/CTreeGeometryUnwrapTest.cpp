@@ -425,7 +425,7 @@ TEST(CTreeGeometryUnwrap, AtlasMaterialsReplaceTheBakedOnes)
     {
         const std::string& strFile = two.Maps[std::size_t(nSlot)].TexFilename;
         // A game export's bakes are held for its packing, not written.
-        EXPECT_NE(geometry.FindHeldBake(strFile), nullptr) << nSlot << " " << strFile;
+        EXPECT_NE(geometry.FindHeldBake(strFile).m_pBitmap, nullptr) << nSlot << " " << strFile;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strFile))) << nSlot << " " << strFile;
         EXPECT_EQ(one.Maps[std::size_t(nSlot)].TexFilename, strFile);
     }
