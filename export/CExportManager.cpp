@@ -342,7 +342,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     // release them while they are converted.
     const CTreeGeometryExporter* pExporter =
         sOptions.m_bGameExport ? FindGameGeometryExporter(m_strWritePath) : FindGeometryExporter(m_strWritePath);
-    pGeometry->m_bReleaseConvertedMeshes = !bWindow && pExporter != nullptr && !pExporter->ReadsModelMeshes();
+    pGeometry->m_bReleaseConvertedMeshes = !bWindow && pExporter != nullptr && !pExporter->ReadsModelMeshes(sOptions);
     model.PrepareForExport(*pGeometry);
     m_mapPolygonCounts[pGeometry.get()] = CountPolygonsByKind(*pGeometry);
     bool bResult = pGeometry->BuildMaterials(nullptr);

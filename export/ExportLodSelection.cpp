@@ -4,6 +4,7 @@
 #include "export/ExportPaths.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
+#include "nodes/SExportOptions.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,8 +26,7 @@ void ExportLodSelection::TrimLodRoots(CTreeGeometry& geometry)
 
 void ExportLodSelection::AddBillboards(CTreeGeometry& geometry, const std::string& strPath)
 {
-    const int nMode = geometry.m_sOptions.m_eGroupingLod;
-    if (nMode != 2 && nMode != 3)
+    if (!AsksForBillboards(geometry.m_sOptions))
         return;
     if (geometry.m_pBillboardRenderer == nullptr)
     {
@@ -36,6 +36,11 @@ void ExportLodSelection::AddBillboards(CTreeGeometry& geometry, const std::strin
         return;
     }
     geometry.ExportBillboards(ExportPaths::BaseName(strPath), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
+bool ExportLodSelection::AsksForBillboards(const SExportOptions& sOptions)
+{
+    return sOptions.m_eGroupingLod == 2 || sOptions.m_eGroupingLod == 3;
 }
 
 bool ExportLodSelection::HasBillboards(const CTreeGeometry& geometry)

@@ -3,6 +3,7 @@
 #include <string>
 
 class CTreeGeometry;
+struct SExportOptions;
 
 namespace ArborvaneDataBuffer::ArborvaneSDK
 {
@@ -18,6 +19,8 @@ void TrimLodRoots(CTreeGeometry& geometry);
 // The LOD modes with billboards render them for the export path and add the billboard level; a
 // geometry without a billboard renderer warns and keeps its geometry levels.
 void AddBillboards(CTreeGeometry& geometry, const std::string& strPath);
+// Whether the LOD mode of the options asks for billboards.
+bool AsksForBillboards(const SExportOptions& sOptions);
 // Whether billboards were rendered into the geometry (its billboard material exists).
 bool HasBillboards(const CTreeGeometry& geometry);
 // Whether billboards were rendered and how: faces and top down are the options they were made by,

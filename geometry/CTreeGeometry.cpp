@@ -82,6 +82,7 @@ void CTreeGeometry::Reset(bool bAlsoMaterials)
     for (const std::string& strPath : m_aTemporaryFiles)
         QFile::remove(QString::fromStdString(strPath));
     m_aTemporaryFiles.clear();
+    m_mapHeldBakes.clear();
     if (!m_strTemporaryFolder.empty())
         QDir(QString::fromStdString(m_strTemporaryFolder)).removeRecursively();
     m_strTemporaryFolder.clear();

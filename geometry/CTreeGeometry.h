@@ -8,6 +8,7 @@
 #include "nodes/SExportOptions.h"
 #include "nodes/SGeometryBatch.h"
 #include "geometry/SGeometryNode.h"
+#include "geometry/textures/SHeldBake.h"
 #include "geometry/textures/STextureExportRecord.h"
 #include "geometry/textures/SUnwrapChart.h"
 #include "nodes/IExportGeometrySink.h"
@@ -165,6 +166,10 @@ public:
     bool LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots, bool bAllowMissing,
                               const std::vector<SFloatImage*>& apOutputs, std::vector<char>* pabFlat = nullptr) const;
     bool LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing, SFloatImage& output) const;
+    // The held bake of a map file; without a bitmap when there is none.
+    SHeldBake FindHeldBake(const std::string& strPath) const;
+    // Once packed, a material's held bakes that no other material names are no longer needed.
+    void ReleaseHeldBakesReadBy(const CAssets::SMaterial& material);
     // RGB from the colour slot, alpha from the alpha slot's first component. With bFlatAsOnePixel, a
     // pair of one colour everywhere keeps its size but holds only that pixel.
     bool LoadAdjustedChannelPair(const CAssets::SMaterial& material, int nColorSlot, int nAlphaSlot, bool bAllowMissing,
@@ -253,6 +258,9 @@ public:
     std::map<int, bool> m_mapAtlasedMaterials;
     std::string m_strBakeBaseName;
     std::vector<std::string> m_aTemporaryFiles;
+    // A game export's baked channels by the temporary file each would have been: only the texture
+    // packing reads them back, so they stay in memory.
+    std::map<std::string, SHeldBake> m_mapHeldBakes;
     bool m_bPackingInSrgb = false;
     int m_nLightmapParameter = 0;
     float m_avLightmapReferenceUVs[3][2] = {};

@@ -12,10 +12,12 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -254,6 +256,9 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
 {
     const int nSlots = int(std::min(anSlots.size(), apOutputs.size()));
     std::vector<FIBITMAP*> apImages(std::size_t(nSlots), nullptr);
+    // A held bake is read in place, never rescaled or freed here.
+    std::vector<std::shared_ptr<FIBITMAP>> apHeld(apImages.size());
+    std::vector<std::array<int, 2>> aanHeldSizes(apImages.size(), {0, 0});
     std::vector<char> abTransparent(std::size_t(nSlots), 0);
     int W = 4;
     int H = 4;
@@ -266,6 +271,12 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             return;
         if (slot.Generate->Type != 0)
             apImages[i] = GenerateTextureChannelBitmap(*slot.Generate, nSlot == c_nChannelSlotNormal);
+        else if (SHeldBake held = FindHeldBake(slot.TexFilename); held.m_pBitmap != nullptr)
+        {
+            apHeld[i] = std::move(held.m_pBitmap);
+            apImages[i] = apHeld[i].get();
+            aanHeldSizes[i] = {held.m_nWidth, held.m_nHeight};
+        }
         else if (!slot.TexFilename.empty())
         {
             bool bTransparent = false;
@@ -275,12 +286,19 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
     };
     // Each slot reads and adjusts only its own image.
     RunEachAtOnce(nSlots, loadSlot);
-    for (FIBITMAP* pImage : apImages)
+    // A held bake stands for its whole canvas, whatever pixels it keeps.
+    const auto imageSize = [&](int i) {
+        if (apHeld[std::size_t(i)] != nullptr)
+            return aanHeldSizes[std::size_t(i)];
+        return std::array<int, 2>{int(FreeImage_GetWidth(apImages[std::size_t(i)])),
+                                  int(FreeImage_GetHeight(apImages[std::size_t(i)]))};
+    };
+    for (int i = 0; i < nSlots; ++i)
     {
-        if (pImage != nullptr)
+        if (apImages[std::size_t(i)] != nullptr)
         {
-            W = std::max(W, int(FreeImage_GetWidth(pImage)));
-            H = std::max(H, int(FreeImage_GetHeight(pImage)));
+            W = std::max(W, imageSize(i)[0]);
+            H = std::max(H, imageSize(i)[1]);
         }
     }
     if (!IsBillboardOrAtlasMaterial(material))
@@ -315,10 +333,19 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         float afMultiplier[3];
         ChannelColorMultiplier(slot, nSlot, afMultiplier);
         FIBITMAP* pImage = apImages[i];
-        if (pImage != nullptr && (int(FreeImage_GetWidth(pImage)) != W || int(FreeImage_GetHeight(pImage)) != H))
+        if (pImage != nullptr && (imageSize(i)[0] != W || imageSize(i)[1] != H))
         {
-            FIBITMAP* pScaled = FreeImage_Rescale(pImage, W, H, FILTER_CATMULLROM);
-            FreeImage_Unload(pImage);
+            // Scaled from the whole canvas it stands for.
+            FIBITMAP* pSource = pImage;
+            if (apHeld[i] != nullptr && (int(FreeImage_GetWidth(pImage)) != imageSize(i)[0] ||
+                                         int(FreeImage_GetHeight(pImage)) != imageSize(i)[1]))
+                pSource = FreeImage_Rescale(pImage, imageSize(i)[0], imageSize(i)[1], FILTER_BOX);
+            FIBITMAP* pScaled = pSource != nullptr ? FreeImage_Rescale(pSource, W, H, FILTER_CATMULLROM) : nullptr;
+            if (pSource != pImage)
+                FreeImage_Unload(pSource);
+            if (apHeld[i] == nullptr)
+                FreeImage_Unload(pImage);
+            apHeld[i] = nullptr;
             pImage = apImages[i] = pScaled;
         }
         if (pImage == nullptr)
@@ -537,10 +564,16 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
     };
     RunEachAtOnce(nSlots, adjustSlot);
     const bool bResult = std::find(abAdjusted.begin(), abAdjusted.end(), 0) == abAdjusted.end();
-    for (FIBITMAP* pImage : apImages)
-        if (pImage != nullptr)
-            FreeImage_Unload(pImage);
+    for (int i = 0; i < nSlots; ++i)
+        if (apImages[std::size_t(i)] != nullptr && apHeld[std::size_t(i)] == nullptr)
+            FreeImage_Unload(apImages[std::size_t(i)]);
     return bResult;
+}
+
+SHeldBake CTreeGeometry::FindHeldBake(const std::string& strPath) const
+{
+    const auto it = m_mapHeldBakes.find(strPath);
+    return it != m_mapHeldBakes.end() ? it->second : SHeldBake();
 }
 
 bool CTreeGeometry::LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing,

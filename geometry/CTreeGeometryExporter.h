@@ -22,9 +22,10 @@ public:
     // Game exports through this exporter group the geometry into the fixed runtime groups.
     virtual bool UsesRuntimeGrouping() const { return false; }
     virtual bool Export(CTreeGeometry& geometry, const std::string& strPath) = 0;
-    // Whether Export reads the model's meshes (billboards, leaf prototypes, anything drawn): one
-    // that writes only the built export nodes lets a headless export release them early.
-    virtual bool ReadsModelMeshes() const { return true; }
+    // Whether Export under these options reads the model's meshes (billboards, leaf prototypes,
+    // anything drawn): one that writes only the built export nodes lets a headless export release
+    // them early.
+    virtual bool ReadsModelMeshes(const SExportOptions& /*sOptions*/) const { return true; }
     // Whether the files Export writes under these options name each other by absolute path (a
     // scene naming its caches): they must be written where they stay, so the exporter puts each in
     // place itself once whole.

@@ -126,6 +126,21 @@ FIBITMAP* MakePackedOutputBitmap(FIBITMAP* pRendered, bool bExr, bool bDropAlpha
 }
 } // namespace
 
+void CTreeGeometry::ReleaseHeldBakesReadBy(const CAssets::SMaterial& material)
+{
+    const auto readByOther = [&](const std::string& strPath) {
+        for (const auto& [nId, other] : m_mapMaterials)
+            if (nId != material.ID)
+                for (const CAssets::STextureSlot& slot : other.Maps)
+                    if (slot.TexFilename == strPath)
+                        return true;
+        return false;
+    };
+    for (const CAssets::STextureSlot& slot : material.Maps)
+        if (m_mapHeldBakes.count(slot.TexFilename) != 0 && !readByOther(slot.TexFilename))
+            m_mapHeldBakes.erase(slot.TexFilename);
+}
+
 bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::string& strExportPath,
                                  std::vector<SPackedTexture>& aOutputs, bool bForceTextures,
                                  std::vector<std::string>* pSuffixes)
@@ -241,6 +256,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         m_pTexturePackRenderer->SetPackingInput(i, loaded.m_image);
     }
     m_bPackingInSrgb = false;
+    ReleaseHeldBakesReadBy(material);
 
     std::vector<FIBITMAP*> apRendered(16, nullptr);
     aOutputs.assign(std::size_t(nOutputs), SPackedTexture());

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -58,10 +59,10 @@ std::uint32_t PackedBakePixel(const std::uint8_t* p)
     return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | std::uint32_t(p[0]);
 }
 
-// A channel that came out as one neutral colour everywhere needs no file; afColor receives it.
-bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, std::array<float, 3>& afColor)
+// Every pixel has the colour of the first; the canvas's alpha is not part of a bake.
+bool IsUniformBakeColor(const std::vector<std::uint8_t>& aPixels)
 {
-    if (nPass == c_nBakeOpacityPass || aPixels.size() < 4)
+    if (aPixels.size() < 4)
         return false;
     const std::uint32_t uFirst = PackedBakePixel(aPixels.data());
     const std::int64_t nPixels = std::int64_t(aPixels.size() / 4);
@@ -69,8 +70,15 @@ bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, s
 #pragma omp parallel for schedule(static) reduction(&& : bUniform) if (nPixels >= 65536)
     for (std::int64_t i = 0; i < nPixels; ++i)
         bUniform = bUniform && PackedBakePixel(&aPixels[std::size_t(i) * 4]) == uFirst;
-    if (!bUniform)
+    return bUniform;
+}
+
+// A channel that came out as one neutral colour everywhere needs no file; afColor receives it.
+bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, std::array<float, 3>& afColor)
+{
+    if (nPass == c_nBakeOpacityPass || !IsUniformBakeColor(aPixels))
         return false;
+    const std::uint32_t uFirst = PackedBakePixel(aPixels.data());
     std::uint32_t uNeutral = 0;
     switch (nPass)
     {
@@ -85,22 +93,37 @@ bool IsNeutralUniformBake(const std::vector<std::uint8_t>& aPixels, int nPass, s
     return true;
 }
 
-// Written in the format the file name asks for; TIFF when it names none.
-bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int nWidth, int nHeight)
+// The canvas's colours as a bitmap of 24 bits, or of 32 with opaque alpha as an image file of 24
+// bits reads back; null when the canvas is short.
+FIBITMAP* MakeBakedBitmap(const std::vector<std::uint8_t>& aPixels, int nWidth, int nHeight, int nBpp)
 {
     if (aPixels.size() < std::size_t(nWidth) * std::size_t(nHeight) * 4)
-        return false;
-    FIBITMAP* pImage = FreeImage_Allocate(nWidth, nHeight, 24);
+        return nullptr;
+    FIBITMAP* pImage = FreeImage_Allocate(nWidth, nHeight, nBpp);
     if (pImage == nullptr)
-        return false;
+        return nullptr;
+    const int nBytes = nBpp / 8;
     // Rows by the bitmap's own pitch, so any size works; both run bottom row first.
     for (int y = 0; y < nHeight; ++y)
     {
         BYTE* pLine = FreeImage_GetScanLine(pImage, y);
         const std::uint8_t* pSource = &aPixels[std::size_t(y) * std::size_t(nWidth) * 4];
         for (int x = 0; x < nWidth; ++x)
-            std::memcpy(pLine + x * 3, pSource + x * 4, 3);
+        {
+            std::memcpy(pLine + x * nBytes, pSource + x * 4, 3);
+            if (nBytes == 4)
+                pLine[x * 4 + 3] = 0xFF;
+        }
     }
+    return pImage;
+}
+
+// Written in the format the file name asks for; TIFF when it names none.
+bool WriteBakedImage(const std::string& strPath, const std::vector<std::uint8_t>& aPixels, int nWidth, int nHeight)
+{
+    FIBITMAP* pImage = MakeBakedBitmap(aPixels, nWidth, nHeight, 24);
+    if (pImage == nullptr)
+        return false;
     FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
     if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat))
         eFormat = FIF_TIFF;
@@ -490,10 +513,22 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         // A channel is padded and written while the driver draws the next one; a few at most wait,
         // each holding its canvas, and all are recorded in pass order.
         constexpr std::size_t c_uPendingWrites = 3;
-        std::deque<std::pair<std::string, std::future<bool>>> aPending;
+        // A game export's packing is the only reader of its temporary bakes: they are held for it.
+        const bool bHold = m_sOptions.m_bGameExport && !bCallersFile;
+        struct SPendingBake
+        {
+            std::string m_strPath;
+            std::future<bool> m_done;
+            SHeldBake m_held;
+        };
+        std::deque<SPendingBake> aPending;
         const auto recordOldest = [&]() {
-            const bool bSaved = aPending.front().second.get();
-            const bool bRecorded = recordImage(aPending.front().first, bSaved);
+            SPendingBake& pending = aPending.front();
+            const bool bSaved = pending.m_done.get();
+            const bool bKept = bHold && bSaved;
+            if (bKept)
+                m_mapHeldBakes[pending.m_strPath] = std::move(pending.m_held);
+            const bool bRecorded = bKept || recordImage(pending.m_strPath, bSaved);
             aPending.pop_front();
             return bRecorded;
         };
@@ -504,15 +539,27 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             if (aPending.size() >= c_uPendingWrites)
                 bWritten = recordOldest() || bWritten;
             const bool bFolder = !strFolder.empty() || bCallersFile;
-            aPending.emplace_back(strPath, std::async(std::launch::async,
-                                                      [strPath, aImage = std::move(aImage), bStreak, bFolder,
-                                                       nWidth, nHeight, &aNearest, nearestReady]() mutable {
-                                                          if (nearestReady.valid())
-                                                              nearestReady.wait();
-                                                          if (bStreak)
-                                                              StreakImage(aImage.data(), nWidth, nHeight, aNearest);
-                                                          return bFolder && WriteBakedImage(strPath, aImage, nWidth, nHeight);
-                                                      }));
+            SPendingBake& pending = aPending.emplace_back();
+            pending.m_strPath = strPath;
+            pending.m_done = std::async(std::launch::async, [strPath, aImage = std::move(aImage), bStreak, bFolder, bHold,
+                                                             nWidth, nHeight, &aNearest, nearestReady,
+                                                             &held = pending.m_held]() mutable {
+                if (nearestReady.valid())
+                    nearestReady.wait();
+                if (bStreak)
+                    StreakImage(aImage.data(), nWidth, nHeight, aNearest);
+                if (!bFolder)
+                    return false;
+                if (!bHold)
+                    return WriteBakedImage(strPath, aImage, nWidth, nHeight);
+                held.m_nWidth = nWidth;
+                held.m_nHeight = nHeight;
+                // A canvas of one colour keeps one pixel of it.
+                const bool bOneColor = IsUniformBakeColor(aImage);
+                held.m_pBitmap.reset(MakeBakedBitmap(aImage, bOneColor ? 1 : nWidth, bOneColor ? 1 : nHeight, 32),
+                                     FreeImage_Unload);
+                return held.m_pBitmap != nullptr;
+            });
         };
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
         bool bOpacity = false;
@@ -681,7 +728,7 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
         }
         else
         {
-            bExists = bExists && QFileInfo::exists(QString::fromStdString(strName));
+            bExists = bExists && (m_mapHeldBakes.count(strName) != 0 || QFileInfo::exists(QString::fromStdString(strName)));
         }
         const auto itUniform = m_mapUniformBakedColors.find(strName);
         if (bExists)
@@ -701,6 +748,9 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
 
     for (CTreeGeometry* pTree : apTrees)
     {
+        // Every tree packs its own materials from the bakes this geometry holds.
+        if (pTree != this)
+            pTree->m_mapHeldBakes.insert(m_mapHeldBakes.begin(), m_mapHeldBakes.end());
         if (!m_sOptions.m_bAtlasMaterials)
         {
             for (auto& [nId, material] : pTree->m_mapMaterials)
@@ -766,6 +816,9 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
             }
         }
     }
+    // A geometry that only baked for the trees packs nothing itself.
+    if (std::find(apTrees.begin(), apTrees.end(), this) == apTrees.end())
+        m_mapHeldBakes.clear();
     for (CTreeGeometry* pTree : apTrees)
     {
         pTree->m_mapMaterialsByName.clear();

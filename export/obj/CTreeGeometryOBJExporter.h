@@ -14,7 +14,7 @@ public:
     std::string GetExtension() const override { return "obj"; }
     std::string GetMenuName() const override { return "   Wavefront OBJ"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
-    bool ReadsModelMeshes() const override { return false; }
+    bool ReadsModelMeshes(const SExportOptions&) const override { return false; }
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();

@@ -60,6 +60,11 @@ bool CTreeGeometryOBJGameExporter::Export(CTreeGeometry& geometry, const std::st
     return bResult;
 }
 
+bool CTreeGeometryOBJGameExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
+{
+    return ExportLodSelection::AsksForBillboards(sOptions);
+}
+
 std::string CTreeGeometryOBJGameExporter::LodFileName(const std::string& strPath, int nIndex)
 {
     if (nIndex == 0)

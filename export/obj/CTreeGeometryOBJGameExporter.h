@@ -14,6 +14,8 @@ public:
     std::string GetExtension() const override { return "obj"; }
     std::string GetMenuName() const override { return "  Wavefront OBJ"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
+    // Billboards draw the model; the levels and packed maps need only the export nodes.
+    bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();

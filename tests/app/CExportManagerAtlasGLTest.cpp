@@ -1,7 +1,10 @@
 #include "app/ExportRenderers.h"
 #include "export/CExportManager.h"
 #include "export/ExportOptionKeys.h"
+#include "export/IExportRenderers.h"
 #include "framework/CAnalytics.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/textures/CUnwrapSettings.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 #include "render/COcclusionDepthRenderer.h"
@@ -81,4 +84,60 @@ TEST(CExportManagerAtlas, TwoSamplesExportedTogetherShareOneAtlas)
         EXPECT_FALSE(QImage(strFolder + "/" + strMap).isNull());
     }
     EXPECT_TRUE(QDir(strFolder).entryList({".export-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// A game export bakes its atlas for the texture packing alone: the channels go to it in memory,
+// none is written to the export's temporary folder, and each is let go once packed.
+TEST(CExportManagerAtlas, GameExportHandsItsBakesToThePackingInMemory)
+{
+    GLWidgetTestApp();
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Games/Linden.avp")) << tree.m_app.m_strText;
+    COcclusionDepthRenderer::AttachTo(tree.Model());
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    SExportOptions sOptions = ExportOptionKeys::DefaultOptions(true);
+    ASSERT_NE(sOptions.m_eAtlasInclude, 0);
+    ExportRenderers::ConfigureUnwrapSettings(tree.Model(), sOptions);
+    const std::unique_ptr<IExportRenderers> pRenderers = ExportRenderers::Make(tree.Model());
+    ASSERT_NE(pRenderers, nullptr);
+    CTreeGeometry geometry(tree.Model(), sOptions);
+    geometry.m_pUnwrapSettings = CUnwrapSettings::Existing();
+    pRenderers->AttachTo(geometry);
+    tree.Model().PrepareForExport(geometry);
+    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+    QTemporaryDir folder;
+    const std::string strPath = (folder.path() + "/linden.obj").toStdString();
+    geometry.m_bChartsReady = true;
+    ASSERT_TRUE(geometry.UnwrapGeometry(strPath, nullptr, false, false, nullptr));
+
+    const QString strTemporary = QString::fromStdString(geometry.GetTemporaryFolder());
+    EXPECT_TRUE(QDir(strTemporary).entryList(QDir::Files).isEmpty())
+        << qPrintable(QDir(strTemporary).entryList(QDir::Files).join(' '));
+    std::size_t uHeld = 0;
+    for (const auto& [nId, material] : geometry.m_mapMaterials)
+        for (const CAssets::STextureSlot& slot : material.Maps)
+            if (geometry.FindHeldBake(slot.TexFilename).m_pBitmap != nullptr)
+            {
+                ++uHeld;
+                EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(slot.TexFilename))) << slot.TexFilename;
+            }
+    // At least colour, opacity and normal of the atlas.
+    EXPECT_GE(uHeld, 3u);
+
+    ASSERT_TRUE(geometry.Export(strPath)) << tree.m_app.m_strText;
+    EXPECT_TRUE(geometry.m_mapHeldBakes.empty());
+    const std::set<QString> setMaps = DiffuseMaps(folder.path() + "/linden.mtl");
+    ASSERT_FALSE(setMaps.empty());
+    for (const QString& strMap : setMaps)
+    {
+        SCOPED_TRACE(qPrintable(strMap));
+        const QImage image(folder.path() + "/" + strMap);
+        ASSERT_FALSE(image.isNull());
+        // The baked leaves, not one colour.
+        std::set<QRgb> setColors;
+        for (int y = 0; y < image.height() && setColors.size() < 16; y += 7)
+            for (int x = 0; x < image.width(); x += 7)
+                setColors.insert(image.pixel(x, y));
+        EXPECT_GE(setColors.size(), 16u);
+    }
 }

@@ -424,7 +424,9 @@ TEST(CTreeGeometryUnwrap, AtlasMaterialsReplaceTheBakedOnes)
     for (int nSlot = 0; nSlot < CAssets::c_nTextureSlots; ++nSlot)
     {
         const std::string& strFile = two.Maps[std::size_t(nSlot)].TexFilename;
-        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(strFile))) << nSlot << " " << strFile;
+        // A game export's bakes are held for its packing, not written.
+        EXPECT_NE(geometry.FindHeldBake(strFile).m_pBitmap, nullptr) << nSlot << " " << strFile;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strFile))) << nSlot << " " << strFile;
         EXPECT_EQ(one.Maps[std::size_t(nSlot)].TexFilename, strFile);
     }
     EXPECT_NE(two.Maps[1].TexFilename.find("treeBark_1.tif"), std::string::npos) << two.Maps[1].TexFilename;

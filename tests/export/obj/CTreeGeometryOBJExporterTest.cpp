@@ -136,6 +136,43 @@ TEST(CTreeGeometryOBJExporter, ReleasingConvertedMeshesWritesTheSameFile)
     }
 }
 
+// A headless game export releases the model's meshes too, unless it draws billboards from them:
+// every level's file is the same byte for byte either way.
+TEST(CTreeGeometryOBJExporter, GameExportReleasesMeshesUnlessItDrawsBillboards)
+{
+    const CTreeGeometryExporter* pExporter = FindGameGeometryExporter("tree.obj");
+    ASSERT_NE(pExporter, nullptr);
+    for (const int nLodMode : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(nLodMode);
+        EXPECT_EQ(pExporter->ReadsModelMeshes(ObjTestOptions(true, nLodMode)), nLodMode >= 2);
+    }
+    SSampleTree sample;
+    ASSERT_TRUE(sample.Load("Games/Linden.avp"));
+    ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+    std::vector<std::string> aastrFiles[2];
+    for (const bool bRelease : {false, true})
+    {
+        SCOPED_TRACE(bRelease ? "released" : "kept");
+        SExportOptions o = ExportOptionKeys::DefaultOptions(true);
+        o.m_eGroupingLod = 1;
+        CTreeGeometry geometry(sample.Model(), o);
+        geometry.m_bReleaseConvertedMeshes = bRelease;
+        sample.Model().PrepareForExport(geometry);
+        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+        QTemporaryDir dir;
+        const std::string strPath = (dir.path() + "/tree.obj").toStdString();
+        ASSERT_TRUE(geometry.Export(strPath));
+        for (int i = 0; QFileInfo::exists(QString::fromStdString(CTreeGeometryOBJGameExporter::LodFileName(strPath, i))); ++i)
+            aastrFiles[bRelease ? 1 : 0].push_back(
+                ReadExportFile(QString::fromStdString(CTreeGeometryOBJGameExporter::LodFileName(strPath, i))));
+    }
+    ASSERT_GT(aastrFiles[0].size(), 1u);
+    EXPECT_GT(aastrFiles[0].front().size(), 1000u);
+    // Compared whole: a failure would otherwise print both files.
+    EXPECT_TRUE(aastrFiles[0] == aastrFiles[1]);
+}
+
 // The geometry is built, its positions shared and its text formatted on all threads: the file does
 // not depend on how many there are.
 TEST(CTreeGeometryOBJExporter, OneAndEightThreadsWriteTheSameFile)
