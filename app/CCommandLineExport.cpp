@@ -101,8 +101,8 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     if (bGame && pExporter->UsesRuntimeGrouping())
         sOptions.m_eGrouping = 4;
 
-    // Every export shades its vertices by ambient occlusion, cast on the processor with or without
-    // a display; game exports pack textures and render billboards on the graphics card when a
+    // Every export whose files carry the vertices' ambient occlusion shades them by a volume cast on
+    // the processor with or without a display; game exports pack textures and render billboards on the graphics card when a
     // context can be had. Any other export draws nothing and makes no context, whose driver alone
     // loads for longer than a small tree's whole export takes.
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -112,7 +112,7 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         pApp->SetOpenGLAllowed(true);
     // Before the compute, whose last step casts the volume the levels of detail rank by.
     CRayOcclusionDepthRenderer::AttachTo(model);
-    if (!model.ComputeHeadless(0))
+    if (!model.ComputeHeadless(0, pExporter->ReadsVertexOcclusion(sOptions)))
     {
         std::fprintf(stderr, "<arborvane error> The tree [%s] could not be computed.\n",
                      sCommandLine.m_strTreeFile.toUtf8().constData());

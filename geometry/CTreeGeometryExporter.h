@@ -26,6 +26,9 @@ public:
     // anything drawn): one that writes only the built export nodes lets a headless export release
     // them early.
     virtual bool ReadsModelMeshes(const SExportOptions& /*sOptions*/) const { return true; }
+    // Whether the files Export writes under these options carry the vertices' ambient occlusion, or
+    // anything made from it: a headless export for one that does not casts no volume to shade them.
+    virtual bool ReadsVertexOcclusion(const SExportOptions& /*sOptions*/) const { return true; }
     // Whether the files Export writes under these options name each other by absolute path (a
     // scene naming its caches): they must be written where they stay, so the exporter puts each in
     // place itself once whole.

@@ -290,7 +290,8 @@ public:
 
     // Compute requests (flags read by the next update step)
     void IdleStep(bool bForce);
-    bool ComputeHeadless(int nMode);
+    // bShadeByOcclusion false: the export reads no vertex occlusion, so the light's volume is not cast.
+    bool ComputeHeadless(int nMode, bool bShadeByOcclusion = true);
     void PrepareForExport(IExportGeometrySink& geometry);
     void SetCurrentFrame(int nFrame);
     void SetNeedsCompute();

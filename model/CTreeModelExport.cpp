@@ -80,7 +80,7 @@ void CTreeModel::PrepareForExport(IExportGeometrySink& geometry)
     }
 }
 
-bool CTreeModel::ComputeHeadless(int nMode)
+bool CTreeModel::ComputeHeadless(int nMode, bool bShadeByOcclusion)
 {
     m_nDrawMode = nMode;
 
@@ -120,7 +120,7 @@ bool CTreeModel::ComputeHeadless(int nMode)
     }
 
     UpdateDrawBounds();
-    m_bHeadlessOcclusionCurrent = RenderAmbientOcclusionAtLightQuality();
+    m_bHeadlessOcclusionCurrent = bShadeByOcclusion && RenderAmbientOcclusionAtLightQuality();
     return bResult;
 }
 

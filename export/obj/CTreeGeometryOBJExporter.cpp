@@ -48,6 +48,11 @@ bool CTreeGeometryOBJExporter::Export(CTreeGeometry& geometry, const std::string
     return bResult;
 }
 
+bool CTreeGeometryOBJExporter::ReadsVertexOcclusion(const SExportOptions& sOptions) const
+{
+    return sOptions.m_bGameExport || sOptions.BakesCharts();
+}
+
 float CTreeGeometryOBJExporter::SpecularExponent(float fGloss)
 {
     float fRoughness = 1.0f - fGloss;

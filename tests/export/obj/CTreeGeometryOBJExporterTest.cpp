@@ -2,6 +2,7 @@
 
 #include "export/ExportOptionKeys.h"
 #include "export/obj/CTreeGeometryOBJGameExporter.h"
+#include "geometry/CRayOcclusionDepthRenderer.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
@@ -134,6 +135,56 @@ TEST(CTreeGeometryOBJExporter, ReleasingConvertedMeshesWritesTheSameFile)
         // Compared whole: a failure would otherwise print both files.
         EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
     }
+}
+
+// The plain file carries no vertex occlusion: a headless export casts no volume for it, and the
+// file is the same byte for byte as one from vertices shaded by the light's volume.
+TEST(CTreeGeometryOBJExporter, PlainFileIsTheSameWithoutTheOcclusionVolume)
+{
+    const CTreeGeometryExporter* pExporter = FindGeometryExporter("tree.obj");
+    ASSERT_NE(pExporter, nullptr);
+    SExportOptions sPlain = ExportOptionKeys::DefaultOptions(false);
+    EXPECT_FALSE(pExporter->ReadsVertexOcclusion(sPlain));
+    sPlain.m_bUnwrapUVs = true;
+    EXPECT_TRUE(pExporter->ReadsVertexOcclusion(sPlain));
+    for (const char* szFormat : {"tree.fbx", "tree.usd", "tree.abc"})
+        EXPECT_TRUE(FindGeometryExporter(szFormat)->ReadsVertexOcclusion(ExportOptionKeys::DefaultOptions(false)))
+            << szFormat;
+
+    std::string astrFiles[2];
+    for (const bool bShade : {true, false})
+    {
+        SCOPED_TRACE(bShade ? "shaded" : "not shaded");
+        SSampleTree sample;
+        ASSERT_TRUE(sample.Load("Learning/Smooth_willow.avp"));
+        CRayOcclusionDepthRenderer::AttachTo(sample.Model());
+        ASSERT_TRUE(sample.Model().ComputeHeadless(0, bShade));
+        SExportOptions o = ExportOptionKeys::DefaultOptions(false);
+        o.m_bTextureSkipWriting = true;
+        CTreeGeometry geometry(sample.Model(), o);
+        sample.Model().PrepareForExport(geometry);
+        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+        QTemporaryDir dir;
+        ASSERT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
+        astrFiles[bShade ? 0 : 1] = ReadExportFile(dir.path() + "/tree.obj");
+        if (bShade)
+        {
+            // The shaded run did shade: some vertex lies in the tree's shadow.
+            float fDarkest = 1.0f;
+            std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+            while (!apNodes.empty())
+            {
+                const SGeometryNode* pNode = apNodes.back();
+                apNodes.pop_back();
+                for (const SExportVertex& v : pNode->m_aVertices)
+                    fDarkest = std::min(fDarkest, v.m_fAmbientOcclusion);
+                apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+            }
+            EXPECT_LT(fDarkest, 0.9f);
+        }
+    }
+    EXPECT_GT(astrFiles[0].size(), 1000u);
+    EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
 }
 
 // A headless game export releases the model's meshes too, unless it draws billboards from them:
