@@ -174,19 +174,19 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
         row.m_strRenderModeDefines.clear();
         std::fill(std::begin(row.m_aSwitchPrograms), std::end(row.m_aSwitchPrograms), SCachedShader());
         row.m_uiSwitchesTried = 0;
-        row.m_strDepthDefines.clear();
-        row.m_stillDepthProgram = SCachedShader();
-        row.m_bStillDepthTried = false;
+        std::fill(std::begin(row.m_astrVariantDefines), std::end(row.m_astrVariantDefines), std::string());
+        std::fill(std::begin(row.m_aStillPrograms), std::end(row.m_aStillPrograms), SCachedShader());
+        row.m_uiStillTried = 0;
     }
     for (const SProgramDefines& entry : kaClassPrograms)
     {
         SClassPrograms& row = m_aClasses[std::size_t(entry.m_nClass)];
         if (std::strstr(entry.m_apDefines[0], "SHADER_RENDER_MODE") != nullptr)
             row.m_strRenderModeDefines = strShared + entry.m_apDefines[0];
-        if (std::strstr(entry.m_apDefines[1], "SHADER_DEPTH") != nullptr)
-            row.m_strDepthDefines = strShared + entry.m_apDefines[1];
         for (int v = 0; v < 4; ++v)
         {
+            if (v > 0)
+                row.m_astrVariantDefines[v] = strShared + entry.m_apDefines[v];
             const int nResult = row.m_aPrograms[v].CompileRenderMode(strMode, strShared + entry.m_apDefines[v], true);
             if (nResult != 0)
                 return nResult;
@@ -198,12 +198,16 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
             std::copy(std::begin(m_aClasses[15].m_aPrograms), std::end(m_aClasses[15].m_aPrograms),
                       std::begin(m_aClasses[18].m_aPrograms));
             m_aClasses[18].m_strRenderModeDefines = m_aClasses[15].m_strRenderModeDefines;
+            std::copy(std::begin(m_aClasses[15].m_astrVariantDefines), std::end(m_aClasses[15].m_astrVariantDefines),
+                      std::begin(m_aClasses[18].m_astrVariantDefines));
         }
         if (entry.m_nClass == 2)
         {
             std::copy(std::begin(m_aClasses[0].m_aPrograms), std::end(m_aClasses[0].m_aPrograms),
                       std::begin(m_aClasses[20].m_aPrograms));
             m_aClasses[20].m_strRenderModeDefines = m_aClasses[0].m_strRenderModeDefines;
+            std::copy(std::begin(m_aClasses[0].m_astrVariantDefines), std::end(m_aClasses[0].m_astrVariantDefines),
+                      std::begin(m_aClasses[20].m_astrVariantDefines));
         }
     }
     const std::pair<SCachedShader*, const char*> aSingles[] = {
@@ -330,7 +334,7 @@ const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
         static const std::pair<int, const char*> s_aDefines[] = {
             {SwitchShadows, "FRAME_SHADOWS"},           {SwitchBlendLayer, "FRAME_BLEND_LAYER"},
             {SwitchImageAmbient, "FRAME_IMAGE_AMBIENT"}, {SwitchDepthFade, "FRAME_DEPTH_FADE"},
-            {SwitchAmbientColours, "FRAME_AMBIENT_COLOURS"},
+            {SwitchAmbientColours, "FRAME_AMBIENT_COLOURS"}, {SwitchStill, "FRAME_STILL"},
         };
         std::string strSwitches;
         for (const auto& [nBit, pName] : s_aDefines)
@@ -342,21 +346,25 @@ const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
     return program.IsValid() ? program : row.m_aPrograms[0];
 }
 
-const SCachedShader& CModelRenderer::DepthProgram(int nClass)
+const SCachedShader& CModelRenderer::VariantProgram(int nClass, int nVariant)
 {
+    if (nVariant == 0)
+        return RenderModeProgram(nClass);
     SClassPrograms& row = m_aClasses[std::size_t(nClass)];
-    if (row.m_strDepthDefines.empty() || g_ShaderConstants[SShaderConstants::knWindSwitch] >= 0.5f)
-        return row.m_aPrograms[1];
-    if (!row.m_bStillDepthTried)
+    if (row.m_astrVariantDefines[nVariant].empty() || g_ShaderConstants[SShaderConstants::knWindSwitch] >= 0.5f)
+        return row.m_aPrograms[nVariant];
+    SCachedShader& still = row.m_aStillPrograms[nVariant];
+    const std::uint32_t uiBit = 1u << nVariant;
+    if ((row.m_uiStillTried & uiBit) == 0)
     {
         // Tried once, like the switch programs.
-        row.m_bStillDepthTried = true;
-        if (row.m_stillDepthProgram.CompileRenderMode(m_model.GetRenderModeName(),
-                                                      row.m_strDepthDefines + "#define FRAME_STILL 1\n",
-                                                      true) != SCachedShader::CompileOk)
-            row.m_stillDepthProgram = SCachedShader();
+        row.m_uiStillTried |= uiBit;
+        if (still.CompileRenderMode(m_model.GetRenderModeName(),
+                                    row.m_astrVariantDefines[nVariant] + "#define FRAME_STILL 1\n",
+                                    true) != SCachedShader::CompileOk)
+            still = SCachedShader();
     }
-    return row.m_stillDepthProgram.IsValid() ? row.m_stillDepthProgram : row.m_aPrograms[1];
+    return still.IsValid() ? still : row.m_aPrograms[nVariant];
 }
 
 void CModelRenderer::BindMaterial(int nMaterialId, float afColor[4])

@@ -66,10 +66,12 @@ public:
         std::string m_strRenderModeDefines;
         SCachedShader m_aSwitchPrograms[knSwitchCombinations];
         std::uint64_t m_uiSwitchesTried = 0;
-        // The depth variant without the wind's vertex code, for frames the wind does not move.
-        std::string m_strDepthDefines;
-        SCachedShader m_stillDepthProgram;
-        bool m_bStillDepthTried = false;
+        // The depth, solid and outline variants' defines and each variant without the wind's
+        // vertex code, for frames the wind does not move, made on first use; the render mode's is
+        // among the switch programs.
+        std::string m_astrVariantDefines[4];
+        SCachedShader m_aStillPrograms[4];
+        std::uint32_t m_uiStillTried = 0;
     };
 
     explicit CModelRenderer(CTreeModel& model);
@@ -181,7 +183,9 @@ private:
     // The class's render-mode program for the current switches (made on first use), or its
     // general program when that one cannot be made.
     const SCachedShader& RenderModeProgram(int nClass);
-    const SCachedShader& DepthProgram(int nClass);
+    // The class's variant (0 render mode, 1 depth, 2 solid, 3 outline) for the frame: without the
+    // wind's vertex code while the wind does not move the vertices.
+    const SCachedShader& VariantProgram(int nClass, int nVariant);
     // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
     // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn
     // both off inside their own pushed enables; their line draws get the view's line smoothing back.

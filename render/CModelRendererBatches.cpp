@@ -205,10 +205,7 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     if (nKind == DrawGeometry || nKind == DrawSolid)
         m_uiDrawnPrimitives += batch.GetPrimitiveCount();
     const int nProgram = ProgramIndex(nKind);
-    const SCachedShader& program = nProgram == 0   ? RenderModeProgram(nClass)
-                                   : nProgram == 1 ? DepthProgram(nClass)
-                                                   : GetClass(nClass).m_aPrograms[nProgram];
-    program.Bind();
+    VariantProgram(nClass, nProgram).Bind();
     if (nClass == 17)
         glDepthMask(GL_FALSE);
     const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
@@ -377,7 +374,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 }
                 else if (nManipulatorMode > 0)
                 {
-                    GetClass(nClass).m_aPrograms[knOutlineProgram].Bind();
+                    VariantProgram(nClass, knOutlineProgram).Bind();
                     if (nKind == DrawSelectionLines)
                         BeginPolygonOutlines();
                     CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SelectionList);
@@ -395,7 +392,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                     DrawBatch(nKind, nClass, batch, uiPickCounter);
                     break;
                 }
-                GetClass(nClass).m_aPrograms[knOutlineProgram].Bind();
+                VariantProgram(nClass, knOutlineProgram).Bind();
                 if (nKind == DrawHoverLines)
                     BeginPolygonOutlines();
                 CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::SingleNodeList);
@@ -419,7 +416,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                     DrawBatch(nKind, nClass, batch, uiPickCounter);
                 break;
             case DrawPoints:
-                GetClass(nClass).m_aPrograms[2].Bind();
+                VariantProgram(nClass, 2).Bind();
                 glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
                 CTreeBufferGL::DrawIndexList(batch, CTreeBufferGL::HighlightList);
                 glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -555,7 +552,7 @@ CNode* CModelRenderer::PickNode(CGenerator& generator, int nRow, std::uint32_t u
         return nullptr;
     // Each node's index ranges in the batch drawn in the colour of its index: the pixel then
     // names the node in front.
-    const SCachedShader& program = GetClass(nClass).m_aPrograms[1];
+    const SCachedShader& program = VariantProgram(nClass, 1);
     g_ShaderConstants[SShaderConstants::knRenderState] = 1.0f;
     const std::vector<CNode*>& apNodes = generator.GetNodes();
     std::vector<SSkinMesh*> apParts;

@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/COffscreenModelView.h"
+#include "render/SCachedShader.h"
 #include "render/CTreeBufferGL.h"
 #include "scene/wind/CFan.h"
 #include "scene/wind/SWindAnimationState.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -257,3 +259,56 @@ INSTANTIATE_TEST_SUITE_P(Samples, ViewportWind,
                                                        CFan::knStyleFastest},
                                            SWindSample{"Games/Linden.avp", WIND_KIND_LEGACY_PALM,
                                                        CFan::knModeLegacy, CFan::knStylePalm}));
+
+// A frame the wind does not move draws with programs made without the wind's vertex code: a
+// software driver runs that code for every vertex even when the wind's branch is not taken. The
+// wind's last data rides in attributes nothing else reads, so a program without the code leaves
+// them inactive.
+TEST(ViewportWindStill, AStillFrameDrawsWithProgramsWithoutTheWindsVertexCode)
+{
+    SCurrentTestContext context;
+    ASSERT_TRUE(context.m_bCurrent) << "no OpenGL context";
+    SSampleTree tree;
+    tree.m_app.SetOpenGLAllowed(true);
+    ASSERT_TRUE(tree.Load("Games/Linden.avp"));
+    CTreeModel& model = tree.Model();
+    CModelRenderer renderer(model);
+    ASSERT_NE(model.GetFan(), nullptr);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_TRUE(renderer.LoadShaders());
+    model.GetFan()->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(false);
+    SBox box;
+    model.GetBoundingBox(box);
+    const float afBackground[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    std::vector<std::uint8_t> aRgba;
+    ASSERT_TRUE(COffscreenModelView::Render(model, COffscreenModelView::FrameFront(box, 64, 64), afBackground, aRgba));
+
+    const auto ReadsWindData = [](const SCachedShader& program) {
+        return glGetAttribLocation(program.m_uiProgram, "in_vBranchWindGamma") >= 0;
+    };
+    int nStill = 0;
+    for (int nClass = 0; nClass < CModelRenderer::knClasses; ++nClass)
+    {
+        const CModelRenderer::SClassPrograms& row = renderer.GetClass(nClass);
+        // The general program keeps the wind's code, but zones never move.
+        if (!row.m_aPrograms[0].IsValid() || !ReadsWindData(row.m_aPrograms[0]))
+            continue;
+        for (int nSwitches = 0; nSwitches < CModelRenderer::knSwitchCombinations; ++nSwitches)
+        {
+            const SCachedShader& program = row.m_aSwitchPrograms[nSwitches];
+            if ((nSwitches & CModelRenderer::SwitchStill) == 0 || !program.IsValid())
+                continue;
+            EXPECT_FALSE(ReadsWindData(program)) << "class " << nClass << " switches " << nSwitches;
+            ++nStill;
+        }
+        for (const SCachedShader& program : row.m_aStillPrograms)
+        {
+            if (!program.IsValid())
+                continue;
+            EXPECT_FALSE(ReadsWindData(program)) << "class " << nClass;
+            ++nStill;
+        }
+    }
+    // The bark and the leaves each drew with one of their own.
+    EXPECT_GE(nStill, 2);
+}
