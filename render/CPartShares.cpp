@@ -106,6 +106,11 @@ bool CPartShares::Overruns(std::uint64_t uFirst, std::uint64_t uEnd, float fBudg
 {
     if (m_aProfile.empty() || uEnd <= uFirst)
         return false;
+    // A share the bounds made bigger (a pass in at most knMostParts parts, a part paying at least a
+    // quarter of its frame, as on a busy machine) is not one the budget chose.
+    if (uEnd - uFirst <= std::max(m_uTotal / knMostParts, knLeastShare) ||
+        double(fBudgetMs) / double(m_fDrift) - double(m_fFrameMs) < double(m_fFrameMs) * double(kfOverrun - 1.0f))
+        return false;
     const auto ExpectedMs = [this, uFirst](std::uint64_t uTo) {
         return double(m_fDrift) * (double(m_fFrameMs) + ProfileMs(uFirst, uTo));
     };

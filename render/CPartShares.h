@@ -17,7 +17,8 @@ public:
     // The part [uFirst, uEnd) of a pass of uTotal primitives took fMs; a part from 0 begins the pass again.
     void Record(std::uint64_t uFirst, std::uint64_t uEnd, std::uint64_t uTotal, float fMs);
     // The profile expects [uFirst, uEnd) to take more than fBudgetMs by more than kfOverrun, though
-    // a smaller share would not: the share was made bigger than the budget pays for.
+    // a smaller share would not, and neither of the bounds below made it so big: the share was made
+    // bigger than the budget pays for.
     bool Overruns(std::uint64_t uFirst, std::uint64_t uEnd, float fBudgetMs) const;
 
     static constexpr std::uint64_t knFirstShare = 40000;
