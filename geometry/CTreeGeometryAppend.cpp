@@ -312,16 +312,15 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         }
         return;
     }
-    // One large node: every pass first numbers its own vertices and counts its faces, then all
-    // convert side by side straight into their places. Vertices and faces come out in the order
-    // AppendBatch gives them, and nothing is held twice.
+    // One large node: every pass first counts its own vertices and faces, then all convert side
+    // by side straight into their places. Vertices and faces come out in the order AppendBatch
+    // gives them, and nothing is held twice.
     struct SJob
     {
         SAppendPass m_pass;
-        std::vector<std::int32_t> m_aRemap;
+        // The lowest mesh vertex the pass reads.
         std::uint32_t m_uRemapBase = 0;
-        // Mesh vertex of each new export vertex, in the order they are first used.
-        std::vector<std::uint32_t> m_auOrder;
+        std::uint32_t m_uVertices = 0;
         std::size_t m_uFirstVertex = 0;
         std::size_t m_uFirstFace = 0;
         std::uint32_t m_uTriangles = 0;
@@ -352,25 +351,45 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
 
     const bool bGame = m_sOptions.m_bGameExport;
     const int nJobs = int(aJobs.size());
-    // Each job sizes and numbers only its own corners.
+    // A remap table and vertex order per thread, reused from job to job: the tables of all jobs at
+    // once would be held beside the meshes and the export vertices, on pages of their own.
+    struct SAppendScratch
+    {
+        std::vector<std::int32_t> m_aRemap;
+        // Mesh vertex of each new export vertex, in the order they are first used.
+        std::vector<std::uint32_t> m_auOrder;
+    };
+    std::vector<SAppendScratch> aScratch(static_cast<std::size_t>(omp_get_max_threads()));
+    // Numbers the job's corners in the calling thread's scratch, calling addFace(corner count,
+    // their slots among the job's export vertices) for each face.
+    const auto numberCorners = [&](SJob& job, SAppendScratch& scratch, auto addFace) {
+        job.m_uRemapBase = AssignAppendRemap(job.m_pass, scratch.m_aRemap);
+        scratch.m_auOrder.clear();
+        VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+            std::uint32_t auSlots[4];
+            for (int k = 0; k < nCorners; ++k)
+            {
+                std::int32_t& nSlot = scratch.m_aRemap[aiCorners[k] - job.m_uRemapBase];
+                if (nSlot == -1)
+                {
+                    nSlot = std::int32_t(scratch.m_auOrder.size());
+                    scratch.m_auOrder.push_back(aiCorners[k]);
+                }
+                auSlots[k] = std::uint32_t(nSlot);
+            }
+            addFace(nCorners, auSlots);
+        });
+    };
+    // Each job counts only its own corners and faces.
 #pragma omp parallel for schedule(dynamic, 16)
     for (int j = 0; j < nJobs; ++j)
     {
         SJob& job = aJobs[std::size_t(j)];
-        job.m_uRemapBase = AssignAppendRemap(job.m_pass, job.m_aRemap);
-        job.m_auOrder.reserve(job.m_aRemap.size());
-        VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
-            for (int k = 0; k < nCorners; ++k)
-            {
-                std::int32_t& nSlot = job.m_aRemap[aiCorners[k] - job.m_uRemapBase];
-                if (nSlot == -1)
-                {
-                    nSlot = std::int32_t(job.m_auOrder.size());
-                    job.m_auOrder.push_back(aiCorners[k]);
-                }
-            }
+        SAppendScratch& scratch = aScratch[std::size_t(omp_get_thread_num())];
+        numberCorners(job, scratch, [&](int nCorners, const std::uint32_t*) {
             ++(nCorners == 3 ? job.m_uTriangles : job.m_uQuads);
         });
+        job.m_uVertices = std::uint32_t(scratch.m_auOrder.size());
     }
 
     std::size_t uVertices = node.m_aVertices.size();
@@ -380,7 +399,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     for (SJob& job : aJobs)
     {
         job.m_uFirstVertex = uVertices;
-        uVertices += job.m_auOrder.size();
+        uVertices += job.m_uVertices;
         std::size_t& uFaceEnd = mapFaceEnds[job.m_pass.m_uMaterial];
         job.m_uFirstFace = uFaceEnd;
         uFaceEnd += job.m_uTriangles + job.m_uQuads;
@@ -410,7 +429,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     for (int i = 0; i < nBatches; ++i)
     {
         for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
-            uWindowVertices += aJobs[std::size_t(j)].m_auOrder.size();
+            uWindowVertices += aJobs[std::size_t(j)].m_uVertices;
         // Without meshes to release, one window.
         if ((uWindowVertices >= kuAppendWindowVertices && !m_mapMeshAppendsLeft.empty()) || i + 1 == nBatches)
         {
@@ -456,23 +475,21 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             continue;
         }
         std::size_t uEnd = 0;
+        SAppendScratch& scratch = aScratch[std::size_t(omp_get_thread_num())];
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
             SJob& job = aJobs[std::size_t(j)];
-            for (std::size_t k = 0; k < job.m_auOrder.size(); ++k)
-                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(), job.m_auOrder[k],
-                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
-                                 bNoLightmap);
-            uEnd = job.m_uFirstVertex + job.m_auOrder.size();
             SExportFace* pFace = node.m_mapFaces.find(job.m_pass.m_uMaterial)->second.data() + job.m_uFirstFace;
-            VisitAppendFaces(job.m_pass, bGame, [&](const std::uint32_t aiCorners[4], int nCorners) {
+            numberCorners(job, scratch, [&](int nCorners, const std::uint32_t* puSlots) {
                 SExportFace& face = *::new (pFace++) SExportFace();
                 for (int k = 0; k < nCorners; ++k)
-                    face.m_aiVertices[k] =
-                        std::uint32_t(job.m_uFirstVertex) + std::uint32_t(job.m_aRemap[aiCorners[k] - job.m_uRemapBase]);
+                    face.m_aiVertices[k] = std::uint32_t(job.m_uFirstVertex) + puSlots[k];
             });
-            std::vector<std::uint32_t>().swap(job.m_auOrder);
-            std::vector<std::int32_t>().swap(job.m_aRemap);
+            for (std::size_t k = 0; k < scratch.m_auOrder.size(); ++k)
+                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(),
+                                 scratch.m_auOrder[k], *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart,
+                                 job.m_pass.m_bTwoSided, bNoLightmap);
+            uEnd = job.m_uFirstVertex + scratch.m_auOrder.size();
         }
         PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
         finishBatch(i);
