@@ -893,8 +893,6 @@ private:
     std::int64_t m_nBusySince = 0;
     // A slice ran outside the frame since the last one: the frame runs none of its own.
     bool m_bComputeSliceAhead = false;
-    // A slice changed the tree since the last frame showed it.
-    bool m_bSlicedSinceFrame = false;
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
     // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, 3 the

@@ -328,8 +328,6 @@ void CTreeWindow::Draw()
             m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
         return;
     }
-    // The frame shows what the slices before it computed.
-    m_bSlicedSinceFrame = false;
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
     // A view drawn in parts ahead took their time too, not only this frame's copy of them.
     if (bShowParts)
@@ -398,7 +396,6 @@ bool CTreeWindow::RunComputeSlice()
     if (bComputing)
     {
         m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-        m_bSlicedSinceFrame = true;
     }
     frame.Restore();
     return bComputing;
@@ -682,13 +679,12 @@ bool CTreeWindow::ContinueInsteadOfFrame()
 bool CTreeWindow::AnswerPickWithoutFrame()
 {
     // A cheap frame answers its pick at once. While the tree computes or its occlusion renders,
-    // the pick reads the nodes as they are now, which a slice changes in place: only while none
-    // has run since the last frame is that the tree on screen. While a photo renders or the
-    // shaders wait to be loaded, the pick waits for the frame.
+    // the pick is answered between two slices, where the tree is whole: the nodes it reads are
+    // those the frame that answered it would read, and the next slice waits for it. While a
+    // photo renders or the shaders wait to be loaded, the pick waits for the frame.
     CTreeModel& model = GetModel();
-    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE ||
-        (IsBusy() ? m_bSlicedSinceFrame : m_fLastDrawMs < kfSettleStepMs) || g_bPhotoRenderRunning ||
-        model.AreShadersDirty())
+    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE || (!IsBusy() && m_fLastDrawMs < kfSettleStepMs) ||
+        g_bPhotoRenderRunning || model.AreShadersDirty())
         return false;
     CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
     pWidget->makeCurrent();

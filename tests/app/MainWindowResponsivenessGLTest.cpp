@@ -754,3 +754,89 @@ TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
     EXPECT_TRUE(pTrunk->IsSelected());
     tree.CancelOcclusion();
 }
+
+// An edit of the largest sample in the running window: a click over the trunk once a slice of the
+// recompute has changed the tree is answered in a turn of the event loop of its own, before the
+// compute's next slice and frame, and selects the trunk; once the compute settles, the node the
+// click picked is one of the trunk's nodes then.
+TEST(MainWindowResponsiveness, AClickDuringARecomputeIsAnsweredBeforeItsNextSliceAndFrame)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    const STrunkLength trunkLength = FindTrunkLength(model);
+    ASSERT_NE(trunkLength.m_pLength, nullptr);
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    // The window's first click selects nothing.
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    ASSERT_FALSE(trunkLength.m_pTrunk->IsSelected());
+    QTest::mouseMove(pView, trunk);
+
+    // The trunk made longer, until a slice of the recompute has run and more are to come.
+    const auto Computing = [&] { return model.IsComputing() || model.NeedsCompute() || model.IsComputePending(); };
+    const float fSliceMs = tree.GetComputeSliceMs();
+    trunkLength.m_pLength->SetValue(trunkLength.m_pLength->GetBaseValue() * 1.1f);
+    trunkLength.m_pTrunk->Refresh();
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetComputeSliceMs() != fSliceMs; }, 120000));
+    ASSERT_TRUE(Computing());
+
+    // T a turn of the loop, P a pick answered without a frame, S a slice, F a frame.
+    std::string strEvents;
+    float fNotedSliceMs = tree.GetComputeSliceMs();
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    const auto note = [&] {
+        for (; uPicks != tree.GetPicksWithoutFrameCount(); ++uPicks)
+            strEvents += 'P';
+        if (tree.GetComputeSliceMs() != fNotedSliceMs)
+            strEvents += 'S';
+        fNotedSliceMs = tree.GetComputeSliceMs();
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    CTurnRecorder recorder(window, strEvents, note);
+    strEvents = "T";
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    ASSERT_NE(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
+    note();
+    const bool bComputingAtAnswer = Computing();
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    EXPECT_TRUE(bComputingAtAnswer) << strOrder;
+    EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
+    EXPECT_EQ(strOrder.find_first_of("SF"), std::string::npos) << strOrder;
+    EXPECT_TRUE(trunkLength.m_pTrunk->IsSelected());
+
+    // The compute goes on after the answer and its tree is drawn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Computing(); }, 120000));
+    const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
+    recorder.Stop();
+    EXPECT_TRUE(trunkLength.m_pTrunk->IsSelected());
+    const ZelDisplayObject* pPicked = display.GetPickedNode();
+    if (pPicked != nullptr)
+    {
+        const std::vector<CNode*>& apNodes = trunkLength.m_pTrunk->GetNodes();
+        EXPECT_NE(std::find(apNodes.begin(), apNodes.end(), pPicked), apNodes.end());
+    }
+    const ZelDisplayObject* pSelected = display.GetPickedObject();
+    EXPECT_TRUE(pSelected == nullptr || pSelected == trunkLength.m_pTrunk || pSelected == pPicked);
+}
