@@ -5,6 +5,7 @@
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
 #include "framework/ZelDisplaySystem.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
@@ -224,7 +225,10 @@ void CTreeWindow::Draw()
     model.SetScreenshotAssistInputs(afAssist);
     const bool bShadersReloaded = model.AreShadersDirty();
     if (bShadersReloaded || bAssist != m_bAssistDrawn)
+    {
         model.LoadShaders();
+        m_uPickPassAheadCompute = 0;
+    }
     m_bAssistDrawn = bAssist;
     m_display.ShareSceneLightDirection();
 
@@ -348,6 +352,9 @@ void CTreeWindow::Draw()
     // A frame drawn whole ends the work done ahead of it.
     m_nSettleStage = 0;
     m_bDrawnSettled = m_bDrawnSettled || (!IsBusy() && model.IsComputeFinished());
+    // The pick pass ahead takes the turn after this one.
+    if (IsPickPassAheadDue())
+        RequestRedraw();
     // Asked for after the frame, so that the loop turns before the compute goes on.
     if (bSliceElsewhere && IsBusy())
         RequestRedraw();
@@ -600,6 +607,12 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         m_bFramePutOff = true;
         return true;
     }
+    if (m_nSettleStage == 0 && DrawPickPassAhead())
+    {
+        // The frame on screen stays: the wind asks for its next one itself.
+        m_bFramePutOff = true;
+        return true;
+    }
     if ((m_nSettleStage == knSettleDone || (m_bWindTimeHeld && m_bViewPartsReady)) && !IsBusy())
     {
         // The frame in a turn after the last step; the wind stays as it was until it is shown.
@@ -697,6 +710,37 @@ bool CTreeWindow::AnswerPickWithoutFrame()
     }
     pWidget->doneCurrent();
     return bAnswered;
+}
+
+bool CTreeWindow::IsPickPassAheadDue() const
+{
+    const CTreeModel& model = GetModel();
+    return (m_uPickPassAheadCompute != model.GetComputeCount() + 1 || m_bPickPassAheadInWind != model.IsWindEnabled()) &&
+           m_bDrawnSettled && !IsBusy() && !IsWatchingEverySlice() &&
+           m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE && !g_bPhotoRenderRunning &&
+           !model.AreShadersDirty();
+}
+
+bool CTreeWindow::DrawPickPassAhead()
+{
+    if (!IsPickPassAheadDue())
+        return false;
+    // Tried once a compute: a trunk the view does not show is not looked for again.
+    m_uPickPassAheadCompute = GetModel().GetComputeCount() + 1;
+    m_bPickPassAheadInWind = GetModel().IsWindEnabled();
+    SBox box;
+    GetModel().GetBoundingBox(box);
+    if (!box.IsValid())
+        return false;
+    // Low on the trunk, which grows from the origin: the pass meets the batches and nodes a click
+    // on the tree draws, not only the sky.
+    const SVector3 vecTrunk(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z));
+    CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+    pWidget->makeCurrent();
+    const bool bDrawn = m_display.DrawPickPassAhead(vecTrunk);
+    pWidget->doneCurrent();
+    m_uPickPassesAhead += bDrawn ? 1 : 0;
+    return bDrawn;
 }
 
 bool CTreeWindow::BeginWindFrame()

@@ -105,11 +105,10 @@ void OpenSettledOakInFourMultisampledViews(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
 }
 
-// The largest sample opened in the running window and settled, then in four views with the wind
-// on; returns once the tree recomputed for the wind's vertex layout is drawn.
-void OpenOakInWindInFourViews(MainWindow& window)
+// The tree of the active window in four views with the wind on; returns once the tree recomputed
+// for the wind's vertex layout is drawn.
+void TurnWindOnInFourViews(MainWindow& window)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
     tree.SetViewLayout(1);
@@ -125,6 +124,14 @@ void OpenOakInWindInFourViews(MainWindow& window)
                    tree.GetLastFrameEnd() > nWindOn;
         },
         120000));
+}
+
+// The largest sample opened in the running window and settled, then in four views with the wind
+// on; returns once the tree recomputed for the wind's vertex layout is drawn.
+void OpenOakInWindInFourViews(MainWindow& window)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
 }
 
 // The trunk made longer as the property bar hands an edit on; returns once the recomputed tree
@@ -839,4 +846,84 @@ TEST(MainWindowResponsiveness, AClickDuringARecomputeIsAnsweredBeforeItsNextSlic
     }
     const ZelDisplayObject* pSelected = display.GetPickedObject();
     EXPECT_TRUE(pSelected == nullptr || pSelected == trunkLength.m_pTrunk || pSelected == pPicked);
+}
+
+// The largest sample in four views with the wind on, before any click: once its tree is drawn,
+// a click's pick pass is drawn ahead in a turn of its own that draws no frame, again for the tree
+// in wind, and it leaves nothing behind (no hover, no selection, no
+// object picked, no pick due); the first click is answered in a turn without a frame, as later
+// ones are, and selects the trunk.
+TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetPickPassesAheadCount() >= 1; }, 60000));
+    const std::uint32_t uSettled = tree.GetPickPassesAheadCount();
+    EXPECT_EQ(uSettled, 1u);
+
+    // T a turn of the loop, A a pass drawn ahead, F a frame, W a step of a frame's work.
+    std::string strEvents;
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uAhead = tree.GetPickPassesAheadCount();
+    std::uint32_t uSteps = tree.GetSettleStepCount();
+    const auto note = [&] {
+        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+            strEvents += 'W';
+        for (; uAhead != tree.GetPickPassesAheadCount(); ++uAhead)
+            strEvents += 'A';
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    {
+        CTurnRecorder recorder(window, strEvents, note);
+        ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetPickPassesAheadCount() > uSettled; }, 60000));
+        note();
+        recorder.Stop();
+    }
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    // Once for the tree in wind, in a turn of its own.
+    EXPECT_EQ(std::count(strOrder.begin(), strOrder.end(), 'A'), 1) << strOrder;
+    const size_t nAhead = strOrder.find('A');
+    ASSERT_NE(nAhead, std::string::npos) << strOrder;
+    ASSERT_GE(nAhead, 1u) << strOrder;
+    EXPECT_EQ(strOrder[nAhead - 1], 'T') << strOrder;
+    EXPECT_TRUE(nAhead + 1 == strOrder.size() || strOrder[nAhead + 1] == 'T') << strOrder;
+    EXPECT_EQ(model.GetHoverObject(), nullptr);
+    EXPECT_EQ(display.GetPickedObject(), nullptr);
+    EXPECT_EQ(display.GetPickedNode(), nullptr);
+    EXPECT_EQ(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    for (const CGenerator* pGenerator : model.GetGenerators())
+        EXPECT_FALSE(pGenerator != nullptr && pGenerator->IsSelected());
+
+    // The first click that picks, over the trunk: the window's first click selects nothing.
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
+    const CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    const std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    QTest::mouseMove(pView, trunk);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    EXPECT_EQ(tree.GetPicksWithoutFrameCount(), uPicks + 1);
+    EXPECT_TRUE(pTrunk->IsSelected());
+    EXPECT_EQ(tree.GetPickPassesAheadCount(), uSettled + 1);
 }
