@@ -613,8 +613,8 @@ public:
     // A pick due while a frame costs more than a step, or while the tree is busy (between two of
     // its slices), is answered alone, in a turn without a frame; false when the frame answers it.
     bool AnswerPickWithoutFrame();
-    // Once the window's tree is first drawn settled and nothing else is due, a click's pick pass
-    // low on the trunk, in a turn without a frame, so that the first click costs what later ones do.
+    // With the frame of a tree computed anew (or of programs built again, or of the wind turned on
+    // or off), a click's pick pass low on the trunk, so that the first click costs what later ones do.
     bool IsPickPassAheadDue() const;
     bool DrawPickPassAhead();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the

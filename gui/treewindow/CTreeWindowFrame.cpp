@@ -292,6 +292,10 @@ void CTreeWindow::Draw()
     if (bShadersReloaded)
         m_bShadowRebuild = true;
 
+    // With the frame of a settled tree, whose turn is long already: a frame put off in favour of
+    // the pass would wait for the next request.
+    if (!m_bDrawingPart)
+        DrawPickPassAhead();
     // A frame after parts drawn for what it shows copies them in place of the tree's main pass.
     auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
     bool bShowParts = false;
@@ -352,9 +356,6 @@ void CTreeWindow::Draw()
     // A frame drawn whole ends the work done ahead of it.
     m_nSettleStage = 0;
     m_bDrawnSettled = m_bDrawnSettled || (!IsBusy() && model.IsComputeFinished());
-    // The pick pass ahead takes the turn after this one.
-    if (IsPickPassAheadDue())
-        RequestRedraw();
     // Asked for after the frame, so that the loop turns before the compute goes on.
     if (bSliceElsewhere && IsBusy())
         RequestRedraw();
@@ -607,12 +608,6 @@ bool CTreeWindow::ContinueInsteadOfFrame()
         m_bFramePutOff = true;
         return true;
     }
-    if (m_nSettleStage == 0 && DrawPickPassAhead())
-    {
-        // The frame on screen stays: the wind asks for its next one itself.
-        m_bFramePutOff = true;
-        return true;
-    }
     if ((m_nSettleStage == knSettleDone || (m_bWindTimeHeld && m_bViewPartsReady)) && !IsBusy())
     {
         // The frame in a turn after the last step; the wind stays as it was until it is shown.
@@ -716,7 +711,7 @@ bool CTreeWindow::IsPickPassAheadDue() const
 {
     const CTreeModel& model = GetModel();
     return (m_uPickPassAheadCompute != model.GetComputeCount() + 1 || m_bPickPassAheadInWind != model.IsWindEnabled()) &&
-           m_bDrawnSettled && !IsBusy() && !IsWatchingEverySlice() &&
+           !IsBusy() && model.IsComputeFinished() && !IsWatchingEverySlice() &&
            m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE && !g_bPhotoRenderRunning &&
            !model.AreShadersDirty();
 }
@@ -735,10 +730,7 @@ bool CTreeWindow::DrawPickPassAhead()
     // Low on the trunk, which grows from the origin: the pass meets the batches and nodes a click
     // on the tree draws, not only the sky.
     const SVector3 vecTrunk(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z));
-    CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
-    pWidget->makeCurrent();
     const bool bDrawn = m_display.DrawPickPassAhead(vecTrunk);
-    pWidget->doneCurrent();
     m_uPickPassesAhead += bDrawn ? 1 : 0;
     return bDrawn;
 }

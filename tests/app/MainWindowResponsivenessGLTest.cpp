@@ -171,6 +171,18 @@ void PointsOverTrunkAndSky(MainWindow& window, QPoint& trunk, QPoint& sky)
     ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
 }
 
+// The window's first click, over the sky, answered: it selects nothing.
+void ClickSkyFirst(MainWindow& window, const QPoint& sky)
+{
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tree.GetDisplaySystem().GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+}
+
 // What happens as the loop turns: note() adds its letters to strEvents after each of the
 // application's draw turns (where the slices run) and before each T, a turn of the loop.
 class CTurnRecorder
@@ -193,6 +205,16 @@ private:
     QMetaObject::Connection m_draw;
 };
 
+// The events with each run of turns noted once: repeated turns say nothing.
+std::string TurnsOnce(const std::string& strEvents)
+{
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    return strOrder;
+}
+
 // The trunk edited, and what happened until the recomputed tree is drawn. Repeated turns say
 // nothing: strOrder has them once.
 void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<void()>& note, std::string& strOrder)
@@ -201,9 +223,7 @@ void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<
     ASSERT_NO_FATAL_FAILURE(EditTrunkUntilDrawn(window));
     recorder.Stop();
     note();
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    strOrder += TurnsOnce(strEvents);
 }
 // The view as the screen shows it against a frame drawn in one go now: the pixels that differ in
 // every row above the status line, which tells how long the frames took.
@@ -525,10 +545,7 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     constexpr size_t knFrames = 5;
     EXPECT_TRUE(QTest::qWaitFor([&] { return adWindTimes.size() >= knFrames && nCompared > 0; }, 120000));
     turn.stop();
-    std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    const std::string strOrder = TurnsOnce(strEvents);
 
     // Between two frames shown, the work in several steps, each in a turn of its own.
     const size_t nFirst = strOrder.find('F');
@@ -654,10 +671,7 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
             },
             120000))
             << strEvents;
-        std::string strOrder;
-        for (char c : strEvents)
-            if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-                strOrder += c;
+        const std::string strOrder = TurnsOnce(strEvents);
         const size_t nPick = strOrder.find('P');
         ASSERT_TRUE(nPick != std::string::npos && nPick > 0) << strOrder;
         // The pick's turn drew no frame and did no other work.
@@ -720,11 +734,7 @@ TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
     ASSERT_NE(pTrunk, nullptr);
     C3dDisplaySystem& display = tree.GetDisplaySystem();
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    // The window's first click selects nothing.
-    QTest::mouseMove(pView, sky);
-    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
-    window.RequestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
     QTest::mouseMove(pView, trunk);
 
     tree.StartOcclusion();
@@ -751,10 +761,7 @@ TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
     note();
     recorder.Stop();
-    std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    const std::string strOrder = TurnsOnce(strEvents);
     // Answered in a draw turn after a turn of the loop, before any frame.
     EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
     EXPECT_EQ(strOrder.find_first_of("Fp"), std::string::npos) << strOrder;
@@ -781,11 +788,7 @@ TEST(MainWindowResponsiveness, AClickDuringARecomputeIsAnsweredBeforeItsNextSlic
     ASSERT_NE(trunkLength.m_pLength, nullptr);
     C3dDisplaySystem& display = tree.GetDisplaySystem();
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    // The window's first click selects nothing.
-    QTest::mouseMove(pView, sky);
-    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
-    window.RequestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
     ASSERT_FALSE(trunkLength.m_pTrunk->IsSelected());
     QTest::mouseMove(pView, trunk);
 
@@ -823,10 +826,7 @@ TEST(MainWindowResponsiveness, AClickDuringARecomputeIsAnsweredBeforeItsNextSlic
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
     note();
     const bool bComputingAtAnswer = Computing();
-    std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    const std::string strOrder = TurnsOnce(strEvents);
     EXPECT_TRUE(bComputingAtAnswer) << strOrder;
     EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
     EXPECT_EQ(strOrder.find_first_of("SF"), std::string::npos) << strOrder;
@@ -848,9 +848,9 @@ TEST(MainWindowResponsiveness, AClickDuringARecomputeIsAnsweredBeforeItsNextSlic
     EXPECT_TRUE(pSelected == nullptr || pSelected == trunkLength.m_pTrunk || pSelected == pPicked);
 }
 
-// The largest sample in four views with the wind on, before any click: once its tree is drawn,
-// a click's pick pass is drawn ahead in a turn of its own that draws no frame, again for the tree
-// in wind, and it leaves nothing behind (no hover, no selection, no
+// The largest sample in four views with the wind on, before any click: with the frame of its
+// settled tree, a click's pick pass is drawn ahead, again for the tree in wind, and it leaves
+// nothing behind (no hover, no selection, no
 // object picked, no pick due); the first click is answered in a turn without a frame, as later
 // ones are, and selects the trunk.
 TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
@@ -889,17 +889,12 @@ TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
         note();
         recorder.Stop();
     }
-    std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
-    // Once for the tree in wind, in a turn of its own.
+    const std::string strOrder = TurnsOnce(strEvents);
+    // Once for the tree in wind, with a frame shown.
     EXPECT_EQ(std::count(strOrder.begin(), strOrder.end(), 'A'), 1) << strOrder;
     const size_t nAhead = strOrder.find('A');
     ASSERT_NE(nAhead, std::string::npos) << strOrder;
-    ASSERT_GE(nAhead, 1u) << strOrder;
-    EXPECT_EQ(strOrder[nAhead - 1], 'T') << strOrder;
-    EXPECT_TRUE(nAhead + 1 == strOrder.size() || strOrder[nAhead + 1] == 'T') << strOrder;
+    EXPECT_EQ(strOrder.substr(nAhead, 2), "AF") << strOrder;
     EXPECT_EQ(model.GetHoverObject(), nullptr);
     EXPECT_EQ(display.GetPickedObject(), nullptr);
     EXPECT_EQ(display.GetPickedNode(), nullptr);
@@ -914,10 +909,7 @@ TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
     const CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
     ASSERT_NE(pTrunk, nullptr);
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    QTest::mouseMove(pView, sky);
-    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
-    window.RequestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
     const std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
     QTest::mouseMove(pView, trunk);
     QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
