@@ -292,10 +292,6 @@ void CTreeWindow::Draw()
     if (bShadersReloaded)
         m_bShadowRebuild = true;
 
-    // With the frame of a settled tree, whose turn is long already: a frame put off in favour of
-    // the pass would wait for the next request.
-    if (!m_bDrawingPart)
-        DrawPickPassAhead();
     // A frame after parts drawn for what it shows copies them in place of the tree's main pass.
     auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
     bool bShowParts = false;
@@ -341,6 +337,9 @@ void CTreeWindow::Draw()
     if (bShowParts)
         m_fLastDrawMs += m_fViewPartsMs;
     m_nLastFrameViewParts = bShowParts ? m_nViewPartsDrawn : 0;
+    // With the frame of a settled tree, whose turn is long already, and from its views: a frame
+    // put off in favour of the pass would wait for the next request.
+    DrawPickPassAhead();
     PlacePendingStroke();
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
