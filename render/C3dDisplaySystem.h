@@ -70,6 +70,7 @@ public:
         PICK_HOVER_ANY = 5,
         PICK_PROBE = 6,
         PICK_HOVER_NODE_ALWAYS = 7,
+        PICK_AHEAD = 8,
     };
 
     // Splitter drag state.
@@ -205,6 +206,12 @@ public:
     // Answers the due pick as a frame would, without drawing one (the context current); false
     // when none is due or it needs the frame that answers it.
     bool AnswerPickWithoutFrame();
+    // Draws a click's pick pass once with the pointer over vecWorld as the active view showed it
+    // last, and drops what it finds (the context current): a driver that compiles a program for
+    // each state it first meets (a software one takes about a second for a click's pass) does so
+    // then rather than in the turn that answers the first click. False while a pick is due or when
+    // the point is outside the view.
+    bool DrawPickPassAhead(const SVector3& vecWorld);
     bool IsClickPending() const { return m_bClickPending; }
     // The object a click will place, null when none waits, and how it is placed.
     ZelDisplayObject* GetClickPlaceObject() const { return m_pClickPlaceObject; }
@@ -297,6 +304,8 @@ public:
     void SetBackgroundConstants(const SCameraView& view);
     void SetViewViewport(int nX, int nY, int nWidth, int nHeight);
     void PickInActiveView();
+    // The due pick in the active view between frames, the frame's view set up again after it.
+    void PickOutsideFrame();
     float GetNearClip() const { return m_fNearClip; }
     float GetFarClip() const { return m_fFarClip; }
 

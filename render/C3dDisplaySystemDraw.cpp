@@ -805,6 +805,12 @@ bool C3dDisplaySystem::AnswerPickWithoutFrame()
     // A probe's marker is drawn by the frame that answers it and forgotten at that frame's end.
     if (m_ePickRequest == PICK_NONE || m_ePickRequest == PICK_PROBE)
         return false;
+    PickOutsideFrame();
+    return true;
+}
+
+void C3dDisplaySystem::PickOutsideFrame()
+{
     if (m_pTransformManipulator->HasTargets() && !m_pTransformManipulator->IsDragging())
         UpdateManipulator();
     PlaceSceneObjects();
@@ -815,5 +821,4 @@ bool C3dDisplaySystem::AnswerPickWithoutFrame()
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_ALPHA_TEST);
     DrainGLErrors("OpenGL error 0x%x [%s] detected answering a pick\n", QString(), true);
-    return true;
 }

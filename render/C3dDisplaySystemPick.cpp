@@ -433,6 +433,14 @@ void C3dDisplaySystem::PickPass()
         ComputePickPoint();
         break;
     }
+    case PICK_AHEAD:
+    {
+        // What a click draws; the caller puts back what it found.
+        RayPick(true, pNode, pObject, fRayDepth);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DepthPick(ModelPickables(m_pTreeModel));
+        break;
+    }
     case PICK_PROBE:
     {
         if (RayPick(false, pNode, pObject, fRayDepth))
@@ -451,6 +459,34 @@ void C3dDisplaySystem::PickPass()
         break;
     }
     Finish();
+}
+
+bool C3dDisplaySystem::DrawPickPassAhead(const SVector3& vecWorld)
+{
+    double adWindow[3] = {0.0, 0.0, 0.0};
+    if (m_ePickRequest != PICK_NONE || m_pTreeModel == nullptr || !ProjectToWindow(*GetActiveView(), vecWorld, adWindow))
+        return false;
+    // The pass leaves its finds where a click's answer is kept: all of it is put back.
+    const ZelMouseState mouse = m_mouse;
+    const ZelDepthPick depthPick = m_depthPick;
+    ZelDisplayObject* const pPickedObject = m_pPickedObject;
+    ZelDisplayObject* const pPickedForEdit = m_pPickedForEdit;
+    const float fPickedDepth = m_fPickedDepth;
+    const int nPickPixelX = m_nPickPixelX;
+    const int nPickPixelY = m_nPickPixelY;
+    const bool bPointerInView = m_bPickPointerInView;
+    m_mouse.SetPosition(float(adWindow[0]), float(adWindow[1]));
+    m_ePickRequest = PICK_AHEAD;
+    PickOutsideFrame();
+    m_mouse = mouse;
+    m_depthPick = depthPick;
+    m_pPickedObject = pPickedObject;
+    m_pPickedForEdit = pPickedForEdit;
+    m_fPickedDepth = fPickedDepth;
+    m_nPickPixelX = nPickPixelX;
+    m_nPickPixelY = nPickPixelY;
+    m_bPickPointerInView = bPointerInView;
+    return true;
 }
 
 // ---- Strokes and click placement ----

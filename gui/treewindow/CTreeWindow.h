@@ -447,6 +447,8 @@ public:
     std::uint32_t GetSettleStepCount() const { return m_uSettleSteps; }
     // The picks answered so far in turns of their own, without a frame.
     std::uint32_t GetPicksWithoutFrameCount() const { return m_uPicksWithoutFrame; }
+    // The click's pick passes drawn ahead of any click, their finds dropped.
+    std::uint32_t GetPickPassesAheadCount() const { return m_uPickPassesAhead; }
     // Parts drawn ahead whose shares were bigger than the budget of their turn pays for.
     std::uint32_t GetPartsOverBudgetCount() const { return m_uPartsOverBudget; }
     // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
@@ -608,10 +610,13 @@ public:
     // A frame of the tree in wind that costs more than a step is drawn ahead as a computed tree's
     // first one is, at the wind time taken here; false when the frame is drawn whole.
     bool BeginWindFrame();
-    // A pick due while a frame costs more than a step, or while the tree is busy and no slice has
-    // changed it since the last frame, is answered alone, in a turn without a frame; false when
-    // the frame answers it.
+    // A pick due while a frame costs more than a step, or while the tree is busy (between two of
+    // its slices), is answered alone, in a turn without a frame; false when the frame answers it.
     bool AnswerPickWithoutFrame();
+    // With the frame of a tree computed anew (or of programs built again, or of the wind turned on
+    // or off), a click's pick pass low on the trunk, so that the first click costs what later ones do.
+    bool IsPickPassAheadDue() const;
+    bool DrawPickPassAhead();
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
     // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
@@ -893,8 +898,6 @@ private:
     std::int64_t m_nBusySince = 0;
     // A slice ran outside the frame since the last one: the frame runs none of its own.
     bool m_bComputeSliceAhead = false;
-    // A slice changed the tree since the last frame showed it.
-    bool m_bSlicedSinceFrame = false;
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
     // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, 3 the
@@ -907,6 +910,11 @@ private:
     std::uint32_t m_uSettleSteps = 0;
     std::uint32_t m_uSettleFirstStep = 0;
     std::uint32_t m_uPicksWithoutFrame = 0;
+    std::uint32_t m_uPickPassesAhead = 0;
+    // The compute whose batches the pass ahead was drawn for, plus one (0 before one), and whether
+    // in wind: new batches, the wind's programs or programs built again meet the driver in new states.
+    std::uint32_t m_uPickPassAheadCompute = 0;
+    bool m_bPickPassAheadInWind = false;
     std::uint32_t m_uPartsOverBudget = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;

@@ -5,6 +5,7 @@
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SMatrix3x3.h"
+#include "framework/SVector3.h"
 #include "framework/ZelDisplaySystem.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelProperty.h"
@@ -224,7 +225,10 @@ void CTreeWindow::Draw()
     model.SetScreenshotAssistInputs(afAssist);
     const bool bShadersReloaded = model.AreShadersDirty();
     if (bShadersReloaded || bAssist != m_bAssistDrawn)
+    {
         model.LoadShaders();
+        m_uPickPassAheadCompute = 0;
+    }
     m_bAssistDrawn = bAssist;
     m_display.ShareSceneLightDirection();
 
@@ -328,13 +332,14 @@ void CTreeWindow::Draw()
             m_display.GetGrid(i)->SetEnableRendering(abGrids[size_t(i)]);
         return;
     }
-    // The frame shows what the slices before it computed.
-    m_bSlicedSinceFrame = false;
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
     // A view drawn in parts ahead took their time too, not only this frame's copy of them.
     if (bShowParts)
         m_fLastDrawMs += m_fViewPartsMs;
     m_nLastFrameViewParts = bShowParts ? m_nViewPartsDrawn : 0;
+    // With the frame of a settled tree, whose turn is long already, and from its views: a frame
+    // put off in favour of the pass would wait for the next request.
+    DrawPickPassAhead();
     PlacePendingStroke();
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
@@ -398,7 +403,6 @@ bool CTreeWindow::RunComputeSlice()
     if (bComputing)
     {
         m_fComputeSliceMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-        m_bSlicedSinceFrame = true;
     }
     frame.Restore();
     return bComputing;
@@ -682,13 +686,12 @@ bool CTreeWindow::ContinueInsteadOfFrame()
 bool CTreeWindow::AnswerPickWithoutFrame()
 {
     // A cheap frame answers its pick at once. While the tree computes or its occlusion renders,
-    // the pick reads the nodes as they are now, which a slice changes in place: only while none
-    // has run since the last frame is that the tree on screen. While a photo renders or the
-    // shaders wait to be loaded, the pick waits for the frame.
+    // the pick is answered between two slices, where the tree is whole: the nodes it reads are
+    // those the frame that answered it would read, and the next slice waits for it. While a
+    // photo renders or the shaders wait to be loaded, the pick waits for the frame.
     CTreeModel& model = GetModel();
-    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE ||
-        (IsBusy() ? m_bSlicedSinceFrame : m_fLastDrawMs < kfSettleStepMs) || g_bPhotoRenderRunning ||
-        model.AreShadersDirty())
+    if (m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE || (!IsBusy() && m_fLastDrawMs < kfSettleStepMs) ||
+        g_bPhotoRenderRunning || model.AreShadersDirty())
         return false;
     CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
     pWidget->makeCurrent();
@@ -701,6 +704,34 @@ bool CTreeWindow::AnswerPickWithoutFrame()
     }
     pWidget->doneCurrent();
     return bAnswered;
+}
+
+bool CTreeWindow::IsPickPassAheadDue() const
+{
+    const CTreeModel& model = GetModel();
+    return (m_uPickPassAheadCompute != model.GetComputeCount() + 1 || m_bPickPassAheadInWind != model.IsWindEnabled()) &&
+           !IsBusy() && model.IsComputeFinished() && !IsWatchingEverySlice() &&
+           m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE && !g_bPhotoRenderRunning &&
+           !model.AreShadersDirty();
+}
+
+bool CTreeWindow::DrawPickPassAhead()
+{
+    if (!IsPickPassAheadDue())
+        return false;
+    // Tried once a compute: a trunk the view does not show is not looked for again.
+    m_uPickPassAheadCompute = GetModel().GetComputeCount() + 1;
+    m_bPickPassAheadInWind = GetModel().IsWindEnabled();
+    SBox box;
+    GetModel().GetBoundingBox(box);
+    if (!box.IsValid())
+        return false;
+    // Low on the trunk, which grows from the origin: the pass meets the batches and nodes a click
+    // on the tree draws, not only the sky.
+    const SVector3 vecTrunk(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z));
+    const bool bDrawn = m_display.DrawPickPassAhead(vecTrunk);
+    m_uPickPassesAhead += bDrawn ? 1 : 0;
+    return bDrawn;
 }
 
 bool CTreeWindow::BeginWindFrame()

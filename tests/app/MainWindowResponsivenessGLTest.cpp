@@ -105,11 +105,10 @@ void OpenSettledOakInFourMultisampledViews(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
 }
 
-// The largest sample opened in the running window and settled, then in four views with the wind
-// on; returns once the tree recomputed for the wind's vertex layout is drawn.
-void OpenOakInWindInFourViews(MainWindow& window)
+// The tree of the active window in four views with the wind on; returns once the tree recomputed
+// for the wind's vertex layout is drawn.
+void TurnWindOnInFourViews(MainWindow& window)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
     tree.SetViewLayout(1);
@@ -125,6 +124,14 @@ void OpenOakInWindInFourViews(MainWindow& window)
                    tree.GetLastFrameEnd() > nWindOn;
         },
         120000));
+}
+
+// The largest sample opened in the running window and settled, then in four views with the wind
+// on; returns once the tree recomputed for the wind's vertex layout is drawn.
+void OpenOakInWindInFourViews(MainWindow& window)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
 }
 
 // The trunk made longer as the property bar hands an edit on; returns once the recomputed tree
@@ -164,6 +171,18 @@ void PointsOverTrunkAndSky(MainWindow& window, QPoint& trunk, QPoint& sky)
     ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
 }
 
+// The window's first click, over the sky, answered: it selects nothing.
+void ClickSkyFirst(MainWindow& window, const QPoint& sky)
+{
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    QTest::mouseMove(pView, sky);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tree.GetDisplaySystem().GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+}
+
 // What happens as the loop turns: note() adds its letters to strEvents after each of the
 // application's draw turns (where the slices run) and before each T, a turn of the loop.
 class CTurnRecorder
@@ -186,6 +205,16 @@ private:
     QMetaObject::Connection m_draw;
 };
 
+// The events with each run of turns noted once: repeated turns say nothing.
+std::string TurnsOnce(const std::string& strEvents)
+{
+    std::string strOrder;
+    for (char c : strEvents)
+        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
+            strOrder += c;
+    return strOrder;
+}
+
 // The trunk edited, and what happened until the recomputed tree is drawn. Repeated turns say
 // nothing: strOrder has them once.
 void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<void()>& note, std::string& strOrder)
@@ -194,9 +223,7 @@ void RecordEdit(MainWindow& window, std::string& strEvents, const std::function<
     ASSERT_NO_FATAL_FAILURE(EditTrunkUntilDrawn(window));
     recorder.Stop();
     note();
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    strOrder += TurnsOnce(strEvents);
 }
 // The view as the screen shows it against a frame drawn in one go now: the pixels that differ in
 // every row above the status line, which tells how long the frames took.
@@ -518,10 +545,7 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     constexpr size_t knFrames = 5;
     EXPECT_TRUE(QTest::qWaitFor([&] { return adWindTimes.size() >= knFrames && nCompared > 0; }, 120000));
     turn.stop();
-    std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    const std::string strOrder = TurnsOnce(strEvents);
 
     // Between two frames shown, the work in several steps, each in a turn of its own.
     const size_t nFirst = strOrder.find('F');
@@ -647,10 +671,7 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
             },
             120000))
             << strEvents;
-        std::string strOrder;
-        for (char c : strEvents)
-            if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-                strOrder += c;
+        const std::string strOrder = TurnsOnce(strEvents);
         const size_t nPick = strOrder.find('P');
         ASSERT_TRUE(nPick != std::string::npos && nPick > 0) << strOrder;
         // The pick's turn drew no frame and did no other work.
@@ -713,11 +734,7 @@ TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
     ASSERT_NE(pTrunk, nullptr);
     C3dDisplaySystem& display = tree.GetDisplaySystem();
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    // The window's first click selects nothing.
-    QTest::mouseMove(pView, sky);
-    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
-    window.RequestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
     QTest::mouseMove(pView, trunk);
 
     tree.StartOcclusion();
@@ -744,13 +761,161 @@ TEST(MainWindowResponsiveness, AClickWhileTheTreeIsBusyIsAnsweredWithoutAFrame)
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
     note();
     recorder.Stop();
-    std::string strOrder;
-    for (char c : strEvents)
-        if (c != 'T' || strOrder.empty() || strOrder.back() != 'T')
-            strOrder += c;
+    const std::string strOrder = TurnsOnce(strEvents);
     // Answered in a draw turn after a turn of the loop, before any frame.
     EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
     EXPECT_EQ(strOrder.find_first_of("Fp"), std::string::npos) << strOrder;
     EXPECT_TRUE(pTrunk->IsSelected());
     tree.CancelOcclusion();
+}
+
+// An edit of the largest sample in the running window: a click over the trunk once a slice of the
+// recompute has changed the tree is answered in a turn of the event loop of its own, before the
+// compute's next slice and frame, and selects the trunk; once the compute settles, the node the
+// click picked is one of the trunk's nodes then.
+TEST(MainWindowResponsiveness, AClickDuringARecomputeIsAnsweredBeforeItsNextSliceAndFrame)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    const STrunkLength trunkLength = FindTrunkLength(model);
+    ASSERT_NE(trunkLength.m_pLength, nullptr);
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
+    ASSERT_FALSE(trunkLength.m_pTrunk->IsSelected());
+    QTest::mouseMove(pView, trunk);
+
+    // The trunk made longer, until a slice of the recompute has run and more are to come.
+    const auto Computing = [&] { return model.IsComputing() || model.NeedsCompute() || model.IsComputePending(); };
+    const float fSliceMs = tree.GetComputeSliceMs();
+    trunkLength.m_pLength->SetValue(trunkLength.m_pLength->GetBaseValue() * 1.1f);
+    trunkLength.m_pTrunk->Refresh();
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetComputeSliceMs() != fSliceMs; }, 120000));
+    ASSERT_TRUE(Computing());
+
+    // T a turn of the loop, P a pick answered without a frame, S a slice, F a frame.
+    std::string strEvents;
+    float fNotedSliceMs = tree.GetComputeSliceMs();
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    const auto note = [&] {
+        for (; uPicks != tree.GetPicksWithoutFrameCount(); ++uPicks)
+            strEvents += 'P';
+        if (tree.GetComputeSliceMs() != fNotedSliceMs)
+            strEvents += 'S';
+        fNotedSliceMs = tree.GetComputeSliceMs();
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    CTurnRecorder recorder(window, strEvents, note);
+    strEvents = "T";
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    ASSERT_NE(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 120000));
+    note();
+    const bool bComputingAtAnswer = Computing();
+    const std::string strOrder = TurnsOnce(strEvents);
+    EXPECT_TRUE(bComputingAtAnswer) << strOrder;
+    EXPECT_EQ(strOrder.substr(0, 2), "TP") << strOrder;
+    EXPECT_EQ(strOrder.find_first_of("SF"), std::string::npos) << strOrder;
+    EXPECT_TRUE(trunkLength.m_pTrunk->IsSelected());
+
+    // The compute goes on after the answer and its tree is drawn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Computing(); }, 120000));
+    const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
+    recorder.Stop();
+    EXPECT_TRUE(trunkLength.m_pTrunk->IsSelected());
+    const ZelDisplayObject* pPicked = display.GetPickedNode();
+    if (pPicked != nullptr)
+    {
+        const std::vector<CNode*>& apNodes = trunkLength.m_pTrunk->GetNodes();
+        EXPECT_NE(std::find(apNodes.begin(), apNodes.end(), pPicked), apNodes.end());
+    }
+    const ZelDisplayObject* pSelected = display.GetPickedObject();
+    EXPECT_TRUE(pSelected == nullptr || pSelected == trunkLength.m_pTrunk || pSelected == pPicked);
+}
+
+// The largest sample in four views with the wind on, before any click: with the frame of its
+// settled tree, a click's pick pass is drawn ahead, again for the tree in wind, and it leaves
+// nothing behind (no hover, no selection, no
+// object picked, no pick due); the first click is answered in a turn without a frame, as later
+// ones are, and selects the trunk.
+TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetPickPassesAheadCount() >= 1; }, 60000));
+    const std::uint32_t uSettled = tree.GetPickPassesAheadCount();
+    EXPECT_EQ(uSettled, 1u);
+
+    // T a turn of the loop, A a pass drawn ahead, F a frame, W a step of a frame's work.
+    std::string strEvents;
+    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+    std::uint32_t uAhead = tree.GetPickPassesAheadCount();
+    std::uint32_t uSteps = tree.GetSettleStepCount();
+    const auto note = [&] {
+        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+            strEvents += 'W';
+        for (; uAhead != tree.GetPickPassesAheadCount(); ++uAhead)
+            strEvents += 'A';
+        if (tree.GetLastFrameEnd() != nFrameEnd)
+        {
+            nFrameEnd = tree.GetLastFrameEnd();
+            strEvents += 'F';
+        }
+    };
+    {
+        CTurnRecorder recorder(window, strEvents, note);
+        ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetPickPassesAheadCount() > uSettled; }, 60000));
+        note();
+        recorder.Stop();
+    }
+    const std::string strOrder = TurnsOnce(strEvents);
+    // Once for the tree in wind, with a frame shown.
+    EXPECT_EQ(std::count(strOrder.begin(), strOrder.end(), 'A'), 1) << strOrder;
+    const size_t nAhead = strOrder.find('A');
+    ASSERT_NE(nAhead, std::string::npos) << strOrder;
+    EXPECT_EQ(strOrder.substr(nAhead, 2), "AF") << strOrder;
+    EXPECT_EQ(model.GetHoverObject(), nullptr);
+    EXPECT_EQ(display.GetPickedObject(), nullptr);
+    EXPECT_EQ(display.GetPickedNode(), nullptr);
+    EXPECT_EQ(display.GetPickRequest(), C3dDisplaySystem::PICK_NONE);
+    for (const CGenerator* pGenerator : model.GetGenerators())
+        EXPECT_FALSE(pGenerator != nullptr && pGenerator->IsSelected());
+
+    // The first click that picks, over the trunk: the window's first click selects nothing.
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
+    const CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
+    const std::uint32_t uPicks = tree.GetPicksWithoutFrameCount();
+    QTest::mouseMove(pView, trunk);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+    EXPECT_EQ(tree.GetPicksWithoutFrameCount(), uPicks + 1);
+    EXPECT_TRUE(pTrunk->IsSelected());
+    EXPECT_EQ(tree.GetPickPassesAheadCount(), uSettled + 1);
 }
