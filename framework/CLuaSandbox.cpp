@@ -122,7 +122,7 @@ bool CLuaSandbox::PastTimeLimit()
     if (m_dTimeLimit <= 0.0)
         return false;
     const double dLimit = m_dTimeLimit * 1e9;
-    if (!m_bProcessorClock && double(m_nTimeUsed + ZelMonotonicNanoseconds() - m_nCallStart) >= 0.5 * dLimit)
+    if (!m_bProcessorClock && PastHalfTheLimit(ZelMonotonicNanoseconds() - m_nCallStart))
         TimeOnProcessorClock(true);
     return double(m_nTimeUsed + CallClockNow() - m_nCallStart) >= dLimit;
 }
@@ -412,7 +412,7 @@ void CLuaSandbox::StartBudget()
     m_bRunning = true;
     if (m_dTimeLimit > 0.0)
     {
-        if (!m_bProcessorClock && double(m_nTimeUsed) >= 0.5e9 * m_dTimeLimit)
+        if (PastHalfTheLimit(0))
             TimeOnProcessorClock(false);
         m_nCallStart = CallClockNow();
     }

@@ -88,6 +88,12 @@ private:
                                  std::size_t uText);
     void StartBudget();
     bool PastTimeLimit();
+    // Past half the limit on the monotonic clock, counting nRunningFor of the call in progress: time
+    // from then on on the processor clock.
+    bool PastHalfTheLimit(std::int64_t nRunningFor) const
+    {
+        return !m_bProcessorClock && double(m_nTimeUsed + nRunningFor) >= 0.5e9 * m_dTimeLimit;
+    }
     // Now on the clock the call in progress is timed on.
     std::int64_t CallClockNow() const;
     // From now on calls are timed on the thread's processor clock; what came before (and the call in

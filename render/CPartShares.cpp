@@ -35,8 +35,7 @@ std::uint64_t CPartShares::NextEnd(std::uint64_t uFirst, float fBudgetMs) const
         // The share the profile says costs the budget, as far as this pass has run slower or faster.
         // A share pays at least a quarter of the part's frame, or a frame dearer than the budget
         // would cut the pass into the smallest shares.
-        const double dWanted = std::max(dBudget / double(m_fDrift) - double(m_fFrameMs),
-                                        double(m_fFrameMs) * double(kfOverrun - 1.0f));
+        const double dWanted = std::max(BudgetShareMs(float(dBudget)), LeastShareMs());
         // The profile is of another tree: a share grows at most fourfold over the last.
         std::uint64_t uLow = 0;
         std::uint64_t uHigh = uLast * 4;
@@ -48,7 +47,7 @@ std::uint64_t CPartShares::NextEnd(std::uint64_t uFirst, float fBudgetMs) const
             else
                 uHigh = uMid;
         }
-        uShare = std::max(uLow, m_uTotal / knMostParts);
+        uShare = std::max(uLow, LeastShare());
     }
     else
     {
@@ -108,8 +107,7 @@ bool CPartShares::Overruns(std::uint64_t uFirst, std::uint64_t uEnd, float fBudg
         return false;
     // A share the bounds made bigger (a pass in at most knMostParts parts, a part paying at least a
     // quarter of its frame, as on a busy machine) is not one the budget chose.
-    if (uEnd - uFirst <= std::max(m_uTotal / knMostParts, knLeastShare) ||
-        double(fBudgetMs) / double(m_fDrift) - double(m_fFrameMs) < double(m_fFrameMs) * double(kfOverrun - 1.0f))
+    if (uEnd - uFirst <= LeastShare() || BudgetShareMs(fBudgetMs) < LeastShareMs())
         return false;
     const auto ExpectedMs = [this, uFirst](std::uint64_t uTo) {
         return double(m_fDrift) * (double(m_fFrameMs) + ProfileMs(uFirst, uTo));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
 private:
     // What the profile says [uFirst, uEnd) costs.
     double ProfileMs(std::uint64_t uFirst, std::uint64_t uEnd) const;
+    // What the budget leaves a share's primitives once the part's frame is paid, as far as this
+    // pass runs slower than its profile.
+    double BudgetShareMs(float fBudgetMs) const { return double(fBudgetMs) / double(m_fDrift) - double(m_fFrameMs); }
+    // The least a share's primitives cost: a quarter of the part's frame.
+    double LeastShareMs() const { return double(m_fFrameMs) * double(kfOverrun - 1.0f); }
+    // The least share of a profiled pass: it ends in at most knMostParts parts.
+    std::uint64_t LeastShare() const { return std::max(m_uTotal / knMostParts, knLeastShare); }
 
     struct SPart
     {
