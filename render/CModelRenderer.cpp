@@ -97,6 +97,14 @@ std::string FirstRenderMode()
     return astrEntries.isEmpty() ? std::string() : astrEntries.front().toStdString();
 }
 
+// A stamp no renderer of the process handed out before, so that a batch never takes vertices
+// caught for another wind as this one's.
+std::uint64_t NewWindStamp()
+{
+    static std::uint64_t s_uLast = 0;
+    return ++s_uLast;
+}
+
 void CopyMaterialConstants(const SMaterialShaderConstants& c)
 {
     float* p = g_ShaderConstants.Data() + SShaderConstants::knMaterial;
@@ -177,7 +185,11 @@ int CModelRenderer::CompilePrograms(const std::string& strShared)
         std::fill(std::begin(row.m_astrVariantDefines), std::end(row.m_astrVariantDefines), std::string());
         std::fill(std::begin(row.m_aStillPrograms), std::end(row.m_aStillPrograms), SCachedShader());
         row.m_uiStillTried = 0;
+        row.m_captureProgram = SCachedShader();
+        row.m_bCaptureTried = false;
     }
+    // Vertices caught by the old programs stand for no wind of the new ones.
+    m_nStampedWindKind = -1;
     for (const SProgramDefines& entry : kaClassPrograms)
     {
         SClassPrograms& row = m_aClasses[std::size_t(entry.m_nClass)];
@@ -483,6 +495,13 @@ void CModelRenderer::UpdateWindConstants()
     const auto& aafRows = m_model.GetWindConstants();
     for (std::size_t i = 0; i < aafRows.size(); ++i)
         c.Set4(SShaderConstants::knWindEntries + 4 * int(i), aafRows[i].data());
+    // The rows are all the wind's vertex code reads besides the vertices.
+    if (nKind != m_nStampedWindKind || aafRows != m_aafStampedWind)
+    {
+        m_nStampedWindKind = nKind;
+        m_aafStampedWind = aafRows;
+        m_uWindStamp = NewWindStamp();
+    }
 }
 
 void CModelRenderer::SetTransparencyStates()
@@ -602,12 +621,16 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     if (m_bCulling)
         m_frustum.SetPlanes(view);
     m_uiDrawnPrimitives = 0;
+    // Catching the moved vertices costs a view's share more than moving them: only a layout of
+    // several views draws the same wind again.
+    m_bCaptureThisPass = m_bWindCapture && view.m_nLayoutViewCount > 1;
     BeginFilledPass();
     if (m_pMainParts != nullptr && m_pMainParts->m_uiTarget != 0)
         DrawModelGeometryPart(view, *m_pMainParts);
     else
         DrawModelGeometry(view);
     EndFilledPass();
+    m_bCaptureThisPass = false;
     m_bCulling = false;
     glPopAttrib();
     glDisable(GL_CULL_FACE);

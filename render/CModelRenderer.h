@@ -72,6 +72,10 @@ public:
         std::string m_astrVariantDefines[4];
         SCachedShader m_aStillPrograms[4];
         std::uint32_t m_uiStillTried = 0;
+        // The wind's vertex code alone, handing each vertex's moved position and normal on to
+        // transform feedback; made on first use for a class the wind moves.
+        SCachedShader m_captureProgram;
+        bool m_bCaptureTried = false;
     };
 
     explicit CModelRenderer(CTreeModel& model);
@@ -167,6 +171,8 @@ public:
     };
     // Null draws the pass whole again.
     void SetMainPassParts(SMainPassParts* pParts) { m_pMainParts = pParts; }
+    // Off, every view's pass runs the wind's vertex code itself, as without transform feedback.
+    void SetWindCapture(bool bOn) { m_bWindCapture = bOn; }
     // The main pass as the parts ask: a part into their target, or the target copied in.
     void DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts);
 
@@ -186,6 +192,11 @@ private:
     // The class's variant (0 render mode, 1 depth, 2 solid, 3 outline) for the frame: without the
     // wind's vertex code while the wind does not move the vertices.
     const SCachedShader& VariantProgram(int nClass, int nVariant);
+    // While the wind blows, a software driver runs its vertex code for every vertex of every view:
+    // in a layout of several views a main pass's batch is moved once per wind instead, and each
+    // view draws the moved vertices with the still program. True when the batch holds them for
+    // the current wind.
+    bool CaptureWindFor(int nKind, int nClass, CTreeBuffer& batch);
     // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
     // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn
     // both off inside their own pushed enables; their line draws get the view's line smoothing back.
@@ -231,6 +242,13 @@ private:
     std::uint64_t m_uDepthEnd = 0;
     std::uint64_t m_uDepthMet = 0;
     SMainPassParts* m_pMainParts = nullptr;
+    bool m_bWindCapture = true;
+    // Set during a main pass of a view that shares its frame's wind with others.
+    bool m_bCaptureThisPass = false;
+    // Names the wind the batches' caught vertices were moved by: a new one for new wind rows.
+    std::uint64_t m_uWindStamp = 0;
+    std::array<std::array<float, 4>, 21> m_aafStampedWind{};
+    int m_nStampedWindKind = -1;
     // Set while a main pass draws a window of its primitives.
     bool m_bMainWindow = false;
     std::uint64_t m_uMainMet = 0;

@@ -205,7 +205,19 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     if (nKind == DrawGeometry || nKind == DrawSolid)
         m_uiDrawnPrimitives += batch.GetPrimitiveCount();
     const int nProgram = ProgramIndex(nKind);
-    VariantProgram(nClass, nProgram).Bind();
+    const bool bCapturedWind = CaptureWindFor(nKind, nClass, batch);
+    if (bCapturedWind)
+    {
+        // The still program draws the moved vertices; the switch reads as still for its choice only.
+        float& fWindSwitch = g_ShaderConstants[SShaderConstants::knWindSwitch];
+        fWindSwitch = 0.0f;
+        VariantProgram(nClass, nProgram).Bind();
+        fWindSwitch = 1.0f;
+    }
+    else
+    {
+        VariantProgram(nClass, nProgram).Bind();
+    }
     if (nClass == 17)
         glDepthMask(GL_FALSE);
     const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
@@ -225,12 +237,41 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         glEnable(GL_LINE_SMOOTH);
     if (bAsLines)
         CTreeBufferGL::DrawAsLines(batch);
+    else if (bCapturedWind)
+        CTreeBufferGL::DrawCapturedWind(batch, uiFirst, uiCount);
     else
         CTreeBufferGL::Draw(batch, uiFirst, uiCount);
     if (bSmooth)
         glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)
         g_ShaderConstants[SShaderConstants::knRenderState] = 0.0f;
+}
+
+bool CModelRenderer::CaptureWindFor(int nKind, int nClass, CTreeBuffer& batch)
+{
+    if (!m_bCaptureThisPass || (nKind != DrawGeometry && nKind != DrawSolid) ||
+        g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f ||
+        batch.m_bLines || batch.GetPrimitive() == CTreeBuffer::EPrimitive::Lines)
+        return false;
+    SClassPrograms& row = m_aClasses[std::size_t(nClass)];
+    if (!row.m_bCaptureTried)
+    {
+        // Tried once; zones, which the wind never moves, have no wind code to catch.
+        row.m_bCaptureTried = true;
+        const SCachedShader& moving = row.m_aPrograms[2];
+        const bool bMoves = !row.m_astrVariantDefines[2].empty() && moving.IsValid() &&
+                            glGetAttribLocation(moving.m_uiProgram, "in_vBranchWindGamma") >= 0;
+        if (!bMoves || row.m_captureProgram.CompileRenderMode(
+                           m_model.GetRenderModeName(), row.m_astrVariantDefines[2] + "#define AV_CAPTURE_WIND 1\n",
+                           {"v_vMovedPosition", "v_vMovedNormal"}, false) != SCachedShader::CompileOk)
+            row.m_captureProgram = SCachedShader();
+    }
+    if (!row.m_captureProgram.IsValid())
+        return false;
+    if (CTreeBufferGL::HasCapturedWind(batch, m_uWindStamp))
+        return true;
+    row.m_captureProgram.Bind();
+    return CTreeBufferGL::CaptureWind(batch, m_uWindStamp);
 }
 
 void CModelRenderer::SetDepthRange(std::uint64_t uFirst, std::uint64_t uEnd)

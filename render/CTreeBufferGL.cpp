@@ -224,8 +224,8 @@ CTreeBufferGL::~CTreeBufferGL()
     // Without entry points no name was ever made.
     if (glDeleteBuffers == nullptr)
         return;
-    const GLuint auiNames[] = {m_uiVertexBuffer, m_uiIndexBuffer, m_uiLineIndexBuffer, m_auiListBuffers[0],
-                               m_auiListBuffers[1], m_auiListBuffers[2], m_uiWindBuffer};
+    const GLuint auiNames[] = {m_uiVertexBuffer,      m_uiIndexBuffer,      m_uiLineIndexBuffer, m_auiListBuffers[0],
+                               m_auiListBuffers[1], m_auiListBuffers[2], m_uiWindBuffer,      m_uiCaptureBuffer};
     for (const GLuint uiName : auiNames)
     {
         if (uiName != 0)
@@ -304,7 +304,7 @@ int CTreeBufferGL::GetWindDrawing()
     return s_nWindDrawing;
 }
 
-bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects)
+bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects, bool bCapturedWind)
 {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     const char* pBase = nullptr;
@@ -321,6 +321,16 @@ bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObje
             continue;
         glEnableVertexAttribArray(i);
         glVertexAttribPointer(i, a.m_nComponents, a.m_eType, a.m_bNormalised, nStride, pBase + a.m_nOffset);
+    }
+    if (bCapturedWind)
+    {
+        // The still program reads the moved position and normal where it reads the batch's own.
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiCaptureBuffer);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
+        return true;
     }
     if (s_nWindDrawing != knNoWind)
         BindWindArrays(buffer, bBufferObjects);
@@ -372,7 +382,60 @@ void CTreeBufferGL::UnbindVertexArrays(bool bBufferObjects)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+bool CTreeBufferGL::CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp)
+{
+    if (!buffer.HasGeometry() || !GLEW_VERSION_3_0)
+        return false;
+    FinishVBOs(buffer);
+    CTreeBufferGL& gl = Of(buffer);
+    if (!UseBufferObjects() || gl.m_uiVertexBuffer == 0 || gl.m_uiUploadedRevision != buffer.GetRevision())
+        return false;
+    const std::uint32_t uiVertices = std::uint32_t(buffer.GetVertices().size());
+    if (gl.m_uiCaptureBuffer == 0)
+        glGenBuffers(1, &gl.m_uiCaptureBuffer);
+    if (gl.m_uiCaptureVertices != uiVertices)
+    {
+        glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, gl.m_uiCaptureBuffer);
+        const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::CaptureWind", true);
+        const std::uint64_t nBytes = std::uint64_t(uiVertices) * 6 * sizeof(float);
+        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(nBytes), nullptr, GL_DYNAMIC_COPY);
+        CheckUploadError(eFirst, nBytes);
+        glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+        gl.m_uiCaptureVertices = uiVertices;
+    }
+    // One point per vertex: the caught records line up with the batch's vertices.
+    gl.BindVertexArrays(buffer, true);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, gl.m_uiCaptureBuffer);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArrays(GL_POINTS, 0, GLsizei(uiVertices));
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    gl.UnbindVertexArrays(true);
+    gl.m_uCaptureStamp = uStamp;
+    gl.m_uiCaptureRevision = buffer.GetRevision();
+    return true;
+}
+
+bool CTreeBufferGL::HasCapturedWind(CTreeBuffer& buffer, std::uint64_t uStamp)
+{
+    CTreeBufferGL& gl = Of(buffer);
+    return uStamp != 0 && gl.m_uCaptureStamp == uStamp && gl.m_uiCaptureRevision == buffer.GetRevision() &&
+           gl.m_uiUploadedRevision == buffer.GetRevision() && gl.m_uiCaptureBuffer != 0 && UseBufferObjects();
+}
+
 bool CTreeBufferGL::Draw(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount)
+{
+    return DrawElements(buffer, uiFirst, uiCount, false);
+}
+
+bool CTreeBufferGL::DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount)
+{
+    return DrawElements(buffer, uiFirst, uiCount, true);
+}
+
+bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind)
 {
     if (!buffer.HasGeometry())
         return true;
@@ -380,6 +443,7 @@ bool CTreeBufferGL::Draw(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32
     CTreeBufferGL& gl = Of(buffer);
     const bool bBufferObjects = UseBufferObjects() && gl.m_uiVertexBuffer != 0 &&
                                 gl.m_uiUploadedRevision == buffer.GetRevision();
+    bCapturedWind = bCapturedWind && bBufferObjects;
     const GLenum eMode = Mode(buffer);
     const std::uint64_t nPerPrimitive = eMode == GL_LINES ? 2 : eMode == GL_QUADS ? 4 : 3;
     const std::uint64_t nIndices = bBufferObjects ? gl.m_uiDrawIndexCount : buffer.GetIndexCount();
@@ -387,7 +451,7 @@ bool CTreeBufferGL::Draw(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32
     const std::uint64_t nCount = std::min(std::uint64_t(uiCount) * nPerPrimitive, nIndices - nFirst);
     if (nCount == 0)
         return true;
-    gl.BindVertexArrays(buffer, bBufferObjects);
+    gl.BindVertexArrays(buffer, bBufferObjects, bCapturedWind);
     if (bBufferObjects)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiIndexBuffer);

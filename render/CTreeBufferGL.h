@@ -44,9 +44,19 @@ public:
     static void SetWindDrawing(int nKind);
     static int GetWindDrawing();
 
+    // The wind's vertex code runs once for all the views that draw the same wind: the bound
+    // program hands each vertex's moved position and normal to transform feedback, and the views
+    // draw them with a still program. uStamp names the wind they were moved by. False without
+    // buffer objects or transform feedback: each view moves them itself.
+    static bool CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp);
+    // Whether the batch holds positions caught for the wind uStamp names from its current vertices.
+    static bool HasCapturedWind(CTreeBuffer& buffer, std::uint64_t uStamp);
+    // As Draw, from the caught positions and normals.
+    static bool DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount);
+
     // Pushes the client state and points the attributes at the vertices: the packed ones of the
     // buffer objects, or all twelve of the list.
-    bool BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects);
+    bool BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects, bool bCapturedWind = false);
     void UnbindVertexArrays(bool bBufferObjects);
     // Packs the wind data for the kind drawn when stale and points the four wind attributes at it.
     void BindWindArrays(const CTreeBuffer& buffer, bool bBufferObjects);
@@ -65,11 +75,19 @@ public:
     std::uint32_t m_uiWindBuffer = 0;
     std::uint32_t m_uiWindRevision = 0xFFFFFFFFu;
     int m_nWindKind = -1;
+    // The moved positions and normals caught for one wind and revision; stamp 0 names none.
+    std::uint32_t m_uiCaptureBuffer = 0;
+    std::uint32_t m_uiCaptureVertices = 0;
+    std::uint32_t m_uiCaptureRevision = 0xFFFFFFFFu;
+    std::uint64_t m_uCaptureStamp = 0;
     // The packed wind data in client-array mode.
     std::vector<float> m_aClientWind;
     // Edges drawn from memory in client-array mode.
     std::vector<std::uint32_t> m_aClientEdges;
     std::uint32_t m_uiClientEdgeRevision = 0xFFFFFFFFu;
+
+private:
+    static bool DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind);
 };
 
 // Drains the OpenGL error queue before an upload: reports each error (when asked, in diagnostic runs) and

@@ -190,6 +190,7 @@ struct SCompileSources
     const char* m_pPlaceholder = nullptr;
     std::string m_strDefines;
     std::string m_strLinkFailure;
+    std::vector<std::string> m_astrFeedback;
 };
 
 int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry, std::int64_t tNewest,
@@ -228,6 +229,13 @@ int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry,
     glAttachShader(uiProgram, uiVertex);
     glAttachShader(uiProgram, uiFragment);
     BindVertexAttributeLocations(uiProgram);
+    if (!sources.m_astrFeedback.empty())
+    {
+        std::vector<const char*> apNames;
+        for (const std::string& strName : sources.m_astrFeedback)
+            apNames.push_back(strName.c_str());
+        glTransformFeedbackVaryings(uiProgram, GLsizei(apNames.size()), apNames.data(), GL_INTERLEAVED_ATTRIBS);
+    }
     if (SupportsProgramBinaries())
         glProgramParameteri(uiProgram, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(uiProgram);
@@ -388,6 +396,12 @@ std::string JoinRenderModes(const std::vector<std::string>& astrModes)
 
 int SCachedShader::CompileRenderMode(const std::string& strMode, const std::string& strDefines, bool bShowErrors)
 {
+    return CompileRenderMode(strMode, strDefines, {}, bShowErrors);
+}
+
+int SCachedShader::CompileRenderMode(const std::string& strMode, const std::string& strDefines,
+                                     const std::vector<std::string>& astrFeedback, bool bShowErrors)
+{
     m_uiProgram = 0;
     m_nCBLocation = -1;
     const std::string strInstalled = InstalledFolder(&ZelSysApp::GetRenderModesFolder);
@@ -399,7 +413,11 @@ int SCachedShader::CompileRenderMode(const std::string& strMode, const std::stri
         astrPaths.push_back(FileExists(strInstalled + strOne) ? strInstalled + strOne
                                                                 : UserFolder("render_modes") + strOne);
 
-    SShaderCacheEntry& entry = GetShaderCache()[MakeRenderModeKey(strMode, strDefines)];
+    // The caught outputs are part of the link: a program without them is another entry.
+    std::string strKeyDefines = strDefines;
+    for (const std::string& strName : astrFeedback)
+        strKeyDefines += "// feedback " + strName + "\n";
+    SShaderCacheEntry& entry = GetShaderCache()[MakeRenderModeKey(strMode, strKeyDefines)];
     const std::int64_t tNewest = NewestTime(astrPaths);
     if (ReuseEntry(entry, tNewest, *this))
         return CompileOk;
@@ -418,6 +436,7 @@ int SCachedShader::CompileRenderMode(const std::string& strMode, const std::stri
     sources.m_pPlaceholder = "[[RENDER_MODE]]";
     sources.m_strDefines = strDefines;
     sources.m_strLinkFailure = "Failed to link render mode [" + strMode + "]";
+    sources.m_astrFeedback = astrFeedback;
     return CompileFromSources(sources, entry, tNewest, *this, bShowErrors);
 }
 

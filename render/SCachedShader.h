@@ -27,6 +27,10 @@ struct SCachedShader
     // A render mode is a file of a render-mode folder, or several joined by JoinRenderModes;
     // defines are complete "#define" lines.
     int CompileRenderMode(const std::string& strMode, const std::string& strDefines, bool bShowErrors);
+    // The same with the vertex stage's named outputs caught by transform feedback, interleaved in
+    // that order.
+    int CompileRenderMode(const std::string& strMode, const std::string& strDefines,
+                          const std::vector<std::string>& astrFeedback, bool bShowErrors);
     // A packer is a file of a texture-packing folder.
     int CompileTexturePacking(const std::string& strPacker, bool bShowErrors);
     // Makes the program current and uploads the constant block; false without a program.

@@ -49,6 +49,10 @@ public:
     {
         return CreateGeneratorRowProperty(nKind, pContainer, strKey);
     }
+    // The wind's clock: a frame that advances it moves the tree as the window's next frame does.
+    double GetTime() override { return m_dTime; }
+
+    double m_dTime = 0.0;
 };
 
 // The oak, loaded, computed and drawn once, shared by the benchmarks.
@@ -183,8 +187,9 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
 // Second argument: the anisotropic filtering level, as for the offscreen frame.
 BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
 
-// A single-view frame of the display system as the tree window draws it, wind off (0) and on (1):
-// the wind rows are updated each frame and the vertex stage moves every vertex by them.
+// A frame of the display system as the tree window draws it, wind off (0) and on (1), in one view
+// (second argument 0) or four (1): the wind's clock moves a thirtieth of a second and the rows are
+// updated each frame, and the vertex stage moves every vertex by them.
 void BM_OakWindFrame(benchmark::State& state)
 {
     SOak* pOak = ReadyOak(state);
@@ -203,16 +208,19 @@ void BM_OakWindFrame(benchmark::State& state)
     pEnabled->SetBool(state.range(0) != 0);
     C3dDisplaySystem display;
     ShowInDisplay(display, model);
+    if (state.range(1) != 0)
+        display.SetLayout(C3dDisplaySystem::LO_FOUR);
     display.ZoomAll(true);
     for (auto _ : state)
     {
+        oak.m_app.m_dTime += 1.0 / 30.0;
         model.UpdateWindData(false);
         display.Draw();
         glFinish();
     }
     pEnabled->SetBool(bWasEnabled);
 }
-BENCHMARK(BM_OakWindFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OakWindFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A single-view frame of the display system with the pointer over the crown: 0 draws the frame
 // alone, 1 runs the hover pick pass before it, as every pointer move over the view does.

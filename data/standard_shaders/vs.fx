@@ -32,6 +32,11 @@ varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
 // A blend layer's mask coordinates (U, V), which mask (1 top, 0 bottom) and its opacity.
 varying vec4 v_vBlendMask;
+#ifdef AV_CAPTURE_WIND
+// The wind's moved position and normal, caught once for every pass that draws the same wind.
+varying vec3 v_vMovedPosition;
+varying vec3 v_vMovedNormal;
+#endif
 
 void main()
 {
@@ -53,6 +58,10 @@ void main()
     if (g_fWindSwitch > 0.5)
         vPosition.xyz = WindMoveVertex(vPosition.xyz, vNormal, in_vColor, in_vBranchWindBeta, in_vBranchWindGamma,
                                        in_vBinormal, in_vTangent);
+#endif
+#ifdef AV_CAPTURE_WIND
+    v_vMovedPosition = vPosition.xyz;
+    v_vMovedNormal = vNormal;
 #endif
 #ifdef MESH_GEOM
     vPosition = g_mObject * vPosition;

@@ -9,6 +9,8 @@
 #include "mesh/CTreeBuffer.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "render/C3dDisplaySystem.h"
+#include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
 #include "render/SCachedShader.h"
 #include "render/CTreeBufferGL.h"
@@ -140,8 +142,53 @@ struct SWindSample
     int m_nStyle = -1;
 };
 
+// The sample computed for its wind kind, its programs loaded and a strong wind a few seconds in,
+// so that every group has moved away from its rest.
+void BlowWind(SSampleTree& tree, CModelRenderer& renderer, const SWindSample& sample)
+{
+    tree.m_app.SetOpenGLAllowed(true);
+    ASSERT_TRUE(tree.Load(sample.m_pPath));
+    CTreeModel& model = tree.Model();
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    if (sample.m_nMode >= 0)
+        pFan->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(sample.m_nMode);
+    if (sample.m_nStyle >= 0)
+    {
+        // The preset's switches reach the wind object as the property bar's edit makes them.
+        pFan->FindProperty(QStringLiteral("Presets:Style"))->SetInt(sample.m_nStyle);
+        pFan->Update();
+    }
+    tree.m_app.m_nVertexAttributeLayout = pFan->GetWindKind();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_TRUE(renderer.LoadShaders());
+    ASSERT_EQ(pFan->GetWindKind(), sample.m_nKind);
+    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(true);
+    SWindAnimationState& state = model.GetWindState();
+    if (state.m_pActiveParams == nullptr)
+        state.SelectActiveParams();
+    state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
+    state.Advance(state.m_fTime + 4.0f, true);
+    model.UpdateWindData(false);
+    // Programs built before the state knew the legacy switches are built again, as the window does.
+    if (model.AreShadersDirty() || sample.m_nStyle >= 0)
+    {
+        ASSERT_TRUE(renderer.LoadShaders());
+    }
+}
+
 class ViewportWind : public ::testing::TestWithParam<SWindSample>
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_context.m_bCurrent) << "no OpenGL context";
+        ASSERT_NO_FATAL_FAILURE(BlowWind(m_tree, m_renderer, GetParam()));
+    }
+
+    SCurrentTestContext m_context;
+    SSampleTree m_tree;
+    CModelRenderer m_renderer{m_tree.Model()};
 };
 } // namespace
 
@@ -149,40 +196,9 @@ class ViewportWind : public ::testing::TestWithParam<SWindSample>
 // model of its kind puts them at the same frame, branches, fronds and leaves alike.
 TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
 {
-    SCurrentTestContext context;
-    ASSERT_TRUE(context.m_bCurrent) << "no OpenGL context";
-    SSampleTree tree;
-    tree.m_app.SetOpenGLAllowed(true);
-    ASSERT_TRUE(tree.Load(GetParam().m_pPath));
-    CTreeModel& model = tree.Model();
-    CModelRenderer renderer(model);
-    CFan* pFan = model.GetFan();
-    ASSERT_NE(pFan, nullptr);
-    if (GetParam().m_nMode >= 0)
-        pFan->FindProperty(QStringLiteral("Settings:Mode"))->SetInt(GetParam().m_nMode);
-    if (GetParam().m_nStyle >= 0)
-    {
-        // The preset's switches reach the wind object as the property bar's edit makes them.
-        pFan->FindProperty(QStringLiteral("Presets:Style"))->SetInt(GetParam().m_nStyle);
-        pFan->Update();
-    }
-    tree.m_app.m_nVertexAttributeLayout = pFan->GetWindKind();
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    ASSERT_TRUE(renderer.LoadShaders());
-    ASSERT_EQ(pFan->GetWindKind(), GetParam().m_nKind);
-    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(true);
-    SWindAnimationState& state = model.GetWindState();
-    // A strong wind a few seconds in, so that every group has moved away from its rest.
-    if (state.m_pActiveParams == nullptr)
-        state.SelectActiveParams();
-    state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
-    state.Advance(state.m_fTime + 4.0f, true);
-    model.UpdateWindData(false);
-    // Programs built before the state knew the legacy switches are built again, as the window does.
-    if (model.AreShadersDirty() || GetParam().m_nStyle >= 0)
-    {
-        ASSERT_TRUE(renderer.LoadShaders());
-    }
+    CTreeModel& model = m_tree.Model();
+    CModelRenderer& renderer = m_renderer;
+    const SWindAnimationState& state = model.GetWindState();
     SBox box;
     model.GetBoundingBox(box);
     const float fHeight = box.m_vecMax.z - box.m_vecMin.z;
@@ -240,6 +256,61 @@ TEST_P(ViewportWind, TheVertexStageMovesVerticesAsTheExportsWindModel)
     EXPECT_GT(nCompared, 100);
     // The comparison means something only where the wind moved the vertices.
     EXPECT_GT(nMoved, nCompared / 4) << "worst " << fWorst;
+    CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
+}
+
+// In wind, the views of a four-view window draw the vertices the wind moved once for the frame:
+// the window shows, pixel for pixel, what each view moving them itself shows, and a new wind
+// moves them anew.
+TEST_P(ViewportWind, FourViewsDrawTheVerticesMovedOnceAsEachViewMovesThem)
+{
+    CTreeModel& model = m_tree.Model();
+    CModelRenderer& renderer = m_renderer;
+    constexpr int knWidth = 320;
+    constexpr int knHeight = 240;
+    C3dDisplaySystem display;
+    display.InitializeGL();
+    display.AddObject(&model);
+    display.SetWindowSize(knWidth, knHeight);
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    display.ZoomAll(true);
+    const auto Frame = [&](bool bCapture) {
+        renderer.SetWindCapture(bCapture);
+        COffscreenGLContext& offscreen = COffscreenGLContext::Get();
+        EXPECT_TRUE(offscreen.BindFramebuffer(knWidth, knHeight));
+        display.Draw();
+        std::vector<std::uint8_t> aRgba(std::size_t(knWidth) * knHeight * 4);
+        EXPECT_TRUE(offscreen.ReadPixels(knWidth, knHeight, aRgba.data()));
+        return aRgba;
+    };
+    const auto Differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    // The first frame loads the textures and uploads the batches.
+    Frame(false);
+    std::vector<std::uint8_t> aEarlier;
+    for (int nWind = 0; nWind < 2; ++nWind)
+    {
+        SCOPED_TRACE(nWind);
+        const std::vector<std::uint8_t> aEachView = Frame(false);
+        const std::vector<std::uint8_t> aMovedOnce = Frame(true);
+        EXPECT_EQ(Differing(aMovedOnce, aEachView), 0u);
+        // The next frame of the same wind draws what was moved for it.
+        EXPECT_EQ(Differing(Frame(true), aEachView), 0u);
+        // The comparison means something only where the wind moved the tree between the winds.
+        if (nWind == 1)
+            EXPECT_GT(Differing(aEachView, aEarlier), 0u);
+        aEarlier = aEachView;
+        // A weaker wind half a second on: a steady bend moves too.
+        SWindAnimationState& state = model.GetWindState();
+        state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.3f;
+        state.Advance(state.m_fTime + 0.5f, true);
+        model.UpdateWindData(false);
+    }
+    renderer.SetWindCapture(true);
     CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
 }
 
