@@ -16,18 +16,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace
 {
 
 // The program exporting in game mode with the display of the test run, so it can draw; on a team
-// of nThreads OpenMP threads that never shrinks, where nThreads is given.
-int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput, int nThreads = 0)
+// of nThreads OpenMP threads that never shrinks, where nThreads is given. nFileSizeLimit > 0 makes
+// every write past that many bytes of a file fail, as on a full disk.
+int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput, int nThreads = 0,
+                             long nFileSizeLimit = 0)
 {
     QProcess process;
+    if (nFileSizeLimit > 0)
+        process.setChildProcessModifier(
+            [nFileSizeLimit]
+            {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit = {rlim_t(nFileSizeLimit), rlim_t(nFileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            });
     if (nThreads > 0)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -211,6 +224,44 @@ TEST(CCommandLineGameExport, AtlasMapsWrittenAtOnceDoNotDependOnTheThreadCount)
     EXPECT_NE(color.convertToFormat(QImage::Format_ARGB32), normal.convertToFormat(QImage::Format_ARGB32));
     // The baked channels were intermediate: none is left beside the export.
     EXPECT_TRUE(QDir(dir.filePath("threads8")).entryList({"*.tif"}, QDir::Files).isEmpty());
+}
+
+// The levels' text is written while the card packs the maps: when it fails midway, the run fails
+// and names it, and none of the export's new files (levels, library, material file, maps that
+// were whole) takes the place of an earlier one.
+TEST(CCommandLineGameExport, LevelsFailingWhileMapsArePackedKeepEveryEarlierFile)
+{
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
+    QTemporaryDir dir;
+    const QString strOptions = dir.filePath("options.ini");
+    {
+        QFile options(strOptions);
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[Options]\nTextureAtlasResolution=256\n");
+    }
+    const QString strFolder = dir.filePath("export");
+    ASSERT_TRUE(QDir().mkpath(strFolder));
+    QString strOutput;
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    const QStringList astrFiles = QDir(strFolder).entryList(QDir::Files, QDir::Name);
+    ASSERT_TRUE(astrFiles.contains("hazel_Color.png")) << qPrintable(astrFiles.join(' '));
+    ASSERT_GT(QFileInfo(strFolder + "/hazel.obj").size(), 512 * 1024);
+    for (const QString& strFile : astrFiles)
+    {
+        QFile file(strFolder + "/" + strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("earlier " + strFile.toUtf8());
+    }
+
+    EXPECT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
+                                        strOptions}, strOutput, 0, 512 * 1024), 1) << qPrintable(strOutput);
+    EXPECT_TRUE(strOutput.contains("hazel.obj] could not be written: File too large")) << qPrintable(strOutput);
+    // The maps of 256 pixels were whole: only the levels' text was too large.
+    EXPECT_EQ(strOutput.count("could not be written"), 1) << qPrintable(strOutput);
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files, QDir::Name), astrFiles);
+    for (const QString& strFile : astrFiles)
+        EXPECT_EQ(ReadGameExportFile(strFolder + "/" + strFile), "earlier " + strFile.toUtf8()) << qPrintable(strFile);
 }
 
 // A plain export with unwrapping on: the charts' maps are baked, written beside the export and
