@@ -1,5 +1,6 @@
 #include "app/CCommandLine.h"
 
+#include "tests/support/ExportProgramRun.h"
 #include "tests/support/InstalledSamplePath.h"
 
 #include <QDir>
@@ -16,12 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <set>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -33,14 +31,7 @@ int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutpu
                              long nFileSizeLimit = 0)
 {
     QProcess process;
-    if (nFileSizeLimit > 0)
-        process.setChildProcessModifier(
-            [nFileSizeLimit]
-            {
-                std::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit = {rlim_t(nFileSizeLimit), rlim_t(nFileSizeLimit)};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            });
+    LimitFileSizeOfProcess(process, nFileSizeLimit);
     if (nThreads > 0)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -53,6 +44,15 @@ int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutpu
     EXPECT_TRUE(process.waitForFinished(300000));
     strOutput = QString::fromUtf8(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// An options file of the text in the folder; its path.
+QString WriteOptionsFile(const QTemporaryDir& dir, const char* pName, const QByteArray& text)
+{
+    const QString strPath = dir.filePath(pName);
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) << qPrintable(strPath);
+    return strPath;
 }
 
 QByteArray ReadGameExportFile(const QString& strPath)
@@ -68,10 +68,7 @@ QStringList SameFilesOnOneThreadAndOnMore(const QTemporaryDir& dir, const QByteA
                                           const QStringList& astrFilters)
 {
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
-    const QString strOptions = dir.filePath("options.ini");
-    QFile file(strOptions);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(options) == options.size());
-    file.close();
+    const QString strOptions = WriteOptionsFile(dir, "options.ini", options);
     QStringList aastrFiles[2];
     const int anThreads[2] = {1, nThreads};
     for (int i = 0; i < 2; ++i)
@@ -120,13 +117,10 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     ASSERT_TRUE(QFileInfo::exists(strSample));
     QTemporaryDir dir;
-    const QString strOptions = dir.filePath("options.ini");
-    {
-        QFile options(strOptions);
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
-                      "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
-    }
+    const QString strOptions =
+        WriteOptionsFile(dir, "options.ini",
+                         "[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
+                         "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
 
     QString strOutput;
     ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("hazel.obj"), "-export_options",
@@ -233,12 +227,7 @@ TEST(CCommandLineGameExport, LevelsFailingWhileMapsArePackedKeepEveryEarlierFile
 {
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
-    const QString strOptions = dir.filePath("options.ini");
-    {
-        QFile options(strOptions);
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[Options]\nTextureAtlasResolution=256\n");
-    }
+    const QString strOptions = WriteOptionsFile(dir, "options.ini", "[Options]\nTextureAtlasResolution=256\n");
     const QString strFolder = dir.filePath("export");
     ASSERT_TRUE(QDir().mkpath(strFolder));
     QString strOutput;
@@ -270,12 +259,7 @@ TEST(CCommandLineGameExport, UnwrappedExportWritesTheBakedMaps)
 {
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
-    const QString strOptions = dir.filePath("unwrap.ini");
-    {
-        QFile options(strOptions);
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[Options]\nTextureUnwrapUVs=true\n");
-    }
+    const QString strOptions = WriteOptionsFile(dir, "unwrap.ini", "[Options]\nTextureUnwrapUVs=true\n");
     QString strOutput;
     ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export", dir.filePath("hazel.obj"), "-export_options", strOptions},
                                        strOutput), 0) << qPrintable(strOutput);
