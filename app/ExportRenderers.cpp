@@ -67,9 +67,9 @@ public:
         }
     }
 
-    void RefreshMaterialTextures(CAssets& assets, CAssets::SMaterial& material) override
+    void RefreshMaterialTextures(CAssets& assets, const std::vector<CAssets::SMaterial*>& apMaterials) override
     {
-        assets.LoadMaterialTexturesNow(material);
+        assets.LoadMaterialTexturesNow(apMaterials);
     }
 
 private:

@@ -368,6 +368,9 @@ public:
     // to load and one the streamer has not delivered. An export reads the sizes, which must not
     // depend on how far the viewport's streaming has come; needs a current context.
     void LoadMaterialTexturesNow(SMaterial& material);
+    // The same for several materials, whose files are read side by side and reach the card in
+    // the order of the list.
+    void LoadMaterialTexturesNow(const std::vector<SMaterial*>& apMaterials);
     // Takes a finished request over: failure marks, sizes and statistics, then the OpenGL texture
     // from the request's mip levels, which a failed slot leaves as it was.
     void UploadCombinedTexture(SMaterial& material, const STextureStreamRequest& request);
@@ -552,6 +555,9 @@ private:
     static void WriteMaskXml(const SMask& mask, ZelMasterXMLInterface& xml, const SSaveOptions& options,
                              SCopyMap& mCopies);
 
+    // The part of a request after its load: the texture uploaded, unless a placeholder would
+    // replace one that is there, and the request's pixels freed.
+    void TakeLoadedCombinedTexture(SMaterial& material, STextureStreamRequest& request, bool bImmediate);
     // Deletes the material's combined textures (context made current first) and zeroes the names.
     void DeleteCombinedTextures(SMaterial& material, bool bFinish);
     // The OpenGL part of the above; nothing without a usable context.

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <new>
 #include <vector>
 
@@ -281,15 +282,49 @@ void CAssets::RefreshMaterialTextures(SMaterial& material)
 
 void CAssets::LoadMaterialTexturesNow(SMaterial& material)
 {
-    for (int t = 0; t < c_nCombinedTextures; ++t)
+    LoadMaterialTexturesNow(std::vector<SMaterial*>{&material});
+}
+
+void CAssets::LoadMaterialTexturesNow(const std::vector<SMaterial*>& apMaterials)
+{
+    struct SLoad
     {
-        STextureSlot& slotA = material.Maps[size_t(kaPairs[t][0])];
-        STextureSlot& slotB = material.Maps[size_t(kaPairs[t][1])];
-        if (!slotA.m_bReload && !slotB.m_bReload && material.m_anStreamingLoads[size_t(t)] == 0)
-            continue;
-        RequestCombinedTexture(material, t, kaPairs[t][0], kaPairs[t][1], true);
-        slotA.m_bReload = false;
-        slotB.m_bReload = false;
+        SMaterial* m_pMaterial = nullptr;
+        STextureStreamRequest m_request;
+        std::future<void> m_read;
+    };
+    std::vector<SLoad> aLoads;
+    for (SMaterial* pMaterial : apMaterials)
+    {
+        for (int t = 0; t < c_nCombinedTextures; ++t)
+        {
+            STextureSlot& slotA = pMaterial->Maps[size_t(kaPairs[t][0])];
+            STextureSlot& slotB = pMaterial->Maps[size_t(kaPairs[t][1])];
+            if (!slotA.m_bReload && !slotB.m_bReload && pMaterial->m_anStreamingLoads[size_t(t)] == 0)
+                continue;
+            aLoads.push_back({pMaterial, CombinedTextureRequest(*pMaterial, t, kaPairs[t][0], kaPairs[t][1]), {}});
+            slotA.m_bReload = false;
+            slotB.m_bReload = false;
+        }
+    }
+    // Without a streamer each request reads only its own files: a few are read ahead on threads
+    // of their own while the one before reaches the card. Each holds its whole mip chain.
+    constexpr std::size_t kuReadAhead = 8;
+    const auto readAhead = [&](std::size_t i) {
+        if (!m_pTextureStreamer && i < aLoads.size())
+            aLoads[i].m_read = std::async(std::launch::async, [&request = aLoads[i].m_request] { LoadTextureRequest(request); });
+    };
+    for (std::size_t i = 0; i < kuReadAhead; ++i)
+        readAhead(i);
+    for (std::size_t i = 0; i < aLoads.size(); ++i)
+    {
+        readAhead(i + kuReadAhead);
+        SLoad& load = aLoads[i];
+        if (load.m_read.valid())
+            load.m_read.get();
+        else
+            m_pTextureStreamer->RequestTexture(load.m_request, true);
+        TakeLoadedCombinedTexture(*load.m_pMaterial, load.m_request, true);
     }
 }
 
@@ -339,7 +374,12 @@ void CAssets::RequestCombinedTexture(SMaterial& material, int nTexture, int nSlo
         m_pTextureStreamer->RequestTexture(request, bImmediate);
     else
         LoadTextureRequest(request);
+    TakeLoadedCombinedTexture(material, request, bImmediate);
+}
 
+void CAssets::TakeLoadedCombinedTexture(SMaterial& material, STextureStreamRequest& request, bool bImmediate)
+{
+    const int nTexture = request.TextureIndex;
     if (request.Pixels == nullptr)
         return;
     // A placeholder never replaces a texture that is already there.

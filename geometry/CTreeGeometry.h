@@ -282,6 +282,9 @@ public:
     std::vector<STextureExportRecord> m_aWrittenTextures;
 
 private:
+    // Has the refresher make current, at once, the textures of every source material that
+    // BuildMaterials is about to copy; returns those it refreshed.
+    std::set<const CAssets::SMaterial*> RefreshSourceMaterials(const std::map<int, CAssets::SMaterial>* pOverrides);
     // One pass of a batch over one of its meshes: the index range to visit and where its faces go.
     struct SAppendPass
     {

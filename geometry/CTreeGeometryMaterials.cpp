@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -76,10 +78,57 @@ std::string CTreeGeometry::MakeSafeFileStem(const std::string& strName)
     return strStem.empty() ? std::string("_") : strStem;
 }
 
+std::set<const CAssets::SMaterial*> CTreeGeometry::RefreshSourceMaterials(const std::map<int, CAssets::SMaterial>* pOverrides)
+{
+    std::set<const CAssets::SMaterial*> setRefreshed;
+    CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
+    // An object image lowers the resolution of each material just before its copy.
+    if (m_pTextureRefresher == nullptr || pAssets == nullptr || m_bObjectImageMode)
+        return setRefreshed;
+    // The ids BuildMaterials finds copied when it reaches each batch, variations included.
+    std::set<int> setCopied;
+    for (const auto& [nId, material] : m_mapMaterials)
+        setCopied.insert(nId);
+    std::vector<CAssets::SMaterial*> apSources;
+    for (const SGeometryBatch& b : m_aBatches)
+    {
+        for (int nRef = 0; nRef < 2; ++nRef)
+        {
+            if (nRef == 1 && b.m_pBlendMesh == nullptr)
+                continue;
+            const int nId = nRef == 0 ? b.m_nMaterialId : b.m_nBlendMaterialId;
+            if (!setCopied.insert(nId).second)
+                continue;
+            CAssets::SMaterial* pSource = nullptr;
+            if (pOverrides != nullptr)
+            {
+                const auto it = pOverrides->find(nId);
+                pSource = it != pOverrides->end() ? const_cast<CAssets::SMaterial*>(&it->second) : nullptr;
+            }
+            else
+            {
+                pSource = FindLibraryMaterial(m_pTreeModel, nId);
+            }
+            const float fVariation = pSource != nullptr ? pSource->VariationAmount
+                                                        : pAssets->GetDefaultMaterial().VariationAmount;
+            if (m_sOptions.m_bIncludeVariations && fVariation > 0.0f)
+                for (int j = 0; j < 3; ++j)
+                    setCopied.insert(nId + 1000 * (j + 1));
+            // The default material is copied afresh for each id, and refreshed as it is.
+            if (pSource != nullptr && setRefreshed.insert(pSource).second)
+                apSources.push_back(pSource);
+        }
+    }
+    m_pTextureRefresher->RefreshMaterialTextures(*pAssets, apSources);
+    return setRefreshed;
+}
+
 bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOverrides)
 {
     bool bResult = true;
     CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
+    // The materials' files are read side by side before any is copied.
+    const std::set<const CAssets::SMaterial*> setRefreshed = RefreshSourceMaterials(pOverrides);
     for (SGeometryBatch& b : m_aBatches)
     {
         for (int nRef = 0; nRef < 2; ++nRef)
@@ -123,8 +172,8 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
                     pSource->Resolution = 1;
                     MarkMaterialSlotsForReload(*pSource);
                 }
-                if (m_pTextureRefresher != nullptr && pAssets != nullptr)
-                    m_pTextureRefresher->RefreshMaterialTextures(*pAssets, *pSource);
+                if (m_pTextureRefresher != nullptr && pAssets != nullptr && setRefreshed.count(pSource) == 0)
+                    m_pTextureRefresher->RefreshMaterialTextures(*pAssets, {pSource});
                 CAssets::SMaterial& copy = CAssets::SMaterial::AssignInto(m_mapMaterials, nId, *pSource);
                 CAssets::SMaterial::CopyTextureHandles(copy, *pSource);
                 if (!m_sOptions.m_bIncludeVariations)

@@ -27,6 +27,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_set>
 
@@ -407,19 +408,9 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         return false;
     }
 
-    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners;
+    std::vector<std::vector<SUnwrapBakeVertex>> aaCorners(aCharts.size());
     std::vector<std::vector<float>> aaDepths(aCharts.size());
     std::vector<std::vector<SBakeBlendLayer>> aaBlendLayers(aCharts.size());
-    std::vector<int> anMaterials;
-    for (std::size_t i = 0; i < aCharts.size(); ++i)
-    {
-        aaCorners.push_back(MakeChartBakeCorners(*aCharts[i].second, !bAtlas, m_bObjectImageMode, m_bMultiObjectImage,
-                                                 aaDepths[i], aaBlendLayers[i]));
-        anMaterials.push_back(aCharts[i].first);
-        for (const SBakeBlendLayer& layer : aaBlendLayers[i])
-            anMaterials.push_back(layer.m_nMaterial);
-    }
-
     // Every material's maps once, adjusted as the viewport shows them, never flipped for export.
     {
         const SExportOptions sSaved = m_sOptions;
@@ -431,24 +422,37 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         m_bPackingInSrgb = true;
         const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
                                                                             : m_apUnwrapTrees;
-        std::set<int> setLoaded;
-        std::vector<std::pair<int, const CAssets::SMaterial*>> aSources;
-        for (const int nMaterial : anMaterials)
-            if (setLoaded.insert(nMaterial).second)
-                aSources.emplace_back(nMaterial, FindUnwrapMaterial(nMaterial, apTrees));
         // The next material is read while the card takes the one before; only the upload needs the context.
         const bool bIncludeVariations = sSaved.m_bIncludeVariations;
-        const auto loadSource = [this, &aSources, bIncludeVariations](std::size_t k) {
-            return LoadBakeMaterialPairs(aSources[k].second, bIncludeVariations);
+        const auto loadSource = [this, bIncludeVariations](const CAssets::SMaterial* pMaterial) {
+            return LoadBakeMaterialPairs(pMaterial, bIncludeVariations);
         };
-        std::future<std::array<SFloatImage, 6>> nextPairs;
-        if (!aSources.empty())
-            nextPairs = std::async(std::launch::async, loadSource, std::size_t(0));
+        // The first chart's material, the first to reach the card, is read while every chart works
+        // out its corners on a thread of its own.
+        std::future<std::array<SFloatImage, 6>> nextPairs =
+            std::async(std::launch::async, loadSource, FindUnwrapMaterial(aCharts[0].first, apTrees));
+        RunEachAtOnce(int(aCharts.size()), [&](int i) {
+            aaCorners[std::size_t(i)] = MakeChartBakeCorners(*aCharts[std::size_t(i)].second, !bAtlas, m_bObjectImageMode,
+                                                             m_bMultiObjectImage, aaDepths[std::size_t(i)],
+                                                             aaBlendLayers[std::size_t(i)]);
+        });
+        std::set<int> setLoaded;
+        std::vector<std::pair<int, const CAssets::SMaterial*>> aSources;
+        const auto addSource = [&](int nMaterial) {
+            if (setLoaded.insert(nMaterial).second)
+                aSources.emplace_back(nMaterial, FindUnwrapMaterial(nMaterial, apTrees));
+        };
+        for (std::size_t i = 0; i < aCharts.size(); ++i)
+        {
+            addSource(aCharts[i].first);
+            for (const SBakeBlendLayer& layer : aaBlendLayers[i])
+                addSource(layer.m_nMaterial);
+        }
         for (std::size_t k = 0; k < aSources.size(); ++k)
         {
             std::array<SFloatImage, 6> aPairs = nextPairs.get();
             if (k + 1 < aSources.size())
-                nextPairs = std::async(std::launch::async, loadSource, k + 1);
+                nextPairs = std::async(std::launch::async, loadSource, aSources[k + 1].second);
             SetBakeMaterialConstants(aSources[k].first, aSources[k].second, aPairs, renderer);
         }
         m_bPackingInSrgb = false;
@@ -521,6 +525,19 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             std::future<bool> m_done;
             SHeldBake m_held;
         };
+        // A written canvas is read into again: a new one would be cleared and faulted in page by
+        // page on the drawing thread. Two wait at most.
+        constexpr std::size_t c_uSpareCanvases = 2;
+        std::mutex spareMutex;
+        std::vector<std::vector<std::uint8_t>> aSpareCanvases;
+        const auto takeSpareCanvas = [&](std::vector<std::uint8_t>& aImage) {
+            const std::lock_guard lock(spareMutex);
+            if (aImage.empty() && !aSpareCanvases.empty())
+            {
+                aImage = std::move(aSpareCanvases.back());
+                aSpareCanvases.pop_back();
+            }
+        };
         std::deque<SPendingBake> aPending;
         const auto recordOldest = [&]() {
             SPendingBake& pending = aPending.front();
@@ -543,22 +560,30 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             pending.m_strPath = strPath;
             pending.m_done = std::async(std::launch::async, [strPath, aImage = std::move(aImage), bStreak, bFolder, bHold,
                                                              nWidth, nHeight, &aNearest, nearestReady,
-                                                             &held = pending.m_held]() mutable {
-                if (nearestReady.valid())
-                    nearestReady.wait();
-                if (bStreak)
-                    StreakImage(aImage.data(), nWidth, nHeight, aNearest);
-                if (!bFolder)
-                    return false;
-                if (!bHold)
-                    return WriteBakedImage(strPath, aImage, nWidth, nHeight);
-                held.m_nWidth = nWidth;
-                held.m_nHeight = nHeight;
-                // A canvas of one colour keeps one pixel of it.
-                const bool bOneColor = IsUniformBakeColor(aImage);
-                held.m_pBitmap.reset(MakeBakedBitmap(aImage, bOneColor ? 1 : nWidth, bOneColor ? 1 : nHeight, 32),
-                                     FreeImage_Unload);
-                return held.m_pBitmap != nullptr;
+                                                             &held = pending.m_held, &spareMutex,
+                                                             &aSpareCanvases]() mutable {
+                const auto write = [&]() {
+                    if (nearestReady.valid())
+                        nearestReady.wait();
+                    if (bStreak)
+                        StreakImage(aImage.data(), nWidth, nHeight, aNearest);
+                    if (!bFolder)
+                        return false;
+                    if (!bHold)
+                        return WriteBakedImage(strPath, aImage, nWidth, nHeight);
+                    held.m_nWidth = nWidth;
+                    held.m_nHeight = nHeight;
+                    // A canvas of one colour keeps one pixel of it.
+                    const bool bOneColor = IsUniformBakeColor(aImage);
+                    held.m_pBitmap.reset(MakeBakedBitmap(aImage, bOneColor ? 1 : nWidth, bOneColor ? 1 : nHeight, 32),
+                                         FreeImage_Unload);
+                    return held.m_pBitmap != nullptr;
+                };
+                const bool bDone = write();
+                const std::lock_guard lock(spareMutex);
+                if (aSpareCanvases.size() < c_uSpareCanvases)
+                    aSpareCanvases.push_back(std::move(aImage));
+                return bDone;
             });
         };
         // Without the coverage of the opacity pass nothing can be padded: nothing is written.
@@ -572,6 +597,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             for (std::size_t i = 0; i < aCharts.size(); ++i)
                 drawPass(i, nPass);
             std::vector<std::uint8_t>& aImage = nPass == c_nBakeOpacityPass ? aOpacity : aPixels;
+            takeSpareCanvas(aImage);
             if (!renderer.ReadBakeRect(nWidth, nHeight, aImage))
                 continue;
             std::array<float, 3> afUniform;

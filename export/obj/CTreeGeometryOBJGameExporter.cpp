@@ -11,6 +11,10 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -74,8 +78,6 @@ std::string CTreeGeometryOBJGameExporter::LodFileName(const std::string& strPath
 
 bool CTreeGeometryOBJGameExporter::ExportGeometry()
 {
-    SObjWriter writer;
-    writer.m_pGeometry = m_pGeometry;
     const int nLodMode = m_pGeometry->m_sOptions.m_eGroupingLod;
     ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
@@ -92,6 +94,34 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
     }
     library.WriteLiteral("# Wavefront Object Material File\n");
     library.WriteLiteral("# Generated using Arborvane tools\n\n");
+
+    // The levels' text reads nothing that packing changes: while the card packs, it is written and
+    // synced on a thread of its own, which asks only the flag raised here, since the application's
+    // poll runs the event loop. Without packing it is written here afterwards, as the application
+    // is asked. Every LOD file is kept under its temporary name until all are complete.
+    const bool bPacks = m_pGeometry->m_pTexturePackRenderer != nullptr;
+    const std::string strLibraryName = ExportPaths::MaterialLibraryName(m_strPath);
+    std::vector<std::unique_ptr<SObjWriter>> apFiles;
+    std::atomic<bool> bStop = false;
+    const auto writeLevels = [this, &apFiles, &bStop, &strLibraryName, bPacks] {
+        std::uint32_t nNodesWritten = 0;
+        for (std::size_t i = 0; i < m_pGeometry->m_sRoot.m_aChildren.size(); ++i)
+        {
+            auto pFile = std::make_unique<SObjWriter>();
+            pFile->m_pGeometry = m_pGeometry;
+            pFile->m_pStop = bPacks ? &bStop : nullptr;
+            pFile->m_nNodesWritten = nNodesWritten;
+            if (!pFile->Open(LodFileName(m_strPath, int(i)), strLibraryName) ||
+                !pFile->WriteNode(*m_pGeometry->m_sRoot.m_aChildren[i]))
+                return false;
+            pFile->m_file.Finish();
+            nNodesWritten = pFile->m_nNodesWritten;
+            apFiles.push_back(std::move(pFile));
+        }
+        return true;
+    };
+    std::future<bool> levels = std::async(bPacks ? std::launch::async : std::launch::deferred, writeLevels);
+
     ObjGameProgress("Packing textures", 0.0f);
     const std::size_t uMaterials = m_pGeometry->m_mapMaterials.size();
     std::size_t uVisited = 0;
@@ -133,31 +163,21 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
             break;
     }
     ObjGameProgress("Packing textures", 1.0f);
-    if (ObjGameCancelled())
+    // A deferred write has not begun; one under way is waited for while the application is asked.
+    bool bCancelled = ObjGameCancelled();
+    while (!bCancelled && levels.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout)
+        bCancelled = ObjGameCancelled();
+    if (bCancelled)
     {
+        bStop = true;
+        if (bPacks)
+            levels.wait();
         materialWriter.Discard();
         return false;
     }
 
     ObjGameProgress("Exporting geometry", 0.0f);
-    const std::string strLibraryName = ExportPaths::MaterialLibraryName(m_strPath);
-    // Every LOD file is kept under its temporary name until all are complete.
-    std::vector<std::unique_ptr<SObjWriter>> apFiles;
-    bool bResult = true;
-    for (std::size_t i = 0; i < m_pGeometry->m_sRoot.m_aChildren.size(); ++i)
-    {
-        auto pFile = std::make_unique<SObjWriter>();
-        pFile->m_pGeometry = m_pGeometry;
-        pFile->m_nNodesWritten = writer.m_nNodesWritten;
-        if (!pFile->Open(LodFileName(m_strPath, int(i)), strLibraryName) ||
-            !pFile->WriteNode(*m_pGeometry->m_sRoot.m_aChildren[i]))
-        {
-            bResult = false;
-            break;
-        }
-        writer.m_nNodesWritten = pFile->m_nNodesWritten;
-        apFiles.push_back(std::move(pFile));
-    }
+    bool bResult = levels.get();
     for (const std::unique_ptr<SObjWriter>& pFile : apFiles)
         bResult = bResult && pFile->m_file.Commit();
     bResult = bResult && library.Commit();

@@ -23,12 +23,6 @@ SVector3 ObjTransform(const SVector3& v, const SMatrix3x3& m)
                     v.x * m(0, 2) + v.y * m(1, 2) + v.z * m(2, 2));
 }
 
-bool ObjExportCancelled()
-{
-    ZelSysApp* pApp = ZelSysApp::Get();
-    return pApp != nullptr && pApp->IsExportCancelled();
-}
-
 char* ObjInt(char* p, std::int64_t n)
 {
     return std::to_chars(p, p + 20, n).ptr;
@@ -36,11 +30,11 @@ char* ObjInt(char* p, std::int64_t n)
 
 // Formats uCount lines in blocks on all threads and writes them in order. A bounded number of blocks
 // is held at a time, so a huge node never holds its whole text: the blocks of one round are written
-// by the team's first thread while the others format the next round. With bPollCancel the export is
+// by the team's first thread while the others format the next round. With pPollCancel that writer is
 // asked between rounds; false when it was cancelled.
 template <class FormatLine>
 bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uMaxLine, FormatLine formatLine,
-                       bool bPollCancel = false)
+                       const SObjWriter* pPollCancel = nullptr)
 {
     constexpr std::size_t kuBlock = 2048;
     // Two rounds of eight hold no more text than one of sixteen did.
@@ -97,7 +91,7 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
         nWaiting = nBlocks;
         pWaiting = pRound;
         puWaiting = puLengths;
-        if (bPollCancel && ObjExportCancelled())
+        if (pPollCancel != nullptr && pPollCancel->IsCancelled())
             return false;
     }
     writeWaiting();
@@ -119,15 +113,23 @@ bool SObjWriter::Open(const std::string& strPath, const std::string& strLibraryN
     return true;
 }
 
+bool SObjWriter::IsCancelled() const
+{
+    if (m_pStop != nullptr)
+        return m_pStop->load();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return pApp != nullptr && pApp->IsExportCancelled();
+}
+
 bool SObjWriter::WriteNode(const SGeometryNode& node)
 {
-    if (m_bCancelled || ObjExportCancelled())
+    if (m_bCancelled || IsCancelled())
     {
         m_bCancelled = true;
         return false;
     }
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr)
+    if (pApp != nullptr && m_pStop == nullptr)
         pApp->ReportExportProgress(QStringLiteral("Exporting geometry"),
                                    m_pGeometry->m_nNodeCount > 0 ? float(m_nNodesWritten) / float(m_pGeometry->m_nNodeCount) : 0.0f);
     ++m_nNodesWritten;
@@ -214,7 +216,7 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
                     *p++ = '\n';
                     return p;
                 },
-                true);
+                this);
             if (!bComplete)
             {
                 m_bCancelled = true;

@@ -2,6 +2,7 @@
 
 #include "export/CExportTextFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,8 @@ struct SObjWriter
     bool Open(const std::string& strPath, const std::string& strLibraryName);
     // Writes the node and, depth first, its descendants. False once the export was cancelled.
     bool WriteNode(const SGeometryNode& node);
+    // Whether the export was cancelled: the application asked, or m_pStop, off the main thread.
+    bool IsCancelled() const;
 
     CExportTextFile m_file;
     const CTreeGeometry* m_pGeometry = nullptr;
@@ -23,4 +26,7 @@ struct SObjWriter
     std::int64_t m_nNextVertex = 1;
     std::uint32_t m_nNodesWritten = 0;
     bool m_bCancelled = false;
+    // Set for a writer on a thread of its own: it reports no progress and asks only this flag,
+    // which the main thread raises, since the application's own poll runs the event loop.
+    const std::atomic<bool>* m_pStop = nullptr;
 };

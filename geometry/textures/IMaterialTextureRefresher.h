@@ -2,6 +2,8 @@
 
 #include "assets/CAssets.h"
 
+#include <vector>
+
 // Makes a library material's textures current before the export copies it (slots still to load,
 // loads still streaming); needs an OpenGL context, so the caller that has one installs it on the
 // export geometry. Without one, textures are not refreshed.
@@ -9,5 +11,6 @@ class IMaterialTextureRefresher
 {
 public:
     virtual ~IMaterialTextureRefresher() = default;
-    virtual void RefreshMaterialTextures(CAssets& assets, CAssets::SMaterial& material) = 0;
+    // Several materials at once, in the order given.
+    virtual void RefreshMaterialTextures(CAssets& assets, const std::vector<CAssets::SMaterial*>& apMaterials) = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/CCommandLine.h"
 
+#include "tests/support/ExportProgramRun.h"
 #include "tests/support/InstalledSamplePath.h"
 
 #include <QDir>
@@ -24,10 +25,13 @@ namespace
 {
 
 // The program exporting in game mode with the display of the test run, so it can draw; on a team
-// of nThreads OpenMP threads that never shrinks, where nThreads is given.
-int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput, int nThreads = 0)
+// of nThreads OpenMP threads that never shrinks, where nThreads is given. nFileSizeLimit > 0 makes
+// every write past that many bytes of a file fail, as on a full disk.
+int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutput, int nThreads = 0,
+                             long nFileSizeLimit = 0)
 {
     QProcess process;
+    LimitFileSizeOfProcess(process, nFileSizeLimit);
     if (nThreads > 0)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -40,6 +44,15 @@ int RunGameExportWithDisplay(const QStringList& astrArguments, QString& strOutpu
     EXPECT_TRUE(process.waitForFinished(300000));
     strOutput = QString::fromUtf8(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// An options file of the text in the folder; its path.
+QString WriteOptionsFile(const QTemporaryDir& dir, const char* pName, const QByteArray& text)
+{
+    const QString strPath = dir.filePath(pName);
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) << qPrintable(strPath);
+    return strPath;
 }
 
 QByteArray ReadGameExportFile(const QString& strPath)
@@ -55,10 +68,7 @@ QStringList SameFilesOnOneThreadAndOnMore(const QTemporaryDir& dir, const QByteA
                                           const QStringList& astrFilters)
 {
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
-    const QString strOptions = dir.filePath("options.ini");
-    QFile file(strOptions);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(options) == options.size());
-    file.close();
+    const QString strOptions = WriteOptionsFile(dir, "options.ini", options);
     QStringList aastrFiles[2];
     const int anThreads[2] = {1, nThreads};
     for (int i = 0; i < 2; ++i)
@@ -107,13 +117,10 @@ TEST(CCommandLineGameExport, PacksTexturesAndAddsBillboards)
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     ASSERT_TRUE(QFileInfo::exists(strSample));
     QTemporaryDir dir;
-    const QString strOptions = dir.filePath("options.ini");
-    {
-        QFile options(strOptions);
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
-                      "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
-    }
+    const QString strOptions =
+        WriteOptionsFile(dir, "options.ini",
+                         "[Options]\nGroupingLod=LODs + billboard\nBillboardCount=3\nBillboardTopDown=false\n"
+                         "TextureBillboardResolution=256\nTextureAtlasResolution=256\n");
 
     QString strOutput;
     ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", dir.filePath("hazel.obj"), "-export_options",
@@ -213,18 +220,46 @@ TEST(CCommandLineGameExport, AtlasMapsWrittenAtOnceDoNotDependOnTheThreadCount)
     EXPECT_TRUE(QDir(dir.filePath("threads8")).entryList({"*.tif"}, QDir::Files).isEmpty());
 }
 
+// The levels' text is written while the card packs the maps: when it fails midway, the run fails
+// and names it, and none of the export's new files (levels, library, material file, maps that
+// were whole) takes the place of an earlier one.
+TEST(CCommandLineGameExport, LevelsFailingWhileMapsArePackedKeepEveryEarlierFile)
+{
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
+    QTemporaryDir dir;
+    const QString strOptions = WriteOptionsFile(dir, "options.ini", "[Options]\nTextureAtlasResolution=256\n");
+    const QString strFolder = dir.filePath("export");
+    ASSERT_TRUE(QDir().mkpath(strFolder));
+    QString strOutput;
+    ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
+                                        strOptions}, strOutput), 0) << qPrintable(strOutput);
+    const QStringList astrFiles = QDir(strFolder).entryList(QDir::Files, QDir::Name);
+    ASSERT_TRUE(astrFiles.contains("hazel_Color.png")) << qPrintable(astrFiles.join(' '));
+    ASSERT_GT(QFileInfo(strFolder + "/hazel.obj").size(), 512 * 1024);
+    for (const QString& strFile : astrFiles)
+    {
+        QFile file(strFolder + "/" + strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("earlier " + strFile.toUtf8());
+    }
+
+    EXPECT_EQ(RunGameExportWithDisplay({strSample, "-export_game", strFolder + "/hazel.obj", "-export_options",
+                                        strOptions}, strOutput, 0, 512 * 1024), 1) << qPrintable(strOutput);
+    EXPECT_TRUE(strOutput.contains("hazel.obj] could not be written: File too large")) << qPrintable(strOutput);
+    // The maps of 256 pixels were whole: only the levels' text was too large.
+    EXPECT_EQ(strOutput.count("could not be written"), 1) << qPrintable(strOutput);
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files, QDir::Name), astrFiles);
+    for (const QString& strFile : astrFiles)
+        EXPECT_EQ(ReadGameExportFile(strFolder + "/" + strFile), "earlier " + strFile.toUtf8()) << qPrintable(strFile);
+}
+
 // A plain export with unwrapping on: the charts' maps are baked, written beside the export and
 // named by the material library; every named colour map has the sample's content, not one colour.
 TEST(CCommandLineGameExport, UnwrappedExportWritesTheBakedMaps)
 {
     const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
     QTemporaryDir dir;
-    const QString strOptions = dir.filePath("unwrap.ini");
-    {
-        QFile options(strOptions);
-        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
-        options.write("[Options]\nTextureUnwrapUVs=true\n");
-    }
+    const QString strOptions = WriteOptionsFile(dir, "unwrap.ini", "[Options]\nTextureUnwrapUVs=true\n");
     QString strOutput;
     ASSERT_EQ(RunGameExportWithDisplay({strSample, "-export", dir.filePath("hazel.obj"), "-export_options", strOptions},
                                        strOutput), 0) << qPrintable(strOutput);

@@ -403,3 +403,44 @@ TEST_F(CAssetsMaterialTexturesGLTest, TexturesNotCurrentLoadAtOnceForAnExport)
     EXPECT_TRUE(library.m_pStreamer->m_queue.empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// Without a streamer an export's materials load together, their files read side by side, more of
+// them than are read ahead at a time: each gets its own maps, sizes and texels, and a second call
+// finds them all current.
+TEST_F(CAssetsMaterialTexturesGLTest, SeveralMaterialsLoadAtOnceEachWithItsOwnMaps)
+{
+    SLibrary library(false);
+    std::vector<int> anIds = {library.m_nId};
+    for (const char* pName : {"leaf", "twig", "cap", "frond"})
+        anIds.push_back(library.m_assets.GetMaterials()[library.m_assets.AddMaterial(pName, -1)].ID);
+    library.m_assets.CreateGLResources();
+    std::vector<CAssets::SMaterial*> apMaterials;
+    for (std::size_t i = 0; i < anIds.size(); ++i)
+    {
+        CAssets::SMaterial& material =
+            library.m_assets.GetMaterials()[size_t(library.m_assets.FindMaterialIndex(anIds[i]))];
+        const std::string strName = "map" + std::to_string(i);
+        material.Maps[CAssets::SLOT_COLOR].TexFilename =
+            WritePng((strName + ".png").c_str(), 16 << i, 32, {std::uint8_t(40 * i), 0, 255});
+        material.Maps[CAssets::SLOT_NORMAL].TexFilename =
+            WritePng((strName + "_n.png").c_str(), 32, 16 << i, {255, std::uint8_t(40 * i), 128});
+        library.m_assets.InvalidateMaterialTextures(anIds[i]);
+        apMaterials.push_back(&material);
+    }
+    library.m_assets.LoadMaterialTexturesNow(apMaterials);
+    std::vector<std::array<std::uint32_t, CAssets::c_nCombinedTextures>> aanNames;
+    for (std::size_t i = 0; i < apMaterials.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const CAssets::SMaterial& material = *apMaterials[i];
+        EXPECT_EQ(material.m_aCombinedTextureSizes[0], (std::array<float, 2>{float(16 << i), 32.0f}));
+        EXPECT_EQ(material.m_aCombinedTextureSizes[1], (std::array<float, 2>{32.0f, float(16 << i)}));
+        EXPECT_EQ(FirstTexel(material.m_aCombinedTextures[0], 0),
+                  (std::array<std::uint8_t, 4>{std::uint8_t(40 * i), 0, 255, 255}));
+        aanNames.push_back(material.m_aCombinedTextures);
+    }
+    library.m_assets.LoadMaterialTexturesNow(apMaterials);
+    for (std::size_t i = 0; i < apMaterials.size(); ++i)
+        EXPECT_EQ(apMaterials[i]->m_aCombinedTextures, aanNames[i]) << i;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

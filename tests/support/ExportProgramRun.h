@@ -17,11 +17,10 @@ struct SExportRun
     QString m_strOutput;
 };
 
-// nFileSizeLimit > 0 makes every write past that many bytes of a file fail, as on a full disk
-// (the system's file size limit; the signal it would send is ignored, so the write reports it).
-inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileSizeLimit = 0)
+// nFileSizeLimit > 0 makes every write of the process past that many bytes of a file fail, as on a
+// full disk (the system's file size limit; the signal it would send is ignored, so the write reports it).
+inline void LimitFileSizeOfProcess(QProcess& process, long nFileSizeLimit)
 {
-    QProcess process;
     if (nFileSizeLimit > 0)
         process.setChildProcessModifier(
             [nFileSizeLimit]
@@ -30,6 +29,13 @@ inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileS
                 const rlimit limit = {rlim_t(nFileSizeLimit), rlim_t(nFileSizeLimit)};
                 setrlimit(RLIMIT_FSIZE, &limit);
             });
+}
+
+// With nFileSizeLimit as above.
+inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileSizeLimit = 0)
+{
+    QProcess process;
+    LimitFileSizeOfProcess(process, nFileSizeLimit);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
