@@ -333,7 +333,12 @@ int CTreeGeometryCustomGameExporter::LuaPrint(lua_State* L)
     {
         const int nType = lua_type(L, i);
         if (nType == LUA_TSTRING || nType == LUA_TNUMBER)
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "[lua] %s\n", lua_tostring(L, i));
+        {
+            // The text is read before the line is made: reading a number can raise, which would
+            // leave the line unfreed.
+            const char* szText = lua_tostring(L, i);
+            ExporterOf(L).PrintScriptLine(std::string("[lua] ") + szText + "\n");
+        }
     }
     return 0;
 }
