@@ -159,7 +159,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
     lua_pushlightuserdata(L, this);
     luaL_setfuncs(L, aFunctions, 1);
     lua_settop(L, 0);
-    m_arguments.Create(L);
+    m_arguments.Create(L, std::string_view(aProgram.constData(), std::size_t(aProgram.size())));
     return true;
 }
 
