@@ -371,6 +371,14 @@ private:
     std::int64_t m_nProcessor = 0;
 };
 
+// A state with increment(n) and no instruction budget to speak of, so only the time limit stops it.
+void OpenWithIncrement(CLuaSandbox& sandbox)
+{
+    ASSERT_TRUE(sandbox.Open());
+    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
+    ASSERT_TRUE(sandbox.Run("function increment(n) return n + 1 end", "=test")) << sandbox.GetError();
+}
+
 bool CallIncrement(CLuaSandbox& sandbox)
 {
     lua_getglobal(sandbox.GetState(), "increment");
@@ -385,9 +393,7 @@ TEST(CLuaSandbox, ManyShortCallsAreTimedCheaplyAndStillMeetTheLimit)
 {
     CCountedClocksApp app;
     CLuaSandbox sandbox;
-    ASSERT_TRUE(sandbox.Open());
-    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
-    ASSERT_TRUE(sandbox.Run("function increment(n) return n + 1 end", "=test")) << sandbox.GetError();
+    ASSERT_NO_FATAL_FAILURE(OpenWithIncrement(sandbox));
     sandbox.SetTimeLimit(1.0);
     for (int i = 0; i < 400; ++i)
         ASSERT_TRUE(CallIncrement(sandbox)) << sandbox.GetError();
@@ -428,9 +434,7 @@ TEST(CLuaSandbox, CallsFromAnotherThreadStillMeetTheLimit)
 {
     CTwoThreadsApp app;
     CLuaSandbox sandbox;
-    ASSERT_TRUE(sandbox.Open());
-    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
-    ASSERT_TRUE(sandbox.Run("function increment(n) return n + 1 end", "=test")) << sandbox.GetError();
+    ASSERT_NO_FATAL_FAILURE(OpenWithIncrement(sandbox));
     sandbox.SetTimeLimit(1.0);
     int nCalls = 0;
     std::thread worker(
