@@ -44,7 +44,9 @@ void CTreeGeometryCustomGameExporter::AddLod(const SGeometryNode& lodRoot)
     PackLod(lodRoot);
     if (m_bLuaError)
         return;
-    FinishPackedLod(m_cTreeWriter.m_aLodInfo.size() - 1, std::move(m_aBatchInfo));
+    // Taken out first: FinishPackedLod moves its argument into m_aBatchInfo.
+    std::vector<SVertexBatchInfo> aBatchInfo = std::move(m_aBatchInfo);
+    FinishPackedLod(m_cTreeWriter.m_aLodInfo.size() - 1, std::move(aBatchInfo));
 }
 
 void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
