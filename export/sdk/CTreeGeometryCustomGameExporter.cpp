@@ -149,7 +149,8 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
         // The billboard level, always the last, is packed by the billboard packer; a file without
         // it would pass for a whole one, so a packer that fails fails the export.
-        const std::size_t uMainLevels = apLods.size() - (w.m_cBillboardInfo.m_bHasBillboards && !apLods.empty() ? 1 : 0);
+        const std::size_t uMainLevels =
+            apLods.size() - (w.m_cBillboardInfo.m_bHasBillboards && !apLods.empty() ? 1 : 0);
         // The main packer's levels read nothing that the textures write: they are packed on a
         // thread of their own while the textures are packed here. A cancelled export writes
         // nothing: a file missing levels would pass for a whole one.

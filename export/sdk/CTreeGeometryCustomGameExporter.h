@@ -100,7 +100,7 @@ private:
                                                           std::size_t uLevels);
     // Shows what the levels' thread held back, polls the cancel and reports progress until it ends.
     void WaitForLevels(std::size_t uLevels);
-    // Prints a line of the script's, or holds it for the main thread while the levels have one of their own.
+    // Prints a line of the script's, or holds it for the main thread while the levels are packed aside.
     void PrintScriptLine(const std::string& strLine);
     // Turns level uLod's material ids into material indices, then regroups it.
     void FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>&& aBatchInfo);
