@@ -99,6 +99,16 @@ void CLuaSandbox::SetTimeLimit(double dSeconds)
     m_nCallStart = m_nLimitSetMonotonic;
 }
 
+void CLuaSandbox::TimeOnThisThread()
+{
+    // On the processor clock every call is timed from its own start; before, the thread's share of
+    // the processor is taken from here on, on this thread's clock.
+    if (m_bProcessorClock)
+        return;
+    m_nLimitSetMonotonic = ZelMonotonicNanoseconds();
+    m_nLimitSetProcessor = ZelThreadCpuNanoseconds();
+}
+
 std::int64_t CLuaSandbox::CallClockNow() const
 {
     return m_bProcessorClock ? ZelThreadCpuNanoseconds() : ZelMonotonicNanoseconds();

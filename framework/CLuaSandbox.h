@@ -42,6 +42,9 @@ public:
     // many calls it makes, the caller's own work between the calls does not count, and a busy
     // machine does not stop a script that would end in time. Zero or less removes the limit.
     void SetTimeLimit(double dSeconds);
+    // Runs and calls from now on come from the calling thread, whose processor clock then times
+    // them; what the earlier ones took stays counted.
+    void TimeOnThisThread();
 
     // Compiles the text (binary chunks are refused) and runs it once. False with GetError set.
     bool Run(std::string_view strSource, const char* szChunkName);

@@ -122,7 +122,7 @@ bool CMeshPacker::Open(CTreeGeometry* pGeometry)
         ZelSysApp::PrintMessage(pApp, "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
         return false;
     }
-    m_arguments.Create(L);
+    m_arguments.Create(L, std::string_view(aScript.constData(), std::size_t(aScript.size())));
     m_bOpened = true;
     return true;
 }

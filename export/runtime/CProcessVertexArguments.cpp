@@ -1,12 +1,16 @@
 #include "export/runtime/CProcessVertexArguments.h"
 
+#include "export/runtime/PackerScripts.h"
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "geometry/SExportVertex.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -36,10 +40,39 @@ void FillVector(lua_State* L, int nReference, const SVector3& v)
     const float af[3] = {v.x, v.y, v.z};
     FillTable(L, nReference, af, 3);
 }
+
+bool IsNameCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The text holds the name as a whole word anywhere, in a comment or a string too.
+bool HoldsWord(std::string_view strText, std::string_view strName)
+{
+    for (std::size_t u = strText.find(strName); u != std::string_view::npos; u = strText.find(strName, u + 1))
+    {
+        const std::size_t uEnd = u + strName.size();
+        if ((u == 0 || !IsNameCharacter(strText[u - 1])) && (uEnd == strText.size() || !IsNameCharacter(strText[uEnd])))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
-void CProcessVertexArguments::Create(lua_State* L)
+void CProcessVertexArguments::Create(lua_State* L, std::string_view strBody)
 {
+    // The parameter names in order, from the head that declares them.
+    std::string_view strNames = PackerScripts::kszProcessVertexHead;
+    strNames = strNames.substr(strNames.find('(') + 1);
+    strNames = strNames.substr(0, strNames.find(')'));
+    for (int i = 0; i < knArguments; ++i)
+    {
+        const std::size_t uComma = strNames.find(',');
+        std::string_view strName = strNames.substr(0, uComma);
+        strName.remove_prefix(std::min(strName.find_first_not_of(' '), strName.size()));
+        m_abNamed[std::size_t(i)] = HoldsWord(strBody, strName);
+        strNames = uComma == std::string_view::npos ? std::string_view() : strNames.substr(uComma + 1);
+    }
     for (int i = 0; i < knArguments; ++i)
     {
         m_anTables[std::size_t(i)] = LUA_NOREF;
@@ -59,30 +92,45 @@ void CProcessVertexArguments::Push(lua_State* L, const SExportVertex& v, const S
                                    const std::array<float, 6>& afExtents) const
 {
     const std::array<int, knArguments>& r = m_anTables;
-    FillVector(L, r[0], m.Transform(v.m_vecAnchor));
-    FillVector(L, r[1], m.Transform(v.m_vecOffset));
-    FillVector(L, r[2], m.Transform(v.m_vecLodOffset));
-    FillTable(L, r[3], v.m_vecTexCoord, 2);
-    FillTable(L, r[4], v.m_vecLightmapTexCoord, 2);
-    FillVector(L, r[5], ToExportDirection(v.m_vecNormal, m));
-    FillVector(L, r[6], ToExportDirection(v.m_vecBinormal, m));
-    FillVector(L, r[7], ToExportDirection(v.m_vecTangent, m));
-    FillTable(L, r[8], v.m_vecColor, 3);
+    // An argument the body never names keeps its table as it is.
+    const auto Vector = [&](int i, const auto& fnValue)
+    {
+        if (m_abNamed[std::size_t(i)])
+            FillVector(L, r[std::size_t(i)], fnValue());
+        else
+            lua_rawgeti(L, LUA_REGISTRYINDEX, r[std::size_t(i)]);
+    };
+    const auto Table = [&](int i, const float* pafValues, int nCount)
+    {
+        if (m_abNamed[std::size_t(i)])
+            FillTable(L, r[std::size_t(i)], pafValues, nCount);
+        else
+            lua_rawgeti(L, LUA_REGISTRYINDEX, r[std::size_t(i)]);
+    };
+    const float* w = v.m_afWind;
+    Vector(0, [&] { return m.Transform(v.m_vecAnchor); });
+    Vector(1, [&] { return m.Transform(v.m_vecOffset); });
+    Vector(2, [&] { return m.Transform(v.m_vecLodOffset); });
+    Table(3, v.m_vecTexCoord, 2);
+    Table(4, v.m_vecLightmapTexCoord, 2);
+    Vector(5, [&] { return ToExportDirection(v.m_vecNormal, m); });
+    Vector(6, [&] { return ToExportDirection(v.m_vecBinormal, m); });
+    Vector(7, [&] { return ToExportDirection(v.m_vecTangent, m); });
+    Table(8, v.m_vecColor, 3);
     lua_pushnumber(L, lua_Number(v.m_vecColor[3]));
     lua_pushnumber(L, lua_Number(v.m_fAmbientOcclusion));
-    const float* w = v.m_afWind;
-    FillVector(L, r[11], m.Transform(SVector3(w[0], w[1], w[2])));
-    FillVector(L, r[12], ToExportDirection(SVector3(w[3], w[4], w[5]), m));
+    Vector(11, [&] { return m.Transform(SVector3(w[0], w[1], w[2])); });
+    Vector(12, [&] { return ToExportDirection(SVector3(w[3], w[4], w[5]), m); });
     lua_pushnumber(L, lua_Number(w[6]));
-    FillVector(L, r[14], m.Transform(v.m_vecWindBranch1Origin));
-    FillVector(L, r[15], m.Transform(SVector3(w[7], w[8], w[9])));
-    FillVector(L, r[16], ToExportDirection(SVector3(w[10], w[11], w[12]), m));
+    Vector(14, [&] { return m.Transform(v.m_vecWindBranch1Origin); });
+    Vector(15, [&] { return m.Transform(SVector3(w[7], w[8], w[9])); });
+    Vector(16, [&] { return ToExportDirection(SVector3(w[10], w[11], w[12]), m); });
     lua_pushnumber(L, lua_Number(w[13]));
-    FillVector(L, r[18], m.Transform(v.m_vecWindBranch2Origin));
+    Vector(18, [&] { return m.Transform(v.m_vecWindBranch2Origin); });
     lua_pushnumber(L, lua_Number(w[14]));
     lua_pushinteger(L, lua_Integer(v.m_nBoneId));
     lua_pushboolean(L, v.m_bTwoSided ? 1 : 0);
     lua_pushinteger(L, lua_Integer(nRenderGroup));
     lua_pushinteger(L, lua_Integer(v.m_eGeometryType));
-    FillTable(L, r[24], afExtents.data(), 6);
+    Table(24, afExtents.data(), 6);
 }

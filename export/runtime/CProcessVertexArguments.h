@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 struct SExportVertex;
 struct SMatrix3x3;
@@ -13,8 +14,10 @@ class CProcessVertexArguments
 public:
     static constexpr int knArguments = 25;
 
-    // Makes the tables in the state's registry.
-    void Create(lua_State* pState);
+    // Makes the tables in the state's registry. strBody is the script's text inside process_vertex:
+    // a table whose parameter name it never holds as a word cannot be read by it (a script has no
+    // debug library, and a chunk it loads sees none of its locals), so it is no longer refilled.
+    void Create(lua_State* pState, std::string_view strBody);
     // Forgets the tables, for a state that is being closed.
     void Release();
     // Pushes the 25 arguments: vectors in export axes, directions normalised.
@@ -24,4 +27,6 @@ public:
 private:
     // Registry references in argument order; no reference for plain values.
     std::array<int, knArguments> m_anTables = {};
+    // The body names the argument.
+    std::array<bool, knArguments> m_abNamed = {};
 };

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <map>
 
@@ -138,12 +139,6 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     }
     if (bResult)
     {
-        PackTextures();
-        w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
-        if (pModel != nullptr)
-            FillWindConfigSdk(pModel->GetWindState(), w.m_cWind, o.m_fScale);
-        RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
-
         const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
         w.m_aLodInfo.reserve(apLods.size());
         w.m_aLodData.reserve(apLods.size());
@@ -152,21 +147,73 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         if (box.IsValid())
             box.Transform3x3(geometry.m_matTransform);
         m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
-        for (std::size_t j = 0; j < apLods.size() && bResult; ++j)
+        // The billboard level, always the last, is packed by the billboard packer; a file without
+        // it would pass for a whole one, so a packer that fails fails the export.
+        const std::size_t uMainLevels =
+            apLods.size() - (w.m_cBillboardInfo.m_bHasBillboards && !apLods.empty() ? 1 : 0);
+        // The main packer's levels read nothing that the textures write: they are packed on a
+        // thread of their own while the textures are packed here. A cancelled export writes
+        // nothing: a file missing levels would pass for a whole one.
+        m_bStopLevels = false;
+        m_uLevelsPacked = 0;
+        m_bLevelsDone = false;
+        m_astrHeldLines.clear();
+        m_uHeldBytes = 0;
+        const bool bCancelled = RuntimeExportSteps::IsCancelled();
+        std::future<std::vector<std::vector<SVertexBatchInfo>>> levels;
+        if (!bCancelled && uMainLevels > 0)
         {
-            // A cancelled export writes nothing: a file missing levels would pass for a whole one.
+            m_bLevelsAside = true;
+            levels = std::async(std::launch::async, &CTreeGeometryCustomGameExporter::PackLevels, this,
+                                std::cref(apLods), uMainLevels);
+        }
+        // Should the work here fail, the levels stop before it is left.
+        struct SStopLevels
+        {
+            CTreeGeometryCustomGameExporter& m_exporter;
+            std::future<std::vector<std::vector<SVertexBatchInfo>>>& m_levels;
+            ~SStopLevels()
+            {
+                if (!m_levels.valid())
+                    return;
+                {
+                    const std::lock_guard<std::mutex> lock(m_exporter.m_levelsMutex);
+                    m_exporter.m_bStopLevels = true;
+                }
+                m_exporter.m_levelsChanged.notify_all();
+                m_levels.wait();
+                m_exporter.m_bLevelsAside = false;
+            }
+        } stopLevels{*this, levels};
+
+        PackTextures();
+        w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
+        if (pModel != nullptr)
+            FillWindConfigSdk(pModel->GetWindState(), w.m_cWind, o.m_fScale);
+        RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
+
+        bResult = !bCancelled;
+        if (levels.valid())
+        {
+            WaitForLevels(apLods.size());
+            std::vector<std::vector<SVertexBatchInfo>> aBatchInfo = levels.get();
+            m_bLevelsAside = false;
+            bResult = !m_bStopLevels && !m_bLuaError;
+            for (std::size_t j = 0; j < aBatchInfo.size() && bResult; ++j)
+                FinishPackedLod(j, std::move(aBatchInfo[j]));
+        }
+        if (bResult && uMainLevels < apLods.size())
+        {
             if (RuntimeExportSteps::IsCancelled())
                 bResult = false;
             else
             {
-                RuntimeExportSteps::Progress("Exporting geometry", float(j) / float(apLods.size()));
-                // The billboard level, always the last, is packed by the billboard packer; a file
-                // without it would pass for a whole one, so a packer that fails fails the export.
-                if (w.m_cBillboardInfo.m_bHasBillboards && j + 1 == apLods.size())
-                    bResult = LoadVertexPacker(1);
+                RuntimeExportSteps::Progress("Exporting geometry", float(uMainLevels) / float(apLods.size()));
+                m_lua.TimeOnThisThread();
+                bResult = LoadVertexPacker(1);
                 if (bResult)
                 {
-                    AddLod(*apLods[j]);
+                    AddLod(*apLods.back());
                     bResult = !m_bLuaError;
                 }
             }

@@ -10,8 +10,11 @@
 #include "geometry/CTreeGeometryExporter.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,7 @@ public:
     void CloseLuaState();
 
     // ---- Levels of detail ----
+    // Packs and finishes one level.
     void AddLod(const SGeometryNode& lodRoot);
     void AppendGeometryNode(const SGeometryNode& node, ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
                             ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data);
@@ -87,6 +91,19 @@ private:
     // infinity would be packed into the file unseen, and would break the batch order.
     static void CheckFinite(lua_State* pState, int nArgument, const char* szFunction);
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
+    // Runs the packer over one level into new writers, the batches naming material ids; the
+    // vertices' batch information stays in m_aBatchInfo.
+    void PackLod(const SGeometryNode& lodRoot);
+    // The first uLevels levels packed one after another (on a thread of its own while the textures
+    // are packed), each level's batch information in order; stops at a script error or a stop.
+    std::vector<std::vector<SVertexBatchInfo>> PackLevels(const std::vector<SGeometryNode*>& apLods,
+                                                          std::size_t uLevels);
+    // Shows what the levels' thread held back, polls the cancel and reports progress until it ends.
+    void WaitForLevels(std::size_t uLevels);
+    // Prints a line of the script's, or holds it for the main thread while the levels are packed aside.
+    void PrintScriptLine(const std::string& strLine);
+    // Turns level uLod's material ids into material indices, then regroups it.
+    void FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>&& aBatchInfo);
     // Regroups, compacts and narrows one finished level.
     void FinishLod(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
                    ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data);
@@ -106,4 +123,14 @@ private:
     std::array<SAttributeValue, VertexPacking::knAttributes * VertexPacking::knComponents> m_aAttributeValues;
     std::vector<SVertexBatchInfo> m_aBatchInfo;
     CProcessVertexArguments m_arguments;
+    // While the levels are packed on their own thread: the main thread's cancel reaches them through
+    // m_bStopLevels, and the script's lines wait in m_astrHeldLines so that only the main thread prints.
+    bool m_bLevelsAside = false;
+    std::atomic<bool> m_bStopLevels = false;
+    std::atomic<std::size_t> m_uLevelsPacked = 0;
+    std::mutex m_levelsMutex;
+    std::condition_variable m_levelsChanged;
+    bool m_bLevelsDone = false;
+    std::vector<std::string> m_astrHeldLines;
+    std::size_t m_uHeldBytes = 0;
 };

@@ -1,10 +1,12 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/runtime/RuntimeExportSteps.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -39,6 +41,16 @@ bool CTreeGeometryCustomGameExporter::CallProcessVertex(const SExportVertex& v, 
 
 void CTreeGeometryCustomGameExporter::AddLod(const SGeometryNode& lodRoot)
 {
+    PackLod(lodRoot);
+    if (m_bLuaError)
+        return;
+    // Taken out first: FinishPackedLod moves its argument into m_aBatchInfo.
+    std::vector<SVertexBatchInfo> aBatchInfo = std::move(m_aBatchInfo);
+    FinishPackedLod(m_cTreeWriter.m_aLodInfo.size() - 1, std::move(aBatchInfo));
+}
+
+void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
+{
     m_aBatchInfo.clear();
     CTreeWriter& w = m_cTreeWriter;
     w.m_aLodInfo.emplace_back();
@@ -55,9 +67,93 @@ void CTreeGeometryCustomGameExporter::AddLod(const SGeometryNode& lodRoot)
         streamData.m_nStride = stream.m_nStride;
     }
     AppendGeometryNode(lodRoot, info, data);
-    if (m_bLuaError)
+}
+
+std::vector<std::vector<SVertexBatchInfo>>
+CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels)
+{
+    // However the levels end, the main thread stops waiting for them.
+    const auto Done = [this]
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_levelsMutex);
+            m_bLevelsDone = true;
+        }
+        m_levelsChanged.notify_all();
+    };
+    std::vector<std::vector<SVertexBatchInfo>> aBatchInfo;
+    try
+    {
+        m_lua.TimeOnThisThread();
+        for (std::size_t j = 0; j < uLevels && !m_bStopLevels && !m_bLuaError; ++j)
+        {
+            PackLod(*apLods[j]);
+            aBatchInfo.push_back(std::move(m_aBatchInfo));
+            ++m_uLevelsPacked;
+        }
+    }
+    catch (...)
+    {
+        Done();
+        throw;
+    }
+    Done();
+    return aBatchInfo;
+}
+
+void CTreeGeometryCustomGameExporter::WaitForLevels(std::size_t uLevels)
+{
+    std::unique_lock<std::mutex> lock(m_levelsMutex);
+    for (;;)
+    {
+        // Often enough for a cancel to be seen at once and the progress to move.
+        m_levelsChanged.wait_for(lock, std::chrono::milliseconds(50),
+                                 [this] { return m_bLevelsDone || !m_astrHeldLines.empty(); });
+        std::vector<std::string> astrLines;
+        astrLines.swap(m_astrHeldLines);
+        m_uHeldBytes = 0;
+        const bool bDone = m_bLevelsDone;
+        lock.unlock();
+        m_levelsChanged.notify_all();
+        for (const std::string& strLine : astrLines)
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", strLine.c_str());
+        if (bDone)
+            return;
+        if (RuntimeExportSteps::IsCancelled())
+            m_bStopLevels = true;
+        RuntimeExportSteps::Progress("Exporting geometry", float(m_uLevelsPacked) / float(uLevels));
+        lock.lock();
+    }
+}
+
+void CTreeGeometryCustomGameExporter::PrintScriptLine(const std::string& strLine)
+{
+    if (!m_bLevelsAside)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", strLine.c_str());
         return;
-    FinishLod(info, data);
+    }
+    // A script that prints faster than the main thread shows its lines waits for it; after a stop
+    // nobody shows them.
+    constexpr std::size_t kuHeldBytes = std::size_t(1) << 20;
+    std::unique_lock<std::mutex> lock(m_levelsMutex);
+    m_levelsChanged.wait(lock, [this] { return m_uHeldBytes < kuHeldBytes || m_bStopLevels; });
+    if (m_bStopLevels)
+        return;
+    m_uHeldBytes += strLine.size();
+    m_astrHeldLines.push_back(strLine);
+    lock.unlock();
+    m_levelsChanged.notify_all();
+}
+
+void CTreeGeometryCustomGameExporter::FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>&& aBatchInfo)
+{
+    CLodInfoWriter& info = m_cTreeWriter.m_aLodInfo[uLod];
+    // The texture packing numbers the materials; one it does not export draws with the first.
+    for (SDrawBatch& batch : info.m_aBatches)
+        batch.m_nMaterialIndex = m_mapMaterialIndices.try_emplace(batch.m_nMaterialIndex, 0u).first->second;
+    m_aBatchInfo = std::move(aBatchInfo);
+    FinishLod(info, m_cTreeWriter.m_aLodData[uLod]);
 }
 
 void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& node, CLodInfoWriter& info,
@@ -93,9 +189,8 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
         data.m_nIndexSize = 4;
         for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
         {
-            auto itIndex = m_mapMaterialIndices.try_emplace(uMaterial, 0u).first;
             SDrawBatch batch;
-            batch.m_nMaterialIndex = itIndex->second;
+            batch.m_nMaterialIndex = uMaterial;
             batch.m_nBatchType = std::uint32_t(node.m_eWindGroup);
             batch.m_nFirstIndex = std::uint32_t(data.m_aIndices.size() / 4);
             for (const SExportFace& face : aFaces)
@@ -123,8 +218,7 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
     }
     for (const SGeometryNode* pChild : node.m_aChildren)
     {
-        ZelSysApp* pApp = ZelSysApp::Get();
-        if ((pApp != nullptr && pApp->IsExportCancelled()) || m_bLuaError)
+        if (m_bLuaError || (m_bLevelsAside ? m_bStopLevels.load() : RuntimeExportSteps::IsCancelled()))
             return;
         AppendGeometryNode(*pChild, info, data);
     }

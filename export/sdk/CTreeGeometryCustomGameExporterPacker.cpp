@@ -159,7 +159,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
     lua_pushlightuserdata(L, this);
     luaL_setfuncs(L, aFunctions, 1);
     lua_settop(L, 0);
-    m_arguments.Create(L);
+    m_arguments.Create(L, std::string_view(aProgram.constData(), std::size_t(aProgram.size())));
     return true;
 }
 
@@ -206,6 +206,26 @@ const char* CheckAttributeArguments(lua_State* L, const char* const apszMessages
         szMessage = "Swizzle index out of bounds";
     return szMessage;
 }
+
+// A call that the checks above and the finite check pass (the packer's every call, once a vertex),
+// read with as few calls into Lua as that takes; false sends the caller through the checks and
+// their messages.
+bool ReadPlainAttributeCall(lua_State* L, int nMaxAttribute, std::size_t& uIndex, double& dValue)
+{
+    if (lua_gettop(L) != 3 || !lua_isinteger(L, 1) || !lua_isinteger(L, 2))
+        return false;
+    const lua_Integer nAttribute = lua_tointeger(L, 1);
+    const lua_Integer nComponent = lua_tointeger(L, 2);
+    if (nAttribute < 1 || nAttribute > nMaxAttribute || nComponent < 1 || nComponent > VertexPacking::knComponents)
+        return false;
+    int nIsNumber = 0;
+    dValue = double(lua_tonumberx(L, 3, &nIsNumber));
+    // An integer always reads as a finite double.
+    if (nIsNumber == 0 || !std::isfinite(dValue))
+        return false;
+    uIndex = std::size_t(4 * (nAttribute - 1) + nComponent - 1);
+    return true;
+}
 } // namespace
 
 int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
@@ -215,6 +235,15 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
         "Incorrect type of argument 1 to set_attribute (should be integer)",
         "Incorrect type of argument 2 to set_attribute (should be integer)",
         "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
+    std::size_t uIndex = 0;
+    double dPlain = 0.0;
+    if (ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
+    {
+        SAttributeValue& value = ExporterOf(L).m_aAttributeValues[uIndex];
+        value.m_dValue = dPlain;
+        value.m_bFloating = true;
+        return 0;
+    }
     if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
         RaisePackerError(L, szMessage);
     CheckFinite(L, 3, "set_attribute");
@@ -232,16 +261,23 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         "Incorrect type of argument 1 to set_attribute_integer (should be integer)",
         "Incorrect type of argument 2 to set_attribute_integer (should be integer)",
         "Incorrect type of argument 3 to set_attribute_integer (should be number or integer)"};
-    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knIntegerAttributes))
-        RaisePackerError(L, szMessage);
-    CheckFinite(L, 3, "set_attribute_integer");
-    SAttributeValue& value =
-        ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
+    std::size_t uIndex = 0;
+    double dValue = 0.0;
+    if (!ReadPlainAttributeCall(L, VertexPacking::knIntegerAttributes, uIndex, dValue))
+    {
+        if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knIntegerAttributes))
+            RaisePackerError(L, szMessage);
+        CheckFinite(L, 3, "set_attribute_integer");
+        uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
+        dValue = double(lua_tonumber(L, 3));
+    }
+    const bool bInteger = lua_isinteger(L, 3) != 0;
+    SAttributeValue& value = ExporterOf(L).m_aAttributeValues[uIndex];
     // A number that is not an integer is nudged up by 1/256 before truncation, so 2.999 packs as 3;
     // one past the 64-bit range is held at its end (every stored type is narrower anyway).
     constexpr double kdInt64End = 9223372036854775808.0;
-    const double dNudged = std::clamp(double(lua_tonumber(L, 3)) + 0.00390625, -kdInt64End, kdInt64End);
-    value.m_nValue = lua_isinteger(L, 3)      ? std::int64_t(lua_tointeger(L, 3))
+    const double dNudged = std::clamp(dValue + 0.00390625, -kdInt64End, kdInt64End);
+    value.m_nValue = bInteger                 ? std::int64_t(lua_tointeger(L, 3))
                      : dNudged >= kdInt64End ? std::numeric_limits<std::int64_t>::max()
                                               : std::int64_t(dNudged);
     value.m_bFloating = false;
@@ -297,7 +333,12 @@ int CTreeGeometryCustomGameExporter::LuaPrint(lua_State* L)
     {
         const int nType = lua_type(L, i);
         if (nType == LUA_TSTRING || nType == LUA_TNUMBER)
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "[lua] %s\n", lua_tostring(L, i));
+        {
+            // The text is read before the line is made: reading a number can raise, which would
+            // leave the line unfreed.
+            const char* szText = lua_tostring(L, i);
+            ExporterOf(L).PrintScriptLine(std::string("[lua] ") + szText + "\n");
+        }
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 TEST(CLuaSandbox, RunsOrdinaryPrograms)
 {
@@ -370,6 +371,14 @@ private:
     std::int64_t m_nProcessor = 0;
 };
 
+// A state with increment(n) and no instruction budget to speak of, so only the time limit stops it.
+void OpenWithIncrement(CLuaSandbox& sandbox)
+{
+    ASSERT_TRUE(sandbox.Open());
+    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
+    ASSERT_TRUE(sandbox.Run("function increment(n) return n + 1 end", "=test")) << sandbox.GetError();
+}
+
 bool CallIncrement(CLuaSandbox& sandbox)
 {
     lua_getglobal(sandbox.GetState(), "increment");
@@ -384,9 +393,7 @@ TEST(CLuaSandbox, ManyShortCallsAreTimedCheaplyAndStillMeetTheLimit)
 {
     CCountedClocksApp app;
     CLuaSandbox sandbox;
-    ASSERT_TRUE(sandbox.Open());
-    sandbox.SetInstructionBudget(std::uint64_t(1) << 60);
-    ASSERT_TRUE(sandbox.Run("function increment(n) return n + 1 end", "=test")) << sandbox.GetError();
+    ASSERT_NO_FATAL_FAILURE(OpenWithIncrement(sandbox));
     sandbox.SetTimeLimit(1.0);
     for (int i = 0; i < 400; ++i)
         ASSERT_TRUE(CallIncrement(sandbox)) << sandbox.GetError();
@@ -399,6 +406,49 @@ TEST(CLuaSandbox, ManyShortCallsAreTimedCheaplyAndStillMeetTheLimit)
     // Half the limit on the monotonic clock, then the rest on the processor clock.
     EXPECT_GT(nCalls, 1000);
     EXPECT_LT(nCalls, 4000);
+}
+
+namespace
+{
+// One clock that both threads read; the thread that sets the limit has had the processor for an
+// hour before, and each thread has the processor to itself.
+class CTwoThreadsApp : public ZelConsoleApp
+{
+public:
+    std::int64_t GetMonotonicNanoseconds() override { return m_nNow += 1'000'000; }
+    std::int64_t GetThreadCpuNanoseconds() override
+    {
+        const std::int64_t nEarlier = std::this_thread::get_id() == m_mainThread ? std::int64_t(3600'000'000'000) : 0;
+        return nEarlier + (m_nNow += 1'000'000);
+    }
+
+private:
+    std::thread::id m_mainThread = std::this_thread::get_id();
+    std::int64_t m_nNow = 0;
+};
+} // namespace
+
+// The packer's levels are packed on a thread of their own: its calls are timed on its own
+// processor clock, not against the one of the thread that set the limit.
+TEST(CLuaSandbox, CallsFromAnotherThreadStillMeetTheLimit)
+{
+    CTwoThreadsApp app;
+    CLuaSandbox sandbox;
+    ASSERT_NO_FATAL_FAILURE(OpenWithIncrement(sandbox));
+    sandbox.SetTimeLimit(1.0);
+    int nCalls = 0;
+    std::thread worker(
+        [&sandbox, &nCalls]
+        {
+            sandbox.TimeOnThisThread();
+            while (CallIncrement(sandbox) && nCalls < 100'000)
+                ++nCalls;
+        });
+    worker.join();
+    EXPECT_EQ(sandbox.GetError(), "the script ran past its time limit of 1 seconds");
+    // A call takes a millisecond of the thread's processor, so about a thousand fill the second.
+    EXPECT_GT(nCalls, 800);
+    EXPECT_LT(nCalls, 1200);
 }
 
 TEST(CLuaSandbox, CollectGarbageOnlyCounts)

@@ -321,6 +321,24 @@ TEST(CTreeGeometryCustomGameExporter, PrintWritesStringsAndNumbers)
     EXPECT_NE(e.m_strOutput.find("[lua] leaf\n[lua] 2\n"), std::string::npos) << e.m_strOutput;
 }
 
+// The levels are packed on a thread of their own; the script's lines still come out whole and in
+// order, more of them too than the main thread holds back for while it packs the textures.
+TEST(CTreeGeometryCustomGameExporter, PrintedLinesKeepTheScriptsOrder)
+{
+    SSdkExport e;
+    e.Packer(kszOneFloatStream, "count = (count or 0) + 1\nprint(string.rep('x', 200000) .. count)");
+    ASSERT_TRUE(e.Run()) << e.m_strOutput.substr(0, 300);
+    const std::string strPad(200000, 'x');
+    std::size_t uLines = 0;
+    for (std::size_t u = e.m_strOutput.find("[lua] "); u != std::string::npos; u = e.m_strOutput.find("[lua] ", u + 1))
+    {
+        ++uLines;
+        const std::string strLine = "[lua] " + strPad + std::to_string(uLines) + "\n";
+        ASSERT_EQ(e.m_strOutput.compare(u, strLine.size(), strLine), 0) << "line " << uLines;
+    }
+    EXPECT_GT(uLines * strPad.size(), std::size_t(1) << 20);
+}
+
 TEST(CTreeGeometryCustomGameExporter, CollisionObjectsAndGeometryShareExportSpace)
 {
     SSdkExport e;
