@@ -377,8 +377,8 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 {
                     DrawBatch(nKind, nClass, batch, uiPickCounter);
                 }
-                else if (nManipulatorMode > 0 &&
-                         (nKind == DrawSelectionStencil || IsLinedInOutline(batch.GetPrimitiveCount(batch.m_selection))))
+                else if (nManipulatorMode > 0 && (nKind == DrawSelectionStencil ||
+                                                  IsLinedInOutline(batch.GetPrimitiveCount(batch.m_selection))))
                 {
                     VariantProgram(nClass, knOutlineProgram).Bind();
                     if (nKind == DrawSelectionLines)

@@ -9,7 +9,6 @@
 #include "render/COutlineImage.h"
 #include "render/CTreeBufferGL.h"
 #include "render/SShaderConstants.h"
-#include "scene/SceneDrawing.h"
 
 #include <GL/glew.h>
 
@@ -22,10 +21,6 @@ namespace
 
 constexpr float kafSelectionColor[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kafHoverColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-// The class of line batches: the selection's stencil leaves them out, and they have no edges.
-constexpr int knLineClass = 16;
-// The variant that outlines draw with: whole cards, no alpha test.
-constexpr int knOutlineVariant = 3;
 
 } // namespace
 

@@ -103,7 +103,8 @@ COutlineImage::EMask COutlineImage::BeginMask(std::uint64_t uKey, int nRadius)
     nRadius = std::clamp(nRadius, 1, knMaxRadius);
     GLint anViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, anViewport);
-    if (anViewport[2] <= 0 || anViewport[3] <= 0 || glGenFramebuffers == nullptr || !MakePrograms(nRadius))
+    if (m_bRefused || anViewport[2] <= 0 || anViewport[3] <= 0 || glGenFramebuffers == nullptr ||
+        !MakePrograms(nRadius))
         return MaskUnavailable;
     const auto SameView = [&anViewport, nRadius](const SImage& image) {
         return image.m_nRadius == nRadius && std::equal(anViewport, anViewport + 4, image.m_anViewport);
@@ -136,7 +137,14 @@ COutlineImage::EMask COutlineImage::BeginMask(std::uint64_t uKey, int nRadius)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_nPreviousDrawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_nPreviousReadFramebuffer));
     if (!bBuilt)
+    {
+        // A driver that refuses the formats once refuses them at every size.
+        m_bRefused = true;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
         return MaskUnavailable;
+    }
     image.m_uKey = uKey;
     image.m_nRadius = nRadius;
     std::copy(anViewport, anViewport + 4, image.m_anViewport);

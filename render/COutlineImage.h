@@ -75,4 +75,5 @@ private:
     SCachedShader m_aWiden[knMaxRadius + 1];
     // Bit r: the widening of radius r was tried; bit 0: the composing.
     std::uint32_t m_uTried = 0;
+    bool m_bRefused = false;
 };
