@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/branch/CBranchNode.h"
+#include "render/COutlineImage.h"
 #include "render/CTreeBufferGL.h"
 #include "render/ImageRenderSwitches.h"
 #include "render/PhotoRenderParameters.h"
@@ -141,23 +142,9 @@ void CopyMaterialConstants(const SMaterialShaderConstants& c)
         g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, c.m_vCurrentColor.data());
 }
 
-// Blended lines over the scene without depth writes; the caller pops the attributes.
-void BeginOutlineState()
-{
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
-                 GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
-}
-
 } // namespace
 
-CModelRenderer::CModelRenderer(CTreeModel& model) : m_model(model)
+CModelRenderer::CModelRenderer(CTreeModel& model) : m_model(model), m_pOutlineImage(std::make_unique<COutlineImage>())
 {
     for (int i = 0; i < knClasses; ++i)
     {
@@ -343,6 +330,7 @@ const SCachedShader& CModelRenderer::RenderModeProgram(int nClass)
     {
         // Tried once: a failure was reported then, and the general program draws instead.
         row.m_uiSwitchesTried |= uiBit;
+        ++m_nProgramsMadeOnUse;
         static const std::pair<int, const char*> s_aDefines[] = {
             {SwitchShadows, "FRAME_SHADOWS"},           {SwitchBlendLayer, "FRAME_BLEND_LAYER"},
             {SwitchImageAmbient, "FRAME_IMAGE_AMBIENT"}, {SwitchDepthFade, "FRAME_DEPTH_FADE"},
@@ -371,6 +359,7 @@ const SCachedShader& CModelRenderer::VariantProgram(int nClass, int nVariant)
     {
         // Tried once, like the switch programs.
         row.m_uiStillTried |= uiBit;
+        ++m_nProgramsMadeOnUse;
         if (still.CompileRenderMode(m_model.GetRenderModeName(),
                                     row.m_astrVariantDefines[nVariant] + "#define FRAME_STILL 1\n",
                                     true) != SCachedShader::CompileOk)
@@ -778,98 +767,6 @@ void CModelRenderer::DrawModelGeometryPart(const SCameraView& view, SMainPassPar
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFrame));
 }
 
-void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)
-{
-    ZelDisplayObject* pHover = m_model.GetHoverObject();
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pHover == nullptr)
-        return;
-    // Nodes light up only while space is held; a drag with the primary button hides the outline.
-    if (pHover->IsNode() && (pApp == nullptr || !pApp->IsKeyDown(' ')))
-        return;
-    if (pApp != nullptr && pApp->GetInteractionState(0))
-        return;
-    if (m_model.AreHoverBuffersDirty())
-    {
-        for (CGenerator* pGenerator : m_model.GetGenerators())
-        {
-            if (pGenerator != nullptr)
-                RebuildHoverBuffers(*pGenerator, PreviewRow(), pHover);
-        }
-        m_model.ClearHoverBuffersDirty();
-    }
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
-                 GL_COLOR_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
-    // Stencil the hovered geometry, then draw its edges only around it.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 1);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 1.0f, 1.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    BeginFilledPass();
-    DrawSweeps(DrawHoverStencil, false);
-    EndFilledPass();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(GL_NOTEQUAL, 1, 1);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glLineWidth(3.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    DrawSweeps(DrawHoverLines, false);
-    glPopAttrib();
-    UnbindShaderProgram();
-}
-
-void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
-{
-    if (!m_model.IsSelectionOutlineShown())
-        return;
-    if (m_model.AreSelectionBuffersDirty())
-    {
-        for (CGenerator* pGenerator : m_model.GetComputeOrder())
-        {
-            if (pGenerator != nullptr)
-                RebuildNodeBuffers(*pGenerator, PreviewRow(), nullptr);
-        }
-        m_model.ClearSelectionBuffersDirty();
-    }
-    const int nMode = CTreeModel::GetGlobalDisplayMode();
-    if (nMode != 0 && nMode != 1)
-        return;
-    BeginOutlineState();
-    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, 1.0f, 1.0f, 0.0f, 1.0f);
-    glColor4f(1.0f, 1.0f, 0.0f, 1.0f);
-    glLineWidth(3.0f);
-    // Stencil the selected geometry, then draw its outline lines where the stencil is not set.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 1);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    BeginFilledPass();
-    DrawSweeps(DrawSelectionStencil, false);
-    EndFilledPass();
-    glStencilFunc(GL_NOTEQUAL, 1, 1);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    DrawSweeps(DrawSelectionLines, false);
-    glDisable(GL_STENCIL_TEST);
-    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-    glPopAttrib();
-    UnbindShaderProgram();
-}
-
 void CModelRenderer::DrawGeneratorRange(int nKind, int nFirst, int nLast)
 {
     static constexpr float kafRangeColor[4] = {0.9647059f, 0.9647059f, 0.93333334f, 1.0f};
@@ -891,6 +788,19 @@ void CModelRenderer::DrawGeneratorRange(int nKind, int nFirst, int nLast)
         if (!bMore)
             break;
     }
+}
+
+void CModelRenderer::BeginOutlineState()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
 }
 
 void CModelRenderer::DrawRangeEditOverlay(const SCameraView& view, int nFirst, int nLast)

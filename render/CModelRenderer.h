@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CGenerator;
+class COutlineImage;
 class CNode;
 class CTreeBuffer;
 class CTreeModel;
@@ -111,6 +113,18 @@ public:
     void DrawSelectionOutline(const SCameraView& view);
     // The white outline of the model's hover object: a generator, or a node while space is held.
     void DrawHoverHighlight(const SCameraView& view);
+    // Draws the selection outline's passes once over the view with nothing to outline (the
+    // context current, the window's framebuffer bound) and leaves nothing drawn: the outline
+    // variants of the tree's classes and the outline's own programs are made, and a driver that
+    // compiles a program for each state it first meets (a software one takes most of a second
+    // for the outline) does so then rather than in the frame after the first selection. False
+    // when the outline is drawn from lines, which need nothing made.
+    bool DrawOutlineAhead(const SCameraView& view);
+    // Deletes the outlines' images while the context is current, before it goes.
+    void ReleaseOutlineImages();
+    // Programs the drawing made on first use: the frame switches', the still variants and the
+    // outline's passes.
+    int GetProgramsMadeOnUse() const;
     // The outline of the branch generators whose level lies in [nFirst, nLast], drawn while the trim
     // tool shows its level range.
     void DrawRangeEditOverlay(const SCameraView& view, int nFirst, int nLast);
@@ -212,6 +226,21 @@ private:
     int PreviewRow() const;
     // Sweeps of one kind over the range-editable generators of levels nFirst to nLast.
     void DrawGeneratorRange(int nKind, int nFirst, int nLast);
+    // Blended lines over the scene without depth writes; the caller pops the attributes.
+    static void BeginOutlineState();
+    // The outline in afColor of what the stencil kind nKind draws, from an image of it; false
+    // when no image can be made, and the caller draws the outline's lines.
+    bool DrawOutlineFromImage(int nKind, const float afColor[4]);
+    // What an outline image of nKind shows: the view's matrices, the geometry, the selection or
+    // hover, the wind's state.
+    std::uint64_t OutlineImageKey(int nKind) const;
+    // Whether the selection draws anything into its outline's stencil.
+    bool HasSelectionToOutline(int nManipulatorMode) const;
+    // An outline in afColor: its image, or else the stencil of what nStencilKind draws, then the
+    // edges of what nLinesKind draws outside it.
+    void DrawOutline(int nStencilKind, int nLinesKind, const float afColor[4]);
+    // Whether an outline's lines draw a batch or list of uPrimitives.
+    bool IsLinedInOutline(std::uint32_t uPrimitives) const;
 
     CTreeModel& m_model;
     std::array<SClassPrograms, knClasses> m_aClasses;
@@ -252,4 +281,16 @@ private:
     // Set while a main pass draws a window of its primitives.
     bool m_bMainWindow = false;
     std::uint64_t m_uMainMet = 0;
+    // Outlines
+    std::unique_ptr<COutlineImage> m_pOutlineImage;
+    // Set while the outline is drawn ahead: every generator counts as selected, and each batch
+    // draws its first primitive only.
+    bool m_bOutlineAhead = false;
+    // While an outline's lines follow its image: the largest batch they draw. The lines of a big
+    // batch cost a software driver's single vertex thread far more than its image does.
+    static constexpr std::uint32_t knLinedPrimitives = 4096;
+    std::uint32_t m_uLinedPrimitives = 0;
+    // Counts the rebuilds of the selection and hover index lists.
+    std::uint64_t m_uOutlineListBuilds = 0;
+    int m_nProgramsMadeOnUse = 0;
 };

@@ -204,6 +204,9 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         return;
     if (nKind == DrawGeometry || nKind == DrawSolid)
         m_uiDrawnPrimitives += batch.GetPrimitiveCount();
+    const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
+    if (bAsLines && !IsLinedInOutline(batch.GetPrimitiveCount()))
+        return;
     const int nProgram = ProgramIndex(nKind);
     const bool bCapturedWind = CaptureWindFor(nKind, nClass, batch);
     if (bCapturedWind)
@@ -220,7 +223,6 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     }
     if (nClass == 17)
         glDepthMask(GL_FALSE);
-    const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
     const bool bSmooth = m_bSmoothLinesInFilledPass && (bAsLines || batch.m_bLines ||
                                                         batch.GetPrimitive() == CTreeBuffer::EPrimitive::Lines);
     // A main pass drawn in parts sets every state a whole pass sets, and draws its share only; a
@@ -233,6 +235,9 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
             (bAsLines && uStart < m_pMainParts->m_uFirst))
             return;
     }
+    // Ahead of the first outline, a batch's first primitive meets every state the whole batch would.
+    if (m_bOutlineAhead)
+        uiCount = std::min(uiCount, 1u);
     if (bSmooth)
         glEnable(GL_LINE_SMOOTH);
     if (bAsLines)
@@ -293,8 +298,8 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
     if (generator.IsHiddenOrIsolated())
         return false;
     ZelSysApp* pApp = ZelSysApp::Get();
-    const int nManipulatorMode = pApp != nullptr ? pApp->GetManipulatorMode() : 0;
-    const bool bSelected = generator.IsSelected();
+    const int nManipulatorMode = pApp != nullptr && !m_bOutlineAhead ? pApp->GetManipulatorMode() : 0;
+    const bool bSelected = generator.IsSelected() || m_bOutlineAhead;
 
     // A batched-leaf generator's batch node keeps its own buffers.
     CNode* pBatchNode = generator.GetBatchNode();
@@ -413,7 +418,8 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                 {
                     DrawBatch(nKind, nClass, batch, uiPickCounter);
                 }
-                else if (nManipulatorMode > 0)
+                else if (nManipulatorMode > 0 && (nKind == DrawSelectionStencil ||
+                                                  IsLinedInOutline(batch.GetPrimitiveCount(batch.m_selection))))
                 {
                     VariantProgram(nClass, knOutlineProgram).Bind();
                     if (nKind == DrawSelectionLines)
@@ -433,6 +439,8 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
                     DrawBatch(nKind, nClass, batch, uiPickCounter);
                     break;
                 }
+                if (nKind == DrawHoverLines && !IsLinedInOutline(batch.GetPrimitiveCount(batch.m_singleNode)))
+                    break;
                 VariantProgram(nClass, knOutlineProgram).Bind();
                 if (nKind == DrawHoverLines)
                     BeginPolygonOutlines();

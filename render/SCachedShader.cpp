@@ -191,6 +191,8 @@ struct SCompileSources
     std::string m_strDefines;
     std::string m_strLinkFailure;
     std::vector<std::string> m_astrFeedback;
+    // A screen pass may read nothing of the block; its other uniforms are its caller's.
+    bool m_bBlockOptional = false;
 };
 
 int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry, std::int64_t tNewest,
@@ -267,7 +269,7 @@ int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry,
     GLint nCB = glGetUniformLocation(uiProgram, "CB[0]");
     if (nCB < 0)
         nCB = glGetUniformLocation(uiProgram, "CB");
-    if (nCB < 0)
+    if (nCB < 0 && !sources.m_bBlockOptional)
     {
         // A program without the block cannot be fed; it is neither kept nor cached.
         glDeleteProgram(uiProgram);
@@ -488,6 +490,30 @@ int SCachedShader::CompileTexturePacking(const std::string& strPacker, bool bSho
         kept.m_nCBLocation = entry.m_nCBLocation;
     }
     return nResult;
+}
+
+int SCachedShader::CompileStandardPass(const std::string& strName, const std::string& strDefines, bool bShowErrors)
+{
+    m_uiProgram = 0;
+    m_nCBLocation = -1;
+    const std::string strStandard = InstalledFolder(&ZelSysApp::GetStandardShadersFolder);
+    const std::string strVertex = strStandard + strName + "_vs.fx";
+    const std::string strFragment = strStandard + strName + "_fs.fx";
+    // No render mode's or packer's key begins with this line.
+    SShaderCacheEntry& entry = GetShaderCache()["\npass\n" + strName + "\n" + strDefines];
+    const std::int64_t tNewest = NewestTime({strVertex, strFragment, strStandard + "variables.h"});
+    if (ReuseEntry(entry, tNewest, *this))
+        return CompileOk;
+
+    SCompileSources sources;
+    sources.m_strVertexTemplate = strVertex;
+    sources.m_strFragmentTemplate = strFragment;
+    // Nothing is pasted into a pass.
+    sources.m_strInsertText = "\n";
+    sources.m_strDefines = strDefines;
+    sources.m_strLinkFailure = "Failed to link the standard pass [" + strName + "]";
+    sources.m_bBlockOptional = true;
+    return CompileFromSources(sources, entry, tNewest, *this, bShowErrors);
 }
 
 bool SCachedShader::Bind() const

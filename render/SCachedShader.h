@@ -33,6 +33,9 @@ struct SCachedShader
                           const std::vector<std::string>& astrFeedback, bool bShowErrors);
     // A packer is a file of a texture-packing folder.
     int CompileTexturePacking(const std::string& strPacker, bool bShowErrors);
+    // A screen pass of the standard shaders: strName's "_vs.fx" and "_fs.fx" there. Its uniforms
+    // beyond the constant block are set by the caller.
+    int CompileStandardPass(const std::string& strName, const std::string& strDefines, bool bShowErrors);
     // Makes the program current and uploads the constant block; false without a program.
     bool Bind() const;
     bool IsValid() const { return m_uiProgram != 0; }

@@ -1,12 +1,14 @@
 // Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame, its overlay
-// pass, frames during a compute, and orbit frames with and without low-detail navigation. Run under
-// Xvfb:
+// pass, frames during a compute, and orbit frames with and without low-detail navigation or with a
+// selection. Run under Xvfb:
 //   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
 #include "bench/gui/OakTreeWindowBench.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CDocumentConsoleApp.h"
+#include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
+#include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
 #include "render/views/CProjection.h"
 #include "render/COffscreenGLContext.h"
@@ -80,7 +82,8 @@ BENCHMARK(BM_TreeWindowFrameDuringCompute)->Unit(benchmark::kMillisecond)->Itera
 
 // Orbit frames of the oak: the camera turns a little each frame while the view counts as moved by
 // the mouse, as during a drag. With low-detail navigation (argument 1) the degraded tree is
-// computed first, outside the timing; the frames then draw it.
+// computed first, outside the timing; the frames then draw it. Argument 2 orbits the whole tree
+// with its largest leaf generator selected, whose outline each frame draws anew.
 void BM_TreeWindowOrbitFrame(benchmark::State& state)
 {
     MakeTreeWindowBenchApplication();
@@ -90,7 +93,21 @@ void BM_TreeWindowOrbitFrame(benchmark::State& state)
         return;
     CTreeModel& model = window.GetModel();
     CTreeModel::SDegradationSettings sSettings;
-    sSettings.m_bLowDetailNavigation = state.range(0) != 0;
+    sSettings.m_bLowDetailNavigation = state.range(0) == 1;
+    CGenerator* pSelected = nullptr;
+    if (state.range(0) == 2)
+    {
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+        {
+            const CNode* pBatch = pGenerator != nullptr ? pGenerator->GetBatchNode() : nullptr;
+            if (pBatch != nullptr &&
+                (pSelected == nullptr || pBatch->GetBatchLeafCount() > pSelected->GetBatchNode()->GetBatchLeafCount()))
+                pSelected = pGenerator;
+        }
+        if (pSelected != nullptr)
+            pSelected->SetSelected(true);
+        model.SetSelectionBuffersDirty();
+    }
     model.SetDegradationMode(sSettings, false);
     model.SetViewNavigating(true);
     CProjection* pProjection = window.GetDisplaySystem().GetActiveProjection();
@@ -108,8 +125,10 @@ void BM_TreeWindowOrbitFrame(benchmark::State& state)
     if (const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer()))
         state.counters["triangles"] = double(pRenderer->GetDrawnPrimitiveCount());
     model.SetViewNavigating(false);
+    if (pSelected != nullptr)
+        pSelected->SetSelected(false);
     COffscreenGLContext::Get().ReleaseFramebuffer();
     app.SetDocument(nullptr);
 }
-BENCHMARK(BM_TreeWindowOrbitFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_TreeWindowOrbitFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(100);
 } // namespace

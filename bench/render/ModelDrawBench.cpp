@@ -255,7 +255,8 @@ void BM_OakDisplaySystemHoverFrame(benchmark::State& state)
 BENCHMARK(BM_OakDisplaySystemHoverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The overlay pass of one view (selection outline, hover outline, the nodes' own overlays) with the
-// oak's largest leaf generator unselected (0) or selected (1); its buffers are rebuilt once, untimed.
+// oak's largest leaf generator unselected (0) or selected (1, and 2 with the view moving every
+// frame); its buffers are rebuilt once, untimed.
 void BM_OakSelectedLeavesOverlay(benchmark::State& state)
 {
     SOak* pOak = ReadyOak(state);
@@ -287,9 +288,17 @@ void BM_OakSelectedLeavesOverlay(benchmark::State& state)
     model.SetSelectionBuffersDirty();
     display.Draw();
     glFinish();
-    const SCameraView view = *display.GetActiveView();
+    SCameraView view = *display.GetActiveView();
+    const bool bOrbiting = state.range(0) == 2;
     for (auto _ : state)
     {
+        // A hair's move of the eye each frame, as while orbiting: nothing of the last frame's
+        // outline can be kept.
+        if (bOrbiting)
+        {
+            view.m_matView.m_afData[12] += 1.0e-4f;
+            oak.m_pRenderer->UpdateShaderConstants(view);
+        }
         oak.m_pRenderer->Draw(view, true);
         glFinish();
     }
@@ -297,7 +306,7 @@ void BM_OakSelectedLeavesOverlay(benchmark::State& state)
     model.SetSelectionBuffersDirty();
     state.counters["leaves"] = double(nMostLeaves);
 }
-BENCHMARK(BM_OakSelectedLeavesOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OakSelectedLeavesOverlay)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A trunk carrying one generator of 10,000 leaves of a type with selection overlays: legacy
 // leaves (0), cards (1) or leaf meshes (2), computed once per type.

@@ -449,6 +449,8 @@ public:
     std::uint32_t GetPicksWithoutFrameCount() const { return m_uPicksWithoutFrame; }
     // The click's pick passes drawn ahead of any click, their finds dropped.
     std::uint32_t GetPickPassesAheadCount() const { return m_uPickPassesAhead; }
+    // The selection outline's passes drawn ahead of any selection, with nothing outlined.
+    std::uint32_t GetOutlinesAheadCount() const { return m_uOutlinesAhead; }
     // Parts drawn ahead whose shares were bigger than the budget of their turn pays for.
     std::uint32_t GetPartsOverBudgetCount() const { return m_uPartsOverBudget; }
     // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
@@ -617,6 +619,11 @@ public:
     // or off), a click's pick pass low on the trunk, so that the first click costs what later ones do.
     bool IsPickPassAheadDue() const;
     bool DrawPickPassAhead();
+    // Likewise the selection outline's passes, so that the first selection's frame makes no
+    // program and meets the driver in no new state.
+    bool DrawOutlineAhead();
+    // Settled, with the tree's programs built: work drawn ahead now draws as the next frames do.
+    bool IsSettledForWorkAhead() const;
     // A share of the tree's main pass, drawn ahead of the frame into a target of its own with the
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
     // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
@@ -915,6 +922,10 @@ private:
     // in wind: new batches, the wind's programs or programs built again meet the driver in new states.
     std::uint32_t m_uPickPassAheadCompute = 0;
     bool m_bPickPassAheadInWind = false;
+    std::uint32_t m_uOutlinesAhead = 0;
+    // As for the pick pass: the compute plus one, and the wind.
+    std::uint32_t m_uOutlineAheadCompute = 0;
+    bool m_bOutlineAheadInWind = false;
     std::uint32_t m_uPartsOverBudget = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;

@@ -418,6 +418,8 @@ void CTreeWindow::ReleaseGL()
     m_shadowBuffer.Release();
     m_viewPartsTarget.Release();
     m_viewPartsAside.Release();
+    if (m_pRenderer != nullptr)
+        m_pRenderer->ReleaseOutlineImages();
     m_display.ReleaseDisplayList();
 }
 

@@ -340,6 +340,7 @@ void CTreeWindow::Draw()
     // With the frame of a settled tree, whose turn is long already, and from its views: a frame
     // put off in favour of the pass would wait for the next request.
     DrawPickPassAhead();
+    DrawOutlineAhead();
     PlacePendingStroke();
 
     if (!m_bOverlaysSuppressed && (pApp == nullptr || !pApp->IsBeautyRender()))
@@ -706,13 +707,18 @@ bool CTreeWindow::AnswerPickWithoutFrame()
     return bAnswered;
 }
 
+bool CTreeWindow::IsSettledForWorkAhead() const
+{
+    const CTreeModel& model = GetModel();
+    return !IsBusy() && model.IsComputeFinished() && !IsWatchingEverySlice() && !g_bPhotoRenderRunning &&
+           !model.AreShadersDirty();
+}
+
 bool CTreeWindow::IsPickPassAheadDue() const
 {
     const CTreeModel& model = GetModel();
     return (m_uPickPassAheadCompute != model.GetComputeCount() + 1 || m_bPickPassAheadInWind != model.IsWindEnabled()) &&
-           !IsBusy() && model.IsComputeFinished() && !IsWatchingEverySlice() &&
-           m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE && !g_bPhotoRenderRunning &&
-           !model.AreShadersDirty();
+           IsSettledForWorkAhead() && m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE;
 }
 
 bool CTreeWindow::DrawPickPassAhead()
@@ -731,6 +737,20 @@ bool CTreeWindow::DrawPickPassAhead()
     const SVector3 vecTrunk(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z));
     const bool bDrawn = m_display.DrawPickPassAhead(vecTrunk);
     m_uPickPassesAhead += bDrawn ? 1 : 0;
+    return bDrawn;
+}
+
+bool CTreeWindow::DrawOutlineAhead()
+{
+    const CTreeModel& model = GetModel();
+    const SCameraView* pView = m_display.GetActiveView();
+    if ((m_uOutlineAheadCompute == model.GetComputeCount() + 1 && m_bOutlineAheadInWind == model.IsWindEnabled()) ||
+        !IsSettledForWorkAhead() || m_pRenderer == nullptr || pView == nullptr)
+        return false;
+    m_uOutlineAheadCompute = model.GetComputeCount() + 1;
+    m_bOutlineAheadInWind = model.IsWindEnabled();
+    const bool bDrawn = m_pRenderer->DrawOutlineAhead(*pView);
+    m_uOutlinesAhead += bDrawn ? 1 : 0;
     return bDrawn;
 }
 

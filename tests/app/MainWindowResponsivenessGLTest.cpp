@@ -12,6 +12,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
+#include "render/CModelRenderer.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/PointerOverPoint.h"
 #include "tests/support/TreeSettled.h"
@@ -839,4 +840,52 @@ TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
     EXPECT_EQ(tree.GetPicksWithoutFrameCount(), uPicks + 1);
     EXPECT_TRUE(pTrunk->IsSelected());
     EXPECT_EQ(tree.GetPickPassesAheadCount(), uSettled + 1);
+}
+
+// The largest sample, before any selection: with the frame of its settled tree the selection
+// outline's passes are drawn ahead, once, and leave nothing yellow on the screen; the frame of
+// the first selection (the trunk, by a click) then makes no program, and outlines the trunk.
+TEST(MainWindowResponsiveness, TheSelectionOutlineIsDrawnAheadOfTheFirstSelection)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
+    ASSERT_NE(pRenderer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOutlinesAheadCount() >= 1; }, 60000));
+    EXPECT_EQ(tree.GetOutlinesAheadCount(), 1u);
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    const auto CountYellow = [pView] {
+        const QImage image = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb rgb = image.pixel(x, y);
+                n += qRed(rgb) > 240 && qGreen(rgb) > 240 && qBlue(rgb) < 40 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_EQ(CountYellow(), 0);
+
+    QPoint trunk;
+    QPoint sky;
+    ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
+    const CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickSkyFirst(window, sky));
+    const int nPrograms = pRenderer->GetProgramsMadeOnUse();
+    QTest::mouseMove(pView, trunk);
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, trunk);
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pTrunk->IsSelected(); }, 60000));
+    const std::int64_t nSelected = ZelMonotonicNanoseconds();
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nSelected; }, 60000));
+    EXPECT_EQ(pRenderer->GetProgramsMadeOnUse(), nPrograms);
+    EXPECT_GT(CountYellow(), 100);
+    EXPECT_EQ(tree.GetOutlinesAheadCount(), 1u);
 }

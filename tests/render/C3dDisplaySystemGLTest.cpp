@@ -17,6 +17,7 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TrunkLength.h"
 
 #include <QColor>
 #include <QDir>
@@ -593,6 +594,128 @@ TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
     EXPECT_GT(CountRgbaPixelsNear(aSelected, 255, 255, 0, 8), nYellow + 200) << nYellow;
     const int nWhite = CountRgbaPixelsNear(aPlain, 255, 255, 255, 8);
     EXPECT_GT(CountRgbaPixelsNear(aHovered, 255, 255, 255, 8), nWhite + 200) << nWhite;
+}
+
+// The selected trunk alone: yellow only just outside its silhouette, all around it. With the
+// crown shown, the outline's parts that the crown's nearer leaves cover stay hidden, and the
+// parts in the open stay yellow.
+TEST_F(C3dDisplaySystemSample, ASelectedGeneratorIsOutlinedAroundItsSilhouetteBehindNearerGeometry)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    CTreeModel& model = s_pTree->Model();
+    CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    std::vector<CGenerator*> apShown;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator != nullptr && pGenerator != pTrunk && !pGenerator->IsHiddenOrIsolated())
+            apShown.push_back(pGenerator);
+    const auto ShowOthers = [&](bool bShown) {
+        for (CGenerator* pGenerator : apShown)
+            pGenerator->SetHidden(!bShown);
+    };
+    // The frame and its depth, bottom row first.
+    const auto DrawWithDepth = [&](std::vector<float>& afDepth) {
+        std::vector<std::uint8_t> aRgba = DrawFrame();
+        afDepth.assign(std::size_t(knViewWidth) * knViewHeight, 1.0f);
+        glReadPixels(0, 0, knViewWidth, knViewHeight, GL_DEPTH_COMPONENT, GL_FLOAT, afDepth.data());
+        return aRgba;
+    };
+    // Yellow that the selection brought.
+    const auto IsOutline = [](const std::vector<std::uint8_t>& aSelected, const std::vector<std::uint8_t>& aPlain,
+                              std::size_t i) {
+        const auto IsYellow = [i](const std::vector<std::uint8_t>& aRgba) {
+            return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
+        };
+        return IsYellow(aSelected) && !IsYellow(aPlain);
+    };
+    const auto Select = [&](bool bSelected) {
+        pTrunk->SetSelected(bSelected);
+        model.SetSelectionBuffersDirty();
+    };
+
+    // A click of an earlier case may have selected it.
+    const bool bWasSelected = pTrunk->IsSelected();
+    Select(false);
+    ShowOthers(false);
+    pTrunk->SetHidden(true);
+    std::vector<float> afEmptyDepth;
+    DrawWithDepth(afEmptyDepth);
+    pTrunk->SetHidden(false);
+    std::vector<float> afAloneDepth;
+    const std::vector<std::uint8_t> aAlone = DrawWithDepth(afAloneDepth);
+    Select(true);
+    std::vector<float> afUnused;
+    const std::vector<std::uint8_t> aAloneSelected = DrawWithDepth(afUnused);
+    ShowOthers(true);
+    std::vector<float> afSceneDepth;
+    Select(false);
+    const std::vector<std::uint8_t> aScene = DrawWithDepth(afSceneDepth);
+    Select(true);
+    const std::vector<std::uint8_t> aSceneSelected = DrawWithDepth(afUnused);
+    Select(bWasSelected);
+
+    const std::size_t nPixels = std::size_t(knViewWidth) * knViewHeight;
+    // The trunk's silhouette: where it changed the empty frame's depth.
+    std::vector<bool> abTrunk(nPixels);
+    for (std::size_t i = 0; i < nPixels; ++i)
+        abTrunk[i] = afAloneDepth[i] < afEmptyDepth[i];
+    // The trunk's nearest depth within three pixels, 1 where it is farther off.
+    std::vector<float> afNearTrunk(nPixels, 1.0f);
+    for (int y = 0; y < knViewHeight; ++y)
+        for (int x = 0; x < knViewWidth; ++x)
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                {
+                    const int u = x + dx;
+                    const int v = y + dy;
+                    if (u < 0 || v < 0 || u >= knViewWidth || v >= knViewHeight)
+                        continue;
+                    const std::size_t j = std::size_t(v) * knViewWidth + std::size_t(u);
+                    float& fNear = afNearTrunk[std::size_t(y) * knViewWidth + std::size_t(x)];
+                    if (abTrunk[j])
+                        fNear = std::min(fNear, afAloneDepth[j]);
+                }
+    int nSilhouette = 0;
+    int nOutline = 0;
+    int nInside = 0;
+    int nAstray = 0;
+    int nCovered = 0;
+    int nCoveredYellow = 0;
+    int nOpen = 0;
+    int nOpenYellow = 0;
+    for (std::size_t i = 0; i < nPixels; ++i)
+    {
+        nSilhouette += abTrunk[i] ? 1 : 0;
+        if (!IsOutline(aAloneSelected, aAlone, i))
+            continue;
+        ++nOutline;
+        nInside += abTrunk[i] ? 1 : 0;
+        nAstray += afNearTrunk[i] < 1.0f ? 0 : 1;
+        if (abTrunk[i] || afNearTrunk[i] >= 1.0f)
+            continue;
+        // Something of the crown nearer than the trunk beside it, or nothing new in front.
+        if (afSceneDepth[i] < afNearTrunk[i] - 1.0e-5f)
+        {
+            ++nCovered;
+            nCoveredYellow += IsOutline(aSceneSelected, aScene, i) ? 1 : 0;
+        }
+        else if (afSceneDepth[i] >= afAloneDepth[i] - 1.0e-6f)
+        {
+            ++nOpen;
+            nOpenYellow += IsOutline(aSceneSelected, aScene, i) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(nSilhouette, 200);
+    EXPECT_EQ(nInside, 0);
+    // The trunk's foot below the ground has no silhouette of its own.
+    EXPECT_LE(nAstray, nOutline / 100);
+    // Two pixels wide along both sides of the trunk at least.
+    EXPECT_GT(nOutline, 2 * nSilhouette / 40) << nSilhouette;
+    EXPECT_GT(nCovered, 50) << nOutline;
+    EXPECT_LE(nCoveredYellow, nCovered / 50) << nCovered;
+    EXPECT_GT(nOpen, 50) << nOutline;
+    EXPECT_GE(nOpenYellow, nOpen * 9 / 10) << nOpen;
 }
 
 // Runs last: it click-places a child on the shared tree's trunk.

@@ -1,0 +1,290 @@
+#include "render/CModelRenderer.h"
+
+#include "framework/SCameraView.h"
+#include "framework/ZelSysApp.h"
+#include "mesh/CTreeBuffer.h"
+#include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "render/COutlineImage.h"
+#include "render/CTreeBufferGL.h"
+#include "render/SShaderConstants.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr float kafSelectionColor[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+constexpr float kafHoverColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+} // namespace
+
+std::uint64_t CModelRenderer::OutlineImageKey(int nKind) const
+{
+    std::uint64_t uHash = 1469598103934665603ull;
+    const auto Mix = [&uHash](std::uint64_t uValue) { uHash = (uHash ^ uValue) * 1099511628211ull; };
+    const auto MixFloats = [&Mix](const float* pValues, int nCount) {
+        for (int i = 0; i < nCount; ++i)
+        {
+            std::uint32_t uBits = 0;
+            std::memcpy(&uBits, pValues + i, sizeof(uBits));
+            Mix(uBits);
+        }
+    };
+    ZelSysApp* pApp = ZelSysApp::Get();
+    Mix(std::uint64_t(nKind));
+    Mix(m_bOutlineAhead ? 1u : 0u);
+    Mix(std::uint64_t(pApp != nullptr ? pApp->GetManipulatorMode() : 0));
+    Mix(std::uint64_t(PreviewRow()));
+    Mix(m_uOutlineListBuilds);
+    Mix(reinterpret_cast<std::uintptr_t>(m_model.GetHoverObject()));
+    // The matrices the mask is drawn with, as the view's own passes left them.
+    const SShaderConstants& c = g_ShaderConstants;
+    MixFloats(c.Data() + SShaderConstants::knViewProjection, 16);
+    MixFloats(c.Data() + SShaderConstants::knObjectMatrix, 16);
+    Mix(GeometryState());
+    // A blowing wind moves the vertices by its rows and the time.
+    Mix(std::uint64_t(CTreeBufferGL::GetWindDrawing()));
+    if (c[SShaderConstants::knWindSwitch] >= 0.5f)
+    {
+        for (const auto& afRow : m_model.GetWindConstants())
+            MixFloats(afRow.data(), int(afRow.size()));
+        MixFloats(c.Data() + SShaderConstants::knRenderState, 4);
+    }
+    std::vector<CTreeBuffer*> apBuffers;
+    std::vector<std::int32_t> anMaterials;
+    std::vector<bool> abLeaves;
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr)
+            continue;
+        Mix(reinterpret_cast<std::uintptr_t>(pGenerator));
+        Mix((pGenerator->IsSelected() ? 1u : 0u) | (pGenerator->IsHiddenOrIsolated() ? 2u : 0u) |
+            (pGenerator->IsWholeGeneratorHighlighted() ? 4u : 0u));
+        // A batch node's buffers are not among the render rows that the geometry state follows.
+        if (CNode* pBatchNode = pGenerator->GetBatchNode())
+        {
+            apBuffers.clear();
+            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+            for (const CTreeBuffer* pBuffer : apBuffers)
+            {
+                Mix(reinterpret_cast<std::uintptr_t>(pBuffer));
+                Mix(pBuffer != nullptr ? pBuffer->GetRevision() : 0u);
+            }
+        }
+    }
+    return uHash;
+}
+
+bool CModelRenderer::HasSelectionToOutline(int nManipulatorMode) const
+{
+    const std::size_t nRow = std::size_t(PreviewRow());
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
+            continue;
+        if (pGenerator->IsSelected())
+            return true;
+        const std::vector<CGenerator::RenderRow>& aRows = pGenerator->GetRenderRows();
+        if (nManipulatorMode < 1 || nRow >= aRows.size())
+            continue;
+        for (const CGenerator::RenderBucket& bucket : aRows[nRow])
+            for (const auto& [key, pBatch] : bucket)
+                if (pBatch && !pBatch->m_selection.m_aIndices.empty())
+                    return true;
+    }
+    return false;
+}
+
+bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    // Two pixels outside the silhouette, about as far as the lines of three pixels reached.
+    const int nRadius = int(std::lround(2.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f)));
+    const COutlineImage::EMask eMask = m_pOutlineImage->BeginMask(OutlineImageKey(nKind), nRadius);
+    if (eMask == COutlineImage::MaskUnavailable)
+        return false;
+    if (eMask == COutlineImage::MaskToDraw)
+    {
+        // The front-most depth of whole cards, whatever the scene holds: the mask draws alone.
+        glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
+                     GL_POLYGON_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        BeginFilledPass();
+        DrawSweeps(nKind, false);
+        EndFilledPass();
+        glPopAttrib();
+        m_pOutlineImage->EndMask(m_bOutlineAhead);
+    }
+    // Depth-tested against the scene, which hides the outline where it hides the outlined; the
+    // stencil marks the inside for the lines after it, whatever the depth there.
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_POLYGON_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, afColor);
+    m_pOutlineImage->Compose();
+    glPopAttrib();
+    UnbindShaderProgram();
+    return true;
+}
+
+void CModelRenderer::DrawOutline(int nStencilKind, int nLinesKind, const float afColor[4])
+{
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, afColor);
+    glColor4fv(afColor);
+    const bool bImage = DrawOutlineFromImage(nStencilKind, afColor);
+    if (!bImage)
+    {
+        // Without an image the outlined geometry itself sets the stencil, whatever the depth.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 1);
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        BeginFilledPass();
+        DrawSweeps(nStencilKind, false);
+        EndFilledPass();
+    }
+    // Edges where the stencil is not set: of every batch without an image, else of the small
+    // batches only, whose edge-on parts (fins, cards seen from the side) no image holds.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(3.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    m_uLinedPrimitives = bImage ? knLinedPrimitives : 0;
+    DrawSweeps(nLinesKind, false);
+    m_uLinedPrimitives = 0;
+}
+
+bool CModelRenderer::IsLinedInOutline(std::uint32_t uPrimitives) const
+{
+    return m_uLinedPrimitives == 0 || uPrimitives <= m_uLinedPrimitives;
+}
+
+void CModelRenderer::ReleaseOutlineImages()
+{
+    m_pOutlineImage->Release();
+}
+
+int CModelRenderer::GetProgramsMadeOnUse() const
+{
+    return m_nProgramsMadeOnUse + m_pOutlineImage->GetProgramsTried();
+}
+
+bool CModelRenderer::DrawOutlineAhead(const SCameraView& view)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp == nullptr || !pApp->IsOpenGLAllowed() || view.m_anViewport[2] <= 0 || view.m_anViewport[3] <= 0)
+        return false;
+    // What the frame left for the drawing after it.
+    const SShaderConstants constants = g_ShaderConstants;
+    const int nWind = CTreeBufferGL::GetWindDrawing();
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(view.m_anViewport[0], view.m_anViewport[1], view.m_anViewport[2], view.m_anViewport[3]);
+    UpdateShaderConstants(view);
+    m_bOutlineAhead = true;
+    const bool bDrawn = DrawOutlineFromImage(DrawSelectionStencil, kafSelectionColor);
+    m_bOutlineAhead = false;
+    glPopAttrib();
+    g_ShaderConstants = constants;
+    CTreeBufferGL::SetWindDrawing(nWind);
+    return bDrawn;
+}
+
+void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)
+{
+    ZelDisplayObject* pHover = m_model.GetHoverObject();
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pHover == nullptr)
+        return;
+    // Nodes light up only while space is held; a drag with the primary button hides the outline.
+    if (pHover->IsNode() && (pApp == nullptr || !pApp->IsKeyDown(' ')))
+        return;
+    if (pApp != nullptr && pApp->GetInteractionState(0))
+        return;
+    if (m_model.AreHoverBuffersDirty())
+    {
+        for (CGenerator* pGenerator : m_model.GetGenerators())
+        {
+            if (pGenerator != nullptr)
+                RebuildHoverBuffers(*pGenerator, PreviewRow(), pHover);
+        }
+        m_model.ClearHoverBuffersDirty();
+        ++m_uOutlineListBuilds;
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    DrawOutline(DrawHoverStencil, DrawHoverLines, kafHoverColor);
+    glPopAttrib();
+    UnbindShaderProgram();
+}
+
+void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
+{
+    if (!m_model.IsSelectionOutlineShown())
+        return;
+    if (m_model.AreSelectionBuffersDirty())
+    {
+        for (CGenerator* pGenerator : m_model.GetComputeOrder())
+        {
+            if (pGenerator != nullptr)
+                RebuildNodeBuffers(*pGenerator, PreviewRow(), nullptr);
+        }
+        m_model.ClearSelectionBuffersDirty();
+        ++m_uOutlineListBuilds;
+    }
+    const int nMode = CTreeModel::GetGlobalDisplayMode();
+    if (nMode != 0 && nMode != 1)
+        return;
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const int nManipulatorMode = pApp != nullptr ? pApp->GetManipulatorMode() : 0;
+    if (!HasSelectionToOutline(nManipulatorMode))
+        return;
+    BeginOutlineState();
+    DrawOutline(DrawSelectionStencil, DrawSelectionLines, kafSelectionColor);
+    glDisable(GL_STENCIL_TEST);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    glPopAttrib();
+    UnbindShaderProgram();
+}
