@@ -103,6 +103,10 @@ bool CModelRenderer::HasSelectionToOutline(int nManipulatorMode) const
 
 bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
 {
+    // While the wind moves the vertices every frame's mask is new, and a layout's views may draw
+    // their masks in a pass ahead of the frame that composes them: the lines outline each as drawn.
+    if (g_ShaderConstants[SShaderConstants::knWindSwitch] >= 0.5f)
+        return false;
     ZelSysApp* pApp = ZelSysApp::Get();
     // Two pixels outside the silhouette, about as far as the lines of three pixels reached.
     const int nRadius = int(std::lround(2.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f)));
