@@ -413,6 +413,8 @@ void CAssets::DeleteCombinedTextures(SMaterial& material, bool bFinish)
         pApp->MakeOpenGLCurrent();
     DeleteGLTextures(material.m_aCombinedTextures.data(), c_nCombinedTextures, bFinish);
     material.m_aCombinedTextures.fill(0);
+    // A new texture may take a deleted one's name.
+    ++m_uTextureRevision;
 }
 
 void CAssets::ReleaseMeshData(SMesh& mesh)

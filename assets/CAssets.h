@@ -377,6 +377,9 @@ public:
     // Uploads what the streamer finished; results for removed materials, or for pairs that load
     // at once by now, are dropped.
     void ConsumeStreamedTextures();
+    // Changes whenever a combined texture's content or name may have changed: what a picture drawn
+    // before then showed of the materials' images may be out of date.
+    std::uint64_t GetTextureRevision() const { return m_uTextureRevision; }
     // Makes a material current for drawing: its textures on units 0 to 5, face culling and the
     // material constants. An unknown id draws the default material on solid textures; a material
     // with a failed slot draws as the error material. afOut becomes (1, 1, 1, 1) and is returned.
@@ -572,6 +575,7 @@ private:
     CAssetsOwner* m_pTreeModel = nullptr;
     bool m_bContentLoaded = false;
     std::unique_ptr<CTextureStreamerAPI> m_pTextureStreamer;
+    std::uint64_t m_uTextureRevision = 0;
     std::vector<SMaterial> m_vMaterials;
     std::map<int, int> m_mMaterialIndex;
     // Solid-colour textures, made with the library's OpenGL resources.

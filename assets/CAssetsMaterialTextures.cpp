@@ -403,6 +403,7 @@ void CAssets::UploadCombinedTexture(SMaterial& material, const STextureStreamReq
     if (t < 0 || t >= c_nCombinedTextures || request.SlotA < 0 || request.SlotA >= c_nTextureSlots ||
         request.SlotB < 0 || request.SlotB >= c_nTextureSlots)
         return;
+    ++m_uTextureRevision;
     STextureSlot& slotA = material.Maps[size_t(request.SlotA)];
     STextureSlot& slotB = material.Maps[size_t(request.SlotB)];
     slotA.m_bLoadFailed = request.FailedA;

@@ -239,6 +239,7 @@ bool CModelRenderer::LoadShaders()
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp == nullptr || !pApp->IsOpenGLAllowed())
         return true;
+    ++m_uProgramGeneration;
     while (glGetError() != GL_NO_ERROR)
     {
     }

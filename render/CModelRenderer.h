@@ -155,6 +155,8 @@ public:
     void SetMainPassKind(int nKind, const float afSolidColor[4]);
     // How many programs the last LoadShaders compiled or took from the cache.
     int GetLoadedProgramCount() const { return m_nLoadedPrograms; }
+    // Changes with every LoadShaders: what was drawn before may have been drawn by other programs.
+    std::uint64_t GetProgramGeneration() const { return m_uProgramGeneration; }
     // Triangles (or quads) of the tree the last main pass in a view drew.
     std::uint64_t GetDrawnPrimitiveCount() const { return m_uiDrawnPrimitives; }
     // Depth passes from now on draw only every nParts-th batch, from batch nPart on, so that one
@@ -251,6 +253,7 @@ private:
     SCachedShader m_environmentProgram;
     SCachedShader m_previewMeshProgram;
     int m_nLoadedPrograms = 0;
+    std::uint64_t m_uProgramGeneration = 0;
     // The shared defines the programs were built with: the legacy wind's switches are among them.
     std::string m_strBuiltDefines;
     int m_nMainPassKind = DrawGeometry;

@@ -453,6 +453,8 @@ public:
     std::uint32_t GetOutlinesAheadCount() const { return m_uOutlinesAhead; }
     // Parts drawn ahead whose shares were bigger than the budget of their turn pays for.
     std::uint32_t GetPartsOverBudgetCount() const { return m_uPartsOverBudget; }
+    // The light's maps begun so far: whole passes, and maps drawn a share at a time.
+    std::uint32_t GetShadowDepthPassCount() const { return m_uShadowDepthPasses; }
     // The parts drawn ahead that the last frame showed in place of its views' main passes; 0 when
     // it drew them itself.
     int GetLastFrameViewParts() const { return m_nLastFrameViewParts; }
@@ -927,6 +929,7 @@ private:
     std::uint32_t m_uOutlineAheadCompute = 0;
     bool m_bOutlineAheadInWind = false;
     std::uint32_t m_uPartsOverBudget = 0;
+    std::uint32_t m_uShadowDepthPasses = 0;
     // A frame of the computed tree has been drawn since the window opened it.
     bool m_bDrawnSettled = false;
     // The shadow map's primitives drawn so far, what they are drawn from, and the shares' costs.

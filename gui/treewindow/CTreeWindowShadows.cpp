@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CModelRenderer.h"
+#include "render/ImageRenderSwitches.h"
 #include "render/PhotoRenderParameters.h"
 #include "render/SShaderConstants.h"
 #include "render/SShadowView.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -76,9 +79,32 @@ void AppendFloats(std::vector<std::uint64_t>& auKey, const float* pfValues, int 
     }
 }
 
-// Everything the light's depth pass draws from: the light's camera, the map, and each generator's
-// batches as CModelRenderer's depth pass walks them (batch, revision, class and material). Equal
-// keys draw equal maps.
+// What the depth pass reads of a material: the opacity texture (its name, and whether a reload or
+// stream is pending, which changes its content), the opacity it is tested against and the sides
+// it culls. Anything else of the texture's content follows the library's texture revision.
+void AppendMaterialState(const CAssets& assets, int nId, std::vector<std::uint64_t>& auKey)
+{
+    auKey.push_back(std::uint32_t(nId));
+    const int nIndex = assets.FindMaterialIndex(nId);
+    if (nIndex < 0)
+    {
+        auKey.push_back(~std::uint64_t(0));
+        return;
+    }
+    const CAssets::SMaterial& material = assets.GetMaterials()[std::size_t(nIndex)];
+    std::uint64_t uFlags = material.TwoSided ? 1u : 0u;
+    for (const CAssets::STextureSlot& slot : material.Maps)
+        uFlags |= (slot.m_bReload ? 2u : 0u) | (slot.m_bLoadFailed ? 4u : 0u);
+    uFlags |= material.m_anStreamingLoads[0] != 0 ? 8u : 0u;
+    auKey.push_back(uFlags);
+    auKey.push_back(material.m_aCombinedTextures[0]);
+    AppendFloats(auKey, &material.Maps[CAssets::SLOT_OPACITY].ColorX, 1);
+}
+
+// Everything the light's depth pass draws from: the light's camera, the map, the programs and
+// switches the pass draws with, each generator's batches as CModelRenderer's depth pass walks them
+// (batch, revision, class and material) and the materials they are drawn with. Equal keys draw
+// equal maps.
 void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObjects, const SShadowView& shadow,
                   std::uint32_t uTexture, int nSize, std::vector<std::uint64_t>& auKey)
 {
@@ -95,6 +121,19 @@ void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObj
         auKey.push_back(pObject->IsHiddenOrIsolated() ? 1u : 0u);
         AppendFloats(auKey, matWorld.m_afData, 16);
     }
+    const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
+    auKey.push_back(pRenderer != nullptr ? pRenderer->GetProgramGeneration() : 0);
+    auKey.push_back(std::hash<std::string>()(model.GetRenderModeName()));
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const bool bManipulating = pApp != nullptr && pApp->GetManipulatorMode() > 0;
+    auKey.push_back((model.AreShadersDirty() ? 1u : 0u) | (model.IsForceCulling() ? 2u : 0u) |
+                    (model.IsBillboardRendering() ? 4u : 0u) | (model.IsAmbientOcclusionRendering() ? 8u : 0u) |
+                    (pApp != nullptr && pApp->IsRenderingImage() ? 16u : 0u));
+    auKey.push_back(std::uint64_t(std::uint32_t(model.GetTextureFilterLevel())));
+    AppendFloats(auKey, &g_fClipBelowGround, 1);
+    AppendFloats(auKey, g_mTurntableRotation.m_afData, 9);
+    CAssets* pAssets = model.GetAssets();
+    auKey.push_back(pAssets != nullptr ? pAssets->GetTextureRevision() : 0);
     const int nRow = std::max(model.GetPreviewLod(), 0);
     auKey.push_back(std::uint64_t(nRow));
     const auto AddBuffer = [&auKey](const CTreeBuffer* pBuffer, std::uint64_t uClassMaterial) {
@@ -103,30 +142,45 @@ void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObj
         auKey.push_back(pBuffer != nullptr ? (std::uint64_t(pBuffer->GetRevision()) << 1 | (pBuffer->HasGeometry() ? 1 : 0))
                                            : 0);
     };
+    std::vector<int> anMaterials;
     for (CGenerator* pGenerator : model.GetComputeOrder())
     {
         if (pGenerator == nullptr)
             continue;
+        // Batched leaves draw with the class of their wind group.
+        ZelProperty* pGroup =
+            pGenerator->GetBatchNode() != nullptr ? pGenerator->FindProperty(u"Wind:Group") : nullptr;
         auKey.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(pGenerator)));
-        auKey.push_back((pGenerator->IsHiddenOrIsolated() ? 1u : 0u) | (pGenerator->AreBatchBuffersDirty() ? 2u : 0u));
+        auKey.push_back((pGenerator->IsHiddenOrIsolated() ? 1u : 0u) | (pGenerator->AreBatchBuffersDirty() ? 2u : 0u) |
+                        std::uint64_t(std::uint32_t(pGroup != nullptr ? pGroup->GetInt() : -1)) << 32);
+        const bool bSelected = pGenerator->IsSelected();
         pGenerator->ForEachDrawnBuffer(nRow, [&](CTreeBuffer* pBuffer, bool bBatched, std::int32_t nClass,
                                                  std::int32_t nMaterial) {
             AddBuffer(pBuffer, bBatched ? std::uint64_t(std::uint32_t(nMaterial))
                                         : std::uint64_t(std::uint32_t(nClass)) << 32 | std::uint32_t(nMaterial));
+            // Without a manipulator the pass leaves out the class 2 batches of unselected generators.
+            if (!bBatched && nClass == 2)
+                auKey.push_back(bManipulating || bSelected ? 1u : 0u);
+            anMaterials.push_back(nMaterial);
         });
     }
+    if (pAssets == nullptr)
+        return;
+    std::sort(anMaterials.begin(), anMaterials.end());
+    anMaterials.erase(std::unique(anMaterials.begin(), anMaterials.end()), anMaterials.end());
+    for (int nId : anMaterials)
+        AppendMaterialState(*pAssets, nId, auKey);
 }
 
-// A map drawn from the same key may be shown again only while the view is navigated: between
-// drags anything else (a material, a helper's properties) may have changed what casts, and a
-// still tree in wind or an image render draw it anew anyway (a compute keeps its map as it was).
+// A map drawn from the same key is shown again, except where the frame draws it anew anyway: an
+// image render, a still tree in wind (a compute keeps its map as it was). A shown scene object that
+// casts besides the tree (a collision object) draws its own way, which the key does not follow.
 bool CanReuseShadowMap(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObjects)
 {
-    if (!model.IsViewNavigating() || model.IsImageRender() || model.IsLiveWindOn() ||
-        model.GetTimelineData().m_bWind || model.NeedsCompute() || model.IsComputing() || model.IsComputePending())
+    if (model.IsImageRender() || model.IsLiveWindOn() || model.GetTimelineData().m_bWind || model.NeedsCompute() ||
+        model.IsComputing() || model.IsComputePending())
         return false;
-    // Only the tree casts: a shown scene object of another kind (a collision object) draws its own
-    // way; a hidden one is in the key.
+    // A hidden object is in the key.
     return std::all_of(apObjects.begin(), apObjects.end(), [&model](ZelDisplayObject* pObject) {
         return pObject == &model || pObject->IsHiddenOrIsolated() || dynamic_cast<ZelLight*>(pObject) != nullptr ||
                dynamic_cast<CFan*>(pObject) != nullptr || dynamic_cast<CAxis*>(pObject) != nullptr ||
@@ -202,8 +256,8 @@ void CTreeWindow::RenderShadowMap()
         return;
     }
 
-    // On a software driver the light's pass costs as much as the view's: while only the camera
-    // moves the map stays as drawn, and a map drawn in parts ahead of this frame is shown as drawn.
+    // On a software driver the light's pass costs as much as the view's: while nothing it is drawn
+    // from changed the map stays as drawn, and a map drawn in parts ahead of this frame is shown as drawn.
     const std::vector<ZelDisplayObject*>& apObjects = m_display.GetSceneObjects();
     SCameraView view;
     std::vector<std::uint64_t> auKey;
@@ -221,6 +275,7 @@ void CTreeWindow::RenderShadowMap()
     }
     m_auShadowMapKey.clear();
     model.SetShadowPass(true);
+    ++m_uShadowDepthPasses;
     if (m_shadowBuffer.BeginDepthPass(view))
     {
         m_display.DrawDepthPass(view);
@@ -265,6 +320,8 @@ bool CTreeWindow::RenderShadowMapPart(float fBudgetMs)
     // one pass draws. Other scene objects are drawn again with every part, to the same depth.
     pRenderer->SetDepthRange(uFirst, uEnd);
     model.SetShadowPass(true);
+    if (uFirst == 0)
+        ++m_uShadowDepthPasses;
     if (m_shadowBuffer.BeginDepthPass(view, uFirst == 0))
     {
         m_display.DrawDepthPass(view);

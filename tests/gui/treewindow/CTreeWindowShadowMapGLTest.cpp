@@ -2,9 +2,11 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "assets/CAssets.h"
 #include "framework/SVector3.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/generators/CGenerator.h"
 #include "scene/helpers/ZelLight.h"
 #include "tests/support/SettledFrame.h"
@@ -18,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,79 +41,193 @@ int CountDifferent(const QImage& a, const QImage& b)
     return nDifferent;
 }
 
-} // namespace
-
-// While the camera is dragged the light's map is kept as drawn; whatever changes what casts draws it
-// anew, so a frame while navigating is the frame a still view draws.
-TEST(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
+// The sample's window with shadows on and its tree computed, the full tree drawn while navigating.
+CTreeWindow* OpenShadowedSample(MainWindow& window, CDisplaySystemWidget*& pWidget)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    MainWindow window;
     window.resize(700, 560);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
     const QString strSample =
         QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/Games/Linden.avp");
-    ASSERT_TRUE(window.OpenTree(strSample));
+    if (!window.OpenTree(strSample))
+        return nullptr;
     CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
-    ASSERT_NE(pSubWindow, nullptr);
-    CDisplaySystemWidget* pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
+    if (pSubWindow == nullptr)
+        return nullptr;
+    pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
+    if (!QTest::qWaitForWindowExposed(pWidget))
+        return nullptr;
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
-    // The full tree while navigating, so that only the shadows could differ.
     CTreeModel::SDegradationSettings sSettings;
     sSettings.m_bLowDetailNavigation = false;
     model.SetDegradationMode(sSettings, false);
     tree.SetShadowsEnabled(true);
     for (int i = 0; i < 2000 && (model.NeedsCompute() || model.IsComputePending()); ++i)
         pWidget->grabFramebuffer();
-    ZelLight* pLight = model.GetLight();
-    ASSERT_NE(pLight, nullptr);
-    CGenerator* pTreeGenerator = model.GetTreeGenerator();
-    ASSERT_NE(pTreeGenerator, nullptr);
+    return &tree;
+}
+
+// A change of what casts, by name.
+struct SChange
+{
+    std::string m_strName;
+    std::function<void()> m_change;
+};
+
+// The last generator in compute order besides the tree's own, one whose batches cast.
+CGenerator* FindCaster(CTreeModel& model)
+{
     CGenerator* pCaster = nullptr;
     for (CGenerator* pGenerator : model.GetComputeOrder())
-        if (pGenerator != nullptr && pGenerator != pTreeGenerator)
+        if (pGenerator != nullptr && pGenerator != model.GetTreeGenerator())
             pCaster = pGenerator;
-    ASSERT_NE(pCaster, nullptr);
+    return pCaster;
+}
 
-    // A change may start a compute or occlusion that outlasts a few frames on a slow build: compare
-    // frames of the settled tree.
-    const auto stillFrame = [&] {
-        EXPECT_TRUE(WaitTreeDrawnAndSettled(tree, *pWidget));
-        return SettledFrame(pWidget);
-    };
-    // A map drawn anew: switching shadows off and on builds the map again.
-    const auto freshlyShadowed = [&] {
-        tree.SetShadowsEnabled(false);
-        tree.SetShadowsEnabled(true);
-        return stillFrame();
-    };
-    model.SetViewNavigating(true);
-    const QImage first = freshlyShadowed();
-    EXPECT_EQ(CountDifferent(stillFrame(), first), 0) << "the kept map";
+} // namespace
 
-    struct SChange
+// The sample's window with shadows on and its tree computed.
+class CTreeWindowShadowMapGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        std::string m_strName;
-        std::function<void()> m_change;
-    };
+        GLWidgetTestApp();
+        ClearTestSettings();
+        m_pWindow = std::make_unique<MainWindow>();
+        m_pTree = OpenShadowedSample(*m_pWindow, m_pWidget);
+        ASSERT_NE(m_pTree, nullptr);
+        m_pCaster = FindCaster(m_pTree->GetModel());
+        ASSERT_NE(m_pCaster, nullptr);
+    }
+
+    // A change may start a compute or occlusion that outlasts a few frames on a slow build: frames
+    // of the settled tree.
+    QImage StillFrame()
+    {
+        EXPECT_TRUE(WaitTreeDrawnAndSettled(*m_pTree, *m_pWidget));
+        return SettledFrame(m_pWidget);
+    }
+    // A map drawn anew: switching shadows off and on builds the map again.
+    QImage FreshlyShadowedFrame()
+    {
+        m_pTree->SetShadowsEnabled(false);
+        m_pTree->SetShadowsEnabled(true);
+        return StillFrame();
+    }
+
+    std::unique_ptr<MainWindow> m_pWindow;
+    CDisplaySystemWidget* m_pWidget = nullptr;
+    CTreeWindow* m_pTree = nullptr;
+    CGenerator* m_pCaster = nullptr;
+};
+
+// While the camera is dragged the light's map is kept as drawn; whatever changes what casts draws it
+// anew, so a frame while navigating is the frame a still view draws.
+TEST_F(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    ZelLight* pLight = model.GetLight();
+    ASSERT_NE(pLight, nullptr);
+    model.SetViewNavigating(true);
+    const QImage first = FreshlyShadowedFrame();
+    EXPECT_EQ(CountDifferent(StillFrame(), first), 0) << "the kept map";
+
     const std::vector<SChange> aChanges = {
         {"the light turned", [&] { pLight->SetRotation(SVector3(1.0f, 0.0f, 0.0f), 30.0f); }},
-        {"a generator hidden", [&] { pCaster->SetHidden(true); }},
+        {"a generator hidden", [&] { m_pCaster->SetHidden(true); }},
     };
     QImage before = first;
     for (const SChange& change : aChanges)
     {
         change.m_change();
-        const QImage kept = stillFrame();
-        const QImage fresh = freshlyShadowed();
+        const QImage kept = StillFrame();
+        const QImage fresh = FreshlyShadowedFrame();
         EXPECT_GT(CountDifferent(fresh, before), 0) << change.m_strName << " changes the picture";
         EXPECT_EQ(CountDifferent(kept, fresh), 0) << change.m_strName;
         before = fresh;
     }
     model.SetViewNavigating(false);
-    pCaster->SetHidden(false);
+    m_pCaster->SetHidden(false);
+}
+
+// A still frame draws the light's map only when something it is drawn from changed: frames after a
+// drag keep it, and each change of what casts draws it anew, as a window that never kept it does.
+TEST_F(CTreeWindowShadowMapGL, StillFramesDrawTheMapOnlyWhenWhatCastsChanged)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    CAssets* pAssets = model.GetAssets();
+    ASSERT_NE(pAssets, nullptr);
+    // The cut-out materials the tree is drawn with.
+    std::vector<int> anCutouts;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr)
+            continue;
+        pGenerator->ForEachDrawnBuffer(0, [&](CTreeBuffer*, bool, std::int32_t, std::int32_t nMaterial) {
+            const int nIndex = pAssets->FindMaterialIndex(nMaterial);
+            if (nIndex >= 0 && !pAssets->GetMaterials()[std::size_t(nIndex)].Maps[CAssets::SLOT_OPACITY].TexFilename.empty())
+                anCutouts.push_back(nMaterial);
+        });
+    }
+    ASSERT_FALSE(anCutouts.empty());
+    const auto editCutouts = [&](const std::function<void(CAssets::STextureSlot&)>& edit) {
+        for (int nId : anCutouts)
+            edit(pAssets->GetMaterials()[std::size_t(pAssets->FindMaterialIndex(nId))].Maps[CAssets::SLOT_OPACITY]);
+    };
+
+    // A drag, then still frames: the map of the drag's frames is kept.
+    model.SetViewNavigating(true);
+    StillFrame();
+    model.SetViewNavigating(false);
+    const std::uint32_t uPasses = m_pTree->GetShadowDepthPassCount();
+    const QImage still = StillFrame();
+    EXPECT_EQ(m_pTree->GetShadowDepthPassCount(), uPasses) << "still frames after a drag";
+    // A selection repaints its outline, not what casts.
+    m_pCaster->SetSelected(true);
+    StillFrame();
+    m_pCaster->SetSelected(false);
+    EXPECT_EQ(CountDifferent(StillFrame(), still), 0);
+    EXPECT_EQ(m_pTree->GetShadowDepthPassCount(), uPasses) << "a selection's repaints";
+    QImage before = FreshlyShadowedFrame();
+    EXPECT_EQ(CountDifferent(still, before), 0) << "the kept map";
+
+    const std::vector<SChange> aChanges = {
+        {"the cut-out threshold", [&] { editCutouts([](CAssets::STextureSlot& slot) { slot.ColorX = 0.55f; }); }},
+        {"the cut-out texture left out",
+         [&] {
+             editCutouts([](CAssets::STextureSlot& slot) {
+                 slot.TexEnabled = false;
+                 slot.m_bReload = true;
+                 slot.m_bLoadImmediately = true;
+             });
+         }},
+        {"a generator hidden", [&] { m_pCaster->SetHidden(true); }},
+        {"levels of detail made",
+         [&] {
+             CGenerator* pTreeGenerator = model.GetTreeGenerator();
+             pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
+             pTreeGenerator->FindProperty(u"Level of Detail:Count")->SetInt(3);
+             pTreeGenerator->Refresh();
+         }},
+        {"the LOD row",
+         [&] {
+             model.SetLodPreviewMode(0);
+             model.SetManualLod(1.0f);
+         }},
+        {"a collision object shown", [&] { ASSERT_NE(m_pTree->AddCollisionObject(false), nullptr); }},
+    };
+    for (const SChange& change : aChanges)
+    {
+        const std::uint32_t uBefore = m_pTree->GetShadowDepthPassCount();
+        change.m_change();
+        const QImage kept = StillFrame();
+        EXPECT_GT(m_pTree->GetShadowDepthPassCount(), uBefore) << change.m_strName << " draws a new map";
+        const QImage fresh = FreshlyShadowedFrame();
+        EXPECT_GT(CountDifferent(fresh, before), 0) << change.m_strName << " changes the picture";
+        EXPECT_EQ(CountDifferent(kept, fresh), 0) << change.m_strName;
+        before = fresh;
+    }
 }
