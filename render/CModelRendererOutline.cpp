@@ -103,8 +103,9 @@ bool CModelRenderer::HasSelectionToOutline(int nManipulatorMode) const
 
 bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
 {
-    // While the wind moves the vertices every frame's mask is new, and a layout's views may draw
-    // their masks in a pass ahead of the frame that composes them: the lines outline each as drawn.
+    // While the wind moves the vertices every frame needs a new mask anyway, and in a layout of
+    // four views the top view composed one that lagged behind the moving crown: the lines outline
+    // each frame as it is drawn.
     if (g_ShaderConstants[SShaderConstants::knWindSwitch] >= 0.5f)
         return false;
     ZelSysApp* pApp = ZelSysApp::Get();
