@@ -48,14 +48,8 @@ std::uint64_t CModelRenderer::OutlineImageKey(int nKind) const
     MixFloats(c.Data() + SShaderConstants::knViewProjection, 16);
     MixFloats(c.Data() + SShaderConstants::knObjectMatrix, 16);
     Mix(GeometryState());
-    // A blowing wind moves the vertices by its rows and the time.
+    // No image is made while the wind moves the vertices; the kind of wind picks the programs.
     Mix(std::uint64_t(CTreeBufferGL::GetWindDrawing()));
-    if (c[SShaderConstants::knWindSwitch] >= 0.5f)
-    {
-        for (const auto& afRow : m_model.GetWindConstants())
-            MixFloats(afRow.data(), int(afRow.size()));
-        MixFloats(c.Data() + SShaderConstants::knRenderState, 4);
-    }
     std::vector<CTreeBuffer*> apBuffers;
     std::vector<std::int32_t> anMaterials;
     std::vector<bool> abLeaves;
