@@ -9,12 +9,9 @@
 
 int main(int argc, char* argv[])
 {
-    ProgramStart::RestartWithSleepingOpenMPWorkers(argv);
-    ProgramStart::PrepareProcess();
     SCommandLine sCommandLine;
-    const int nParsed = ProgramStart::ParseArguments(argc, argv, sCommandLine);
-    if (nParsed >= 0)
-        return nParsed;
+    if (const int nExitCode = ProgramStart::Start(argc, argv, sCommandLine); nExitCode >= 0)
+        return nExitCode;
     if (!sCommandLine.IsHeadless())
     {
         ExecProgramBeside("arborvane-program", argv);

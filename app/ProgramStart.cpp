@@ -87,11 +87,6 @@ void ReturnLargeBlocksWhenFreed()
 #endif
 }
 
-} // namespace
-
-namespace ProgramStart
-{
-
 // The OpenMP runtime reads its wait policy only when it loads, before main. Its default spins idle
 // workers, which on a machine busy with other work made eight threads many times slower than one;
 // sleeping workers cost a little on an idle machine. The "arborvane" launcher sets the policy before
@@ -125,8 +120,16 @@ void PrepareProcess()
     QCoreApplication::setApplicationVersion("10.0.0");
 }
 
-int ParseArguments(int argc, char* argv[], SCommandLine& sCommandLine)
+} // namespace
+
+namespace ProgramStart
 {
+
+int Start(int argc, char* argv[], SCommandLine& sCommandLine)
+{
+    RestartWithSleepingOpenMPWorkers(argv);
+    PrepareProcess();
+
     QStringList astrArguments;
     for (int i = 1; i < argc; ++i)
         astrArguments.append(QString::fromLocal8Bit(argv[i]));

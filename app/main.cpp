@@ -14,12 +14,9 @@
 
 int main(int argc, char* argv[])
 {
-    ProgramStart::RestartWithSleepingOpenMPWorkers(argv);
-    ProgramStart::PrepareProcess();
     SCommandLine sCommandLine;
-    const int nParsed = ProgramStart::ParseArguments(argc, argv, sCommandLine);
-    if (nParsed >= 0)
-        return nParsed;
+    if (const int nExitCode = ProgramStart::Start(argc, argv, sCommandLine); nExitCode >= 0)
+        return nExitCode;
     // Started directly rather than through the launcher, runs without a window work here as well.
     if (sCommandLine.IsHeadless())
         return ProgramStart::RunWithoutWindow(argc, argv, sCommandLine);
