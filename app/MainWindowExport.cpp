@@ -13,6 +13,7 @@
 #include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportWindows.h"
 #include "gui/export/CUnwrappedMeshDialog.h"
+#include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"

@@ -17,7 +17,7 @@ const QString kstrRunLock = QStringLiteral(".run.lock");
 void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName, bool bStage)
 {
     m_strFolder = QDir::cleanPath(strFolder);
-    m_pLock.reset();
+    m_lock.Unlock();
     m_pFolder.reset();
     if (!QFileInfo(m_strFolder).isDir())
         return;
@@ -29,8 +29,7 @@ void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName,
                                                    QStringLiteral("XXXXXX"));
     if (!pFolder->isValid())
         return;
-    m_pLock = std::make_unique<QLockFile>(pFolder->filePath(kstrRunLock));
-    m_pLock->lock();
+    m_lock.Lock(pFolder->filePath(kstrRunLock));
     m_pFolder = std::move(pFolder);
 }
 
@@ -44,16 +43,14 @@ void CExportStaging::RemoveLeftovers(const QString& strBaseName) const
          folder.entryList({QStringLiteral(".export-") + strBaseName + QStringLiteral("-??????")},
                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
     {
-        // A run still holding its lock is alive; a killed run's lock is stale and taken. An empty
+        // A run still holding its lock is alive; a killed run's lock is free. An empty
         // folder without a lock is a run between making its folder and locking it.
         const QString strLock = folder.filePath(strName) + QLatin1Char('/') + kstrRunLock;
         if (!QFileInfo::exists(strLock) &&
             QDir(folder.filePath(strName)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             continue;
-        QLockFile lock(strLock);
-        if (!lock.tryLock(0))
+        if (ZelRunLock::IsHeld(strLock))
             continue;
-        lock.unlock();
         QDir(folder.filePath(strName)).removeRecursively();
     }
     for (const QString& strName :

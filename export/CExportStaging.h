@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLockFile>
+#include "framework/ZelRunLock.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -40,5 +41,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_pFolder;
     // Held while the run lives, so another run of the same target tells a live folder from a
     // killed run's; released before the folder goes.
-    std::unique_ptr<QLockFile> m_pLock;
+    ZelRunLock m_lock;
 };

@@ -5,35 +5,20 @@
 // for, where the dynamic setting gives a region only as many threads as the load leaves free.
 // Choosing them here, before the program and its libraries are loaded, spares the program loading
 // everything twice to restart itself with them. Settings the user chose are kept.
+// Every option names a run without a window (an export, a test, the usage text), which the program
+// linked without widget libraries serves at less start-up cost; a plain command line opens the window.
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
+#include "app/launcher/ExecProgramBeside.h"
+
 #include <cstdlib>
-#include <cstring>
 
-#include <unistd.h>
-
-int main(int /*argc*/, char* argv[])
+int main(int argc, char* argv[])
 {
     setenv("OMP_WAIT_POLICY", "passive", 0);
     setenv("OMP_DYNAMIC", "true", 0);
-    constexpr char kacProgram[] = "arborvane-program";
-    char acPath[PATH_MAX];
-    const ssize_t nLength = readlink("/proc/self/exe", acPath, sizeof(acPath) - sizeof(kacProgram));
-    char* pSlash = nullptr;
-    if (nLength > 0)
-    {
-        acPath[nLength] = '\0';
-        pSlash = std::strrchr(acPath, '/');
-    }
-    if (pSlash == nullptr)
-    {
-        std::fprintf(stderr, "<arborvane error> The program's folder cannot be found.\n");
-        return 1;
-    }
-    std::memcpy(pSlash + 1, kacProgram, sizeof(kacProgram));
-    execv(acPath, argv);
-    std::fprintf(stderr, "<arborvane error> [%s] cannot be started: %s.\n", acPath, std::strerror(errno));
+    bool bOption = false;
+    for (int i = 1; i < argc; ++i)
+        bOption = bOption || argv[i][0] == '-';
+    ExecProgramBeside(bOption ? "arborvane-headless" : "arborvane-program", argv);
     return 1;
 }

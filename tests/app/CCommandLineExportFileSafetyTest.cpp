@@ -1,3 +1,4 @@
+#include "framework/ZelRunLock.h"
 #include "tests/support/ExportProgramRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/InstalledSamplePath.h"
@@ -6,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,4 +147,32 @@ TEST(CCommandLineExportFileSafety, NextExportRemovesAKilledExportsTemporaries)
         EXPECT_FALSE(QFileInfo::exists(d + pLeft)) << pLeft;
     EXPECT_TRUE(QFileInfo::exists(d + "/other.fbx.writing"));
     EXPECT_TRUE(QFileInfo::exists(d + "/tree.fbx"));
+}
+
+// Another run of the same target that is still alive keeps its folder, whether it holds its lock as
+// this build does or as a lock file of Qt's.
+TEST(CCommandLineExportFileSafety, NextExportKeepsALiveExportsFolder)
+{
+    for (const bool bQtLock : {false, true})
+    {
+        SCOPED_TRACE(bQtLock ? "QLockFile" : "ZelRunLock");
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        ASSERT_TRUE(QDir(d).mkpath(".export-tree-Ab12Cd"));
+        ASSERT_TRUE(WriteBytes(d + "/.export-tree-Ab12Cd/tree.obj", "half"));
+        const QString strLock = d + "/.export-tree-Ab12Cd/.run.lock";
+        ZelRunLock runLock;
+        QLockFile qtLock(strLock);
+        ASSERT_TRUE(bQtLock ? qtLock.tryLock(0) : runLock.Lock(strLock));
+        const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", d + "/tree.fbx"});
+        ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
+        EXPECT_EQ(ReadBytes(d + "/.export-tree-Ab12Cd/tree.obj"), QByteArray("half"));
+        EXPECT_TRUE(QFileInfo::exists(d + "/tree.fbx"));
+        // Once the other run has ended, its folder goes with the next export.
+        runLock.Unlock();
+        qtLock.unlock();
+        const SExportRun sAfter = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", d + "/tree.fbx"});
+        ASSERT_EQ(sAfter.m_nExitCode, 0) << qPrintable(sAfter.m_strOutput);
+        EXPECT_FALSE(QFileInfo::exists(d + "/.export-tree-Ab12Cd"));
+    }
 }

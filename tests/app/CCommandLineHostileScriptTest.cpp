@@ -48,7 +48,7 @@ public:
         const QDir root(m_dir.path());
         if (!m_dir.isValid() || !root.mkpath("bin"))
             return false;
-        for (const char* szProgram : {"arborvane", "arborvane-program"})
+        for (const char* szProgram : {"arborvane", "arborvane-program", "arborvane-headless"})
             if (!QFile::copy(launcher.absoluteDir().filePath(szProgram), root.filePath(QString("bin/") + szProgram)))
                 return false;
         for (const char* szFolder : {"app_data", "custom_exporters", "export_presets", "internal_templates",

@@ -1,5 +1,6 @@
 #include "app/CCommandLine.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -116,4 +117,36 @@ TEST(CCommandLine, ProgramLoadsOnceWithSleepingOpenMPWorkers)
         RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=active", "OMP_DYNAMIC=false"});
     EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_WAIT_POLICY = 'ACTIVE'")) << qPrintable(sChosenByUser.m_strOutput);
     EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_DYNAMIC = 'FALSE'")) << qPrintable(sChosenByUser.m_strOutput);
+}
+
+// A run without a window loads no widget library; the window's run does, also when the program for
+// runs without a window is given a window's command line and hands it on. The dynamic loader names
+// every library it loads.
+TEST(CCommandLine, OnlyTheWindowLoadsWidgetLibraries)
+{
+    const auto loadsWidgets = [](const SRun& sRun) { return sRun.m_strOutput.contains("libQt6Widgets"); };
+    struct SCase
+    {
+        QStringList m_astrArguments;
+        bool m_bWidgets = false;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SCase aCases[] = {
+        {{"-h"}, false},
+        {{"Meadow_grass", "-export", dir.filePath("grass.obj")}, false},
+        {{"missing.avp", "-export", dir.filePath("missing.obj")}, false},
+        {{}, true},
+        {{"Meadow_grass", "-test_version", "3"}, true},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(qPrintable(sCase.m_astrArguments.join(' ')));
+        const SRun sRun = RunProgram(sCase.m_astrArguments, {"LD_DEBUG=files"});
+        EXPECT_EQ(loadsWidgets(sRun), sCase.m_bWidgets);
+        // The window cannot open without a display; the rest succeed or fail as they always did.
+        if (sCase.m_bWidgets)
+            EXPECT_TRUE(sRun.m_strOutput.contains("<arborvane error> No display")) << qPrintable(sRun.m_strOutput);
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("grass.obj")));
 }
