@@ -210,8 +210,8 @@ private:
     const SCachedShader& VariantProgram(int nClass, int nVariant);
     // While the wind blows, a software driver runs its vertex code for every vertex of every view:
     // in a layout of several views a main pass's batch is moved once per wind instead, and each
-    // view draws the moved vertices with the still program. True when the batch holds them for
-    // the current wind.
+    // view draws the moved vertices with the still program, its outline masks too. True when the
+    // batch holds them for the current wind.
     bool CaptureWindFor(int nKind, int nClass, CTreeBuffer& batch);
     // Smoothed lines or points, even with only triangles drawn, take a software driver's vertex
     // pipeline off its fast path (twice the drawing thread's time on llvmpipe). Filled passes turn

@@ -254,9 +254,14 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
 
 bool CModelRenderer::CaptureWindFor(int nKind, int nClass, CTreeBuffer& batch)
 {
-    if (!m_bCaptureThisPass || (nKind != DrawGeometry && nKind != DrawSolid) ||
-        g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f ||
-        batch.m_bLines || batch.GetPrimitive() == CTreeBuffer::EPrimitive::Lines)
+    if (g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f || batch.m_bLines ||
+        batch.GetPrimitive() == CTreeBuffer::EPrimitive::Lines)
+        return false;
+    // An outline's mask draws what the view's main pass caught of this wind, pixel for pixel where
+    // that pass drew it, without moving every vertex again.
+    if (nKind == DrawSelectionStencil || nKind == DrawHoverStencil)
+        return CTreeBufferGL::HasCapturedWind(batch, m_uWindStamp);
+    if (!m_bCaptureThisPass || (nKind != DrawGeometry && nKind != DrawSolid))
         return false;
     SClassPrograms& row = m_aClasses[std::size_t(nClass)];
     if (!row.m_bCaptureTried)

@@ -48,8 +48,11 @@ std::uint64_t CModelRenderer::OutlineImageKey(int nKind) const
     MixFloats(c.Data() + SShaderConstants::knViewProjection, 16);
     MixFloats(c.Data() + SShaderConstants::knObjectMatrix, 16);
     Mix(GeometryState());
-    // No image is made while the wind moves the vertices; the kind of wind picks the programs.
+    // The kind of wind picks the programs; a blowing wind's stamp changes with the rows that
+    // move the vertices, which the view's passes set just before.
     Mix(std::uint64_t(CTreeBufferGL::GetWindDrawing()));
+    if (c[SShaderConstants::knWindSwitch] >= 0.5f)
+        Mix(m_uWindStamp);
     std::vector<CTreeBuffer*> apBuffers;
     std::vector<std::int32_t> anMaterials;
     std::vector<bool> abLeaves;
@@ -97,11 +100,6 @@ bool CModelRenderer::HasSelectionToOutline(int nManipulatorMode) const
 
 bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
 {
-    // While the wind moves the vertices every frame needs a new mask anyway, and in a layout of
-    // four views the top view composed one that lagged behind the moving crown: the lines outline
-    // each frame as it is drawn.
-    if (g_ShaderConstants[SShaderConstants::knWindSwitch] >= 0.5f)
-        return false;
     ZelSysApp* pApp = ZelSysApp::Get();
     // Two pixels outside the silhouette, about as far as the lines of three pixels reached.
     const int nRadius = int(std::lround(2.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f)));

@@ -37,8 +37,9 @@ bool COutlineImage::MakePrograms(int nRadius)
 
 bool COutlineImage::BuildTargets(SImage& image, int nWidth, int nHeight)
 {
-    if (image.m_uMaskFramebuffer != 0 && image.m_nWidth == nWidth && image.m_nHeight == nHeight)
-        return true;
+    // Every image gets targets of its own, also in a slot taken over: drawn into again in place,
+    // the mask read back new while the widening still sampled the old one (Mesa llvmpipe), and
+    // views in wind, whose every frame takes slots over, showed the outlines of frames before.
     ReleaseTargets(image);
     GLint nTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &nTexture);

@@ -187,9 +187,28 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
 // Second argument: the anisotropic filtering level, as for the offscreen frame.
 BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
 
+// The oak's largest generator of batched leaves, and their count; null when it has none.
+CGenerator* MostLeavesGenerator(CTreeModel& model, std::int64_t& nMostLeaves)
+{
+    CGenerator* pLeaves = nullptr;
+    nMostLeaves = 0;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        const CNode* pBatch = pGenerator != nullptr ? pGenerator->GetBatchNode() : nullptr;
+        const std::int64_t nLeaves = pBatch != nullptr ? std::int64_t(pBatch->GetBatchLeafCount()) : 0;
+        if (nLeaves > nMostLeaves)
+        {
+            nMostLeaves = nLeaves;
+            pLeaves = pGenerator;
+        }
+    }
+    return pLeaves;
+}
+
 // A frame of the display system as the tree window draws it, wind off (0) and on (1), in one view
 // (second argument 0) or four (1): the wind's clock moves a thirtieth of a second and the rows are
-// updated each frame, and the vertex stage moves every vertex by them.
+// updated each frame, and the vertex stage moves every vertex by them. A third argument of 1
+// selects the largest leaf generator, whose outline follows the wind every frame.
 void BM_OakWindFrame(benchmark::State& state)
 {
     SOak* pOak = ReadyOak(state);
@@ -204,8 +223,20 @@ void BM_OakWindFrame(benchmark::State& state)
         state.SkipWithError("the oak has no wind object");
         return;
     }
+    std::int64_t nLeaves = 0;
+    CGenerator* pLeaves = state.range(2) != 0 ? MostLeavesGenerator(model, nLeaves) : nullptr;
+    if (state.range(2) != 0 && pLeaves == nullptr)
+    {
+        state.SkipWithError("the oak has no batched leaves");
+        return;
+    }
     const bool bWasEnabled = pEnabled->GetBool();
     pEnabled->SetBool(state.range(0) != 0);
+    if (pLeaves != nullptr)
+    {
+        pLeaves->SetSelected(true);
+        model.SetSelectionBuffersDirty();
+    }
     C3dDisplaySystem display;
     ShowInDisplay(display, model);
     if (state.range(1) != 0)
@@ -219,8 +250,20 @@ void BM_OakWindFrame(benchmark::State& state)
         glFinish();
     }
     pEnabled->SetBool(bWasEnabled);
+    if (pLeaves != nullptr)
+    {
+        pLeaves->SetSelected(false);
+        model.SetSelectionBuffersDirty();
+    }
 }
-BENCHMARK(BM_OakWindFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OakWindFrame)
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A single-view frame of the display system with the pointer over the crown: 0 draws the frame
 // alone, 1 runs the hover pick pass before it, as every pointer move over the view does.
@@ -264,18 +307,8 @@ void BM_OakSelectedLeavesOverlay(benchmark::State& state)
         return;
     SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
-    CGenerator* pLeaves = nullptr;
     std::int64_t nMostLeaves = 0;
-    for (CGenerator* pGenerator : model.GetComputeOrder())
-    {
-        const CNode* pBatch = pGenerator != nullptr ? pGenerator->GetBatchNode() : nullptr;
-        const std::int64_t nLeaves = pBatch != nullptr ? std::int64_t(pBatch->GetBatchLeafCount()) : 0;
-        if (nLeaves > nMostLeaves)
-        {
-            nMostLeaves = nLeaves;
-            pLeaves = pGenerator;
-        }
-    }
+    CGenerator* pLeaves = MostLeavesGenerator(model, nMostLeaves);
     if (pLeaves == nullptr)
     {
         state.SkipWithError("the oak has no batched leaves");

@@ -331,6 +331,177 @@ INSTANTIATE_TEST_SUITE_P(Samples, ViewportWind,
                                            SWindSample{"Games/Linden.avp", WIND_KIND_LEGACY_PALM,
                                                        CFan::knModeLegacy, CFan::knStylePalm}));
 
+// In wind, each view outlines a selection around its silhouette as it draws it that frame: an
+// outline of another frame or another wind lags behind the moving branches, partly inside them.
+// Four views, and one, take more images than are kept, and the selection stays through a change
+// of wind as well as being made anew in one.
+TEST(ViewportWindOutline, EachViewOutlinesTheSelectionWhereTheWindMovedItThatFrame)
+{
+    SCurrentTestContext context;
+    ASSERT_TRUE(context.m_bCurrent) << "no OpenGL context";
+    SSampleTree tree;
+    CModelRenderer renderer(tree.Model());
+    ASSERT_NO_FATAL_FAILURE(BlowWind(tree, renderer, SWindSample{"Games/Linden.avp", WIND_KIND_GAMES}));
+    CTreeModel& model = tree.Model();
+    // The trunk and the limbs on it, which the wind bends, are outlined: the branches beyond are
+    // thinner than a pixel, and the cards' outline rings whole cards, not what the alpha test
+    // leaves of them.
+    std::vector<CGenerator*> apSelected;
+    std::vector<CGenerator*> apOthers;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
+            continue;
+        bool bBark = pGenerator->GetBatchNode() == nullptr && !pGenerator->GetRenderRows().empty();
+        for (const CGenerator::RenderRow& row : pGenerator->GetRenderRows())
+            for (const CGenerator::RenderBucket& bucket : row)
+                for (const auto& [key, pBatch] : bucket)
+                    bBark = bBark && (!pBatch || !pBatch->HasGeometry() || key.first == 0);
+        (bBark && apSelected.size() < 2 ? apSelected : apOthers).push_back(pGenerator);
+    }
+    ASSERT_EQ(apSelected.size(), 2u);
+    const auto Show = [](const std::vector<CGenerator*>& apGenerators, bool bShown) {
+        for (CGenerator* pGenerator : apGenerators)
+            pGenerator->SetHidden(!bShown);
+    };
+    const auto Select = [&](bool bSelected) {
+        for (CGenerator* pGenerator : apSelected)
+            pGenerator->SetSelected(bSelected);
+        model.SetSelectionBuffersDirty();
+    };
+    const auto IsYellow = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
+        return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
+    };
+    constexpr int knWidth = 960;
+    constexpr int knHeight = 720;
+    const std::size_t nPixels = std::size_t(knWidth) * knHeight;
+    int nWinds = 0;
+    for (const int nLayout : {int(C3dDisplaySystem::LO_FOUR), int(C3dDisplaySystem::LO_SINGLE)})
+    {
+        SCOPED_TRACE(nLayout);
+        C3dDisplaySystem display;
+        display.InitializeGL();
+        display.AddObject(&model);
+        display.SetWindowSize(knWidth, knHeight);
+        display.SetLayout(nLayout);
+        display.ZoomAll(true);
+        // The frame and its depth, bottom row first.
+        const auto Frame = [&](std::vector<float>* pDepth) {
+            COffscreenGLContext& offscreen = COffscreenGLContext::Get();
+            EXPECT_TRUE(offscreen.BindFramebuffer(knWidth, knHeight));
+            display.Draw();
+            std::vector<std::uint8_t> aRgba(nPixels * 4);
+            EXPECT_TRUE(offscreen.ReadPixels(knWidth, knHeight, aRgba.data()));
+            if (pDepth != nullptr)
+            {
+                pDepth->assign(nPixels, 1.0f);
+                glReadPixels(0, 0, knWidth, knHeight, GL_DEPTH_COMPONENT, GL_FLOAT, pDepth->data());
+            }
+            return aRgba;
+        };
+        // The first frame loads the textures and uploads the batches.
+        Frame(nullptr);
+        Show(apOthers, false);
+        Show(apSelected, false);
+        std::vector<float> afEmptyDepth;
+        Frame(&afEmptyDepth);
+        Show(apSelected, true);
+        Show(apOthers, true);
+        Select(true);
+        std::vector<std::uint8_t> aEarlier;
+        for (int nWind = 0; nWind < 5; ++nWind)
+        {
+            SCOPED_TRACE(nWind);
+            // The whole tree outlined as the last wind left it selected, then plain; the
+            // selection alone plain, which gives its silhouette, and outlined anew.
+            const std::vector<std::uint8_t> aSceneSelected = Frame(nullptr);
+            Select(false);
+            const std::vector<std::uint8_t> aScene = Frame(nullptr);
+            Show(apOthers, false);
+            std::vector<float> afAloneDepth;
+            const std::vector<std::uint8_t> aAlone = Frame(&afAloneDepth);
+            Select(true);
+            const std::vector<std::uint8_t> aAloneSelected = Frame(nullptr);
+            Show(apOthers, true);
+            // The whole tree outlined once more in this wind: the next wind's first frame is the
+            // same selection, seen the same way.
+            Frame(nullptr);
+
+            std::vector<bool> abSilhouette(nPixels);
+            for (std::size_t i = 0; i < nPixels; ++i)
+                abSilhouette[i] = afAloneDepth[i] < afEmptyDepth[i];
+            // Within three pixels of the silhouette: where the outline may lie.
+            std::vector<bool> abNear(nPixels, false);
+            for (int y = 0; y < knHeight; ++y)
+                for (int x = 0; x < knWidth; ++x)
+                {
+                    if (!abSilhouette[std::size_t(y) * knWidth + std::size_t(x)])
+                        continue;
+                    for (int v = std::max(y - 3, 0); v <= std::min(y + 3, knHeight - 1); ++v)
+                        for (int u = std::max(x - 3, 0); u <= std::min(x + 3, knWidth - 1); ++u)
+                            abNear[std::size_t(v) * knWidth + std::size_t(u)] = true;
+                }
+            for (int nView = 0; nView < C3dDisplaySystem::knViews; ++nView)
+            {
+                C3dDisplaySystem::SViewRect rect;
+                if (!display.GetViewRect(nView, rect) || !rect.HasPixels())
+                    continue;
+                SCOPED_TRACE(nView);
+                int nSilhouette = 0;
+                int anOutline[2] = {0, 0};
+                int anInside[2] = {0, 0};
+                int anAstray[2] = {0, 0};
+                for (int y = rect.m_nY; y < rect.m_nY + rect.m_nHeight; ++y)
+                    for (int x = rect.m_nX; x < rect.m_nX + rect.m_nWidth; ++x)
+                    {
+                        const std::size_t i = std::size_t(y) * knWidth + std::size_t(x);
+                        nSilhouette += abSilhouette[i] ? 1 : 0;
+                        const bool abOutline[2] = {IsYellow(aAloneSelected, i) && !IsYellow(aAlone, i),
+                                                   IsYellow(aSceneSelected, i) && !IsYellow(aScene, i)};
+                        for (int k = 0; k < 2; ++k)
+                        {
+                            anOutline[k] += abOutline[k] ? 1 : 0;
+                            anInside[k] += abOutline[k] && abSilhouette[i] ? 1 : 0;
+                            anAstray[k] += abOutline[k] && !abNear[i] ? 1 : 0;
+                        }
+                    }
+                ASSERT_GT(nSilhouette, 1000);
+                // Along both sides of the trunk and the limbs; the crown in front hides much of it.
+                EXPECT_GT(anOutline[0], nSilhouette / 2) << nSilhouette;
+                EXPECT_GT(anOutline[1], anOutline[0] / 5) << anOutline[0];
+                for (int k = 0; k < 2; ++k)
+                {
+                    SCOPED_TRACE(k);
+                    EXPECT_EQ(anInside[k], 0) << anOutline[k];
+                    // The limbs' tips taper below a pixel, and the trunk's foot below the ground
+                    // has no silhouette of its own.
+                    EXPECT_LE(anAstray[k], anOutline[k] / 10) << anOutline[k];
+                }
+            }
+            // The comparison means something only where the wind moved the branches between winds.
+            if (!aEarlier.empty())
+            {
+                std::size_t nMoved = 0;
+                for (std::size_t i = 0; i < nPixels; ++i)
+                    nMoved += abSilhouette[i] != (aEarlier[i] != 0) ? 1 : 0;
+                EXPECT_GT(nMoved, std::size_t(200));
+            }
+            aEarlier.assign(nPixels, 0);
+            for (std::size_t i = 0; i < nPixels; ++i)
+                aEarlier[i] = abSilhouette[i] ? 1 : 0;
+            // A weaker or stronger wind half a second on: the bend moves the limbs.
+            SWindAnimationState& state = model.GetWindState();
+            const float fStrength = ++nWinds % 2 == 1 ? 0.2f : 0.9f;
+            state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength =
+                fStrength;
+            state.Advance(state.m_fTime + 0.5f, true);
+            model.UpdateWindData(false);
+        }
+        Select(false);
+    }
+    CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
+}
+
 // A frame the wind does not move draws with programs made without the wind's vertex code: a
 // software driver runs that code for every vertex even when the wind's branch is not taken. The
 // wind's last data rides in attributes nothing else reads, so a program without the code leaves
