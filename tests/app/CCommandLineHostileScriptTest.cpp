@@ -191,7 +191,9 @@ TEST(CCommandLineHostileScript, PackerScriptsEndWithinTheirBounds)
         bEarlierFile = !bEarlierFile;
         const QString strOut = install.Path(QString("out/") + c.m_szFile);
         if (bEarlierFile)
+        {
             ASSERT_TRUE(install.WriteFile(QString("out/") + c.m_szFile, "an earlier export"));
+        }
         const CHostileInstall::SRun run =
             install.Run({strSample, "-export_game", strOut, "-export_options", install.Path("options.ini")});
         EXPECT_EQ(run.m_nExitCode, 1) << run.m_strOutput;

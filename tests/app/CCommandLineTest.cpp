@@ -146,7 +146,9 @@ TEST(CCommandLine, OnlyTheWindowLoadsWidgetLibraries)
         EXPECT_EQ(loadsWidgets(sRun), sCase.m_bWidgets);
         // The window cannot open without a display; the rest succeed or fail as they always did.
         if (sCase.m_bWidgets)
+        {
             EXPECT_TRUE(sRun.m_strOutput.contains("<arborvane error> No display")) << qPrintable(sRun.m_strOutput);
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("grass.obj")));
 }
