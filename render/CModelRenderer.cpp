@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/branch/CBranchNode.h"
+#include "render/CFrameTarget.h"
 #include "render/COutlineImage.h"
 #include "render/CTreeBufferGL.h"
 #include "render/ImageRenderSwitches.h"
@@ -618,7 +619,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     if (m_pMainParts != nullptr && m_pMainParts->m_uiTarget != 0)
         DrawModelGeometryPart(view, *m_pMainParts);
     else
-        DrawModelGeometry(view);
+        DrawStillPass(view);
     EndFilledPass();
     m_bCaptureThisPass = false;
     m_bCulling = false;
@@ -733,15 +734,8 @@ void CModelRenderer::DrawModelGeometryPart(const SCameraView& view, SMainPassPar
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFrame);
     GLint anViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, anViewport);
-    // Colour, depth and stencil as the pass leaves them; the view's scissor bounds both copies alike.
-    const auto Copy = [&anViewport](GLuint uFrom, GLuint uTo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, uFrom);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, uTo);
-        const GLint nX1 = anViewport[0] + anViewport[2];
-        const GLint nY1 = anViewport[1] + anViewport[3];
-        glBlitFramebuffer(anViewport[0], anViewport[1], nX1, nY1, anViewport[0], anViewport[1], nX1, nY1,
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-    };
+    // Colour, depth and stencil as the pass leaves them.
+    const auto Copy = [&anViewport](GLuint uFrom, GLuint uTo) { CopyViewport(anViewport, uFrom, uTo); };
     m_bMainWindow = true;
     // The views before this one drew the run's start.
     m_uMainMet = parts.m_uPrimitives;

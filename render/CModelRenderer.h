@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CFrameTarget;
 class CGenerator;
 class COutlineImage;
 class CNode;
@@ -191,6 +193,15 @@ public:
     void SetWindCapture(bool bOn) { m_bWindCapture = bOn; }
     // The main pass as the parts ask: a part into their target, or the target copied in.
     void DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts);
+    // A still frame's main pass in a single view: while pFrameKey (what the caller drew the frame
+    // from) and everything the pass reads stay as they were, and the view holds what it held before
+    // the last pass, the view's colour, depth and stencil are copied from that pass's result instead
+    // of being drawn. With null, every pass is drawn and the next one lets the kept result go.
+    void SetStillPassKey(const std::vector<std::uint64_t>* pFrameKey);
+    // Main passes shown from a kept result since the renderer was made.
+    std::uint64_t GetKeptPassesShown() const { return m_uKeptPassesShown; }
+    // Deletes the kept result's target while the context is current, before it goes.
+    void ReleaseKeptPass();
 
 private:
     // The wind kind the vertex stage moves the tree by in this frame (9 for none): the wind object's
@@ -243,6 +254,13 @@ private:
     void DrawOutline(int nStencilKind, int nLinesKind, const float afColor[4]);
     // Whether an outline's lines draw a batch or list of uPrimitives.
     bool IsLinedInOutline(std::uint32_t uPrimitives) const;
+    // Colour, depth and stencil of the viewport from one framebuffer to the other; the view's
+    // scissor bounds both copies alike.
+    static void CopyViewport(const int anViewport[4], std::uint32_t uFrom, std::uint32_t uTo);
+    // The main pass of a view, from the kept result when the still pass key allows it.
+    void DrawStillPass(const SCameraView& view);
+    // What one batch's draw reads, appended to the pass's key while the pass is walked undrawn.
+    void AppendBatchKey(int nKind, int nClass, const CTreeBuffer& batch, std::uint32_t uiFirst, std::uint32_t uiCount);
 
     CTreeModel& m_model;
     std::array<SClassPrograms, knClasses> m_aClasses;
@@ -296,4 +314,15 @@ private:
     // Counts the rebuilds of the selection and hover index lists.
     std::uint64_t m_uOutlineListBuilds = 0;
     int m_nProgramsMadeOnUse = 0;
+    // Still passes
+    const std::vector<std::uint64_t>* m_pStillFrameKey = nullptr;
+    // Set while the main pass is walked for its key: batches add what they read and draw nothing.
+    bool m_bKeyWalk = false;
+    std::vector<std::uint64_t> m_auWalkKey;
+    std::vector<std::uint64_t> m_auKeptKey;
+    // The view's pixels before the kept pass, colour then depth with stencil.
+    std::vector<std::uint32_t> m_auBefore;
+    std::vector<std::uint32_t> m_auKeptBefore;
+    std::unique_ptr<CFrameTarget> m_pKeptTarget;
+    std::uint64_t m_uKeptPassesShown = 0;
 };

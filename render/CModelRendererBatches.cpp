@@ -238,6 +238,11 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     // Ahead of the first outline, a batch's first primitive meets every state the whole batch would.
     if (m_bOutlineAhead)
         uiCount = std::min(uiCount, 1u);
+    if (m_bKeyWalk)
+    {
+        AppendBatchKey(nKind, nClass, batch, uiFirst, uiCount);
+        return;
+    }
     if (bSmooth)
         glEnable(GL_LINE_SMOOTH);
     if (bAsLines)

@@ -419,7 +419,10 @@ void CTreeWindow::ReleaseGL()
     m_viewPartsTarget.Release();
     m_viewPartsAside.Release();
     if (m_pRenderer != nullptr)
+    {
         m_pRenderer->ReleaseOutlineImages();
+        m_pRenderer->ReleaseKeptPass();
+    }
     m_display.ReleaseDisplayList();
 }
 

@@ -35,6 +35,7 @@
 #include <array>
 #include <cstring>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -309,6 +310,21 @@ void CTreeWindow::Draw()
             pRenderer->SetMainPassParts(&m_viewParts);
         }
     }
+    // A still frame of a settled tree may show its main pass as the last frame drew it; the
+    // renderer compares what the pass reads, this is what the frame around it is drawn from.
+    std::vector<std::uint64_t> auStillKey;
+    const bool bStill = pRenderer != nullptr && !bShowParts && !m_bDrawingPart && model.IsComputeFinished() &&
+                        !model.IsComputing() && !model.NeedsCompute() && !model.IsComputePending() &&
+                        !model.IsViewNavigating() && !m_display.IsNavigating() &&
+                        m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE &&
+                        (model.GetAssets() == nullptr || !model.GetAssets()->IsStreamingTextures());
+    if (bStill)
+    {
+        ViewPartsKey(auStillKey);
+        auStillKey.push_back(m_uShadowDepthPasses);
+    }
+    if (pRenderer != nullptr)
+        pRenderer->SetStillPassKey(bStill ? &auStillKey : nullptr);
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     // A later turn drawn ahead draws the tree's share alone: the first one put what lies around
     // it, as the frame draws it before each pass, into the shares' target, and the frame that
@@ -317,6 +333,8 @@ void CTreeWindow::Draw()
         m_display.DrawTreeMainPasses();
     else
         m_display.Draw();
+    if (pRenderer != nullptr && bStill)
+        pRenderer->SetStillPassKey(nullptr);
     if (bShowParts)
     {
         pRenderer->SetMainPassParts(nullptr);

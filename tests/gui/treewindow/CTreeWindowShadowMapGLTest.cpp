@@ -9,6 +9,7 @@
 #include "mesh/CTreeBuffer.h"
 #include "model/generators/CGenerator.h"
 #include "scene/helpers/ZelLight.h"
+#include "tests/support/FrameDifference.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
@@ -28,18 +29,6 @@
 
 namespace
 {
-
-// Pixels that differ above the status line at the bottom, whose frame figures change every frame.
-int CountDifferent(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    int nDifferent = 0;
-    for (int y = 0; y < a.height() - 24; ++y)
-        for (int x = 0; x < a.width(); ++x)
-            nDifferent += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return nDifferent;
-}
 
 // The sample's window with shadows on and its tree computed, the full tree drawn while navigating.
 CTreeWindow* OpenShadowedSample(MainWindow& window, CDisplaySystemWidget*& pWidget)
@@ -133,7 +122,7 @@ TEST_F(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
     ASSERT_NE(pLight, nullptr);
     model.SetViewNavigating(true);
     const QImage first = FreshlyShadowedFrame();
-    EXPECT_EQ(CountDifferent(StillFrame(), first), 0) << "the kept map";
+    EXPECT_EQ(CountDifferentAboveStatusLine(StillFrame(), first), 0) << "the kept map";
 
     const std::vector<SChange> aChanges = {
         {"the light turned", [&] { pLight->SetRotation(SVector3(1.0f, 0.0f, 0.0f), 30.0f); }},
@@ -145,8 +134,8 @@ TEST_F(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
         change.m_change();
         const QImage kept = StillFrame();
         const QImage fresh = FreshlyShadowedFrame();
-        EXPECT_GT(CountDifferent(fresh, before), 0) << change.m_strName << " changes the picture";
-        EXPECT_EQ(CountDifferent(kept, fresh), 0) << change.m_strName;
+        EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
+        EXPECT_EQ(CountDifferentAboveStatusLine(kept, fresh), 0) << change.m_strName;
         before = fresh;
     }
     model.SetViewNavigating(false);
@@ -189,10 +178,10 @@ TEST_F(CTreeWindowShadowMapGL, StillFramesDrawTheMapOnlyWhenWhatCastsChanged)
     m_pCaster->SetSelected(true);
     StillFrame();
     m_pCaster->SetSelected(false);
-    EXPECT_EQ(CountDifferent(StillFrame(), still), 0);
+    EXPECT_EQ(CountDifferentAboveStatusLine(StillFrame(), still), 0);
     EXPECT_EQ(m_pTree->GetShadowDepthPassCount(), uPasses) << "a selection's repaints";
     QImage before = FreshlyShadowedFrame();
-    EXPECT_EQ(CountDifferent(still, before), 0) << "the kept map";
+    EXPECT_EQ(CountDifferentAboveStatusLine(still, before), 0) << "the kept map";
 
     const std::vector<SChange> aChanges = {
         {"the cut-out threshold", [&] { editCutouts([](CAssets::STextureSlot& slot) { slot.ColorX = 0.55f; }); }},
@@ -226,8 +215,8 @@ TEST_F(CTreeWindowShadowMapGL, StillFramesDrawTheMapOnlyWhenWhatCastsChanged)
         const QImage kept = StillFrame();
         EXPECT_GT(m_pTree->GetShadowDepthPassCount(), uBefore) << change.m_strName << " draws a new map";
         const QImage fresh = FreshlyShadowedFrame();
-        EXPECT_GT(CountDifferent(fresh, before), 0) << change.m_strName << " changes the picture";
-        EXPECT_EQ(CountDifferent(kept, fresh), 0) << change.m_strName;
+        EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
+        EXPECT_EQ(CountDifferentAboveStatusLine(kept, fresh), 0) << change.m_strName;
         before = fresh;
     }
 }
