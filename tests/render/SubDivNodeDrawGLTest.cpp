@@ -123,7 +123,9 @@ TEST_F(SubDivNodeDrawGLTest, TheSpineBrushDrawsAlongTheRingsAroundItsCentre)
         if (test.m_bSpheres && test.m_bDrawn && !test.m_bHighlight)
             nSpheres = nPlain;
         if (!test.m_bSpheres)
+        {
             EXPECT_LT(nPlain, nSpheres) << "a line of four pixels covers less than the markers";
+        }
     }
     glDeleteLists(uiList, 1);
 }

@@ -302,7 +302,9 @@ TEST_P(ViewportWind, FourViewsDrawTheVerticesMovedOnceAsEachViewMovesThem)
         EXPECT_EQ(Differing(Frame(true), aEachView), 0u);
         // The comparison means something only where the wind moved the tree between the winds.
         if (nWind == 1)
+        {
             EXPECT_GT(Differing(aEachView, aEarlier), 0u);
+        }
         aEarlier = aEachView;
         // A weaker wind half a second on: a steady bend moves too.
         SWindAnimationState& state = model.GetWindState();
