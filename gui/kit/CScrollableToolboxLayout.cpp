@@ -310,9 +310,10 @@ bool CScrollableToolbox::WalkFocus(QWidget* pWidget, bool bForward)
 
 bool CScrollableToolbox::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The scroll area watches its own scroll bars too: only the rows' widgets are handled here.
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (pWidget == nullptr)
-        return false;
+    if (pWidget == nullptr || !viewport()->isAncestorOf(pWidget))
+        return QAbstractScrollArea::eventFilter(pWatched, pEvent);
     if (pEvent->type() == QEvent::KeyPress)
     {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
@@ -324,7 +325,7 @@ bool CScrollableToolbox::eventFilter(QObject* pWatched, QEvent* pEvent)
         return true;
     }
     // A row's widget without a tooltip of its own shows the row's.
-    if (pEvent->type() == QEvent::ToolTip && pWidget->toolTip().isEmpty() && viewport()->isAncestorOf(pWidget))
+    if (pEvent->type() == QEvent::ToolTip && pWidget->toolTip().isEmpty())
     {
         auto* pHelp = static_cast<QHelpEvent*>(pEvent);
         return ShowRowToolTip(pWidget->mapTo(viewport(), pHelp->pos()), pHelp->globalPos());

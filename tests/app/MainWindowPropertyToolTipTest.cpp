@@ -132,7 +132,9 @@ TEST(MainWindowPropertyToolTip, RowsOfTheOaksBranchesShowTheirPropertiesDescript
     toolbox.grab();
     const QRect last = apRows.back()->GetWhole();
     if (last.bottom() + 10 < toolbox.viewport()->height())
+    {
         EXPECT_TRUE(ToolTipAt(toolbox.viewport(), QPoint(last.left() + 8, last.bottom() + 8)).isEmpty());
+    }
 }
 
 namespace

@@ -226,7 +226,9 @@ TEST_F(MainWindowServicesTest, CancellingAPendingComputeForgetsItAndAsksForAFull
     m_pWindow->CancelPendingCompute();
     EXPECT_FALSE(model.IsComputePending());
     if (bPending)
+    {
         EXPECT_TRUE(model.NeedsCompute());
+    }
 }
 
 TEST_F(MainWindowServicesTest, DisplayObjectsJoinAndLeaveTheActiveWindowsViews)

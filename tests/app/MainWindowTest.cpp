@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -589,4 +590,31 @@ TEST_F(MainWindowTest, ATreeFileWithARuleScriptOpensWithItsRulesAndAChangedRuleR
     EXPECT_TRUE(pModel->NeedsCompute());
     QCoreApplication::processEvents();
     EXPECT_EQ(window.GetConsole()->PlainText().count("[rules] declared"), 2);
+}
+
+TEST_F(MainWindowTest, ThePointerEnteringThePropertyBarsScrollBarIsTheScrollBarsOwn)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, "Scrolled.avp")));
+    CGenerator* pTreeGenerator = window.GetActiveTreeWindow()->GetTreeWindow().GetModel().GetTreeGenerator();
+    ASSERT_NE(pTreeGenerator, nullptr);
+    pTreeGenerator->SetSelected(true);
+    window.RebuildPropertyBar();
+    window.show();
+    CScrollableToolbox& toolbox = *window.GetPropertyBar()->GetToolbox();
+    toolbox.grab();
+    QScrollBar* pBar = toolbox.verticalScrollBar();
+    ASSERT_NE(pBar, nullptr);
+
+    // The scroll area watches its scroll bars as it does the rows' widgets; the bar lies outside the
+    // rows, and a pointer entering it from a window system is no row's hover.
+    const QPointF centre = QRectF(pBar->rect()).center();
+    QEnterEvent enter(centre, centre, pBar->mapToGlobal(centre));
+    QApplication::sendEvent(pBar, &enter);
+    const int nValue = pBar->value();
+    QTest::keyClick(pBar, Qt::Key_Tab);
+    EXPECT_EQ(pBar->value(), nValue);
+    EXPECT_EQ(toolbox.GetHighlightedItem(), nullptr);
 }
