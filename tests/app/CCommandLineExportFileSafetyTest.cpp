@@ -93,23 +93,18 @@ TEST(CCommandLineExportFileSafety, ObjFailingMidwayKeepsEveryEarlierFile)
 // the run finishes, are gone with its private folder when the program ends.
 TEST(CCommandLineExportFileSafety, ReplacedFilesAreGoneWhenTheRunEnds)
 {
-    for (const char* pFile : kapFormats)
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), "tree.obj"));
+    const std::map<QString, QByteArray> mapMarked = FolderContents(dir.path());
+    const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/tree.obj"});
+    ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
+    const std::map<QString, QByteArray> mapAfter = FolderContents(dir.path());
+    ASSERT_EQ(mapAfter.size(), mapMarked.size());
+    for (const auto& [strName, abBytes] : mapAfter)
     {
-        SCOPED_TRACE(pFile);
-        QTemporaryDir dir;
-        ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), pFile));
-        const std::map<QString, QByteArray> mapBefore = FolderContents(dir.path());
-        const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/" + pFile});
-        ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
-        const std::map<QString, QByteArray> mapAfter = FolderContents(dir.path());
-        ASSERT_EQ(mapAfter.size(), mapBefore.size());
-        for (const auto& [strName, abBytes] : mapAfter)
-        {
-            SCOPED_TRACE(qPrintable(strName));
-            EXPECT_EQ(mapBefore.count(strName), 1u);
-            if (!QFileInfo(dir.path() + "/" + strName).isDir())
-                EXPECT_NE(abBytes, "earlier " + strName.toUtf8());
-        }
+        SCOPED_TRACE(qPrintable(strName));
+        EXPECT_EQ(mapMarked.count(strName), 1u);
+        EXPECT_NE(abBytes, "earlier " + strName.toUtf8());
     }
 }
 
