@@ -9,13 +9,30 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 const QString kstrRunLock = QStringLiteral(".run.lock");
 } // namespace
 
+CExportStaging::CExportStaging() = default;
+
+CExportStaging::~CExportStaging()
+{
+    WaitForRemovals();
+}
+
+void CExportStaging::WaitForRemovals()
+{
+    if (m_removals.valid())
+        m_removals.get();
+}
+
 void CExportStaging::Begin(const QString& strFolder, const QString& strBaseName, bool bStage)
 {
+    WaitForRemovals();
     m_strFolder = QDir::cleanPath(strFolder);
     m_lock.Unlock();
     m_pFolder.reset();
@@ -100,7 +117,26 @@ bool CExportStaging::Commit(const QStringList& astrFiles)
         aMoves.emplace_back(m_pFolder->filePath(strFile).toStdString(), strTarget.toStdString());
     }
     // All of the run's files or none: a file that cannot be moved puts the earlier ones back.
-    return ZelMoveFilesReplacing(aMoves);
+    std::vector<std::string> astrReplaced;
+    if (!ZelMoveFilesReplacing(aMoves, &astrReplaced))
+        return false;
+    WaitForRemovals();
+    const auto removeReplaced = [astrReplaced = std::move(astrReplaced)]
+    {
+        std::error_code error;
+        for (const std::string& strFile : astrReplaced)
+            std::filesystem::remove(std::filesystem::path(std::u8string(strFile.begin(), strFile.end())), error);
+    };
+    try
+    {
+        m_removals = std::async(std::launch::async, removeReplaced);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: removed here.
+        removeReplaced();
+    }
+    return true;
 }
 
 void CExportStaging::Discard(const QStringList& astrFiles)

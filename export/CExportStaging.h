@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct STextureExportRecord;
 class CExportStaging
 {
 public:
+    CExportStaging();
+    // Waits for the replaced targets to be removed.
+    ~CExportStaging();
     // strFolder is the targets' folder and strBaseName the main file's name without extension;
     // without bStage every file is written in place. What a killed run of the same target left
     // there (its private folder, files under temporary names) is removed first.
@@ -28,6 +32,7 @@ public:
     // Every file written so far, relative to the private folder.
     QStringList WrittenFiles() const;
     // Moves the listed files over their targets; false, with a message, when one cannot be moved.
+    // The targets they replaced are removed aside, while the caller goes on.
     bool Commit(const QStringList& astrFiles);
     // Removes the listed files; the folder itself goes with this object.
     void Discard(const QStringList& astrFiles);
@@ -36,10 +41,14 @@ public:
 
 private:
     void RemoveLeftovers(const QString& strBaseName) const;
+    void WaitForRemovals();
 
     QString m_strFolder;
     std::unique_ptr<QTemporaryDir> m_pFolder;
     // Held while the run lives, so another run of the same target tells a live folder from a
     // killed run's; released before the folder goes.
     ZelRunLock m_lock;
+    // Freeing a large replaced file's blocks and cached pages takes as long as much of the export's
+    // own teardown: the two are done side by side. Done before the folder goes.
+    std::future<void> m_removals;
 };

@@ -22,6 +22,12 @@ std::filesystem::path PathFromUtf8(const std::string& strPath)
 {
     return std::filesystem::path(std::u8string(strPath.begin(), strPath.end()));
 }
+
+std::string Utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string strPath = path.u8string();
+    return std::string(strPath.begin(), strPath.end());
+}
 } // namespace
 
 bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize)
@@ -107,7 +113,8 @@ bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo)
     return true;
 }
 
-bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves)
+bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves,
+                           std::vector<std::string>* paReplaced)
 {
     // What is done, to be undone in reverse order when a later move fails.
     struct SDone
@@ -154,7 +161,9 @@ bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>
     if (strFailed.empty())
     {
         for (const SDone& done : aDone)
-            if (!done.m_bPlaced)
+            if (!done.m_bPlaced && paReplaced != nullptr)
+                paReplaced->push_back(Utf8FromPath(done.m_to));
+            else if (!done.m_bPlaced)
                 std::filesystem::remove(done.m_to, error);
         return true;
     }

@@ -38,5 +38,7 @@ bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo);
 
 // Puts several finished files (from, to) in place together: all of them, or, when one cannot be
 // moved, none, with every earlier target back as it was. Each replaced target is kept beside its
-// new file (from + ".old") until all are in place. Reports the file that failed and why.
-bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves);
+// new file (from + ".old") until all are in place. Reports the file that failed and why. With
+// paReplaced the kept targets are not removed but listed there, for the caller to remove.
+bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves,
+                           std::vector<std::string>* paReplaced = nullptr);

@@ -31,6 +31,7 @@ class IMaterialTextureRefresher;
 class ITexturePackRenderer;
 class IUnwrapBakeRenderer;
 class IUnwrapSettings;
+class QByteArray;
 struct SAtlasNodePool;
 struct SBillboardPass;
 struct SBillboardView;
@@ -346,15 +347,23 @@ private:
     void RememberWrittenMap(const CAssets::SMaterial& material, int nSlot, const STextureExportRecord& record);
     // Writes the earlier file's bytes at strPath; false, writing nothing, when they cannot be read.
     static bool CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record);
-    // A plain material's map loaded, adjusted and written ahead of ExportMaterials' own pass.
+    // CopyWrittenMap's two steps: the earlier file's bytes (none when it cannot be read), and
+    // their copy at strPath, which reports a failure.
+    static QByteArray ReadWrittenMap(const SWrittenMap& written);
+    static bool WriteMapCopy(const SWrittenMap& written, const QByteArray& bytes, const std::string& strPath,
+                             STextureExportRecord& record);
+    // A plain material's map loaded, adjusted and written ahead of ExportMaterials' own pass, or
+    // (m_bCopy) the copy that pass would make of an earlier one of them.
     struct SPreparedMap
     {
         bool m_bLoaded = false;
         bool m_bWritten = false;
+        bool m_bCopy = false;
         STextureExportRecord m_record;
     };
     // Writes side by side the maps that ExportMaterials would load, adjust and encode one by one:
-    // the files of plain materials that copy no earlier map and are small enough to hold together.
+    // the files of plain materials that copy no earlier map and are small enough to hold together;
+    // then, side by side as well, the copies that pass would make of them.
     void PrepareMaterialMaps(const std::string& strFolder);
     // The export material of a chart, the library's default for ids 0 and below; a missing one is
     // made with default contents.

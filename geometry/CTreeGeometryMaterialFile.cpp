@@ -156,15 +156,17 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
             slot.TexFilename = strName;
         return true;
     }
+    const auto itPrepared = bBaked ? m_mapPreparedMaps.end() : m_mapPreparedMaps.find({&material, nSlot});
+    const bool bCopiedAhead =
+        itPrepared != m_mapPreparedMaps.end() && itPrepared->second.m_bCopy && itPrepared->second.m_bLoaded;
     // Materials that share a map with the same adjustments would write the same file again: the
     // first file is copied instead of loading, adjusting and encoding the image once more.
-    const SWrittenMap* pEarlier = bBaked ? nullptr : FindWrittenMap(m_aWrittenMaps, material, nSlot);
+    const SWrittenMap* pEarlier = bBaked || bCopiedAhead ? nullptr : FindWrittenMap(m_aWrittenMaps, material, nSlot);
     if (pEarlier != nullptr && CopyWrittenMap(*pEarlier, strPath, record))
     {
         slot.TexFilename = strName;
         return true;
     }
-    const auto itPrepared = bBaked ? m_mapPreparedMaps.end() : m_mapPreparedMaps.find({&material, nSlot});
     // A map that could not be read ahead is tried again here, where its warning comes in order.
     if (itPrepared != m_mapPreparedMaps.end() && itPrepared->second.m_bLoaded)
     {
@@ -177,6 +179,12 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
         record.m_strFormat = prepared.m_record.m_strFormat;
         record.m_nWidth = prepared.m_record.m_nWidth;
         record.m_nHeight = prepared.m_record.m_nHeight;
+        // A copy made ahead is not remembered, as one made here is not.
+        if (prepared.m_bCopy)
+        {
+            slot.TexFilename = strName;
+            return true;
+        }
     }
     else
     {
@@ -224,12 +232,21 @@ void CTreeGeometry::RememberWrittenMap(const CAssets::SMaterial& material, int n
 
 bool CTreeGeometry::CopyWrittenMap(const SWrittenMap& written, const std::string& strPath, STextureExportRecord& record)
 {
+    const QByteArray bytes = ReadWrittenMap(written);
+    return !bytes.isEmpty() && WriteMapCopy(written, bytes, strPath, record);
+}
+
+QByteArray CTreeGeometry::ReadWrittenMap(const SWrittenMap& written)
+{
     QFile source(QString::fromStdString(written.m_record.m_strFile));
     if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (bytes.isEmpty())
-        return false;
+        return QByteArray();
+    return source.readAll();
+}
+
+bool CTreeGeometry::WriteMapCopy(const SWrittenMap& written, const QByteArray& bytes, const std::string& strPath,
+                                 STextureExportRecord& record)
+{
     // The writer may have changed the extension; the copy takes the same one.
     const std::size_t uDot = strPath.rfind('.');
     const std::size_t uWrittenDot = written.m_record.m_strFile.rfind('.');
@@ -259,8 +276,11 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
     };
     std::vector<SJob> aJobs;
     // The maps ExportMaterials will have written when it comes to each slot, so that a slot it
-    // will copy is not written here.
+    // will copy is not written here; with each, the job that writes it, or -1.
     std::vector<SWrittenMap> aPlanned;
+    std::vector<int> anPlannedJobs;
+    // Slots that copy a map a job writes, with that job.
+    std::vector<std::pair<SJob, int>> aCopies;
     std::set<const CAssets::SMaterial*> setSeen;
     const std::string strExtension = m_sOptions.GetTextureExtension();
     // As ExportMaterials visits them, with the slots it writes from files of their own.
@@ -273,13 +293,24 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
         {
             const CAssets::STextureSlot& slot = material.Maps[nSlot];
             if (!SlotHasMaterialFileTexture(slot) || ((nSlot == 6 || nSlot == 7) && material.Maps[7].ColorX < 0.00001f)
-                || NamesBaseMap(m_sOptions, material, nSlot) || FindWrittenMap(aPlanned, material, nSlot) != nullptr)
+                || NamesBaseMap(m_sOptions, material, nSlot))
                 continue;
+            if (const SWrittenMap* pEarlier = FindWrittenMap(aPlanned, material, nSlot))
+            {
+                const int nSource = anPlannedJobs[std::size_t(pEarlier - aPlanned.data())];
+                if (nSource >= 0)
+                    aCopies.push_back({{&material, nSlot, PlainMapPath(strFolder, material, nSlot, strExtension), {}}, nSource});
+                continue;
+            }
+            // Generated maps and large files are left to the pass itself, one at a time.
+            const bool bJob = slot.Generate->Type == 0 && IsSmallMapFile(slot.TexFilename);
             if (IsPlainFileMap(slot))
+            {
                 aPlanned.push_back({nSlot, slot, material.VariationAmount, material.Variations,
                                     IsBillboardOrAtlasMaterial(material), m_bPackingInSrgb, {}});
-            // Generated maps and large files are left to the pass itself, one at a time.
-            if (slot.Generate->Type == 0 && IsSmallMapFile(slot.TexFilename))
+                anPlannedJobs.push_back(bJob ? int(aJobs.size()) : -1);
+            }
+            if (bJob)
                 aJobs.push_back({&material, nSlot, PlainMapPath(strFolder, material, nSlot, strExtension), {}});
         }
     }
@@ -304,8 +335,36 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
             job.m_result = SPreparedMap();
         }
     }
+    // Each copy writes only its own file, with its own sync, from a file written above.
+    const int nCopies = int(aCopies.size());
+#pragma omp parallel for schedule(dynamic, 1) if (nCopies > 1)
+    for (int c = 0; c < nCopies; ++c)
+    {
+        auto& [copy, nSource] = aCopies[std::size_t(c)];
+        const SPreparedMap& source = aJobs[std::size_t(nSource)].m_result;
+        copy.m_result.m_bCopy = true;
+        if (!source.m_bLoaded || !source.m_bWritten || source.m_record.m_strFile.empty())
+            continue;
+        try
+        {
+            SWrittenMap written;
+            written.m_record = source.m_record;
+            const QByteArray bytes = ReadWrittenMap(written);
+            copy.m_result.m_bLoaded = !bytes.isEmpty();
+            if (copy.m_result.m_bLoaded)
+                copy.m_result.m_bWritten = WriteMapCopy(written, bytes, copy.m_strPath, copy.m_result.m_record);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Left to the serial pass.
+            copy.m_result = SPreparedMap();
+            copy.m_result.m_bCopy = true;
+        }
+    }
     for (SJob& job : aJobs)
         m_mapPreparedMaps[{job.m_pMaterial, job.m_nSlot}] = std::move(job.m_result);
+    for (auto& [copy, nSource] : aCopies)
+        m_mapPreparedMaps[{copy.m_pMaterial, copy.m_nSlot}] = std::move(copy.m_result);
 }
 
 bool CTreeGeometry::ExportMaterials(const std::string& strXmlPath, const std::string& strExportPath,

@@ -3,6 +3,7 @@
 #include "framework/SVector3.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class CGenerator;
@@ -29,12 +30,20 @@ struct SGeometryBatch
 
     SGeometryBatch() = default;
 
-    int m_nLod = 0;
+    // A tree's leaves are a batch each, copied into the export geometry one by one: the members
+    // are grouped by size so that none pads, and a batch copies as plain bytes.
     CNode* m_pNode = nullptr;
     // When set, the batch's hierarchy chain starts here instead of at the owner's parent.
     CNode* m_pHierarchyParent = nullptr;
     ZelDisplayObject* m_pNamedObject = nullptr;
     CGenerator* m_pGenerator = nullptr;
+    SSkinMesh* m_pMesh = nullptr;
+    SSkinMesh* m_pBlendMesh = nullptr;
+    void* m_pLightmapParameter = nullptr;
+    void* m_pLightmapCurve = nullptr;
+    // The node's spine samples exported as branch spines.
+    const std::vector<SSpinePoint>* m_pSpineData = nullptr;
+    int m_nLod = 0;
     int m_eGeometryType = None;
     int m_nPartIndex = 0;
     int m_nInstance = 0;
@@ -46,31 +55,25 @@ struct SGeometryBatch
     // the same texture-space bounds in any tree; 0 for none.
     int m_nSharedMeshId = 0;
     int m_nBakeInstance = -1;
-    bool m_bWindLeaf2 = false;
     int m_nMaterialId = -1;
-    SSkinMesh* m_pMesh = nullptr;
     int m_nFirstIndex = -1;
     int m_nEndIndex = -1;
     int m_nFirstQuadIndex = -1;
     int m_nEndQuadIndex = -1;
-    SVector3 m_vecPosition;
-    SVector3 m_vecRotationAxis;
-    float m_fRotationAngle = 0.0f;
-    float m_fScale = 1.0f;
     int m_nBlendMaterialId = -1;
-    SSkinMesh* m_pBlendMesh = nullptr;
-    float m_fLightmapScale = 0.0f;
-    void* m_pLightmapParameter = nullptr;
-    void* m_pLightmapCurve = nullptr;
-    SVector3 m_vecWindBranch1Origin;
-    SVector3 m_vecWindBranch2Origin;
-    // The node's spine samples exported as branch spines.
-    const std::vector<SSpinePoint>* m_pSpineData = nullptr;
-    float m_vecTileShift[2] = {0.0f, 0.0f};
-    bool m_bBlend = false;
     int m_nBlendTexture0 = -1;
     int m_nBlendTexture1 = -1;
+    SVector3 m_vecPosition;
+    SVector3 m_vecRotationAxis;
+    SVector3 m_vecWindBranch1Origin;
+    SVector3 m_vecWindBranch2Origin;
+    float m_fRotationAngle = 0.0f;
+    float m_fScale = 1.0f;
+    float m_fLightmapScale = 0.0f;
+    float m_vecTileShift[2] = {0.0f, 0.0f};
+    bool m_bWindLeaf2 = false;
+    bool m_bBlend = false;
     bool m_bBlendMask = false;
-    std::vector<std::uint64_t> m_aExtraA;
-    std::vector<std::uint64_t> m_aExtraB;
 };
+static_assert(sizeof(SGeometryBatch) == 208, "a new member belongs beside those of its size");
+static_assert(std::is_trivially_copyable_v<SGeometryBatch>, "batches are copied by the hundred thousand");

@@ -91,6 +91,25 @@ TEST(CCommandLineExportFileSafety, ObjFailingMidwayKeepsEveryEarlierFile)
     }
 }
 
+// An export over earlier files replaces every one of them, and the replaced files, removed while
+// the run finishes, are gone with its private folder when the program ends.
+TEST(CCommandLineExportFileSafety, ReplacedFilesAreGoneWhenTheRunEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), "tree.obj"));
+    const std::map<QString, QByteArray> mapMarked = FolderContents(dir.path());
+    const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/tree.obj"});
+    ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
+    const std::map<QString, QByteArray> mapAfter = FolderContents(dir.path());
+    ASSERT_EQ(mapAfter.size(), mapMarked.size());
+    for (const auto& [strName, abBytes] : mapAfter)
+    {
+        SCOPED_TRACE(qPrintable(strName));
+        EXPECT_EQ(mapMarked.count(strName), 1u);
+        EXPECT_NE(abBytes, "earlier " + strName.toUtf8());
+    }
+}
+
 // A file that cannot take its place when the export commits (here a folder of a map's name):
 // none of the export's files do, and the ones already moved go back.
 TEST(CCommandLineExportFileSafety, CommitIsAllOrNothing)

@@ -410,3 +410,35 @@ TEST(CTreeGeometryMaterialFile, MapNamesStayInsideTheExportFolder)
     EXPECT_NE(t.m_app.TakeText().find("missing.png"), std::string::npos);
     EXPECT_EQ(QDir(t.m_dir.path()).entryList(QDir::Files).size(), 0);
 }
+
+// A shared map whose copy cannot be written (a folder holds its name) is reported once and left
+// out of the side file, on any number of threads; the map it copies is written.
+TEST(CTreeGeometryMaterialFile, SharedMapThatCannotBeCopiedIsReportedOnce)
+{
+    const auto [one, eight] = BuildOnOneAndEightThreads([] {
+        SMaterialFileTest t;
+        const std::string strImage = WriteMaterialTestImage(t.m_dir.path(), "src.png");
+        for (const char* pName : {"Bark", "Moss"})
+        {
+            CAssets::SMaterial material = MakeMaterialFileMaterial(pName, pName[0] == 'B' ? 1 : 2);
+            material.Maps[0].TexFilename = strImage;
+            material.Maps[0].TexSource = 0;
+            t.Add(material);
+        }
+        EXPECT_TRUE(QDir(t.m_strOut).mkpath("Moss.png/inside"));
+        pugi::xml_document document;
+        t.Export(document);
+        const pugi::xml_node materials = document.child("Materials");
+        auto mapBark = ReadMaps(materials.find_child_by_attribute("Material", "Name", "Bark_Mat"));
+        auto mapMoss = ReadMaps(materials.find_child_by_attribute("Material", "Name", "Moss_Mat"));
+        EXPECT_EQ(mapBark["Color"]["File"], "Bark.png");
+        EXPECT_EQ(mapMoss["Color"].count("File"), 0u);
+        EXPECT_TRUE(QFileInfo(t.m_strOut + "/Bark.png").isFile());
+        return QString::fromStdString(t.m_app.TakeText()).replace(t.m_dir.path(), "DIR").toStdString();
+    });
+    EXPECT_EQ(one, eight);
+    std::size_t uReports = 0;
+    for (std::size_t u = one.find("Moss.png"); u != std::string::npos; u = one.find("Moss.png", u + 1))
+        ++uReports;
+    EXPECT_EQ(uReports, 1u) << one;
+}
