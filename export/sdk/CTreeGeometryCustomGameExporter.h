@@ -79,7 +79,7 @@ public:
     const ArborvaneDataBuffer::ArborvaneSDK::CTreeWriter& GetTreeWriter() const { return m_cTreeWriter; }
 
 private:
-    // The packer's registered functions; the exporter is their first upvalue.
+    // The packer's registered functions; the exporter is the sandbox's owner.
     static int LuaSetAttribute(lua_State* pState);
     static int LuaSetAttributeInteger(lua_State* pState);
     static int LuaSetBatchType(lua_State* pState);

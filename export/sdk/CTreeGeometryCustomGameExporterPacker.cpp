@@ -29,7 +29,7 @@ bool IsTrueText(const char* szText)
 
 CTreeGeometryCustomGameExporter& ExporterOf(lua_State* L)
 {
-    return *static_cast<CTreeGeometryCustomGameExporter*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *static_cast<CTreeGeometryCustomGameExporter*>(CLuaSandbox::OwnerOf(L));
 }
 } // namespace
 
@@ -155,9 +155,9 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
                                    {"kill", &LuaKill},
                                    {"print", &LuaPrint},
                                    {nullptr, nullptr}};
+    m_lua.SetOwner(this);
     lua_getglobal(L, "_G");
-    lua_pushlightuserdata(L, this);
-    luaL_setfuncs(L, aFunctions, 1);
+    luaL_setfuncs(L, aFunctions, 0);
     lua_settop(L, 0);
     m_arguments.Create(L, std::string_view(aProgram.constData(), std::size_t(aProgram.size())));
     return true;
