@@ -19,6 +19,7 @@
 #include <vector>
 
 class CTreeGeometry;
+class CVertexValueStorer;
 struct SExportVertex;
 struct SGeometryNode;
 struct SWindAnimationState;
@@ -91,6 +92,12 @@ private:
     // infinity would be packed into the file unseen, and would break the batch order.
     static void CheckFinite(lua_State* pState, int nArgument, const char* szFunction);
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
+    // Where the program's value for slot uIndex of the vertex in progress goes; none for a slot past
+    // the definition's attributes, which no stream stores.
+    SAttributeValue* ValueSlot(std::size_t uIndex) const
+    {
+        return m_pAttributeValues != nullptr && uIndex < m_uRowValues ? m_pAttributeValues + uIndex : nullptr;
+    }
     // Runs the packer over one level into new writers, the batches naming material ids; the
     // vertices' batch information stays in m_aBatchInfo.
     void PackLod(const SGeometryNode& lodRoot);
@@ -120,7 +127,12 @@ private:
     bool m_bForce32bitIndices = false;
     std::array<float, 6> m_boxExport = {};
     std::vector<SPackerStream> m_aStreams;
-    std::array<SAttributeValue, VertexPacking::knAttributes * VertexPacking::knComponents> m_aAttributeValues;
+    // The values of the vertex being packed (four a definition's attribute), or none outside a call.
+    SAttributeValue* m_pAttributeValues = nullptr;
+    std::size_t m_uRowValues = 0;
+    // While a level is packed: its vertices so far, and what stores their values into its streams.
+    std::size_t m_uLevelVertices = 0;
+    CVertexValueStorer* m_pStorer = nullptr;
     std::vector<SVertexBatchInfo> m_aBatchInfo;
     CProcessVertexArguments m_arguments;
     // While the levels are packed on their own thread: the main thread's cancel reaches them through

@@ -1,6 +1,8 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/runtime/PackerScripts.h"
 #include "export/runtime/RuntimeExportSteps.h"
+#include "export/sdk/CVertexValueStorer.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 
@@ -57,6 +59,8 @@ void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
     w.m_aLodData.emplace_back();
     CLodInfoWriter& info = w.m_aLodInfo.back();
     CLodDataWriter& data = w.m_aLodData.back();
+    // Sized for the whole level at once: its values are stored into it while the program runs on.
+    const std::size_t uVertices = m_aStreams.empty() ? 0 : PackerScripts::CountVertices(lodRoot);
     for (const SPackerStream& stream : m_aStreams)
     {
         CVertexStreamInfoWriter& streamInfo = info.m_aStreams.emplace_back();
@@ -65,8 +69,13 @@ void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
         CVertexStreamDataWriter& streamData = data.m_aStreams.emplace_back();
         streamData.m_strName = stream.m_strName;
         streamData.m_nStride = stream.m_nStride;
+        streamData.m_aData.assign(uVertices * stream.m_nStride, 0);
     }
+    m_uLevelVertices = 0;
+    CVertexValueStorer storer(m_aStreams, data, m_uRowValues);
+    m_pStorer = &storer;
     AppendGeometryNode(lodRoot, info, data);
+    m_pStorer = nullptr;
 }
 
 std::vector<std::vector<SVertexBatchInfo>>
@@ -161,29 +170,17 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
 {
     if (!node.m_aVertices.empty() && !m_aStreams.empty())
     {
-        const std::size_t uBase = data.m_aStreams[0].m_aData.size() / m_aStreams[0].m_nStride;
+        const std::size_t uBase = m_uLevelVertices;
         const std::size_t uVertices = node.m_aVertices.size();
-        for (std::size_t s = 0; s < m_aStreams.size(); ++s)
-            data.m_aStreams[s].m_aData.resize((uBase + uVertices) * m_aStreams[s].m_nStride, 0);
+        m_uLevelVertices += uVertices;
         for (std::size_t j = 0; j < uVertices; ++j)
         {
-            for (SAttributeValue& value : m_aAttributeValues)
-                value = SAttributeValue();
+            m_pAttributeValues = m_pStorer->NextRow();
             m_aBatchInfo.emplace_back();
-            if (!CallProcessVertex(node.m_aVertices[j], node.m_eWindGroup))
+            const bool bCalled = CallProcessVertex(node.m_aVertices[j], node.m_eWindGroup);
+            m_pAttributeValues = nullptr;
+            if (!bCalled)
                 return;
-            for (std::size_t s = 0; s < m_aStreams.size(); ++s)
-            {
-                const SPackerStream& stream = m_aStreams[s];
-                std::uint8_t* p = data.m_aStreams[s].m_aData.data() + (uBase + j) * stream.m_nStride;
-                for (const SPackerAttribute& attribute : stream.m_aAttributes)
-                {
-                    const std::uint32_t uWidth = VertexPacking::TypeWidth(attribute.m_eType);
-                    for (std::uint32_t c = 0; c < attribute.m_nCount; ++c, p += uWidth)
-                        VertexPacking::StoreComponent(attribute.m_eType,
-                                                      m_aAttributeValues[4 * attribute.m_nSlot + c], p);
-                }
-            }
         }
 
         data.m_nIndexSize = 4;

@@ -110,6 +110,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
     (nIndex == 0 ? w.m_strVertexPacking : w.m_strBillboardVertexPacking) = strStripped;
     (nIndex == 0 ? w.m_strVertexPackingDefinition : w.m_strBillboardVertexPackingDefinition) = strDefinition;
     (nIndex == 0 ? w.m_aVertexAttributes : w.m_aBillboardVertexAttributes) = std::move(aAttributes);
+    m_uRowValues = std::size_t(VertexPacking::knComponents) * nSlot;
     m_bForce32bitIndices = IsTrueText(root.attribute("Force32bitIndices").value());
     m_aStreams = std::move(aStreams);
 
@@ -237,20 +238,19 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
         "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
     std::size_t uIndex = 0;
     double dPlain = 0.0;
-    if (ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
+    if (!ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
     {
-        SAttributeValue& value = ExporterOf(L).m_aAttributeValues[uIndex];
-        value.m_dValue = dPlain;
-        value.m_bFloating = true;
-        return 0;
+        if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
+            RaisePackerError(L, szMessage);
+        CheckFinite(L, 3, "set_attribute");
+        uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
+        dPlain = double(lua_tonumber(L, 3));
     }
-    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
-        RaisePackerError(L, szMessage);
-    CheckFinite(L, 3, "set_attribute");
-    SAttributeValue& value =
-        ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
-    value.m_dValue = double(lua_tonumber(L, 3));
-    value.m_bFloating = true;
+    if (SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex))
+    {
+        pValue->m_dValue = dPlain;
+        pValue->m_bFloating = true;
+    }
     return 0;
 }
 
@@ -272,7 +272,10 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         dValue = double(lua_tonumber(L, 3));
     }
     const bool bInteger = lua_isinteger(L, 3) != 0;
-    SAttributeValue& value = ExporterOf(L).m_aAttributeValues[uIndex];
+    SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex);
+    if (pValue == nullptr)
+        return 0;
+    SAttributeValue& value = *pValue;
     // A number that is not an integer is nudged up by 1/256 before truncation, so 2.999 packs as 3;
     // one past the 64-bit range is held at its end (every stored type is narrower anyway).
     constexpr double kdInt64End = 9223372036854775808.0;
