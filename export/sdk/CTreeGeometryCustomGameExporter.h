@@ -102,18 +102,21 @@ private:
     // vertices' batch information stays in m_aBatchInfo.
     void PackLod(const SGeometryNode& lodRoot);
     // The first uLevels levels packed one after another (on a thread of its own while the textures
-    // are packed), each level's batch information in order; stops at a script error or a stop.
-    std::vector<std::vector<SVertexBatchInfo>> PackLevels(const std::vector<SGeometryNode*>& apLods,
-                                                          std::size_t uLevels);
-    // Shows what the levels' thread held back, polls the cancel and reports progress until it ends.
-    void WaitForLevels(std::size_t uLevels);
+    // are packed), each level's batch information into m_aaLevelBatchInfo before it is counted in
+    // m_uLevelsPacked; stops at a script error or a stop.
+    void PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels);
+    // Shows what the levels' thread held back, finishes the levels it packed, polls the cancel and
+    // reports progress until it ends. Answers the levels finished.
+    std::size_t WaitForLevels(std::size_t uLevels);
     // Prints a line of the script's, or holds it for the main thread while the levels are packed aside.
     void PrintScriptLine(const std::string& strLine);
-    // Turns level uLod's material ids into material indices, then regroups it.
-    void FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>&& aBatchInfo);
+    // Turns level uLod's material ids into material indices, then regroups it; the batch
+    // information is released.
+    void FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>& aBatchInfo);
     // Regroups, compacts and narrows one finished level.
     void FinishLod(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
-                   ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data);
+                   ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data,
+                   const std::vector<SVertexBatchInfo>& aBatchInfo) const;
 
     std::string m_strPath;
     CTreeGeometry* m_pGeometry = nullptr;
@@ -139,7 +142,8 @@ private:
     // m_bStopLevels, and the script's lines wait in m_astrHeldLines so that only the main thread prints.
     bool m_bLevelsAside = false;
     std::atomic<bool> m_bStopLevels = false;
-    std::atomic<std::size_t> m_uLevelsPacked = 0;
+    std::size_t m_uLevelsPacked = 0;
+    std::vector<std::vector<SVertexBatchInfo>> m_aaLevelBatchInfo;
     std::mutex m_levelsMutex;
     std::condition_variable m_levelsChanged;
     bool m_bLevelsDone = false;
