@@ -169,8 +169,10 @@ void CTreeGeometryCustomGameExporter::FinishPackedLod(std::size_t uLod, std::vec
     // The texture packing numbers the materials; one it does not export draws with the first.
     for (SDrawBatch& batch : info.m_aBatches)
         batch.m_nMaterialIndex = m_mapMaterialIndices.try_emplace(batch.m_nMaterialIndex, 0u).first->second;
-    FinishLod(info, m_cTreeWriter.m_aLodData[uLod], aBatchInfo);
+    CLodDataWriter& data = m_cTreeWriter.m_aLodData[uLod];
+    FinishLod(info, data, aBatchInfo);
     aBatchInfo = {};
+    data.Prepare();
 }
 
 void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& node, CLodInfoWriter& info,
