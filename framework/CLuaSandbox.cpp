@@ -393,6 +393,19 @@ void SetTwo(lua_State* pState, unsigned int i, unsigned int j)
 constexpr unsigned int kuRandomPivotRange = 100;
 } // namespace
 
+bool CLuaSandbox::SortPair(lua_State* pState, unsigned int uFirst, unsigned int uSecond)
+{
+    lua_geti(pState, 1, uFirst);
+    lua_geti(pState, 1, uSecond);
+    if (SortLess(pState, -1, -2))
+    {
+        SetTwo(pState, uFirst, uSecond);
+        return true;
+    }
+    lua_pop(pState, 2);
+    return false;
+}
+
 unsigned int CLuaSandbox::SortPartition(lua_State* pState, unsigned int uLow, unsigned int uHigh)
 {
     unsigned int i = uLow;
@@ -426,12 +439,7 @@ void CLuaSandbox::SortRange(lua_State* pState, unsigned int uLow, unsigned int u
 {
     while (uLow < uHigh)
     {
-        lua_geti(pState, 1, uLow);
-        lua_geti(pState, 1, uHigh);
-        if (SortLess(pState, -1, -2))
-            SetTwo(pState, uLow, uHigh);
-        else
-            lua_pop(pState, 2);
+        SortPair(pState, uLow, uHigh);
         if (uHigh - uLow == 1)
             break;
         unsigned int uPivot = (uLow + uHigh) / 2;
@@ -440,19 +448,9 @@ void CLuaSandbox::SortRange(lua_State* pState, unsigned int uLow, unsigned int u
             const unsigned int uQuarter = (uHigh - uLow) / 4;
             uPivot = uRandom % (uQuarter * 2) + (uLow + uQuarter);
         }
-        lua_geti(pState, 1, uPivot);
-        lua_geti(pState, 1, uLow);
-        if (SortLess(pState, -2, -1))
-            SetTwo(pState, uPivot, uLow);
-        else
-        {
-            lua_pop(pState, 1);
-            lua_geti(pState, 1, uHigh);
-            if (SortLess(pState, -1, -2))
-                SetTwo(pState, uPivot, uHigh);
-            else
-                lua_pop(pState, 2);
-        }
+        // The median of the three ends in the pivot's place.
+        if (!SortPair(pState, uLow, uPivot))
+            SortPair(pState, uPivot, uHigh);
         if (uHigh - uLow == 2)
             break;
         lua_geti(pState, 1, uPivot);

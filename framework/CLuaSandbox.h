@@ -90,6 +90,8 @@ private:
     static void SortRange(lua_State* pState, unsigned int uLow, unsigned int uHigh, unsigned int uRandom);
     static unsigned int SortPartition(lua_State* pState, unsigned int uLow, unsigned int uHigh);
     static bool SortLess(lua_State* pState, int nFirst, int nSecond);
+    // Swaps elements uFirst and uSecond when the second sorts before the first; true if it did.
+    static bool SortPair(lua_State* pState, unsigned int uFirst, unsigned int uSecond);
     // string.format as the library has it (its first upvalue), each argument counted first: a
     // __tostring metamethod may run for every one.
     static int LuaFormat(lua_State* pState);

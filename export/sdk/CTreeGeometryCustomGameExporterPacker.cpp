@@ -229,6 +229,19 @@ bool ReadPlainAttributeCall(lua_State* L, int nMaxAttribute, std::size_t& uIndex
 }
 } // namespace
 
+void CTreeGeometryCustomGameExporter::ReadAttributeCall(lua_State* L, const char* const apszMessages[4],
+                                                        int nMaxAttribute, const char* szFunction,
+                                                        std::size_t& uIndex, double& dValue)
+{
+    if (ReadPlainAttributeCall(L, nMaxAttribute, uIndex, dValue))
+        return;
+    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, nMaxAttribute))
+        RaisePackerError(L, szMessage);
+    CheckFinite(L, 3, szFunction);
+    uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
+    dValue = double(lua_tonumber(L, 3));
+}
+
 int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
 {
     static const char* const apszMessages[4] = {
@@ -238,14 +251,7 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
         "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
     std::size_t uIndex = 0;
     double dPlain = 0.0;
-    if (!ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
-    {
-        if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
-            RaisePackerError(L, szMessage);
-        CheckFinite(L, 3, "set_attribute");
-        uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
-        dPlain = double(lua_tonumber(L, 3));
-    }
+    ReadAttributeCall(L, apszMessages, VertexPacking::knAttributes, "set_attribute", uIndex, dPlain);
     if (SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex))
     {
         pValue->m_dValue = dPlain;
@@ -263,14 +269,7 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         "Incorrect type of argument 3 to set_attribute_integer (should be number or integer)"};
     std::size_t uIndex = 0;
     double dValue = 0.0;
-    if (!ReadPlainAttributeCall(L, VertexPacking::knIntegerAttributes, uIndex, dValue))
-    {
-        if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knIntegerAttributes))
-            RaisePackerError(L, szMessage);
-        CheckFinite(L, 3, "set_attribute_integer");
-        uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
-        dValue = double(lua_tonumber(L, 3));
-    }
+    ReadAttributeCall(L, apszMessages, VertexPacking::knIntegerAttributes, "set_attribute_integer", uIndex, dValue);
     const bool bInteger = lua_isinteger(L, 3) != 0;
     SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex);
     if (pValue == nullptr)
