@@ -612,8 +612,8 @@ void CLuaSandbox::StartBudget()
     }
     m_nComparisons = 0;
     // No call hook: a call from Lua is an instruction, and the library loops that call functions
-    // without running one count for themselves. A call hook would cost more than a short
-    // C function's whole call.
+    // without running one count for themselves. A call hook would add a good part of a short C
+    // function's cost to each of its calls (a packer makes dozens a vertex).
     lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, knHookInterval);
 }
 
