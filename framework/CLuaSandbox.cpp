@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,11 @@ int CLuaSandbox::CurrentScriptLine(lua_State* pState)
             return debug.currentline;
     }
     return -1;
+}
+
+void* CLuaSandbox::OwnerOf(lua_State* pState)
+{
+    return SandboxOf(pState)->m_pOwner;
 }
 
 void CLuaSandbox::ChargeMemory(lua_State* pState, std::size_t uBytes)
@@ -193,25 +199,13 @@ void CLuaSandbox::CountHook(lua_State* pState, lua_Debug* pDebug)
     CLuaSandbox* pSandbox = SandboxOf(pState);
     if (pSandbox->m_eStop != EStop::None)
         pSandbox->RaiseStop(pState, pSandbox->m_eStop, pSandbox->m_nStopLine);
-    if (pDebug->event == LUA_HOOKCOUNT)
-    {
-        pSandbox->m_nInstructionsLeft -= knHookInterval;
-        const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
-        if (!bPastBudget && !pSandbox->PastTimeLimit())
-            return;
-        lua_getinfo(pState, "l", pDebug);
-        pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, pDebug->currentline);
-    }
-    // A library function that calls a C function for every element (a metamethod such as __index =
-    // type) runs no instruction of its own, so every call counts as one, and the clock is read
-    // every so many calls.
-    --pSandbox->m_nInstructionsLeft;
-    if (++pSandbox->m_nCallsSinceClock < knHookInterval && pSandbox->m_nInstructionsLeft >= 0)
-        return;
-    pSandbox->m_nCallsSinceClock = 0;
+    // Only the count hook is set until a stop; after one, calls raise too (above).
+    pSandbox->m_nInstructionsLeft -= knHookInterval;
     const bool bPastBudget = pSandbox->m_nInstructionsLeft < 0;
-    if (bPastBudget || pSandbox->PastTimeLimit())
-        pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, CurrentScriptLine(pState));
+    if (!bPastBudget && !pSandbox->PastTimeLimit())
+        return;
+    lua_getinfo(pState, "l", pDebug);
+    pSandbox->RaiseStop(pState, bPastBudget ? EStop::Budget : EStop::TimeLimit, pDebug->currentline);
 }
 
 namespace
@@ -324,6 +318,189 @@ int CLuaSandbox::LuaTableRemove(lua_State* pState)
     return 1;
 }
 
+int CLuaSandbox::LuaTableConcat(lua_State* pState)
+{
+    CheckTableLike(pState, 1, knTableRead | knTableLength);
+    lua_Integer nLast = luaL_len(pState, 1);
+    std::size_t uSeparator = 0;
+    const char* pSeparator = luaL_optlstring(pState, 2, "", &uSeparator);
+    lua_Integer i = luaL_optinteger(pState, 3, 1);
+    nLast = luaL_optinteger(pState, 4, nLast);
+    luaL_Buffer buffer;
+    luaL_buffinit(pState, &buffer);
+    std::int64_t nShifts = 0;
+    // The last element is added apart, so the loop never steps past the largest integer.
+    for (; i <= nLast; ++i)
+    {
+        SpendShifts(pState, nShifts);
+        lua_geti(pState, 1, i);
+        if (lua_isstring(pState, -1) == 0)
+            luaL_error(pState, "invalid value (%s) at index %I in table for 'concat'", luaL_typename(pState, -1),
+                       static_cast<LUAI_UACINT>(i));
+        luaL_addvalue(&buffer);
+        if (i == nLast)
+            break;
+        luaL_addlstring(&buffer, pSeparator, uSeparator);
+    }
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
+int CLuaSandbox::LuaTableUnpack(lua_State* pState)
+{
+    lua_Integer i = luaL_optinteger(pState, 2, 1);
+    const lua_Integer nLast = lua_isnoneornil(pState, 3) ? luaL_len(pState, 1) : luaL_checkinteger(pState, 3);
+    if (i > nLast)
+        return 0;
+    // Elements minus one, in unsigned arithmetic so that no range overflows.
+    lua_Unsigned uCount = lua_Unsigned(nLast) - lua_Unsigned(i);
+    if (uCount >= lua_Unsigned(INT_MAX) || lua_checkstack(pState, int(++uCount)) == 0)
+        return luaL_error(pState, "too many results to unpack");
+    std::int64_t nShifts = 0;
+    for (; i < nLast; ++i)
+    {
+        SpendShifts(pState, nShifts);
+        lua_geti(pState, 1, i);
+    }
+    lua_geti(pState, 1, nLast);
+    return int(uCount);
+}
+
+bool CLuaSandbox::SortLess(lua_State* pState, int nFirst, int nSecond)
+{
+    SpendShifts(pState, SandboxOf(pState)->m_nComparisons);
+    if (lua_isnil(pState, 2))
+        return lua_compare(pState, nFirst, nSecond, LUA_OPLT) != 0;
+    lua_pushvalue(pState, 2);
+    lua_pushvalue(pState, nFirst - 1);
+    lua_pushvalue(pState, nSecond - 2);
+    lua_call(pState, 2, 1);
+    const bool bLess = lua_toboolean(pState, -1) != 0;
+    lua_pop(pState, 1);
+    return bLess;
+}
+
+namespace
+{
+// Swaps in elements i and j the two values on the stack top, a[i] taking the topmost.
+void SetTwo(lua_State* pState, unsigned int i, unsigned int j)
+{
+    lua_seti(pState, 1, i);
+    lua_seti(pState, 1, j);
+}
+
+// Ranges at least this long take a pivot away from the middle once a split came out lopsided.
+constexpr unsigned int kuRandomPivotRange = 100;
+} // namespace
+
+bool CLuaSandbox::SortPair(lua_State* pState, unsigned int uFirst, unsigned int uSecond)
+{
+    lua_geti(pState, 1, uFirst);
+    lua_geti(pState, 1, uSecond);
+    if (SortLess(pState, -1, -2))
+    {
+        SetTwo(pState, uFirst, uSecond);
+        return true;
+    }
+    lua_pop(pState, 2);
+    return false;
+}
+
+unsigned int CLuaSandbox::SortPartition(lua_State* pState, unsigned int uLow, unsigned int uHigh)
+{
+    unsigned int i = uLow;
+    unsigned int j = uHigh - 1;
+    // a[lo .. i] <= P <= a[j .. up], a[up - 1] == P.
+    for (;;)
+    {
+        while (lua_geti(pState, 1, ++i), SortLess(pState, -1, -2))
+        {
+            if (i == uHigh - 1)
+                luaL_error(pState, "invalid order function for sorting");
+            lua_pop(pState, 1);
+        }
+        while (lua_geti(pState, 1, --j), SortLess(pState, -3, -1))
+        {
+            if (j < i)
+                luaL_error(pState, "invalid order function for sorting");
+            lua_pop(pState, 1);
+        }
+        if (j < i)
+        {
+            lua_pop(pState, 1);
+            SetTwo(pState, uHigh - 1, i);
+            return i;
+        }
+        SetTwo(pState, i, j);
+    }
+}
+
+void CLuaSandbox::SortRange(lua_State* pState, unsigned int uLow, unsigned int uHigh, unsigned int uRandom)
+{
+    while (uLow < uHigh)
+    {
+        SortPair(pState, uLow, uHigh);
+        if (uHigh - uLow == 1)
+            break;
+        unsigned int uPivot = (uLow + uHigh) / 2;
+        if (uHigh - uLow >= kuRandomPivotRange && uRandom != 0)
+        {
+            const unsigned int uQuarter = (uHigh - uLow) / 4;
+            uPivot = uRandom % (uQuarter * 2) + (uLow + uQuarter);
+        }
+        // The median of the three ends in the pivot's place.
+        if (!SortPair(pState, uLow, uPivot))
+            SortPair(pState, uPivot, uHigh);
+        if (uHigh - uLow == 2)
+            break;
+        lua_geti(pState, 1, uPivot);
+        lua_pushvalue(pState, -1);
+        lua_geti(pState, 1, uHigh - 1);
+        SetTwo(pState, uPivot, uHigh - 1);
+        uPivot = SortPartition(pState, uLow, uHigh);
+        unsigned int uSmaller = 0;
+        // The shorter side recursively, the longer one in this loop: the depth stays logarithmic.
+        if (uPivot - uLow < uHigh - uPivot)
+        {
+            SortRange(pState, uLow, uPivot - 1, uRandom);
+            uSmaller = uPivot - uLow;
+            uLow = uPivot + 1;
+        }
+        else
+        {
+            SortRange(pState, uPivot + 1, uHigh, uRandom);
+            uSmaller = uHigh - uPivot;
+            uHigh = uPivot - 1;
+        }
+        // A lopsided split moves the pivot; the library takes the clock for it, this takes the range,
+        // so a sort does the same on every run.
+        if ((uHigh - uLow) / 128 > uSmaller)
+            uRandom = (uLow * 2654435761u) ^ (uHigh * 40503u) ^ uSmaller;
+    }
+}
+
+int CLuaSandbox::LuaTableSort(lua_State* pState)
+{
+    CheckTableLike(pState, 1, knTableRead | knTableWrite | knTableLength);
+    const lua_Integer nCount = luaL_len(pState, 1);
+    if (nCount > 1)
+    {
+        luaL_argcheck(pState, nCount < INT_MAX, 1, "array too big");
+        if (!lua_isnoneornil(pState, 2))
+            luaL_checktype(pState, 2, LUA_TFUNCTION);
+        lua_settop(pState, 2);
+        SortRange(pState, 1, static_cast<unsigned int>(nCount), 0);
+    }
+    return 0;
+}
+
+int CLuaSandbox::LuaFormat(lua_State* pState)
+{
+    SandboxOf(pState)->Spend(pState, lua_gettop(pState), EStop::Budget);
+    // Called in this frame, so that its argument errors name format as the library's do.
+    return lua_tocfunction(pState, lua_upvalueindex(1))(pState);
+}
+
 int CLuaSandbox::TextOnlyLoad(lua_State* pState)
 {
     // load (chunk [, chunkname [, mode [, env]]]) with the mode forced to text.
@@ -394,12 +571,19 @@ bool CLuaSandbox::Open()
                                           {"gsub", &CLuaSandbox::LuaGsub},
                                           {nullptr, nullptr}};
     luaL_setfuncs(m_pState, aPatternFunctions, 0);
+    lua_getfield(m_pState, -1, "format");
+    lua_pushcclosure(m_pState, &CLuaSandbox::LuaFormat, 1);
+    lua_setfield(m_pState, -2, "format");
     lua_pop(m_pState, 1);
-    // Their loops over empty slots run no instruction and allocate nothing, so they count each shift.
+    // Their loops over empty slots or C metamethods run no instruction and may allocate nothing, so
+    // they count each element or comparison.
     lua_getglobal(m_pState, LUA_TABLIBNAME);
     const luaL_Reg aShiftingFunctions[] = {{"move", &CLuaSandbox::LuaTableMove},
                                            {"insert", &CLuaSandbox::LuaTableInsert},
                                            {"remove", &CLuaSandbox::LuaTableRemove},
+                                           {"concat", &CLuaSandbox::LuaTableConcat},
+                                           {"unpack", &CLuaSandbox::LuaTableUnpack},
+                                           {"sort", &CLuaSandbox::LuaTableSort},
                                            {nullptr, nullptr}};
     luaL_setfuncs(m_pState, aShiftingFunctions, 0);
     lua_pop(m_pState, 1);
@@ -426,8 +610,11 @@ void CLuaSandbox::StartBudget()
             TimeOnProcessorClock(false);
         m_nCallStart = CallClockNow();
     }
-    m_nCallsSinceClock = 0;
-    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, knHookInterval);
+    m_nComparisons = 0;
+    // No call hook: a call from Lua is an instruction, and the library loops that call functions
+    // without running one count for themselves. A call hook would add a good part of a short C
+    // function's cost to each of its calls (a packer makes dozens a vertex).
+    lua_sethook(m_pState, &CLuaSandbox::CountHook, LUA_MASKCOUNT, knHookInterval);
 }
 
 void CLuaSandbox::TakeError(int nStatus)

@@ -12,9 +12,9 @@ struct lua_Debug;
 // access, math, string without dump, and table; text chunks only. A call that runs past its
 // instruction budget, a run of calls that passes its time limit, and a state that allocates past the
 // memory cap end with a message saying so, prefixed with "line N: " where the script's line is known.
-// Function calls, the string pattern functions' matching steps and the elements table.move, insert
-// and remove shift count against the same budget and limit, so work done in C stops too;
-// collectgarbage answers "count" only.
+// The string pattern functions' matching steps, the elements table.move, insert, remove, concat and
+// unpack reach, table.sort's comparisons and string.format's arguments count against the same
+// budget and limit, so work done in C stops too; collectgarbage answers "count" only.
 class CLuaSandbox
 {
 public:
@@ -54,6 +54,11 @@ public:
 
     const std::string& GetError() const { return m_strError; }
 
+    // The object the caller's registered functions work on, found without a call into Lua (a
+    // packer's functions are called many times a vertex). Open keeps it.
+    void SetOwner(void* pOwner) { m_pOwner = pOwner; }
+    static void* OwnerOf(lua_State* pState);
+
     // For functions the caller registers: counts bytes the script makes the program hold outside the
     // Lua heap (streams, sets) against the memory cap, and raises the cap's error when they pass it.
     static void ChargeMemory(lua_State* pState, std::size_t uBytes);
@@ -77,6 +82,19 @@ private:
     static int LuaTableMove(lua_State* pState);
     static int LuaTableInsert(lua_State* pState);
     static int LuaTableRemove(lua_State* pState);
+    static int LuaTableConcat(lua_State* pState);
+    static int LuaTableUnpack(lua_State* pState);
+    // table.sort as the library has it, counting every comparison.
+    static int LuaTableSort(lua_State* pState);
+    // table.sort's quicksort of elements lo to up of argument 1, comparing through argument 2.
+    static void SortRange(lua_State* pState, unsigned int uLow, unsigned int uHigh, unsigned int uRandom);
+    static unsigned int SortPartition(lua_State* pState, unsigned int uLow, unsigned int uHigh);
+    static bool SortLess(lua_State* pState, int nFirst, int nSecond);
+    // Swaps elements uFirst and uSecond when the second sorts before the first; true if it did.
+    static bool SortPair(lua_State* pState, unsigned int uFirst, unsigned int uSecond);
+    // string.format as the library has it (its first upvalue), each argument counted first: a
+    // __tostring metamethod may run for every one.
+    static int LuaFormat(lua_State* pState);
     static void SpendShifts(lua_State* pState, std::int64_t& nShifts);
     // The current line of the nearest Lua function on the stack, or -1.
     static int CurrentScriptLine(lua_State* pState);
@@ -114,9 +132,10 @@ private:
     bool Finish(int nStatus, int nBase);
 
     lua_State* m_pState = nullptr;
+    void* m_pOwner = nullptr;
     std::uint64_t m_uInstructionBudget = kuDefaultInstructionBudget;
     std::int64_t m_nInstructionsLeft = 0;
-    int m_nCallsSinceClock = 0;
+    std::int64_t m_nComparisons = 0;
     std::size_t m_uMemoryLimit = kuDefaultMemoryLimit;
     std::size_t m_uMemoryUsed = 0;
     std::size_t m_uMemoryCharged = 0;

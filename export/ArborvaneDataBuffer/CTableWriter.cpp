@@ -124,6 +124,12 @@ void CTableWriter::Reset()
     m_aOffsets.assign(1, 0);
 }
 
+void CTableWriter::SwapFields(CTableWriter& other) noexcept
+{
+    m_aOffsets.swap(other.m_aOffsets);
+    m_aData.swap(other.m_aData);
+}
+
 void CTableWriter::Pad()
 {
     const std::size_t uPadding = (4 - m_aData.size() % 4) % 4;

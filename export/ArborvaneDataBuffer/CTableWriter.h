@@ -83,6 +83,9 @@ protected:
     void Finish();
     // Back to the state of a table being started: the placeholder offset and no data.
     void Reset();
+    // Hands the fields appended so far to other, which is left with this table's fields, and this
+    // table with other's.
+    void SwapFields(CTableWriter& other) noexcept;
 
 private:
     friend class CWriter;

@@ -56,15 +56,15 @@ namespace
 {
 constexpr double kdScriptSecondsPerExport = 5.0;
 constexpr double kdScriptSecondsPerVertex = 50e-6;
+} // namespace
 
-std::size_t CountVertices(const SGeometryNode& node)
+std::size_t PackerScripts::CountVertices(const SGeometryNode& node)
 {
     std::size_t uVertices = node.m_aVertices.size();
     for (const SGeometryNode* pChild : node.m_aChildren)
         uVertices += CountVertices(*pChild);
     return uVertices;
 }
-} // namespace
 
 double PackerScripts::ScriptTimeLimit(const CTreeGeometry& geometry)
 {

@@ -2,6 +2,7 @@
 
 #include "framework/SBox.h"
 
+#include <cstddef>
 #include <string>
 
 class CTreeGeometry;
@@ -25,6 +26,8 @@ bool IsNameInsideFolder(const std::string& strName);
 // Widens the box by the valid boxes of the node and its descendants that hold vertices, in model
 // axes. With bPollCancel a cancelled export stops the walk.
 void MergeNodeBounds(const SGeometryNode& node, SBox& box, bool bPollCancel);
+// Vertices of the node and its descendants.
+std::size_t CountVertices(const SGeometryNode& node);
 // The box of the geometry's vertices in export axes; the empty box when no node has one.
 SBox ExportBox(const CTreeGeometry& geometry);
 

@@ -140,6 +140,7 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
     if (bResult)
     {
         const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
+        // Reserved whole: the main thread finishes a packed level while the levels' thread adds the next.
         w.m_aLodInfo.reserve(apLods.size());
         w.m_aLodData.reserve(apLods.size());
         SBox box;
@@ -156,11 +157,12 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         // nothing: a file missing levels would pass for a whole one.
         m_bStopLevels = false;
         m_uLevelsPacked = 0;
+        m_aaLevelBatchInfo.assign(uMainLevels, {});
         m_bLevelsDone = false;
         m_astrHeldLines.clear();
         m_uHeldBytes = 0;
         const bool bCancelled = RuntimeExportSteps::IsCancelled();
-        std::future<std::vector<std::vector<SVertexBatchInfo>>> levels;
+        std::future<void> levels;
         if (!bCancelled && uMainLevels > 0)
         {
             m_bLevelsAside = true;
@@ -171,7 +173,7 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         struct SStopLevels
         {
             CTreeGeometryCustomGameExporter& m_exporter;
-            std::future<std::vector<std::vector<SVertexBatchInfo>>>& m_levels;
+            std::future<void>& m_levels;
             ~SStopLevels()
             {
                 if (!m_levels.valid())
@@ -195,12 +197,12 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
         bResult = !bCancelled;
         if (levels.valid())
         {
-            WaitForLevels(apLods.size());
-            std::vector<std::vector<SVertexBatchInfo>> aBatchInfo = levels.get();
+            const std::size_t uFinished = WaitForLevels(apLods.size());
+            levels.get();
             m_bLevelsAside = false;
             bResult = !m_bStopLevels && !m_bLuaError;
-            for (std::size_t j = 0; j < aBatchInfo.size() && bResult; ++j)
-                FinishPackedLod(j, std::move(aBatchInfo[j]));
+            for (std::size_t j = uFinished; j < m_uLevelsPacked && bResult; ++j)
+                FinishPackedLod(j, m_aaLevelBatchInfo[j]);
         }
         if (bResult && uMainLevels < apLods.size())
         {

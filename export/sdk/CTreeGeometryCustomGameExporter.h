@@ -19,6 +19,7 @@
 #include <vector>
 
 class CTreeGeometry;
+class CVertexValueStorer;
 struct SExportVertex;
 struct SGeometryNode;
 struct SWindAnimationState;
@@ -79,7 +80,7 @@ public:
     const ArborvaneDataBuffer::ArborvaneSDK::CTreeWriter& GetTreeWriter() const { return m_cTreeWriter; }
 
 private:
-    // The packer's registered functions; the exporter is their first upvalue.
+    // The packer's registered functions; the exporter is the sandbox's owner.
     static int LuaSetAttribute(lua_State* pState);
     static int LuaSetAttributeInteger(lua_State* pState);
     static int LuaSetBatchType(lua_State* pState);
@@ -90,23 +91,36 @@ private:
     // Raises naming the function and the program unless the argument is a finite number: NaN or an
     // infinity would be packed into the file unseen, and would break the batch order.
     static void CheckFinite(lua_State* pState, int nArgument, const char* szFunction);
+    // The slot and value of a set_attribute or set_attribute_integer call (szFunction); a call that
+    // fails the checks raises the last failing check's message from apszMessages.
+    static void ReadAttributeCall(lua_State* pState, const char* const apszMessages[4], int nMaxAttribute,
+                                  const char* szFunction, std::size_t& uIndex, double& dValue);
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
+    // Where the program's value for slot uIndex of the vertex in progress goes; none for a slot past
+    // the definition's attributes, which no stream stores.
+    SAttributeValue* ValueSlot(std::size_t uIndex) const
+    {
+        return m_pAttributeValues != nullptr && uIndex < m_uRowValues ? m_pAttributeValues + uIndex : nullptr;
+    }
     // Runs the packer over one level into new writers, the batches naming material ids; the
     // vertices' batch information stays in m_aBatchInfo.
     void PackLod(const SGeometryNode& lodRoot);
     // The first uLevels levels packed one after another (on a thread of its own while the textures
-    // are packed), each level's batch information in order; stops at a script error or a stop.
-    std::vector<std::vector<SVertexBatchInfo>> PackLevels(const std::vector<SGeometryNode*>& apLods,
-                                                          std::size_t uLevels);
-    // Shows what the levels' thread held back, polls the cancel and reports progress until it ends.
-    void WaitForLevels(std::size_t uLevels);
+    // are packed), each level's batch information into m_aaLevelBatchInfo before it is counted in
+    // m_uLevelsPacked; stops at a script error or a stop.
+    void PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels);
+    // Shows what the levels' thread held back, finishes the levels it packed, polls the cancel and
+    // reports progress until it ends. Answers the levels finished.
+    std::size_t WaitForLevels(std::size_t uLevels);
     // Prints a line of the script's, or holds it for the main thread while the levels are packed aside.
     void PrintScriptLine(const std::string& strLine);
-    // Turns level uLod's material ids into material indices, then regroups it.
-    void FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>&& aBatchInfo);
+    // Turns level uLod's material ids into material indices, then regroups it; the batch
+    // information is released.
+    void FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>& aBatchInfo);
     // Regroups, compacts and narrows one finished level.
     void FinishLod(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
-                   ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data);
+                   ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data,
+                   const std::vector<SVertexBatchInfo>& aBatchInfo) const;
 
     std::string m_strPath;
     CTreeGeometry* m_pGeometry = nullptr;
@@ -120,14 +134,20 @@ private:
     bool m_bForce32bitIndices = false;
     std::array<float, 6> m_boxExport = {};
     std::vector<SPackerStream> m_aStreams;
-    std::array<SAttributeValue, VertexPacking::knAttributes * VertexPacking::knComponents> m_aAttributeValues;
+    // The values of the vertex being packed (four a definition's attribute), or none outside a call.
+    SAttributeValue* m_pAttributeValues = nullptr;
+    std::size_t m_uRowValues = 0;
+    // While a level is packed: its vertices so far, and what stores their values into its streams.
+    std::size_t m_uLevelVertices = 0;
+    CVertexValueStorer* m_pStorer = nullptr;
     std::vector<SVertexBatchInfo> m_aBatchInfo;
     CProcessVertexArguments m_arguments;
     // While the levels are packed on their own thread: the main thread's cancel reaches them through
     // m_bStopLevels, and the script's lines wait in m_astrHeldLines so that only the main thread prints.
     bool m_bLevelsAside = false;
     std::atomic<bool> m_bStopLevels = false;
-    std::atomic<std::size_t> m_uLevelsPacked = 0;
+    std::size_t m_uLevelsPacked = 0;
+    std::vector<std::vector<SVertexBatchInfo>> m_aaLevelBatchInfo;
     std::mutex m_levelsMutex;
     std::condition_variable m_levelsChanged;
     bool m_bLevelsDone = false;

@@ -1,6 +1,8 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/runtime/PackerScripts.h"
 #include "export/runtime/RuntimeExportSteps.h"
+#include "export/sdk/CVertexValueStorer.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 
@@ -44,9 +46,7 @@ void CTreeGeometryCustomGameExporter::AddLod(const SGeometryNode& lodRoot)
     PackLod(lodRoot);
     if (m_bLuaError)
         return;
-    // Taken out first: FinishPackedLod moves its argument into m_aBatchInfo.
-    std::vector<SVertexBatchInfo> aBatchInfo = std::move(m_aBatchInfo);
-    FinishPackedLod(m_cTreeWriter.m_aLodInfo.size() - 1, std::move(aBatchInfo));
+    FinishPackedLod(m_cTreeWriter.m_aLodInfo.size() - 1, m_aBatchInfo);
 }
 
 void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
@@ -57,6 +57,8 @@ void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
     w.m_aLodData.emplace_back();
     CLodInfoWriter& info = w.m_aLodInfo.back();
     CLodDataWriter& data = w.m_aLodData.back();
+    // Sized for the whole level at once: its values are stored into it while the program runs on.
+    const std::size_t uVertices = m_aStreams.empty() ? 0 : PackerScripts::CountVertices(lodRoot);
     for (const SPackerStream& stream : m_aStreams)
     {
         CVertexStreamInfoWriter& streamInfo = info.m_aStreams.emplace_back();
@@ -65,12 +67,16 @@ void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
         CVertexStreamDataWriter& streamData = data.m_aStreams.emplace_back();
         streamData.m_strName = stream.m_strName;
         streamData.m_nStride = stream.m_nStride;
+        streamData.m_aData.assign(uVertices * stream.m_nStride, 0);
     }
+    m_uLevelVertices = 0;
+    CVertexValueStorer storer(m_aStreams, data, m_uRowValues);
+    m_pStorer = &storer;
     AppendGeometryNode(lodRoot, info, data);
+    m_pStorer = nullptr;
 }
 
-std::vector<std::vector<SVertexBatchInfo>>
-CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels)
+void CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels)
 {
     // However the levels end, the main thread stops waiting for them.
     const auto Done = [this]
@@ -81,15 +87,20 @@ CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode*>& a
         }
         m_levelsChanged.notify_all();
     };
-    std::vector<std::vector<SVertexBatchInfo>> aBatchInfo;
     try
     {
         m_lua.TimeOnThisThread();
-        for (std::size_t j = 0; j < uLevels && !m_bStopLevels && !m_bLuaError; ++j)
+        for (std::size_t j = 0; j < uLevels; ++j)
         {
             PackLod(*apLods[j]);
-            aBatchInfo.push_back(std::move(m_aBatchInfo));
-            ++m_uLevelsPacked;
+            if (m_bStopLevels || m_bLuaError)
+                break;
+            m_aaLevelBatchInfo[j] = std::move(m_aBatchInfo);
+            {
+                const std::lock_guard<std::mutex> lock(m_levelsMutex);
+                ++m_uLevelsPacked;
+            }
+            m_levelsChanged.notify_all();
         }
     }
     catch (...)
@@ -98,30 +109,36 @@ CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode*>& a
         throw;
     }
     Done();
-    return aBatchInfo;
 }
 
-void CTreeGeometryCustomGameExporter::WaitForLevels(std::size_t uLevels)
+std::size_t CTreeGeometryCustomGameExporter::WaitForLevels(std::size_t uLevels)
 {
+    std::size_t uFinished = 0;
     std::unique_lock<std::mutex> lock(m_levelsMutex);
     for (;;)
     {
         // Often enough for a cancel to be seen at once and the progress to move.
         m_levelsChanged.wait_for(lock, std::chrono::milliseconds(50),
-                                 [this] { return m_bLevelsDone || !m_astrHeldLines.empty(); });
+                                 [this, uFinished]
+                                 { return m_bLevelsDone || !m_astrHeldLines.empty() || m_uLevelsPacked > uFinished; });
         std::vector<std::string> astrLines;
         astrLines.swap(m_astrHeldLines);
         m_uHeldBytes = 0;
         const bool bDone = m_bLevelsDone;
+        const std::size_t uPacked = m_uLevelsPacked;
         lock.unlock();
         m_levelsChanged.notify_all();
         for (const std::string& strLine : astrLines)
             ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", strLine.c_str());
+        // A packed level is finished here while the next ones are packed: the levels' thread no
+        // longer touches it.
+        for (; uFinished < uPacked; ++uFinished)
+            FinishPackedLod(uFinished, m_aaLevelBatchInfo[uFinished]);
         if (bDone)
-            return;
+            return uFinished;
         if (RuntimeExportSteps::IsCancelled())
             m_bStopLevels = true;
-        RuntimeExportSteps::Progress("Exporting geometry", float(m_uLevelsPacked) / float(uLevels));
+        RuntimeExportSteps::Progress("Exporting geometry", float(uPacked) / float(uLevels));
         lock.lock();
     }
 }
@@ -146,14 +163,16 @@ void CTreeGeometryCustomGameExporter::PrintScriptLine(const std::string& strLine
     m_levelsChanged.notify_all();
 }
 
-void CTreeGeometryCustomGameExporter::FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>&& aBatchInfo)
+void CTreeGeometryCustomGameExporter::FinishPackedLod(std::size_t uLod, std::vector<SVertexBatchInfo>& aBatchInfo)
 {
     CLodInfoWriter& info = m_cTreeWriter.m_aLodInfo[uLod];
     // The texture packing numbers the materials; one it does not export draws with the first.
     for (SDrawBatch& batch : info.m_aBatches)
         batch.m_nMaterialIndex = m_mapMaterialIndices.try_emplace(batch.m_nMaterialIndex, 0u).first->second;
-    m_aBatchInfo = std::move(aBatchInfo);
-    FinishLod(info, m_cTreeWriter.m_aLodData[uLod]);
+    CLodDataWriter& data = m_cTreeWriter.m_aLodData[uLod];
+    FinishLod(info, data, aBatchInfo);
+    aBatchInfo = {};
+    data.Prepare();
 }
 
 void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& node, CLodInfoWriter& info,
@@ -161,29 +180,17 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
 {
     if (!node.m_aVertices.empty() && !m_aStreams.empty())
     {
-        const std::size_t uBase = data.m_aStreams[0].m_aData.size() / m_aStreams[0].m_nStride;
+        const std::size_t uBase = m_uLevelVertices;
         const std::size_t uVertices = node.m_aVertices.size();
-        for (std::size_t s = 0; s < m_aStreams.size(); ++s)
-            data.m_aStreams[s].m_aData.resize((uBase + uVertices) * m_aStreams[s].m_nStride, 0);
+        m_uLevelVertices += uVertices;
         for (std::size_t j = 0; j < uVertices; ++j)
         {
-            for (SAttributeValue& value : m_aAttributeValues)
-                value = SAttributeValue();
+            m_pAttributeValues = m_pStorer->NextRow();
             m_aBatchInfo.emplace_back();
-            if (!CallProcessVertex(node.m_aVertices[j], node.m_eWindGroup))
+            const bool bCalled = CallProcessVertex(node.m_aVertices[j], node.m_eWindGroup);
+            m_pAttributeValues = nullptr;
+            if (!bCalled)
                 return;
-            for (std::size_t s = 0; s < m_aStreams.size(); ++s)
-            {
-                const SPackerStream& stream = m_aStreams[s];
-                std::uint8_t* p = data.m_aStreams[s].m_aData.data() + (uBase + j) * stream.m_nStride;
-                for (const SPackerAttribute& attribute : stream.m_aAttributes)
-                {
-                    const std::uint32_t uWidth = VertexPacking::TypeWidth(attribute.m_eType);
-                    for (std::uint32_t c = 0; c < attribute.m_nCount; ++c, p += uWidth)
-                        VertexPacking::StoreComponent(attribute.m_eType,
-                                                      m_aAttributeValues[4 * attribute.m_nSlot + c], p);
-                }
-            }
         }
 
         data.m_nIndexSize = 4;
@@ -224,7 +231,8 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
     }
 }
 
-void CTreeGeometryCustomGameExporter::FinishLod(CLodInfoWriter& info, CLodDataWriter& data)
+void CTreeGeometryCustomGameExporter::FinishLod(CLodInfoWriter& info, CLodDataWriter& data,
+                                                const std::vector<SVertexBatchInfo>& aBatchInfo) const
 {
     // Regroup: each kept triangle goes to the batch of its material and its deciding vertex's type.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> mapGroups;
@@ -234,7 +242,7 @@ void CTreeGeometryCustomGameExporter::FinishLod(CLodInfoWriter& info, CLodDataWr
             const std::uint32_t au[3] = {LoadIndex(data.m_aIndices, batch.m_nFirstIndex + t),
                                          LoadIndex(data.m_aIndices, batch.m_nFirstIndex + t + 1),
                                          LoadIndex(data.m_aIndices, batch.m_nFirstIndex + t + 2)};
-            const SVertexBatchInfo* apInfo[3] = {&m_aBatchInfo[au[0]], &m_aBatchInfo[au[1]], &m_aBatchInfo[au[2]]};
+            const SVertexBatchInfo* apInfo[3] = {&aBatchInfo[au[0]], &aBatchInfo[au[1]], &aBatchInfo[au[2]]};
             if (apInfo[0]->m_bKilled || apInfo[1]->m_bKilled || apInfo[2]->m_bKilled)
                 continue;
             const SVertexBatchInfo* pDeciding = apInfo[0];
@@ -250,7 +258,7 @@ void CTreeGeometryCustomGameExporter::FinishLod(CLodInfoWriter& info, CLodDataWr
     // Rebuild the batches and renumber the vertices in order of first use.
     info.m_aBatches.clear();
     std::vector<std::uint32_t> aIndices;
-    std::vector<std::uint32_t> aNewNumbers(m_aBatchInfo.size(), knUnused);
+    std::vector<std::uint32_t> aNewNumbers(aBatchInfo.size(), knUnused);
     std::vector<std::uint32_t> aOldOfNew;
     for (const auto& [key, aGroup] : mapGroups)
     {

@@ -29,7 +29,7 @@ bool IsTrueText(const char* szText)
 
 CTreeGeometryCustomGameExporter& ExporterOf(lua_State* L)
 {
-    return *static_cast<CTreeGeometryCustomGameExporter*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *static_cast<CTreeGeometryCustomGameExporter*>(CLuaSandbox::OwnerOf(L));
 }
 } // namespace
 
@@ -110,6 +110,7 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
     (nIndex == 0 ? w.m_strVertexPacking : w.m_strBillboardVertexPacking) = strStripped;
     (nIndex == 0 ? w.m_strVertexPackingDefinition : w.m_strBillboardVertexPackingDefinition) = strDefinition;
     (nIndex == 0 ? w.m_aVertexAttributes : w.m_aBillboardVertexAttributes) = std::move(aAttributes);
+    m_uRowValues = std::size_t(VertexPacking::knComponents) * nSlot;
     m_bForce32bitIndices = IsTrueText(root.attribute("Force32bitIndices").value());
     m_aStreams = std::move(aStreams);
 
@@ -155,9 +156,9 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
                                    {"kill", &LuaKill},
                                    {"print", &LuaPrint},
                                    {nullptr, nullptr}};
+    m_lua.SetOwner(this);
     lua_getglobal(L, "_G");
-    lua_pushlightuserdata(L, this);
-    luaL_setfuncs(L, aFunctions, 1);
+    luaL_setfuncs(L, aFunctions, 0);
     lua_settop(L, 0);
     m_arguments.Create(L, std::string_view(aProgram.constData(), std::size_t(aProgram.size())));
     return true;
@@ -228,6 +229,19 @@ bool ReadPlainAttributeCall(lua_State* L, int nMaxAttribute, std::size_t& uIndex
 }
 } // namespace
 
+void CTreeGeometryCustomGameExporter::ReadAttributeCall(lua_State* L, const char* const apszMessages[4],
+                                                        int nMaxAttribute, const char* szFunction,
+                                                        std::size_t& uIndex, double& dValue)
+{
+    if (ReadPlainAttributeCall(L, nMaxAttribute, uIndex, dValue))
+        return;
+    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, nMaxAttribute))
+        RaisePackerError(L, szMessage);
+    CheckFinite(L, 3, szFunction);
+    uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
+    dValue = double(lua_tonumber(L, 3));
+}
+
 int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
 {
     static const char* const apszMessages[4] = {
@@ -237,20 +251,12 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
         "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
     std::size_t uIndex = 0;
     double dPlain = 0.0;
-    if (ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
+    ReadAttributeCall(L, apszMessages, VertexPacking::knAttributes, "set_attribute", uIndex, dPlain);
+    if (SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex))
     {
-        SAttributeValue& value = ExporterOf(L).m_aAttributeValues[uIndex];
-        value.m_dValue = dPlain;
-        value.m_bFloating = true;
-        return 0;
+        pValue->m_dValue = dPlain;
+        pValue->m_bFloating = true;
     }
-    if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knAttributes))
-        RaisePackerError(L, szMessage);
-    CheckFinite(L, 3, "set_attribute");
-    SAttributeValue& value =
-        ExporterOf(L).m_aAttributeValues[std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1)];
-    value.m_dValue = double(lua_tonumber(L, 3));
-    value.m_bFloating = true;
     return 0;
 }
 
@@ -263,16 +269,12 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         "Incorrect type of argument 3 to set_attribute_integer (should be number or integer)"};
     std::size_t uIndex = 0;
     double dValue = 0.0;
-    if (!ReadPlainAttributeCall(L, VertexPacking::knIntegerAttributes, uIndex, dValue))
-    {
-        if (const char* szMessage = CheckAttributeArguments(L, apszMessages, VertexPacking::knIntegerAttributes))
-            RaisePackerError(L, szMessage);
-        CheckFinite(L, 3, "set_attribute_integer");
-        uIndex = std::size_t(4 * (lua_tointeger(L, 1) - 1) + lua_tointeger(L, 2) - 1);
-        dValue = double(lua_tonumber(L, 3));
-    }
+    ReadAttributeCall(L, apszMessages, VertexPacking::knIntegerAttributes, "set_attribute_integer", uIndex, dValue);
     const bool bInteger = lua_isinteger(L, 3) != 0;
-    SAttributeValue& value = ExporterOf(L).m_aAttributeValues[uIndex];
+    SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex);
+    if (pValue == nullptr)
+        return 0;
+    SAttributeValue& value = *pValue;
     // A number that is not an integer is nudged up by 1/256 before truncation, so 2.999 packs as 3;
     // one past the 64-bit range is held at its end (every stored type is narrower anyway).
     constexpr double kdInt64End = 9223372036854775808.0;

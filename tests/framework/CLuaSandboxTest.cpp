@@ -96,6 +96,17 @@ TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
         {"local t = setmetatable({}, {__len = function() return 1 << 30 end, __index = type, __newindex = type})\n"
          "table.sort(t)",
          kszShift},
+        {"local t = setmetatable({}, {__len = function() return 1 << 30 end, __index = type, __newindex = type})\n"
+         "table.sort(t, rawequal)",
+         kszShift},
+        // An element that is the empty text of an empty concat: nothing grows, no instruction runs.
+        {"local t = setmetatable({}, {__index = table.concat, __len = rawlen})\n"
+         "table.concat(t, '', 1, math.maxinteger)",
+         kszShift},
+        {"local t = setmetatable({}, {__index = type})\nwhile true do table.unpack(t, 1, 100000) end", kszShift},
+        {"local t = setmetatable({}, {__tostring = type})\nlocal f = string.rep('%s', 20)\n"
+         "while true do f:format(t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t, t) end",
+         "line 3: the script ran past its budget of 1000000 instructions (an endless loop?)"},
     };
     for (const SCase& c : aCases)
     {
@@ -108,6 +119,31 @@ TEST(CLuaSandbox, EndlessLoopsAndBacktrackingPatternsStopAtTheBudget)
         // The state stays usable and the next call gets a fresh budget.
         EXPECT_TRUE(sandbox.Run("x = ('abc'):find('b')", "=test")) << sandbox.GetError();
     }
+}
+
+namespace
+{
+int PushHookMask(lua_State* L)
+{
+    lua_pushinteger(L, lua_gethookmask(L));
+    return 1;
+}
+} // namespace
+
+// A packer calls C functions dozens of times a vertex: a call hook would cost more than such a
+// call does, so only instructions are counted while a script runs.
+TEST(CLuaSandbox, ScriptsRunWithoutACallHook)
+{
+    CLuaSandbox sandbox;
+    ASSERT_TRUE(sandbox.Open());
+    lua_State* L = sandbox.GetState();
+    lua_register(L, "hook_mask", &PushHookMask);
+    ASSERT_TRUE(sandbox.Run("mask = hook_mask()", "=test")) << sandbox.GetError();
+    lua_getglobal(L, "mask");
+    const lua_Integer nMask = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    EXPECT_EQ(nMask & LUA_MASKCALL, 0);
+    EXPECT_NE(nMask & LUA_MASKCOUNT, 0);
 }
 
 TEST(CLuaSandbox, BudgetRestartsForEveryCall)
@@ -260,6 +296,30 @@ TEST(CLuaSandbox, PatternFunctionsAnswerAsLuasOwn)
         "return (string.gsub('hello', 'l+', {ll = 42}))",
         "return (string.gsub('a.b.c', '%.', '%%'))",
         "return select('#', string.gsub('x', 'x', 'y', 0)) .. (string.gsub('x', 'x', 'y', 0))",
+        "local t = {5, 3, 8, 1, 9, 2} table.sort(t) return table.concat(t, ',')",
+        "local t = {5, 3, 8, 1, 9, 2} table.sort(t, function(a, b) return a > b end) return table.concat(t, ',')",
+        "local t = {} for i = 1, 3000 do t[i] = (i * 7919) % 1000 end table.sort(t) return table.concat(t, ',')",
+        "local t = {} for i = 1, 3000 do t[i] = i % 7 end table.sort(t, function(a, b) return a > b end) "
+        "return table.concat(t, ',', 1, 20)",
+        "local t = {'b', 'a'} table.sort(t) return t[1] .. t[2]",
+        "table.sort({3, 1, 2}, 5)",
+        "table.sort({1, 'a'})",
+        "table.sort(5)",
+        "local t = {} for i = 1, 200 do t[i] = 201 - i end table.sort(t, function(a, b) return true end)",
+        "return table.concat({1, {}, 3})",
+        "return table.concat({1, 2, 3}, '-', 2)",
+        "return table.concat({1, 2, 3}, '-', 3, 2)",
+        "return table.concat({}, 'x', 1, 1)",
+        "return table.concat(5)",
+        "return table.concat({1, 2.5, 'x'}, ', ')",
+        "return select('#', table.unpack({1, 2, 3}))",
+        "return select('#', table.unpack({1, 2, 3}, -1, 1))",
+        "return table.unpack({1, 2, 3}, 2, 3)",
+        "return table.unpack({}, 1, 1e8)",
+        "return table.unpack({}, math.maxinteger, math.maxinteger)",
+        "return string.format('%d', 'x')",
+        "return ('%d'):format('x')",
+        "return string.format('%s|%5.2f|%q', setmetatable({}, {__tostring = function() return 'T' end}), 3.14159, 'a')",
     };
     CLuaSandbox sandbox;
     ASSERT_TRUE(sandbox.Open());

@@ -209,6 +209,20 @@ TEST(CTreeWriter, SubTablesFollowTheirFieldLists)
              return TableOf(w);
          },
          Table({Table({Table({String("Position"), Block(0, 12, {})})}), Block(0, 0, {})})},
+        {"level prepared ahead, written twice",
+         [] {
+             CLodDataWriter w;
+             w.m_aStreams.resize(1);
+             w.m_aStreams[0].m_strName = "S";
+             w.m_aStreams[0].m_nStride = 7;
+             w.m_aStreams[0].m_aData.assign(21, 0xAB);
+             w.m_nIndexSize = 2;
+             w.m_aIndices.assign(6, 1);
+             w.Prepare();
+             const Bytes aPrepared = TableOf(w);
+             return TableOf(w) == aPrepared ? aPrepared : Bytes();
+         },
+         Table({Table({Table({String("S"), Block(3, 7, Bytes(21, 0xAB))})}), Block(3, 2, Bytes(6, 1))})},
         {"level information",
          [] {
              CLodInfoWriter w;
