@@ -39,6 +39,7 @@ struct SPngCase
     int m_nHeight;
     int m_nBpp;
     EPattern m_ePattern;
+    bool m_bEncodedHere;
 };
 
 CPngTestBitmap MakePatternBitmap(const SPngCase& c)
@@ -88,54 +89,41 @@ std::string LibraryPngBytes(FIBITMAP* pBitmap)
 }
 } // namespace
 
-TEST(PngTextureEncoding, BytesMatchTheImageLibrarysWriter)
+// Every texture PNG is the library's own bytes: those encoded here (noise defeats no filter,
+// flat rows and transparent holes tie them) and those left to it (grey and palette images,
+// single rows and columns, which it shapes its own way).
+TEST(PngTextureEncoding, WrittenBytesMatchTheImageLibrarysWriter)
 {
     static const SPngCase s_aCases[] = {
-        {"noise rgba", 300, 257, 32, EPattern::Noise},
-        {"noise rgb", 257, 300, 24, EPattern::Noise},
-        {"gradient rgba", 512, 130, 32, EPattern::Gradient},
-        {"gradient rgb", 64, 64, 24, EPattern::Gradient},
-        {"flat small", 4, 4, 32, EPattern::Flat},
-        {"flat rgb", 40, 9, 24, EPattern::Flat},
-        {"alpha holes", 700, 333, 32, EPattern::HolesInAlpha},
-        {"opaque alpha is dropped", 200, 300, 32, EPattern::OpaqueAlpha},
-        {"narrow", 2, 1000, 32, EPattern::Noise},
+        {"noise rgba", 300, 257, 32, EPattern::Noise, true},
+        {"noise rgb", 257, 300, 24, EPattern::Noise, true},
+        {"gradient rgba", 512, 130, 32, EPattern::Gradient, true},
+        {"gradient rgb", 64, 64, 24, EPattern::Gradient, true},
+        {"flat small", 4, 4, 32, EPattern::Flat, true},
+        {"flat rgb", 40, 9, 24, EPattern::Flat, true},
+        {"alpha holes", 700, 333, 32, EPattern::HolesInAlpha, true},
+        {"opaque alpha is dropped", 200, 300, 32, EPattern::OpaqueAlpha, true},
+        {"narrow", 2, 1000, 32, EPattern::Noise, true},
+        {"grey", 32, 32, 8, EPattern::Gradient, false},
+        {"one row", 64, 1, 32, EPattern::Noise, false},
+        {"one column", 1, 64, 24, EPattern::Noise, false},
     };
-    for (const SPngCase& c : s_aCases)
-    {
-        SCOPED_TRACE(c.m_pName);
-        CPngTestBitmap pBitmap = MakePatternBitmap(c);
-        std::string strOwn;
-        ASSERT_TRUE(EncodePngTexture(pBitmap.get(), strOwn));
-        const std::string strLibrary = LibraryPngBytes(pBitmap.get());
-        ASSERT_FALSE(strLibrary.empty());
-        EXPECT_EQ(strOwn.size(), strLibrary.size());
-        EXPECT_TRUE(strOwn == strLibrary);
-    }
-}
-
-TEST(PngTextureEncoding, OtherBitmapsAreLeftToTheLibrary)
-{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // Grey and palette images, single rows and columns: the library shapes their files its own way.
-    static const SPngCase s_aCases[] = {
-        {"grey", 32, 32, 8, EPattern::Gradient},
-        {"one row", 64, 1, 32, EPattern::Noise},
-        {"one column", 1, 64, 24, EPattern::Noise},
-    };
     for (const SPngCase& c : s_aCases)
     {
         SCOPED_TRACE(c.m_pName);
         CPngTestBitmap pBitmap = MakePatternBitmap(c);
+        const std::string strLibrary = LibraryPngBytes(pBitmap.get());
+        ASSERT_FALSE(strLibrary.empty());
         std::string strOwn = "untouched";
-        EXPECT_FALSE(EncodePngTexture(pBitmap.get(), strOwn));
-        EXPECT_EQ(strOwn, "untouched");
-        // The texture writer still writes them, as the library would.
-        const std::string strPath = (dir.path() + QStringLiteral("/left.png")).toStdString();
+        EXPECT_EQ(EncodePngTexture(pBitmap.get(), strOwn), c.m_bEncodedHere);
+        EXPECT_TRUE(c.m_bEncodedHere ? strOwn == strLibrary : strOwn == "untouched");
+        const std::string strPath = (dir.path() + QStringLiteral("/map.png")).toStdString();
         STextureExportRecord record;
         ASSERT_TRUE(WriteTextureFile(pBitmap.get(), strPath, TextureUsagePlain, record));
         const QByteArray data = ReadBytes(QString::fromStdString(strPath));
-        EXPECT_TRUE(std::string(data.constData(), std::size_t(data.size())) == LibraryPngBytes(pBitmap.get()));
+        EXPECT_EQ(std::size_t(data.size()), strLibrary.size());
+        EXPECT_TRUE(std::string(data.constData(), std::size_t(data.size())) == strLibrary);
     }
 }
