@@ -4,10 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -21,6 +23,7 @@ constexpr std::size_t c_uIdatChunk = 8192;
 // Filtering costs about a third of compressing: two helpers keep well ahead of it.
 constexpr int c_nBandRows = 32;
 constexpr int c_nFilterHelpers = 2;
+constexpr int c_nRingBands = 16;
 
 void PutBigEndian(std::string& strBytes, std::uint32_t u)
 {
@@ -159,11 +162,15 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
     const int nPixelBytes = uBitsPerPixel == 32 && FreeImage_IsTransparent(pBitmap) ? 4 : 3;
     const std::size_t uRowBytes = std::size_t(nWidth) * std::size_t(nPixelBytes);
     const std::size_t uStride = uRowBytes + 1;
-    std::vector<std::uint8_t> aFiltered(uStride * std::size_t(nHeight));
+    const std::size_t uImageSize = uStride * std::size_t(nHeight);
     // A row's filter reads only that row and the one above: bands of rows are filtered on helper
-    // threads while this one compresses the bands before them, in order.
+    // threads while this one compresses the bands before them, in order. The bands pass through a
+    // ring of a few, so an encode holds little more than its file.
     const int nBands = (nHeight + c_nBandRows - 1) / c_nBandRows;
     const int nHelpers = std::int64_t(nWidth) * nHeight >= 65536 ? c_nFilterHelpers : 0;
+    const int nSlots = nHelpers > 0 ? std::min(nBands, c_nRingBands) : 1;
+    const std::size_t uBandBytes = std::size_t(c_nBandRows) * uStride;
+    std::vector<std::uint8_t> aRing(uBandBytes * std::size_t(nSlots));
     struct SRowScratch
     {
         std::vector<std::uint8_t> m_aRow;
@@ -178,10 +185,12 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
         scratch.m_aTry.resize(uRowBytes);
     }
     const auto filterBand = [&](int nBand, SRowScratch& scratch) {
-        const int nEnd = std::min(nHeight, (nBand + 1) * c_nBandRows);
-        for (int y = nBand * c_nBandRows; y < nEnd; ++y)
+        std::uint8_t* pSlot = aRing.data() + std::size_t(nBand % nSlots) * uBandBytes;
+        const int nFirst = nBand * c_nBandRows;
+        const int nEnd = std::min(nHeight, nFirst + c_nBandRows);
+        for (int y = nFirst; y < nEnd; ++y)
         {
-            if (y == nBand * c_nBandRows && y > 0)
+            if (y == nFirst && y > 0)
                 ReadFileRow(pBitmap, nHeight, y - 1, nWidth, nSourceBytes, nPixelBytes, scratch.m_aAbove.data());
             else if (y == 0)
                 std::fill(scratch.m_aAbove.begin(), scratch.m_aAbove.end(), std::uint8_t(0));
@@ -189,45 +198,66 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
                 scratch.m_aAbove.swap(scratch.m_aRow);
             ReadFileRow(pBitmap, nHeight, y, nWidth, nSourceBytes, nPixelBytes, scratch.m_aRow.data());
             FilterRow(scratch.m_aRow.data(), scratch.m_aAbove.data(), uRowBytes, std::size_t(nPixelBytes),
-                      &aFiltered[std::size_t(y) * uStride], scratch.m_aTry.data());
+                      pSlot + std::size_t(y - nFirst) * uStride, scratch.m_aTry.data());
         }
     };
-    std::vector<std::promise<void>> aBandDone(std::size_t(nHelpers > 0 ? nBands : 0));
-    std::vector<std::future<void>> aBandReady;
-    for (std::promise<void>& done : aBandDone)
-        aBandReady.push_back(done.get_future());
+    // A helper fills a slot once the band before it there is compressed; compression takes each
+    // band once it is filtered.
+    std::mutex ringMutex;
+    std::condition_variable ringChanged;
+    int nCompressedBands = 0;
+    std::vector<char> abFiltered(std::size_t(nBands), 0);
     std::vector<std::future<void>> aHelpers;
     for (int k = 0; k < nHelpers; ++k)
         aHelpers.push_back(std::async(std::launch::async, [&, k] {
             for (int nBand = k; nBand < nBands; nBand += nHelpers)
             {
+                {
+                    std::unique_lock lock(ringMutex);
+                    ringChanged.wait(lock, [&] { return nBand < nCompressedBands + nSlots; });
+                }
                 filterBand(nBand, aScratch[std::size_t(k)]);
-                aBandDone[std::size_t(nBand)].set_value();
+                {
+                    const std::lock_guard lock(ringMutex);
+                    abFiltered[std::size_t(nBand)] = 1;
+                }
+                ringChanged.notify_all();
             }
         }));
 
     // The library's stream: its fastest level, its default window and memory, filtered data.
     z_stream stream = {};
     const bool bStarted = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
-    std::vector<std::uint8_t> aCompressed(bStarted ? std::size_t(deflateBound(&stream, uLong(aFiltered.size()))) : 0);
+    std::vector<std::uint8_t> aCompressed(bStarted ? std::size_t(deflateBound(&stream, uLong(uImageSize))) : 0);
     stream.next_out = aCompressed.data();
     stream.avail_out = uInt(aCompressed.size());
     int nResult = bStarted ? Z_OK : Z_STREAM_ERROR;
     for (int nBand = 0; nBand < nBands; ++nBand)
     {
         if (nHelpers > 0)
-            aBandReady[std::size_t(nBand)].wait();
+        {
+            std::unique_lock lock(ringMutex);
+            ringChanged.wait(lock, [&] { return abFiltered[std::size_t(nBand)] != 0; });
+        }
         else
+        {
             filterBand(nBand, aScratch.front());
-        if (nResult != Z_OK)
-            continue;
-        const std::size_t uBegin = std::size_t(nBand) * c_nBandRows * uStride;
-        const std::size_t uEnd = std::min(aFiltered.size(), uBegin + c_nBandRows * uStride);
-        stream.next_in = aFiltered.data() + uBegin;
-        stream.avail_in = uInt(uEnd - uBegin);
-        nResult = deflate(&stream, nBand + 1 == nBands ? Z_FINISH : Z_NO_FLUSH);
-        if (nResult == Z_OK && stream.avail_in != 0)
-            nResult = Z_BUF_ERROR;
+        }
+        if (nResult == Z_OK)
+        {
+            // The stream copies what it takes: the slot is free once the call returns.
+            const std::size_t uRows = std::size_t(std::min(c_nBandRows, nHeight - nBand * c_nBandRows));
+            stream.next_in = aRing.data() + std::size_t(nBand % nSlots) * uBandBytes;
+            stream.avail_in = uInt(uRows * uStride);
+            nResult = deflate(&stream, nBand + 1 == nBands ? Z_FINISH : Z_NO_FLUSH);
+            if (nResult == Z_OK && stream.avail_in != 0)
+                nResult = Z_BUF_ERROR;
+        }
+        {
+            const std::lock_guard lock(ringMutex);
+            nCompressedBands = nBand + 1;
+        }
+        ringChanged.notify_all();
     }
     for (std::future<void>& helper : aHelpers)
         helper.wait();
@@ -236,7 +266,7 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
         deflateEnd(&stream);
     if (nResult != Z_STREAM_END || uCompressed < 2)
         return false;
-    NarrowWindowInHeader(aCompressed.data(), aFiltered.size());
+    NarrowWindowInHeader(aCompressed.data(), uImageSize);
 
     std::string strOut;
     strOut.reserve(uCompressed + uCompressed / c_uIdatChunk * 12 + 128);
