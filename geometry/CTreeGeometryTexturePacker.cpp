@@ -290,25 +290,31 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         const SPackerOutputDefinition& definition = aDefinitions[n];
         SPackedTexture& output = aOutputs[n];
         BYTE aReference[4] = {0, 0, 0, 0};
-        bool bFound = false;
+        // The first opaque pixel is the reference; the pixels after it are compared with it, row by
+        // row side by side.
+        int nReferenceRow = H;
+        int nReferenceColumn = 0;
+        for (int y = 0; y < H && nReferenceRow == H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (opaqueAt(x, y))
+                {
+                    nReferenceRow = y;
+                    nReferenceColumn = x;
+                    break;
+                }
+        if (nReferenceRow < H)
+            std::memcpy(aReference, FreeImage_GetScanLine(pRendered, nReferenceRow) + 4 * nReferenceColumn, 4);
         bool bAlphaVaries = false;
         bool bRedVaries = false;
         bool bColorVaries = false;
-        for (int y = 0; y < H; ++y)
+#pragma omp parallel for schedule(static) reduction(|| : bAlphaVaries, bRedVaries, bColorVaries) \
+    if (std::int64_t(W) * H >= 262144)
+        for (int y = nReferenceRow; y < H; ++y)
         {
             const BYTE* pLine = FreeImage_GetScanLine(pRendered, y);
-            for (int x = 0; x < W; ++x)
+            for (int x = y == nReferenceRow ? nReferenceColumn + 1 : 0; x < W; ++x)
             {
                 const BYTE* p = pLine + 4 * x;
-                if (!bFound)
-                {
-                    if (opaqueAt(x, y))
-                    {
-                        std::memcpy(aReference, p, 4);
-                        bFound = true;
-                    }
-                    continue;
-                }
                 bAlphaVaries = bAlphaVaries || p[FI_RGBA_ALPHA] != aReference[FI_RGBA_ALPHA];
                 if (opaqueAt(x, y))
                 {
@@ -343,7 +349,9 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         output.m_afColor = {1.0f, 1.0f, 1.0f, 1.0f};
         if (bSkipWriting)
             return;
-        FIBITMAP* pOut = MakePackedOutputBitmap(pRendered, bExr, bDropAlpha, bRedOnly);
+        // A canvas written whole and as drawn is written from the canvas itself.
+        const bool bAsDrawn = !bExr && !bDropAlpha && !bSmall;
+        FIBITMAP* pOut = bAsDrawn ? pRendered : MakePackedOutputBitmap(pRendered, bExr, bDropAlpha, bRedOnly);
         if (pOut != nullptr && bSmall)
         {
             FIBITMAP* pScaled = FreeImage_Rescale(pOut, 4, 4, FILTER_BOX);
@@ -362,7 +370,7 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         {
             abWritten[n] = 1;
         }
-        if (pOut != nullptr)
+        if (pOut != nullptr && pOut != pRendered)
             FreeImage_Unload(pOut);
     };
     const bool bAtlas = material.ID == 12345 || material.ID == 23456;

@@ -7,14 +7,17 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/SGeometryNode.h"
 #include "geometry/textures/SPackedTexture.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -26,6 +29,25 @@ bool ObjGameCancelled()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     return pApp != nullptr && pApp->IsExportCancelled();
+}
+
+// A run that ends with this export reads a written level no more: its vertices and faces make
+// room for the maps' largest inputs.
+void ReleaseWrittenLevel(SGeometryNode& node)
+{
+    for (SGeometryNode* pChild : node.m_aChildren)
+        ReleaseWrittenLevel(*pChild);
+    SGeometryNode::VertexList().swap(node.m_aVertices);
+    decltype(node.m_mapFaces)().swap(node.m_mapFaces);
+    decltype(node.m_aPositionIndices)().swap(node.m_aPositionIndices);
+}
+
+// Packing the material reads bakes the export holds in memory.
+bool ReadsHeldBakes(const CTreeGeometry& geometry, const CAssets::SMaterial& material)
+{
+    return std::any_of(std::begin(material.Maps), std::end(material.Maps), [&](const CAssets::STextureSlot& slot) {
+        return geometry.m_mapHeldBakes.count(slot.TexFilename) != 0;
+    });
 }
 
 void ObjGameProgress(const char* pText, float fFraction)
@@ -103,23 +125,38 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
     const std::string strLibraryName = ExportPaths::MaterialLibraryName(m_strPath);
     std::vector<std::unique_ptr<SObjWriter>> apFiles;
     std::atomic<bool> bStop = false;
-    const auto writeLevels = [this, &apFiles, &bStop, &strLibraryName, bPacks] {
+    // Where the levels are released as they are written, packing waits for that before it reads
+    // its largest inputs.
+    std::promise<void> levelsReleased;
+    const std::future<void> released = levelsReleased.get_future();
+    const auto writeLevels = [this, &apFiles, &bStop, &strLibraryName, &levelsReleased, bPacks] {
         std::uint32_t nNodesWritten = 0;
-        for (std::size_t i = 0; i < m_pGeometry->m_sRoot.m_aChildren.size(); ++i)
+        const std::size_t uLevels = m_pGeometry->m_sRoot.m_aChildren.size();
+        bool bWritten = true;
+        for (std::size_t i = 0; i < uLevels && bWritten; ++i)
         {
             auto pFile = std::make_unique<SObjWriter>();
             pFile->m_pGeometry = m_pGeometry;
             pFile->m_pStop = bPacks ? &bStop : nullptr;
             pFile->m_nNodesWritten = nNodesWritten;
-            if (!pFile->Open(LodFileName(m_strPath, int(i)), strLibraryName) ||
-                !pFile->WriteNode(*m_pGeometry->m_sRoot.m_aChildren[i]))
-                return false;
+            bWritten = pFile->Open(LodFileName(m_strPath, int(i)), strLibraryName) &&
+                       pFile->WriteNode(*m_pGeometry->m_sRoot.m_aChildren[i]);
+            // Its text is all out of the nodes now: the sync below needs only the file.
+            if (bWritten && m_pGeometry->m_bReleaseConvertedMeshes)
+                ReleaseWrittenLevel(*m_pGeometry->m_sRoot.m_aChildren[i]);
+            if (!bWritten || i + 1 == uLevels)
+                levelsReleased.set_value();
+            if (!bWritten)
+                break;
             pFile->m_file.Finish();
             nNodesWritten = pFile->m_nNodesWritten;
             apFiles.push_back(std::move(pFile));
         }
-        return true;
+        if (uLevels == 0)
+            levelsReleased.set_value();
+        return bWritten;
     };
+    const bool bReleasesLevels = bPacks && m_pGeometry->m_bReleaseConvertedMeshes;
     std::future<bool> levels = std::async(bPacks ? std::launch::async : std::launch::deferred, writeLevels);
 
     ObjGameProgress("Packing textures", 0.0f);
@@ -135,6 +172,13 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
         library.WriteLiteral("\n");
         // A material whose textures cannot be packed stands without maps.
         std::vector<SPackedTexture> aOutputs;
+        // The atlas's canvases are the largest inputs: where the levels are released as they are
+        // written, they are read once the levels are out.
+        if (bReleasesLevels && ReadsHeldBakes(*m_pGeometry, material))
+            while (released.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout &&
+                   levels.wait_for(std::chrono::seconds(0)) == std::future_status::timeout && !ObjGameCancelled())
+            {
+            }
         if (m_pGeometry->m_pTexturePackRenderer != nullptr &&
             m_pGeometry->PackTextures(material, m_strPath, aOutputs, true, nullptr))
         {

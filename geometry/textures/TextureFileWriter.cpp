@@ -3,6 +3,7 @@
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/textures/PngTextureEncoding.h"
 #include "geometry/textures/STextureExportRecord.h"
 
 #include <FreeImage.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -231,7 +233,10 @@ bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& strRequestedPath, in
         break;
     default: break;
     }
-    if (!SaveImageBitmapReplacing(pBitmap, eFormat, strPath, nFlags))
+    // The library's own PNG bytes at its fastest level, encoded here with the rows filtered side by side.
+    std::string strPng;
+    const bool bOwnPng = eFormat == FIF_PNG && nFlags == PNG_Z_BEST_SPEED && EncodePngTexture(pBitmap, strPng);
+    if (bOwnPng ? !ZelWriteFileReplacing(strPath, strPng) : !SaveImageBitmapReplacing(pBitmap, eFormat, strPath, nFlags))
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Could not write the texture '%s'.\n", strPath.c_str());
         return false;
