@@ -74,7 +74,9 @@ TEST(MainWindowAtlasPreview, DraggedItemsReachTheExportAndAreOfferedNextTime)
     CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
     model.SetAtlasAdjustments({});
     if (model.NeedsCompute() || !model.IsComputeFinished())
+    {
         ASSERT_TRUE(model.ComputeHeadless(0));
+    }
 
     CAtlasItemEditor::Adjustments mapMoved;
     SExportSession session;

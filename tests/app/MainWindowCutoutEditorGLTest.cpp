@@ -134,7 +134,7 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
 TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
 {
     SAssetPaneWindow app;
-    const int nMeshId = OpenCutoutLeafCardTree(app);
+    OpenCutoutLeafCardTree(app);
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         // The leaf's middle is green; the transparent corner is not.

@@ -108,7 +108,9 @@ TEST(MainWindowGenerationBadges, WindLevelsShowAsNumberedDimmedIconsWithAGlowAlo
     for (CGenerator* pGenerator : model.GetGenerators())
     {
         if (pGenerator->GetTemplateNode() != nullptr && pGenerator->GetTemplateNode()->GetTypeKey() == QLatin1String("Branch"))
+        {
             ASSERT_TRUE(model.SetGeneratorProperty(pGenerator->GetName(), QStringLiteral("Wind:VFX:Apply"), QStringLiteral("true")));
+        }
     }
     model.RequestFullRecompute();
     CFan* pFan = model.GetFan();

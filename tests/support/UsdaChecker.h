@@ -892,7 +892,7 @@ private:
             if (strName.size() > uLength && strName.compare(strName.size() - uLength, uLength, szSuffix) == 0)
             {
                 strSuffix = szSuffix;
-                strName.resize(strName.size() - uLength);
+                strName.erase(strName.size() - uLength);
             }
         }
         const bool bArrayType = strType.size() > 2 && strType.compare(strType.size() - 2, 2, "[]") == 0;

@@ -1174,7 +1174,9 @@ TEST(MakeInstalledData, StumpSampleGrowsOnItsAnchorsAndWeldsItsLimbs)
     for (CNode* pShoot : pLimbShoots->GetNodes())
     {
         if (pShoot->IsValid())
+        {
             EXPECT_GT((pShoot->GetStartPosition() - pShoot->GetParentNode()->GetStartPosition()).Length(), 0.15f);
+        }
     }
 }
 
@@ -1214,7 +1216,9 @@ TEST(MakeInstalledData, StumpSampleJoinsLimbsWithBandAndWrapStitches)
             EXPECT_GT(pRecord->m_sParentMesh.m_uiNumIndices, 0u);
             // The band's rings between the stump's cut and the leader's.
             if (eStyle == CStitchNode::STYLE_BAND)
+            {
                 EXPECT_GT(pRecord->m_sBlendMesh.m_uiNumIndices, 0u);
+            }
             ASSERT_EQ(pStitch->GetChildList().size() > 0, true);
         }
         ASSERT_EQ(pLimbs->GetNodes().size(), uCount);
