@@ -20,9 +20,12 @@ struct SShaderCacheEntry
     std::uint32_t m_uiProgram = 0;
     std::int32_t m_nCBLocation = 0;
 
-    // Deletes the program and its attached shaders.
+    // Deletes the program (its shaders go with it).
     void ReleaseProgram();
-    // Back to a new entry: no program, no time, no binary.
+    // Gives the program up while handles copied from it (another view's) may still draw with it:
+    // it is deleted with the rest by ReleaseShaderPrograms.
+    void RetireProgram();
+    // Back to a new entry: no program (retired), no time, no binary.
     void Reset();
 };
 
@@ -42,7 +45,7 @@ void LoadShaderCache();
 bool SaveShaderCache();
 // At shutdown with the context current: saves (or deletes the file), then releases every program.
 void ReleaseShaderCache(bool bSave);
-// Deletes every program and empties the map, leaving the file alone.
+// Deletes every program, retired ones too, and empties the map, leaving the file alone.
 void ReleaseShaderPrograms();
 // The file's bytes to entries, every count and offset bounded by the bytes; false for a foreign or
 // damaged file. Entries without a binary are skipped; damaged entries add nothing.

@@ -12,24 +12,37 @@
 
 #include <GL/glew.h>
 
+namespace
+{
+// Programs replaced by an edited source while the run goes on; views may still hold them.
+std::vector<std::uint32_t>& RetiredPrograms()
+{
+    static std::vector<std::uint32_t>* s_pRetired = new std::vector<std::uint32_t>;
+    return *s_pRetired;
+}
+} // namespace
+
 void SShaderCacheEntry::ReleaseProgram()
 {
+    // Its shaders were flagged for deletion once linked: they go with the program, and naming
+    // them again after it would raise an error wherever the program was current nowhere.
     if (m_uiProgram != 0)
-    {
-        GLuint auiShaders[10] = {};
-        GLsizei nShaders = 0;
-        glGetAttachedShaders(m_uiProgram, 10, &nShaders, auiShaders);
         glDeleteProgram(m_uiProgram);
-        for (GLsizei i = 0; i < nShaders; ++i)
-            glDeleteShader(auiShaders[i]);
-    }
+    m_uiProgram = 0;
+    m_nCBLocation = 0;
+}
+
+void SShaderCacheEntry::RetireProgram()
+{
+    if (m_uiProgram != 0)
+        RetiredPrograms().push_back(m_uiProgram);
     m_uiProgram = 0;
     m_nCBLocation = 0;
 }
 
 void SShaderCacheEntry::Reset()
 {
-    ReleaseProgram();
+    RetireProgram();
     m_tSourceTime = knNoTime;
     m_vProgramBinary.clear();
     m_uiBinaryFormat = 0;
@@ -127,4 +140,7 @@ void ReleaseShaderPrograms()
     for (auto& [strKey, entry] : GetShaderCache())
         entry.ReleaseProgram();
     GetShaderCache().clear();
+    for (const std::uint32_t uiProgram : RetiredPrograms())
+        glDeleteProgram(uiProgram);
+    RetiredPrograms().clear();
 }
