@@ -226,7 +226,7 @@ TEST(CTreeGeometryMaterialFile, SharedMapsAreTheBytesEachMaterialWouldWriteAlone
         alone.Add(aMaterials[i]);
         pugi::xml_document aloneDocument;
         ASSERT_TRUE(alone.Export(aloneDocument));
-        for (const QString strSuffix : {QStringLiteral(".png"), QStringLiteral("_2.png")})
+        for (const QString& strSuffix : {QStringLiteral(".png"), QStringLiteral("_2.png")})
         {
             const QByteArray bytes = ReadMaterialTestFile(t.m_strOut + "/" + c.m_pName + strSuffix);
             EXPECT_FALSE(bytes.isEmpty());
@@ -234,7 +234,9 @@ TEST(CTreeGeometryMaterialFile, SharedMapsAreTheBytesEachMaterialWouldWriteAlone
             const QByteArray first = ReadMaterialTestFile(t.m_strOut + "/Bark" + strSuffix);
             // The tint only colours the colour map.
             if (strSuffix == QStringLiteral(".png") || c.m_fBrightness != 0.0f)
+            {
                 EXPECT_EQ(bytes == first, c.m_bSameAsFirst) << c.m_pName;
+            }
         }
         for (const STextureExportRecord& record : t.m_geometry.m_aWrittenTextures)
             if (record.m_nMaterialId == int(i) + 1)

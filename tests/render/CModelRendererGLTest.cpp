@@ -16,7 +16,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -276,6 +278,27 @@ TEST_F(CModelRendererSample, ASecondRunTakesProgramsFromTheCacheAndEditedSources
     if (!SupportsProgramBinaries())
         GTEST_FAIL() << "the driver offers no program binaries";
     QTemporaryDir dir;
+    // The render modes read from a copy, so that the edit below stays in the temporary folder.
+    const QString strModes = dir.path() + "/render_modes";
+    const QString strInstalled = s_pTree->m_app.GetRenderModesFolder();
+    QDirIterator entries(strInstalled, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+    {
+        const QString strTarget = strModes + "/" + QDir(strInstalled).relativeFilePath(entries.next());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(strTarget).path()) && QFile::copy(entries.filePath(), strTarget));
+    }
+    struct SInstalledModesAfter
+    {
+        ~SInstalledModesAfter()
+        {
+            s_pTree->m_app.m_strRenderModes.clear();
+            Model().SetShadersDirty(true);
+            EXPECT_TRUE(Model().LoadShaders());
+        }
+    } restore;
+    s_pTree->m_app.m_strRenderModes = strModes;
+    Model().SetShadersDirty(true);
+    ASSERT_TRUE(Model().LoadShaders());
     const std::string strFile = (dir.path() + "/cache.bin").toStdString();
     ASSERT_TRUE(WriteShaderCacheFile(strFile, GetShaderCache()));
 

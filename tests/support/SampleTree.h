@@ -34,10 +34,16 @@ public:
     bool IsSpaceDown() override { return m_bSpaceDown; }
     // The wind kind whose vertex layout the nodes fill, as a tree window of that kind answers.
     int GetVertexAttributeLayout() override { return m_nVertexAttributeLayout; }
+    // A copy of the render modes when set, so that a test may edit them.
+    QString GetRenderModesFolder() override
+    {
+        return m_strRenderModes.isEmpty() ? CDocumentConsoleApp::GetRenderModesFolder() : m_strRenderModes;
+    }
 
     int m_nManipulatorMode = 0;
     int m_nVertexAttributeLayout = 9;
     bool m_bSpaceDown = false;
+    QString m_strRenderModes;
     // What the run printed and the undo steps it recorded, for the test to read.
     std::string m_strText;
     std::vector<QString> m_astrUndo;

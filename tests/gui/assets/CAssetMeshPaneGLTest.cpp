@@ -419,7 +419,9 @@ TEST(CAssetMeshPane, CopiesNeverShareALevelChain)
     for (std::size_t i = 0; i < vMeshes.size(); ++i)
         for (std::size_t j = i + 1; j < vMeshes.size(); ++j)
             if (vMeshes[i].m_pLodChain != nullptr)
+            {
                 EXPECT_NE(vMeshes[i].m_pLodChain, vMeshes[j].m_pLodChain) << i << " " << j;
+            }
     // Removing the source leaves its copies whole.
     app.Assets().RemoveMesh(0);
     EXPECT_EQ(app.Assets().GetMeshes()[1].m_vLods[0].Vertices.size(), 4u);
