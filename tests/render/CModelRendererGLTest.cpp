@@ -291,7 +291,9 @@ TEST_F(CModelRendererSample, ASecondRunTakesProgramsFromTheCacheAndEditedSources
     {
         ~SInstalledModesAfter()
         {
+            // No program made from the copy outlives it.
             s_pTree->m_app.m_strRenderModes.clear();
+            ReleaseShaderPrograms();
             Model().SetShadersDirty(true);
             EXPECT_TRUE(Model().LoadShaders());
         }
