@@ -53,6 +53,22 @@ protected:
         m_pTree->GetModel().SetDegradationMode(sSettings, false);
         m_pRenderer = dynamic_cast<CModelRenderer*>(m_pTree->GetModel().GetRenderer());
         ASSERT_NE(m_pRenderer, nullptr);
+        ASSERT_NE(m_pTree->GetModel().GetLight(), nullptr);
+        for (CGenerator* pGenerator : m_pTree->GetModel().GetComputeOrder())
+            if (pGenerator != nullptr && pGenerator != m_pTree->GetModel().GetTreeGenerator())
+                m_pLast = pGenerator;
+        ASSERT_NE(m_pLast, nullptr);
+    }
+
+    void Apply(const SStillChange& change)
+    {
+        change.m_change();
+        m_pWidget->update();
+    }
+    void HalveLightIntensity()
+    {
+        ZelProperty* pIntensity = m_pTree->GetModel().GetLight()->GetLightProperty(ZelLight::LP_DIRECTIONAL_INTENSITY);
+        pIntensity->SetReal(pIntensity->GetFloat() * 0.5);
     }
 
     QImage StillFrame()
@@ -102,6 +118,8 @@ protected:
     CDisplaySystemWidget* m_pWidget = nullptr;
     CTreeWindow* m_pTree = nullptr;
     CModelRenderer* m_pRenderer = nullptr;
+    // The last generator the tree computes, which the changes hide and select.
+    CGenerator* m_pLast = nullptr;
 };
 
 // Still frames show the tree's main pass as the last one drew it, and whatever the pass or the view
@@ -115,34 +133,21 @@ TEST_F(CTreeWindowStillPassGL, StillFramesKeepTheMainPassUntilWhatItIsDrawnFromC
     EXPECT_GT(m_pRenderer->GetKeptPassesShown(), uShown) << "still frames keep the pass";
     EXPECT_EQ(CountDifferentAboveStatusLine(kept, drawn), 0);
 
-    CTreeModel& model = m_pTree->GetModel();
-    ZelLight* pLight = model.GetLight();
-    ASSERT_NE(pLight, nullptr);
-    CGenerator* pLast = nullptr;
-    for (CGenerator* pGenerator : model.GetComputeOrder())
-        if (pGenerator != nullptr && pGenerator != model.GetTreeGenerator())
-            pLast = pGenerator;
-    ASSERT_NE(pLast, nullptr);
     C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
     const std::vector<SStillChange> aChanges = {
-        {"the light's intensity",
-         [&] {
-             ZelProperty* pIntensity = pLight->GetLightProperty(ZelLight::LP_DIRECTIONAL_INTENSITY);
-             pIntensity->SetReal(pIntensity->GetFloat() * 0.5);
-         }},
+        {"the light's intensity", [&] { HalveLightIntensity(); }},
         {"the background colour",
          [&] {
              const float afColor[4] = {0.8f, 0.2f, 0.2f, 1.0f};
              display.SetBackgroundColor(afColor);
          }},
-        {"a generator hidden", [&] { pLast->SetHidden(true); }},
+        {"a generator hidden", [&] { m_pLast->SetHidden(true); }},
         {"the camera turned", [&] { display.GetActiveProjection()->MoveBy(6.0f, 0.0f, 0.0f, 0.0f); }},
     };
     QImage before = kept;
     for (const SStillChange& change : aChanges)
     {
-        change.m_change();
-        m_pWidget->update();
+        Apply(change);
         const QImage still = StillFrame();
         const QImage fresh = DrawnFrame();
         EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
@@ -153,7 +158,7 @@ TEST_F(CTreeWindowStillPassGL, StillFramesKeepTheMainPassUntilWhatItIsDrawnFromC
         EXPECT_GT(m_pRenderer->GetKeptPassesShown(), uBefore) << change.m_strName;
         before = fresh;
     }
-    pLast->SetHidden(false);
+    m_pLast->SetHidden(false);
 }
 
 // In four views each view keeps its own pass: settled views copy theirs, an edit that shows in every
@@ -174,31 +179,20 @@ TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFrom
     EXPECT_EQ(CountDifferentAboveStatusLine(kept, drawn), 0);
 
     CTreeModel& model = m_pTree->GetModel();
-    ZelLight* pLight = model.GetLight();
-    ASSERT_NE(pLight, nullptr);
-    CGenerator* pLast = nullptr;
-    for (CGenerator* pGenerator : model.GetComputeOrder())
-        if (pGenerator != nullptr && pGenerator != model.GetTreeGenerator())
-            pLast = pGenerator;
-    ASSERT_NE(pLast, nullptr);
     const std::vector<SStillChange> aChanges = {
-        {"the light's intensity",
-         [&] {
-             ZelProperty* pIntensity = pLight->GetLightProperty(ZelLight::LP_DIRECTIONAL_INTENSITY);
-             pIntensity->SetReal(pIntensity->GetFloat() * 0.5);
-         }},
+        {"the light's intensity", [&] { HalveLightIntensity(); }},
         {"a generator selected",
          [&] {
-             pLast->SetSelected(true);
+             m_pLast->SetSelected(true);
              model.SetSelectionBuffersDirty();
          }},
-        {"a generator hidden", [&] { pLast->SetHidden(true); }},
+        {"a generator hidden", [&] { m_pLast->SetHidden(true); }},
         {"low-detail navigation on",
          [&] {
              CTreeModel::SDegradationSettings sSettings;
              sSettings.m_bLowDetailNavigation = true;
              model.SetDegradationMode(sSettings, false);
-             pLast->SetHidden(false);
+             m_pLast->SetHidden(false);
              model.SetViewNavigating(true);
          }},
         {"the active view turned", [&] { display.GetActiveProjection()->MoveBy(6.0f, 0.0f, 0.0f, 0.0f); }},
@@ -207,8 +201,7 @@ TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFrom
     QImage before = kept;
     for (const SStillChange& change : aChanges)
     {
-        change.m_change();
-        m_pWidget->update();
+        Apply(change);
         const QImage still = StillFrame();
         const QImage fresh = WholeFrame();
         EXPECT_EQ(CountDifferentAboveStatusLine(still, fresh), 0) << change.m_strName;
@@ -225,6 +218,6 @@ TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFrom
             << change.m_strName;
         before = fresh;
     }
-    pLast->SetSelected(false);
+    m_pLast->SetSelected(false);
     display.SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
