@@ -162,8 +162,8 @@ TEST_F(CTreeWindowStillPassGL, StillFramesKeepTheMainPassUntilWhatItIsDrawnFromC
 }
 
 // In four views each view keeps its own pass: settled views copy theirs, an edit that shows in every
-// view draws them all anew, and while one view turns with low-detail navigation the other three
-// keep theirs. Every frame is the frame whose passes are all drawn.
+// view draws them all anew, while one view turns with low-detail navigation the other three keep
+// theirs, and one view drawn over them lets theirs go. Every frame is the one whose passes are all drawn.
 TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFromChanges)
 {
     C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
@@ -218,6 +218,14 @@ TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFrom
             << change.m_strName;
         before = fresh;
     }
+    // One view drawn over the four views' kept pixels, then the four again: they draw anew.
+    display.SetLayout(C3dDisplaySystem::LO_SINGLE);
+    m_pWidget->update();
+    StillFrame();
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    m_pWidget->update();
+    const QImage again = StillFrame();
+    EXPECT_EQ(CountDifferentAboveStatusLine(again, WholeFrame()), 0) << "four views after one";
     m_pLast->SetSelected(false);
     display.SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
