@@ -193,11 +193,13 @@ public:
     void SetWindCapture(bool bOn) { m_bWindCapture = bOn; }
     // The main pass as the parts ask: a part into their target, or the target copied in.
     void DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts);
-    // A still frame's main pass in a single view: while pFrameKey (what the caller drew the frame
-    // from) and everything the pass reads stay as they were, and the view holds what it held before
-    // the last pass, the view's colour, depth and stencil are copied from that pass's result instead
-    // of being drawn. With null, every pass is drawn and the next one lets the kept result go.
-    void SetStillPassKey(const std::vector<std::uint64_t>* pFrameKey);
+    // A still frame's main passes, each view's on its own: while pFrameKey (what the caller drew the
+    // frame from, the views' cameras aside), the view's camera and viewport and everything its pass
+    // reads stay as they were, and the view holds what it held before its last pass, the view's
+    // colour, depth and stencil are copied from that pass's result instead of being drawn. With
+    // bActiveViewMoves the active view draws its pass and keeps none. With null, every pass is drawn
+    // and the next one lets the kept results go.
+    void SetStillPassKey(const std::vector<std::uint64_t>* pFrameKey, bool bActiveViewMoves);
     // Main passes shown from a kept result since the renderer was made.
     std::uint64_t GetKeptPassesShown() const { return m_uKeptPassesShown; }
     // Deletes the kept result's target while the context is current, before it goes.
@@ -318,11 +320,18 @@ private:
     const std::vector<std::uint64_t>* m_pStillFrameKey = nullptr;
     // Set while the main pass is walked for its key: batches add what they read and draw nothing.
     bool m_bKeyWalk = false;
+    bool m_bActiveViewMoves = false;
     std::vector<std::uint64_t> m_auWalkKey;
-    std::vector<std::uint64_t> m_auKeptKey;
-    // The view's pixels before the kept pass, colour then depth with stencil.
+    // The view's pixels before the pass, colour then depth with stencil.
     std::vector<std::uint32_t> m_auBefore;
-    std::vector<std::uint32_t> m_auKeptBefore;
+    // One kept pass a viewport; views of a frame never overlap, so one target holds them all.
+    struct SKeptPass
+    {
+        std::array<int, 4> m_anViewport{};
+        std::vector<std::uint64_t> m_auKey;
+        std::vector<std::uint32_t> m_auBefore;
+    };
+    std::vector<SKeptPass> m_aKeptPasses;
     std::unique_ptr<CFrameTarget> m_pKeptTarget;
     std::uint64_t m_uKeptPassesShown = 0;
 };

@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -103,16 +104,17 @@ void CModelRenderer::CopyViewport(const int anViewport[4], std::uint32_t uFrom, 
                       GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
 }
 
-void CModelRenderer::SetStillPassKey(const std::vector<std::uint64_t>* pFrameKey)
+void CModelRenderer::SetStillPassKey(const std::vector<std::uint64_t>* pFrameKey, bool bActiveViewMoves)
 {
     m_pStillFrameKey = pFrameKey;
+    m_bActiveViewMoves = bActiveViewMoves;
 }
 
 void CModelRenderer::ReleaseKeptPass()
 {
     if (m_pKeptTarget)
         m_pKeptTarget->Release();
-    m_auKeptKey.clear();
+    m_aKeptPasses.clear();
 }
 
 void CModelRenderer::AppendBatchKey(int nKind, int nClass, const CTreeBuffer& batch, std::uint32_t uiFirst,
@@ -168,21 +170,44 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
     ZelSysApp* pApp = ZelSysApp::Get();
     GLint anViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, anViewport);
+    const std::array<int, 4> anRect = {anViewport[0], anViewport[1], anViewport[2], anViewport[3]};
+    const auto itKept = std::find_if(m_aKeptPasses.begin(), m_aKeptPasses.end(),
+                                     [&anRect](const SKeptPass& kept) { return kept.m_anViewport == anRect; });
+    // The view being moved draws every pass: keeping it would only cost a copy a frame.
+    if (m_pStillFrameKey != nullptr && m_bActiveViewMoves && view.m_bActiveView)
+    {
+        if (itKept != m_aKeptPasses.end())
+            m_aKeptPasses.erase(itKept);
+        DrawModelGeometry(view);
+        return;
+    }
     GLint nFrame = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFrame);
-    // A single settled view only: the wind, a layout's shared wind and images draw every pass.
-    const bool bKeepable = m_pStillFrameKey != nullptr && view.m_nLayoutViewCount == 1 && !m_bCaptureThisPass &&
-                           g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f && !m_model.IsBillboardRendering() &&
+    // Settled views only: the wind (with the capture a layout's views share) and images draw every pass.
+    const bool bKeepable = m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f && !m_model.IsBillboardRendering() &&
                            (pApp == nullptr || !pApp->IsRenderingImage()) && anViewport[2] > 0 && anViewport[3] > 0 &&
                            IsKeptTargetFormat();
     if (!bKeepable)
     {
-        m_auKeptKey.clear();
+        m_aKeptPasses.clear();
         DrawModelGeometry(view);
         return;
     }
     // The pass walked without its draws: each batch adds what its draw would read.
     m_auWalkKey = *m_pStillFrameKey;
+    // The view's own camera: the frame's key leaves the views' cameras to their passes.
+    const auto AppendFloats = [this](const float* pfValues, int nCount) {
+        for (int i = 0; i < nCount; ++i)
+        {
+            std::uint32_t uBits = 0;
+            std::memcpy(&uBits, pfValues + i, sizeof(uBits));
+            m_auWalkKey.push_back(uBits);
+        }
+    };
+    AppendFloats(view.m_matView.m_afData, 16);
+    AppendFloats(view.m_matProjection.m_afData, 16);
+    for (const int nValue : view.m_anViewport)
+        m_auWalkKey.push_back(std::uint32_t(nValue));
     m_auWalkKey.push_back(m_uProgramGeneration);
     m_auWalkKey.push_back(std::hash<std::string>()(m_model.GetRenderModeName()));
     m_auWalkKey.push_back(std::uint64_t(std::uint32_t(m_model.GetTransparencyStyle())) << 32 |
@@ -201,8 +226,8 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
     m_uiDrawnPrimitives = uBefore;
     // And what the view held before the pass: the background and whatever the frame drew first.
     ReadViewport(anViewport, GLuint(nFrame), m_auBefore);
-    if (m_pKeptTarget && m_pKeptTarget->GetFramebuffer() != 0 && m_auWalkKey == m_auKeptKey &&
-        m_auBefore == m_auKeptBefore)
+    if (m_pKeptTarget && m_pKeptTarget->GetFramebuffer() != 0 && itKept != m_aKeptPasses.end() &&
+        m_auWalkKey == itKept->m_auKey && m_auBefore == itKept->m_auBefore)
     {
         CopyViewport(anViewport, m_pKeptTarget->GetFramebuffer(), GLuint(nFrame));
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFrame));
@@ -210,16 +235,32 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
         ++m_uKeptPassesShown;
         return;
     }
-    m_auKeptKey.clear();
+    // The target's pixels under this viewport become this pass's: kept passes there go.
+    const auto Overlaps = [&anRect](const SKeptPass& kept) {
+        const std::array<int, 4>& an = kept.m_anViewport;
+        return an[0] < anRect[0] + anRect[2] && anRect[0] < an[0] + an[2] && an[1] < anRect[1] + anRect[3] &&
+               anRect[1] < an[1] + an[3];
+    };
+    m_aKeptPasses.erase(std::remove_if(m_aKeptPasses.begin(), m_aKeptPasses.end(), Overlaps), m_aKeptPasses.end());
     DrawModelGeometry(view);
     if (!m_pKeptTarget)
         m_pKeptTarget = std::make_unique<CFrameTarget>();
-    // The target covers the framebuffer up to the viewport's far corner.
-    if (!m_pKeptTarget->Build(std::max(m_pKeptTarget->GetWidth(), anViewport[0] + anViewport[2]),
-                              std::max(m_pKeptTarget->GetHeight(), anViewport[1] + anViewport[3])))
+    // The target covers the framebuffer up to the viewport's far corner; built anew, it holds none
+    // of the other views' passes.
+    const int nWidth = m_pKeptTarget->GetWidth();
+    const int nHeight = m_pKeptTarget->GetHeight();
+    if (!m_pKeptTarget->Build(std::max(nWidth, anViewport[0] + anViewport[2]),
+                              std::max(nHeight, anViewport[1] + anViewport[3])))
+    {
+        m_aKeptPasses.clear();
         return;
+    }
+    if (m_pKeptTarget->GetWidth() != nWidth || m_pKeptTarget->GetHeight() != nHeight)
+        m_aKeptPasses.clear();
     CopyViewport(anViewport, GLuint(nFrame), m_pKeptTarget->GetFramebuffer());
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nFrame));
-    m_auKeptKey.swap(m_auWalkKey);
-    m_auKeptBefore.swap(m_auBefore);
+    SKeptPass& kept = m_aKeptPasses.emplace_back();
+    kept.m_anViewport = anRect;
+    kept.m_auKey.swap(m_auWalkKey);
+    kept.m_auBefore.swap(m_auBefore);
 }

@@ -1,6 +1,6 @@
 // Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame, its overlay
 // pass, frames during a compute, and orbit frames with and without low-detail navigation or with a
-// selection. Run under Xvfb:
+// selection, in one view or in a layout of four. Run under Xvfb:
 //   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
 #include "bench/gui/OakTreeWindowBench.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/GeneratorRowProperty.h"
 #include "nodes/CNode.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "render/views/CProjection.h"
 #include "render/COffscreenGLContext.h"
@@ -21,19 +22,24 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
-void BM_TreeWindowFrame(benchmark::State& state)
+// Still frames of the settled oak in the window's layout nLayout.
+void TreeWindowStillFrames(benchmark::State& state, int nLayout)
 {
     MakeTreeWindowBenchApplication();
     CTreeWindowBenchApp app;
     CTreeWindow window;
     if (!SetUpTreeWindowBench(app, window, true, state))
         return;
+    window.GetDisplaySystem().SetLayout(nLayout);
     // The first frame uploads every batch and loads the textures.
     window.Draw();
     glFinish();
+    const auto* pKeeper = dynamic_cast<const CModelRenderer*>(window.GetModel().GetRenderer());
+    const std::uint64_t uKeptBefore = pKeeper != nullptr ? pKeeper->GetKeptPassesShown() : 0;
     double dOverlayMs = 0.0;
     for (auto _ : state)
     {
@@ -41,11 +47,25 @@ void BM_TreeWindowFrame(benchmark::State& state)
         glFinish();
         dOverlayMs += double(window.GetLastOverlayMs());
     }
-    state.counters["overlay_ms"] = dOverlayMs / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double dFrames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["overlay_ms"] = dOverlayMs / dFrames;
+    if (pKeeper != nullptr)
+        state.counters["kept_passes"] = double(pKeeper->GetKeptPassesShown() - uKeptBefore) / dFrames;
     COffscreenGLContext::Get().ReleaseFramebuffer();
     app.SetDocument(nullptr);
 }
+
+void BM_TreeWindowFrame(benchmark::State& state)
+{
+    TreeWindowStillFrames(state, C3dDisplaySystem::LO_SINGLE);
+}
 BENCHMARK(BM_TreeWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_TreeWindowFrameFourViews(benchmark::State& state)
+{
+    TreeWindowStillFrames(state, C3dDisplaySystem::LO_FOUR);
+}
+BENCHMARK(BM_TreeWindowFrameFourViews)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Frames while the oak computes: each runs one slice of the compute and draws what is done so far.
 // A finished compute is started again outside the timing.
@@ -83,14 +103,16 @@ BENCHMARK(BM_TreeWindowFrameDuringCompute)->Unit(benchmark::kMillisecond)->Itera
 // Orbit frames of the oak: the camera turns a little each frame while the view counts as moved by
 // the mouse, as during a drag. With low-detail navigation (argument 1) the degraded tree is
 // computed first, outside the timing; the frames then draw it. Argument 2 orbits the whole tree
-// with its largest leaf generator selected, whose outline each frame draws anew.
-void BM_TreeWindowOrbitFrame(benchmark::State& state)
+// with its largest leaf generator selected, whose outline each frame draws anew. In a layout of
+// four views the active one turns while the other three stay.
+void TreeWindowOrbitFrames(benchmark::State& state, int nLayout)
 {
     MakeTreeWindowBenchApplication();
     CTreeWindowBenchApp app;
     CTreeWindow window;
     if (!SetUpTreeWindowBench(app, window, true, state))
         return;
+    window.GetDisplaySystem().SetLayout(nLayout);
     CTreeModel& model = window.GetModel();
     CTreeModel::SDegradationSettings sSettings;
     sSettings.m_bLowDetailNavigation = state.range(0) == 1;
@@ -116,19 +138,36 @@ void BM_TreeWindowOrbitFrame(benchmark::State& state)
         window.Draw();
         glFinish();
     }
+    const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
+    const std::uint64_t uKeptBefore = pRenderer != nullptr ? pRenderer->GetKeptPassesShown() : 0;
     for (auto _ : state)
     {
         pProjection->MoveBy(4.0f, 0.0f, 0.0f, 0.0f);
         window.Draw();
         glFinish();
     }
-    if (const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer()))
+    if (pRenderer != nullptr)
+    {
         state.counters["triangles"] = double(pRenderer->GetDrawnPrimitiveCount());
+        state.counters["kept_passes"] = double(pRenderer->GetKeptPassesShown() - uKeptBefore) /
+                                        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    }
     model.SetViewNavigating(false);
     if (pSelected != nullptr)
         pSelected->SetSelected(false);
     COffscreenGLContext::Get().ReleaseFramebuffer();
     app.SetDocument(nullptr);
 }
+
+void BM_TreeWindowOrbitFrame(benchmark::State& state)
+{
+    TreeWindowOrbitFrames(state, C3dDisplaySystem::LO_SINGLE);
+}
 BENCHMARK(BM_TreeWindowOrbitFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_TreeWindowOrbitFrameFourViews(benchmark::State& state)
+{
+    TreeWindowOrbitFrames(state, C3dDisplaySystem::LO_FOUR);
+}
+BENCHMARK(BM_TreeWindowOrbitFrameFourViews)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
 } // namespace

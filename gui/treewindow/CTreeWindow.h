@@ -630,9 +630,10 @@ public:
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
     // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
     bool DrawViewPart(float fBudgetMs);
-    // What the view's parts are drawn from: the camera, the window, the geometry, the shadow map,
-    // the window's settings and the selection.
-    void ViewPartsKey(std::vector<std::uint64_t>& auKey);
+    // What the view's parts are drawn from: the cameras (unless bCameras is false, for keys that
+    // add each view's own), the window, the geometry, the shadow map, the window's settings and
+    // the selection.
+    void ViewPartsKey(std::vector<std::uint64_t>& auKey, bool bCameras = true);
     // A compute runs or the occlusion renders.
     bool IsBusy() const;
     bool IsWatchingEverySlice() const;

@@ -310,21 +310,22 @@ void CTreeWindow::Draw()
             pRenderer->SetMainPassParts(&m_viewParts);
         }
     }
-    // A still frame of a settled tree may show its main pass as the last frame drew it; the
-    // renderer compares what the pass reads, this is what the frame around it is drawn from.
+    // The views of a settled tree may show their main passes as the last frame drew them, but for
+    // the one being moved; the renderer compares what each pass reads and the view's camera, this
+    // is what the frame around them is drawn from.
     std::vector<std::uint64_t> auStillKey;
     const bool bStill = pRenderer != nullptr && !bShowParts && !m_bDrawingPart && model.IsComputeFinished() &&
                         !model.IsComputing() && !model.NeedsCompute() && !model.IsComputePending() &&
-                        !model.IsViewNavigating() && !m_display.IsNavigating() &&
                         m_display.GetPickRequest() == C3dDisplaySystem::PICK_NONE &&
                         (model.GetAssets() == nullptr || !model.GetAssets()->IsStreamingTextures());
     if (bStill)
     {
-        ViewPartsKey(auStillKey);
+        ViewPartsKey(auStillKey, false);
         auStillKey.push_back(m_uShadowDepthPasses);
     }
     if (pRenderer != nullptr)
-        pRenderer->SetStillPassKey(bStill ? &auStillKey : nullptr);
+        pRenderer->SetStillPassKey(bStill ? &auStillKey : nullptr,
+                                   model.IsViewNavigating() || m_display.IsNavigating());
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     // A later turn drawn ahead draws the tree's share alone: the first one put what lies around
     // it, as the frame draws it before each pass, into the shares' target, and the frame that
@@ -334,7 +335,7 @@ void CTreeWindow::Draw()
     else
         m_display.Draw();
     if (pRenderer != nullptr && bStill)
-        pRenderer->SetStillPassKey(nullptr);
+        pRenderer->SetStillPassKey(nullptr, false);
     if (bShowParts)
     {
         pRenderer->SetMainPassParts(nullptr);
@@ -494,7 +495,7 @@ bool CTreeWindow::RunSettleStep()
     return DrawViewPart(kfSettleStepMs - ElapsedMs());
 }
 
-void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey)
+void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey, bool bCameras)
 {
     auKey.clear();
     const auto AddFloats = [&auKey](const float* pfValues, int nCount) {
@@ -506,7 +507,7 @@ void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey)
         }
     };
     // Every view the layout may show, where it lies in the window and how it looks.
-    for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+    for (int i = 0; i < C3dDisplaySystem::knViews && bCameras; ++i)
     {
         const SCameraView* pView = m_display.GetView(i);
         if (pView == nullptr)

@@ -2,9 +2,11 @@
 
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelProperty.h"
+#include "framework/SCameraView.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/ZelLight.h"
@@ -51,6 +53,22 @@ protected:
         m_pTree->GetModel().SetDegradationMode(sSettings, false);
         m_pRenderer = dynamic_cast<CModelRenderer*>(m_pTree->GetModel().GetRenderer());
         ASSERT_NE(m_pRenderer, nullptr);
+        ASSERT_NE(m_pTree->GetModel().GetLight(), nullptr);
+        for (CGenerator* pGenerator : m_pTree->GetModel().GetComputeOrder())
+            if (pGenerator != nullptr && pGenerator != m_pTree->GetModel().GetTreeGenerator())
+                m_pLast = pGenerator;
+        ASSERT_NE(m_pLast, nullptr);
+    }
+
+    void Apply(const SStillChange& change)
+    {
+        change.m_change();
+        m_pWidget->update();
+    }
+    void HalveLightIntensity()
+    {
+        ZelProperty* pIntensity = m_pTree->GetModel().GetLight()->GetLightProperty(ZelLight::LP_DIRECTIONAL_INTENSITY);
+        pIntensity->SetReal(pIntensity->GetFloat() * 0.5);
     }
 
     QImage StillFrame()
@@ -70,9 +88,38 @@ protected:
         return image;
     }
 
+    // A frame whose every view draws its main pass: each grab lets the kept passes go first.
+    QImage WholeFrame()
+    {
+        EXPECT_TRUE(WaitTreeDrawnAndSettled(*m_pTree, *m_pWidget));
+        const std::uint64_t uShown = m_pRenderer->GetKeptPassesShown();
+        QImage image;
+        for (int i = 0; i < 6; ++i)
+        {
+            m_pWidget->makeCurrent();
+            m_pRenderer->ReleaseKeptPass();
+            m_pWidget->doneCurrent();
+            image = m_pWidget->grabFramebuffer();
+        }
+        EXPECT_EQ(m_pRenderer->GetKeptPassesShown(), uShown) << "a frame without kept passes";
+        return image;
+    }
+    // The views the last frame drew in a layout of four.
+    std::vector<const SCameraView*> FourViews()
+    {
+        C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
+        std::vector<const SCameraView*> apViews;
+        for (int i = 0; i < C3dDisplaySystem::knViews; ++i)
+            if (const SCameraView* pView = display.GetView(i); pView != nullptr && pView->m_nLayoutViewCount == 4)
+                apViews.push_back(pView);
+        return apViews;
+    }
+
     CDisplaySystemWidget* m_pWidget = nullptr;
     CTreeWindow* m_pTree = nullptr;
     CModelRenderer* m_pRenderer = nullptr;
+    // The last generator the tree computes, which the changes hide and select.
+    CGenerator* m_pLast = nullptr;
 };
 
 // Still frames show the tree's main pass as the last one drew it, and whatever the pass or the view
@@ -86,34 +133,21 @@ TEST_F(CTreeWindowStillPassGL, StillFramesKeepTheMainPassUntilWhatItIsDrawnFromC
     EXPECT_GT(m_pRenderer->GetKeptPassesShown(), uShown) << "still frames keep the pass";
     EXPECT_EQ(CountDifferentAboveStatusLine(kept, drawn), 0);
 
-    CTreeModel& model = m_pTree->GetModel();
-    ZelLight* pLight = model.GetLight();
-    ASSERT_NE(pLight, nullptr);
-    CGenerator* pLast = nullptr;
-    for (CGenerator* pGenerator : model.GetComputeOrder())
-        if (pGenerator != nullptr && pGenerator != model.GetTreeGenerator())
-            pLast = pGenerator;
-    ASSERT_NE(pLast, nullptr);
     C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
     const std::vector<SStillChange> aChanges = {
-        {"the light's intensity",
-         [&] {
-             ZelProperty* pIntensity = pLight->GetLightProperty(ZelLight::LP_DIRECTIONAL_INTENSITY);
-             pIntensity->SetReal(pIntensity->GetFloat() * 0.5);
-         }},
+        {"the light's intensity", [&] { HalveLightIntensity(); }},
         {"the background colour",
          [&] {
              const float afColor[4] = {0.8f, 0.2f, 0.2f, 1.0f};
              display.SetBackgroundColor(afColor);
          }},
-        {"a generator hidden", [&] { pLast->SetHidden(true); }},
+        {"a generator hidden", [&] { m_pLast->SetHidden(true); }},
         {"the camera turned", [&] { display.GetActiveProjection()->MoveBy(6.0f, 0.0f, 0.0f, 0.0f); }},
     };
     QImage before = kept;
     for (const SStillChange& change : aChanges)
     {
-        change.m_change();
-        m_pWidget->update();
+        Apply(change);
         const QImage still = StillFrame();
         const QImage fresh = DrawnFrame();
         EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
@@ -124,5 +158,74 @@ TEST_F(CTreeWindowStillPassGL, StillFramesKeepTheMainPassUntilWhatItIsDrawnFromC
         EXPECT_GT(m_pRenderer->GetKeptPassesShown(), uBefore) << change.m_strName;
         before = fresh;
     }
-    pLast->SetHidden(false);
+    m_pLast->SetHidden(false);
+}
+
+// In four views each view keeps its own pass: settled views copy theirs, an edit that shows in every
+// view draws them all anew, while one view turns with low-detail navigation the other three keep
+// theirs, and one view drawn over them lets theirs go. Every frame is the one whose passes are all drawn.
+TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFromChanges)
+{
+    C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    m_pWidget->update();
+    const QImage drawn = WholeFrame();
+    StillFrame();
+    const std::uint64_t uShown = m_pRenderer->GetKeptPassesShown();
+    const QImage kept = StillFrame();
+    const std::vector<const SCameraView*> apViews = FourViews();
+    ASSERT_EQ(apViews.size(), 4u);
+    EXPECT_GE(m_pRenderer->GetKeptPassesShown(), uShown + 4) << "each view keeps its pass";
+    EXPECT_EQ(CountDifferentAboveStatusLine(kept, drawn), 0);
+
+    CTreeModel& model = m_pTree->GetModel();
+    const std::vector<SStillChange> aChanges = {
+        {"the light's intensity", [&] { HalveLightIntensity(); }},
+        {"a generator selected",
+         [&] {
+             m_pLast->SetSelected(true);
+             model.SetSelectionBuffersDirty();
+         }},
+        {"a generator hidden", [&] { m_pLast->SetHidden(true); }},
+        {"low-detail navigation on",
+         [&] {
+             CTreeModel::SDegradationSettings sSettings;
+             sSettings.m_bLowDetailNavigation = true;
+             model.SetDegradationMode(sSettings, false);
+             m_pLast->SetHidden(false);
+             model.SetViewNavigating(true);
+         }},
+        {"the active view turned", [&] { display.GetActiveProjection()->MoveBy(6.0f, 0.0f, 0.0f, 0.0f); }},
+        {"low-detail navigation off", [&] { model.SetViewNavigating(false); }},
+    };
+    QImage before = kept;
+    for (const SStillChange& change : aChanges)
+    {
+        Apply(change);
+        const QImage still = StillFrame();
+        const QImage fresh = WholeFrame();
+        EXPECT_EQ(CountDifferentAboveStatusLine(still, fresh), 0) << change.m_strName;
+        // The turn shows in the active view only; every other change in every view.
+        const bool bTurn = change.m_strName == "the active view turned";
+        for (const SCameraView* pView : apViews)
+            EXPECT_EQ(CountDifferentInViewport(fresh, before, pView->m_anViewport) > 0, !bTurn || pView->m_bActiveView)
+                << change.m_strName;
+        // The frames after it keep the new passes, but for the active view while it moves.
+        EXPECT_EQ(CountDifferentAboveStatusLine(StillFrame(), fresh), 0) << change.m_strName;
+        const std::uint64_t uBefore = m_pRenderer->GetKeptPassesShown();
+        m_pWidget->grabFramebuffer();
+        EXPECT_EQ(m_pRenderer->GetKeptPassesShown() - uBefore, model.IsViewNavigating() ? 3u : 4u)
+            << change.m_strName;
+        before = fresh;
+    }
+    // One view drawn over the four views' kept pixels, then the four again: they draw anew.
+    display.SetLayout(C3dDisplaySystem::LO_SINGLE);
+    m_pWidget->update();
+    StillFrame();
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    m_pWidget->update();
+    const QImage again = StillFrame();
+    EXPECT_EQ(CountDifferentAboveStatusLine(again, WholeFrame()), 0) << "four views after one";
+    m_pLast->SetSelected(false);
+    display.SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
