@@ -187,14 +187,21 @@ void CTreeGeometry::BeginAskedExport(const std::vector<CTreeGeometry*>& apTrees,
     m_mapMaterialsByName.swap(mapMaterialsByName);
     m_mapAtlasedMaterials.swap(mapAtlasedMaterials);
     RepointBakedMaterials(apTrees, bUdim, strOutputStem, false);
+    const std::size_t uRemapped = m_mapMaterials.size();
     m_sRoot.m_strName = ExportRootName(s.m_strPath);
     BuildExportHierarchy();
     s.m_bBegun = true;
-    // A failure is reported when it happens and answered by the finish; the levels' table stays.
-    s.m_bBeginFailed = !s.m_pExporter->BeginExport(*this, s.m_strPath);
+    // Grouping by material adds a default material for an id the remap took out; the table the
+    // finish reads would lack it, so such levels wait for the bake. A failure of the beginning is
+    // reported when it happens and answered by the finish.
+    const bool bTableKept = m_mapMaterials.size() == uRemapped;
+    if (bTableKept)
+        s.m_bBeginFailed = !s.m_pExporter->BeginExport(*this, s.m_strPath);
     m_mapMaterials.swap(mapMaterials);
     m_mapMaterialsByName.swap(mapMaterialsByName);
     m_mapAtlasedMaterials.swap(mapAtlasedMaterials);
+    if (!bTableKept)
+        AbandonBegunExport();
 }
 
 void CTreeGeometry::CheckBegunExport(bool bBaked, bool bCancelled)

@@ -100,22 +100,21 @@ TEST(CExportManagerGameLevels, LevelsAreBuiltWhileTheChartsAreDrawn)
 // earlier file as it was and nothing of the run beside it, or the file whole.
 TEST(CExportManagerGameLevels, CancelAtAnyStepKeepsTheEarlierFile)
 {
+    SGameLevelsExport e;
     std::vector<QString> astrSteps;
-    {
-        SGameLevelsExport e;
-        e.m_tree.m_app.m_fnOnExportProgress = [&](const QString& strText) {
-            if (astrSteps.empty() || astrSteps.back() != strText)
-                astrSteps.push_back(strText);
-            return false;
-        };
-        ASSERT_TRUE(e.Run()) << e.m_tree.m_app.m_strText;
-    }
+    e.m_tree.m_app.m_fnOnExportProgress = [&](const QString& strText) {
+        if (astrSteps.empty() || astrSteps.back() != strText)
+            astrSteps.push_back(strText);
+        return false;
+    };
+    ASSERT_TRUE(e.Run()) << e.m_tree.m_app.m_strText;
     ASSERT_NE(std::find(astrSteps.begin(), astrSteps.end(), QString(kszDrawing)), astrSteps.end());
     for (const QString& strStep : astrSteps)
     {
         SCOPED_TRACE(qPrintable(strStep));
-        SGameLevelsExport e;
+        ASSERT_TRUE(WriteText(e.m_strPath, "earlier"));
         const QStringList astrBefore = e.Entries();
+        e.m_tree.m_app.m_bExportCancelled = false;
         e.m_tree.m_app.m_fnOnExportProgress = [&](const QString& strText) { return strText == strStep; };
         const bool bResult = e.Run();
         EXPECT_FALSE(CExportManager::Get().IsExporting());
