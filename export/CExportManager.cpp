@@ -340,7 +340,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
         pRenderers->AttachTo(*pGeometry);
     // The window goes on drawing the model's meshes; only a run that ends with this export may
     // release them while they are converted.
-    const CTreeGeometryExporter* pExporter =
+    CTreeGeometryExporter* pExporter =
         sOptions.m_bGameExport ? FindGameGeometryExporter(m_strWritePath) : FindGeometryExporter(m_strWritePath);
     pGeometry->m_bReleaseConvertedMeshes = !bWindow && pExporter != nullptr && !pExporter->ReadsModelMeshes(sOptions);
     model.PrepareForExport(*pGeometry);
@@ -354,6 +354,9 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     if (bResult && sOptions.BakesCharts() && !IsBillboardOnly(sOptions) && pGeometry->m_pUnwrapBakeRenderer != nullptr)
     {
         pGeometry->m_bChartsReady = true;
+        // The exporter may work on the levels while the charts are drawn.
+        if (pExporter != nullptr)
+            pGeometry->BeginExportBeforeBake(*pExporter, m_strWritePath);
         bResult = pGeometry->UnwrapGeometry(m_strWritePath, nullptr, false, false, &mapAdjustments);
     }
     if (!bResult && !IsCancelPressed())

@@ -62,6 +62,8 @@ CTreeGeometry::CTreeGeometry(CTreeModel& model, const SExportOptions& sOptions)
 
 CTreeGeometry::~CTreeGeometry()
 {
+    // The exporter may still read the levels on a thread of its own.
+    AbandonBegunExport();
     Reset(true);
 }
 

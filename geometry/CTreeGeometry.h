@@ -25,6 +25,7 @@
 
 class CNode;
 class CTreeModel;
+class CTreeGeometryExporter;
 class CXmlStreamWriter;
 class IBillboardRenderer;
 class IMaterialTextureRefresher;
@@ -131,6 +132,12 @@ public:
     // Builds, finishes and hands the geometry to the exporter for the path's extension.
     // Reports and returns false when no exporter handles the extension.
     bool Export(const std::string& strPath);
+    // Has the next UnwrapGeometry build the levels and begin the export to strPath through the
+    // exporter once the charts are laid out, so that it works on them while the charts are drawn;
+    // Export then finishes it. Dropped where the drawing could change what the levels read.
+    void BeginExportBeforeBake(CTreeGeometryExporter& exporter, const std::string& strPath);
+    // Levels, hierarchy, vertex colours, bones and collision objects as the exporters read them.
+    void BuildExportHierarchy();
     void ApplyVertexColorPacking(SGeometryNode& node);
     static float GetVertexColorSource(const SExportVertex& vertex, int nCode);
     bool WriteGameMaterialFile(CXmlStreamWriter& writer, const std::string& strPath);
@@ -369,8 +376,22 @@ private:
     // made with default contents.
     const CAssets::SMaterial* FindUnwrapMaterial(int nId, const std::vector<CTreeGeometry*>& apTrees);
     // Points every slot of the materials with charts at the baked images, or with atlas materials
-    // replaces the baked materials by the atlases' own, named after strOutputStem.
-    void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem);
+    // replaces the baked materials by the atlases' own, named after strOutputStem. Without
+    // bPointSlots only the table changes, as the levels read it: the slots stay as they are.
+    void RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem,
+                               bool bPointSlots = true);
+    // The atlased-material table the drawing of the laid-out charts will leave: every source it
+    // hands the renderer, blend layers included, marked in its order.
+    std::map<int, bool> PredictAtlasedMaterials(bool bUdim,
+                                                const std::map<int, std::array<float, 2>>& mapCanvases) const;
+    // With an exporter asked to begin before the bake: builds the levels on the table the bake
+    // will leave and begins the export, the drawing still to read the materials as they are.
+    void BeginAskedExport(const std::vector<CTreeGeometry*>& apTrees, bool bUdim, const std::string& strOutputStem,
+                          const std::map<int, std::array<float, 2>>& mapCanvases);
+    // After the drawing: keeps the begun export when the drawing left what its levels were built
+    // on, or else abandons it and puts the geometry back for the export to build again.
+    void CheckBegunExport(bool bBaked, bool bCancelled);
+    void AbandonBegunExport();
     // Without a bake renderer nothing can be baked: says so for the export file strFile.
     static void WarnUnwrapNeedsOpenGL(const std::string& strFile);
     // One material's source maps as pairs, adjusted as the viewport shows them (its variation
@@ -407,6 +428,21 @@ private:
     std::unordered_map<SSkinMesh*, std::atomic<int>> m_mapMeshAppendsLeft;
     // Bytes of released meshes in small blocks since their memory was last given back.
     std::atomic<std::size_t> m_uReleasedSmallBlocks = 0;
+    // An export begun before the bake's drawing: its exporter and path, whether BeginExport ran,
+    // what the levels were built on and what to put back should the drawing leave something else.
+    struct SBegunExport
+    {
+        CTreeGeometryExporter* m_pExporter = nullptr;
+        std::string m_strPath;
+        bool m_bBegun = false;
+        bool m_bBeginFailed = false;
+        std::map<int, bool> m_mapAtlasedMaterials;
+        std::size_t m_uMaterials = 0;
+        std::map<int, int> m_mapGameMaterialRemap;
+        std::map<std::uint32_t, SExportBone> m_mapBones;
+        std::vector<SExportCollisionObject> m_aCollisionObjects;
+    };
+    SBegunExport m_sBegunExport;
 
 public:
     // Set by a caller with an OpenGL context; null refreshes no textures.

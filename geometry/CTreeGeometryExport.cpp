@@ -56,6 +56,16 @@ std::string EscapeUsdText(const std::string& strText)
     return strOut;
 }
 
+// The root object's name: the file's stem, spaces made underscores.
+std::string ExportRootName(const std::string& strPath)
+{
+    std::string strRoot = ExportFileStem(strPath);
+    for (char& c : strRoot)
+        if (c == ' ')
+            c = '_';
+    return strRoot;
+}
+
 void TransformExportPoint(SVector3& v, const SMatrix3x3& m)
 {
     v = SVector3(v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0), v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1),
@@ -80,11 +90,7 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
 {
     const std::string strPath = ResolveExportPath(strRequestedPath);
     m_aWrittenTextures.clear();
-    std::string strRoot = ExportFileStem(strPath);
-    for (char& c : strRoot)
-        if (c == ' ')
-            c = '_';
-    m_sRoot.m_strName = strRoot;
+    m_sRoot.m_strName = ExportRootName(strPath);
     const std::string strExtension = GetExporterExtension(strPath);
 
     if (strExtension == "ave")
@@ -106,7 +112,17 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
     }
 
     const SExportOptions& o = m_sOptions;
-    if (o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences)
+    // Begun while the charts were drawn: only its finish is left.
+    if (m_sBegunExport.m_bBegun)
+    {
+        CTreeGeometryExporter* pBegun = m_sBegunExport.m_pExporter;
+        m_sBegunExport = SBegunExport();
+        return pBegun->FinishExport();
+    }
+    m_sBegunExport = SBegunExport();
+    const bool bHierarchy =
+        o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences;
+    if (bHierarchy)
     {
         // Charts are laid out and baked before the levels place texture coordinates in them; a
         // game export of billboards alone has no charts to bake.
@@ -121,6 +137,106 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
                                     strPath.c_str());
             return false;
         }
+    }
+    BuildExportHierarchy();
+
+    CTreeGeometryExporter* pExporter = o.m_bGameExport ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
+    if (pExporter == nullptr)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No %sexporter handles the extension '.%s'.\n",
+                                o.m_bGameExport ? "game " : "", strExtension.c_str());
+        return false;
+    }
+    return pExporter->Export(*this, strPath);
+}
+
+void CTreeGeometry::BeginExportBeforeBake(CTreeGeometryExporter& exporter, const std::string& strPath)
+{
+    m_sBegunExport = SBegunExport();
+    m_sBegunExport.m_pExporter = &exporter;
+    m_sBegunExport.m_strPath = ResolveExportPath(strPath);
+}
+
+void CTreeGeometry::BeginAskedExport(const std::vector<CTreeGeometry*>& apTrees, bool bUdim,
+                                     const std::string& strOutputStem,
+                                     const std::map<int, std::array<float, 2>>& mapCanvases)
+{
+    SBegunExport& s = m_sBegunExport;
+    if (s.m_pExporter == nullptr || s.m_bBegun)
+        return;
+    // Meshes released as they are converted would be gone before the drawing reads them; other
+    // trees' charts and callers' own images are no export's levels.
+    const bool bOwnCharts = apTrees.size() == 1 && apTrees.front() == this;
+    if (!bOwnCharts || m_bReleaseConvertedMeshes || m_bObjectImageMode || m_bAtlasMakerMode ||
+        !s.m_pExporter->BeginsBeforeBake(m_sOptions))
+    {
+        m_sBegunExport = SBegunExport();
+        return;
+    }
+    s.m_mapAtlasedMaterials = PredictAtlasedMaterials(bUdim, mapCanvases);
+    s.m_uMaterials = m_mapMaterials.size();
+    s.m_mapGameMaterialRemap = m_mapGameMaterialRemap;
+    s.m_mapBones = m_mapBones;
+    s.m_aCollisionObjects = m_aCollisionObjects;
+    // The levels read the material table as the bake will leave it, while the drawing reads the
+    // one it has now: the levels are built on a copy, and the drawing gets its own back.
+    std::map<int, CAssets::SMaterial> mapMaterials = m_mapMaterials;
+    std::map<std::string, CAssets::SMaterial*> mapMaterialsByName;
+    std::map<int, bool> mapAtlasedMaterials = s.m_mapAtlasedMaterials;
+    m_mapMaterials.swap(mapMaterials);
+    m_mapMaterialsByName.swap(mapMaterialsByName);
+    m_mapAtlasedMaterials.swap(mapAtlasedMaterials);
+    RepointBakedMaterials(apTrees, bUdim, strOutputStem, false);
+    const std::size_t uRemapped = m_mapMaterials.size();
+    m_sRoot.m_strName = ExportRootName(s.m_strPath);
+    BuildExportHierarchy();
+    s.m_bBegun = true;
+    // Grouping by material adds a default material for an id the remap took out; the table the
+    // finish reads would lack it, so such levels wait for the bake. A failure of the beginning is
+    // reported when it happens and answered by the finish.
+    const bool bTableKept = m_mapMaterials.size() == uRemapped;
+    if (bTableKept)
+        s.m_bBeginFailed = !s.m_pExporter->BeginExport(*this, s.m_strPath);
+    m_mapMaterials.swap(mapMaterials);
+    m_mapMaterialsByName.swap(mapMaterialsByName);
+    m_mapAtlasedMaterials.swap(mapAtlasedMaterials);
+    if (!bTableKept)
+        AbandonBegunExport();
+}
+
+void CTreeGeometry::CheckBegunExport(bool bBaked, bool bCancelled)
+{
+    const SBegunExport& s = m_sBegunExport;
+    if (!s.m_bBegun)
+        return;
+    // The drawing marks the atlased materials and makes any missing one: what it left decides the
+    // table the levels read, and a bake that wrote nothing leaves the texture coordinates as they were.
+    const bool bHolds =
+        bBaked && m_mapAtlasedMaterials == s.m_mapAtlasedMaterials && m_mapMaterials.size() == s.m_uMaterials;
+    if (bCancelled || (!bHolds && !s.m_bBeginFailed))
+        AbandonBegunExport();
+}
+
+void CTreeGeometry::AbandonBegunExport()
+{
+    SBegunExport& s = m_sBegunExport;
+    if (s.m_bBegun)
+    {
+        s.m_pExporter->AbandonExport();
+        m_sRoot.Clear();
+        m_mapGameMaterialRemap = std::move(s.m_mapGameMaterialRemap);
+        m_mapBones = std::move(s.m_mapBones);
+        m_aCollisionObjects = std::move(s.m_aCollisionObjects);
+        m_nNodeCount = m_nFaceCount = 0;
+    }
+    m_sBegunExport = SBegunExport();
+}
+
+void CTreeGeometry::BuildExportHierarchy()
+{
+    const SExportOptions& o = m_sOptions;
+    if (o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences)
+    {
         BuildLods();
         m_nNodeCount = m_nFaceCount = 0;
         if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
@@ -160,15 +276,6 @@ bool CTreeGeometry::Export(const std::string& strRequestedPath)
         m_nFrameCount = int(m_pTreeModel->GetTimelineData().m_uiEndFrame);
     else if (o.m_bAnimationWind)
         m_nFrameCount = int(std::trunc(o.m_fAnimationLength * o.m_fAnimationFps));
-
-    CTreeGeometryExporter* pExporter = o.m_bGameExport ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
-    if (pExporter == nullptr)
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>No %sexporter handles the extension '.%s'.\n",
-                                o.m_bGameExport ? "game " : "", strExtension.c_str());
-        return false;
-    }
-    return pExporter->Export(*this, strPath);
 }
 
 float CTreeGeometry::GetVertexColorSource(const SExportVertex& v, int nCode)

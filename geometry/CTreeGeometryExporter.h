@@ -22,6 +22,15 @@ public:
     // Game exports through this exporter group the geometry into the fixed runtime groups.
     virtual bool UsesRuntimeGrouping() const { return false; }
     virtual bool Export(CTreeGeometry& geometry, const std::string& strPath) = 0;
+    // Whether, under these options, Export splits into BeginExport, which reads the built levels
+    // but no baked map and may go on aside while the charts are drawn, and FinishExport.
+    virtual bool BeginsBeforeBake(const SExportOptions& /*sOptions*/) const { return false; }
+    // The beginning of Export; false when it failed. Either FinishExport or AbandonExport follows.
+    virtual bool BeginExport(CTreeGeometry& /*geometry*/, const std::string& /*strPath*/) { return false; }
+    // The rest of Export once the bake is done; false when the export failed or was cancelled.
+    virtual bool FinishExport() { return false; }
+    // Stops what BeginExport left running; nothing is written.
+    virtual void AbandonExport() {}
     // Whether Export under these options reads the model's meshes (billboards, leaf prototypes,
     // anything drawn): one that writes only the built export nodes lets a headless export release
     // them early.

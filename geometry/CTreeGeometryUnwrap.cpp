@@ -633,6 +633,8 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     if (!bRender)
         return true;
 
+    if (!m_bObjectImageMode)
+        BeginAskedExport(apTrees, bUdim, strStem.toStdString(), mapCanvases);
     m_apUnwrapTrees = apTrees;
     m_nBakeProgressStep = 0;
     m_nBakeProgressTotal = 12 * int(bUdim ? m_mapBakedMaterials.size() : mapCanvases.size());
@@ -655,7 +657,9 @@ bool CTreeGeometry::UnwrapGeometry(const std::string& strFile, const std::vector
     }
     m_apUnwrapTrees.clear();
     setBakeBaseName();
-    if (UnwrapCancelled())
+    const bool bCancelled = UnwrapCancelled();
+    CheckBegunExport(bBaked && !m_bObjectImageMode, bCancelled);
+    if (bCancelled)
         return false;
     if (bBaked && !m_bObjectImageMode)
         RepointBakedMaterials(apTrees, bUdim, strStem.toStdString());

@@ -700,6 +700,40 @@ void CTreeGeometry::SetBakeMaterialConstants(int nMaterial, const CAssets::SMate
         m_mapAtlasedMaterials[nBase + 1000 * k] = bTwoSided;
 }
 
+std::map<int, bool> CTreeGeometry::PredictAtlasedMaterials(bool bUdim,
+                                                           const std::map<int, std::array<float, 2>>& mapCanvases) const
+{
+    std::map<int, bool> mapAtlased = m_mapAtlasedMaterials;
+    const auto mark = [&](int nMaterial) {
+        // As SetBakeMaterialConstants marks it; a missing material is made with default contents.
+        const auto it = m_mapMaterials.find(nMaterial);
+        const bool bTwoSided =
+            nMaterial <= 0 || (it != m_mapMaterials.end() ? it->second.TwoSided : CAssets::SMaterial().TwoSided);
+        const int nBase = (nMaterial < 1 ? 0 : nMaterial) % 1000;
+        for (int k = 0; k < 4; ++k)
+            mapAtlased[nBase + 1000 * k] = bTwoSided;
+    };
+    // Atlas by atlas, as RenderUnwrapped hands the renderer each chart's material and its blend layers'.
+    for (const auto& [strName, nAtlas] : m_mapAtlasIndices)
+    {
+        if (!bUdim && mapCanvases.count(nAtlas) == 0)
+            continue;
+        std::set<int> setLoaded;
+        for (const auto& [key, chart] : m_mapBakedMaterials)
+        {
+            if (key.m_nAtlas != nAtlas)
+                continue;
+            if (setLoaded.insert(key.m_nMaterialId).second)
+                mark(key.m_nMaterialId);
+            for (const SGeometryBatch* pBatch : chart.m_aBatches)
+                if (pBatch != nullptr && pBatch->m_pBlendMesh != nullptr &&
+                    setLoaded.insert(pBatch->m_nBlendMaterialId).second)
+                    mark(pBatch->m_nBlendMaterialId);
+        }
+    }
+    return mapAtlased;
+}
+
 void CTreeGeometry::WarnUnwrapNeedsOpenGL(const std::string& strFile)
 {
     ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>Unwrapped textures need OpenGL: [%s] keeps its materials' own maps.\n",
@@ -707,7 +741,7 @@ void CTreeGeometry::WarnUnwrapNeedsOpenGL(const std::string& strFile)
 }
 
 void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apTrees, bool bUdim,
-                                          const std::string& strOutputStem)
+                                          const std::string& strOutputStem, bool bPointSlots)
 {
     std::set<int> setBaked;
     std::map<int, int> mapTilesPerAtlas;
@@ -775,10 +809,12 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
     for (CTreeGeometry* pTree : apTrees)
     {
         // Every tree packs its own materials from the bakes this geometry holds.
-        if (pTree != this)
+        if (pTree != this && bPointSlots)
             pTree->m_mapHeldBakes.insert(m_mapHeldBakes.begin(), m_mapHeldBakes.end());
         if (!m_sOptions.m_bAtlasMaterials)
         {
+            if (!bPointSlots)
+                continue;
             for (auto& [nId, material] : pTree->m_mapMaterials)
             {
                 if (setBaked.count(nId) == 0)
@@ -821,7 +857,8 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
                 CAssets::STextureSlot& slot = atlas.Maps[std::size_t(nSlot)];
                 slot.TexEnabled = true;
                 slot.ColorX = slot.ColorY = slot.ColorZ = 1.0f;
-                pointSlot(slot, nSlot, strAtlas, nAtlas);
+                if (bPointSlots)
+                    pointSlot(slot, nSlot, strAtlas, nAtlas);
             }
             const std::string strName = strOutputStem + strAtlas;
             if (bMakeTwoSided)
@@ -843,7 +880,7 @@ void CTreeGeometry::RepointBakedMaterials(const std::vector<CTreeGeometry*>& apT
         }
     }
     // A geometry that only baked for the trees packs nothing itself.
-    if (std::find(apTrees.begin(), apTrees.end(), this) == apTrees.end())
+    if (bPointSlots && std::find(apTrees.begin(), apTrees.end(), this) == apTrees.end())
         m_mapHeldBakes.clear();
     for (CTreeGeometry* pTree : apTrees)
     {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <thread>
 #include <limits>
 #include <map>
 
@@ -50,9 +51,48 @@ bool CTreeGeometryCustomGameExporter::Export(CTreeGeometry& geometry, const std:
 {
     m_strPath = strPath;
     m_pGeometry = &geometry;
-    const bool bResult = ExportRuntimeSdk();
-    m_pGeometry = nullptr;
+    m_bBegun = BeginRuntimeSdk(false);
+    return FinishExport();
+}
+
+bool CTreeGeometryCustomGameExporter::BeginsBeforeBake(const SExportOptions& sOptions) const
+{
+    // Billboards are drawn from the baked materials and add a level that bounds the others.
+    return !ExportLodSelection::AsksForBillboards(sOptions);
+}
+
+bool CTreeGeometryCustomGameExporter::BeginExport(CTreeGeometry& geometry, const std::string& strPath)
+{
+    m_strPath = strPath;
+    m_pGeometry = &geometry;
+    m_bBegun = BeginRuntimeSdk(true);
+    return m_bBegun;
+}
+
+bool CTreeGeometryCustomGameExporter::FinishExport()
+{
+    // However the finish ends, the levels stop before it is left.
+    struct SStopLevels
+    {
+        CTreeGeometryCustomGameExporter& m_exporter;
+        ~SStopLevels() { m_exporter.StopLevels(); }
+    } stopLevels{*this};
+    const bool bResult = m_bBegun && FinishRuntimeSdk();
+    StopLevels();
+    // A beginning that failed shows what its script printed before the script's message.
+    if (!m_bBegun)
+        for (const std::string& strLine : m_astrHeldLines)
+            ZelSysApp::PrintMessage(ZelSysApp::Get(), "%s", strLine.c_str());
+    if (m_bLuaError)
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error> LUA: %s\n", m_strLuaError.c_str());
+    EndRuntimeSdk();
     return bResult;
+}
+
+void CTreeGeometryCustomGameExporter::AbandonExport()
+{
+    StopLevels();
+    EndRuntimeSdk();
 }
 
 std::string CTreeGeometryCustomGameExporter::BaseName(const std::string& strPath)
@@ -99,9 +139,43 @@ void CTreeGeometryCustomGameExporter::ResetWriter()
     m_bForce32bitIndices = false;
 }
 
-bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
+void CTreeGeometryCustomGameExporter::StopLevels()
+{
+    if (m_levels.valid())
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_levelsMutex);
+            m_bStopLevels = true;
+        }
+        m_levelsChanged.notify_all();
+        m_levels.wait();
+    }
+    m_levels = {};
+    m_bLevelsAside = false;
+}
+
+void CTreeGeometryCustomGameExporter::EndRuntimeSdk()
+{
+    CloseLuaState();
+    ResetWriter();
+    m_astrHeldLines.clear();
+    m_uHeldBytes = 0;
+    m_bBegun = false;
+    m_pGeometry = nullptr;
+}
+
+bool CTreeGeometryCustomGameExporter::BeginRuntimeSdk(bool bHoldLines)
 {
     ResetWriter();
+    m_bStopLevels = false;
+    m_uLevelsPacked = 0;
+    m_aaLevelBatchInfo.clear();
+    m_bLevelsDone = false;
+    m_astrHeldLines.clear();
+    m_uHeldBytes = 0;
+    m_beginThread = std::this_thread::get_id();
+    // Begun ahead of the bake, the export may yet be abandoned: the script's lines wait for its finish.
+    m_bLevelsAside = bHoldLines;
     ZelSysApp* pApp = ZelSysApp::Get();
     CTreeGeometry& geometry = *m_pGeometry;
     const SExportOptions& o = geometry.m_sOptions;
@@ -129,124 +203,111 @@ bool CTreeGeometryCustomGameExporter::ExportRuntimeSdk()
 
     // The main and the billboard packer share one limit for the whole export.
     m_lua.SetTimeLimit(PackerScripts::ScriptTimeLimit(geometry));
-    bool bResult = LoadVertexPacker(0);
-    if (bResult)
+    if (!LoadVertexPacker(0))
+        return false;
+    ExportLodSelection::AddBillboards(geometry, m_strPath);
+    ExportLodSelection::FillBillboardInfo(w.m_cBillboardInfo, geometry);
+    ExportLodSelection::TrimLodRoots(geometry);
+    if (RuntimeExportSteps::IsCancelled())
+        return false;
+
+    const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
+    // Reserved whole: the main thread finishes a packed level while the levels' thread adds the next.
+    w.m_aLodInfo.reserve(apLods.size());
+    w.m_aLodData.reserve(apLods.size());
+    SBox box;
+    PackerScripts::MergeNodeBounds(geometry.m_sRoot, box, true);
+    if (box.IsValid())
+        box.Transform3x3(geometry.m_matTransform);
+    m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
+    // The billboard level, always the last, is packed by the billboard packer; a file without
+    // it would pass for a whole one, so a packer that fails fails the export.
+    m_uMainLevels = apLods.size() - (w.m_cBillboardInfo.m_bHasBillboards && !apLods.empty() ? 1 : 0);
+    // The main packer's levels read nothing that the textures or the bake write: they are packed on
+    // a thread of their own while those are made here. A cancelled export writes nothing: a file
+    // missing levels would pass for a whole one.
+    m_aaLevelBatchInfo.assign(m_uMainLevels, {});
+    m_bCancelledAtStart = RuntimeExportSteps::IsCancelled();
+    if (!m_bCancelledAtStart && m_uMainLevels > 0)
     {
-        ExportLodSelection::AddBillboards(geometry, m_strPath);
-        ExportLodSelection::FillBillboardInfo(w.m_cBillboardInfo, geometry);
-        ExportLodSelection::TrimLodRoots(geometry);
-        bResult = !RuntimeExportSteps::IsCancelled();
+        m_bLevelsAside = true;
+        m_levels = std::async(std::launch::async, &CTreeGeometryCustomGameExporter::PackLevels, this,
+                              std::cref(apLods), m_uMainLevels);
     }
-    if (bResult)
+    return true;
+}
+
+bool CTreeGeometryCustomGameExporter::FinishRuntimeSdk()
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    CTreeGeometry& geometry = *m_pGeometry;
+    const SExportOptions& o = geometry.m_sOptions;
+    CTreeWriter& w = m_cTreeWriter;
+    CTreeModel* pModel = geometry.m_pTreeModel;
+    const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
+    // Without the levels' thread nobody else shows what the script printed while the export began.
+    if (!m_levels.valid())
     {
-        const std::vector<SGeometryNode*>& apLods = geometry.m_sRoot.m_aChildren;
-        // Reserved whole: the main thread finishes a packed level while the levels' thread adds the next.
-        w.m_aLodInfo.reserve(apLods.size());
-        w.m_aLodData.reserve(apLods.size());
-        SBox box;
-        PackerScripts::MergeNodeBounds(geometry.m_sRoot, box, true);
-        if (box.IsValid())
-            box.Transform3x3(geometry.m_matTransform);
-        m_boxExport = {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
-        // The billboard level, always the last, is packed by the billboard packer; a file without
-        // it would pass for a whole one, so a packer that fails fails the export.
-        const std::size_t uMainLevels =
-            apLods.size() - (w.m_cBillboardInfo.m_bHasBillboards && !apLods.empty() ? 1 : 0);
-        // The main packer's levels read nothing that the textures write: they are packed on a
-        // thread of their own while the textures are packed here. A cancelled export writes
-        // nothing: a file missing levels would pass for a whole one.
-        m_bStopLevels = false;
-        m_uLevelsPacked = 0;
-        m_aaLevelBatchInfo.assign(uMainLevels, {});
-        m_bLevelsDone = false;
+        m_bLevelsAside = false;
+        for (const std::string& strLine : m_astrHeldLines)
+            ZelSysApp::PrintMessage(pApp, "%s", strLine.c_str());
         m_astrHeldLines.clear();
         m_uHeldBytes = 0;
-        const bool bCancelled = RuntimeExportSteps::IsCancelled();
-        std::future<void> levels;
-        if (!bCancelled && uMainLevels > 0)
-        {
-            m_bLevelsAside = true;
-            levels = std::async(std::launch::async, &CTreeGeometryCustomGameExporter::PackLevels, this,
-                                std::cref(apLods), uMainLevels);
-        }
-        // Should the work here fail, the levels stop before it is left.
-        struct SStopLevels
-        {
-            CTreeGeometryCustomGameExporter& m_exporter;
-            std::future<void>& m_levels;
-            ~SStopLevels()
-            {
-                if (!m_levels.valid())
-                    return;
-                {
-                    const std::lock_guard<std::mutex> lock(m_exporter.m_levelsMutex);
-                    m_exporter.m_bStopLevels = true;
-                }
-                m_exporter.m_levelsChanged.notify_all();
-                m_levels.wait();
-                m_exporter.m_bLevelsAside = false;
-            }
-        } stopLevels{*this, levels};
-
-        PackTextures();
-        w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
-        if (pModel != nullptr)
-            FillWindConfigSdk(pModel->GetWindState(), w.m_cWind, o.m_fScale);
-        RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
-
-        bResult = !bCancelled;
-        if (levels.valid())
-        {
-            const std::size_t uFinished = WaitForLevels(apLods.size());
-            levels.get();
-            m_bLevelsAside = false;
-            bResult = !m_bStopLevels && !m_bLuaError;
-            for (std::size_t j = uFinished; j < m_uLevelsPacked && bResult; ++j)
-                FinishPackedLod(j, m_aaLevelBatchInfo[j]);
-        }
-        if (bResult && uMainLevels < apLods.size())
-        {
-            if (RuntimeExportSteps::IsCancelled())
-                bResult = false;
-            else
-            {
-                RuntimeExportSteps::Progress("Exporting geometry", float(uMainLevels) / float(apLods.size()));
-                m_lua.TimeOnThisThread();
-                bResult = LoadVertexPacker(1);
-                if (bResult)
-                {
-                    AddLod(*apLods.back());
-                    bResult = !m_bLuaError;
-                }
-            }
-        }
     }
-    if (bResult)
+
+    PackTextures();
+    w.m_nLightmapResolution = std::uint32_t(std::max(geometry.GetLightmapParameter(), 0));
+    if (pModel != nullptr)
+        FillWindConfigSdk(pModel->GetWindState(), w.m_cWind, o.m_fScale);
+    RuntimeExportSteps::Progress("Exporting geometry", 0.0f);
+
+    bool bResult = !m_bCancelledAtStart;
+    if (m_levels.valid())
     {
-        w.m_sExportBox = m_boxExport;
-        RuntimeExportSteps::FillCollisionObjects(w.m_aCollisionObjects, geometry);
-        for (const auto& [uId, bone] : geometry.m_mapBones)
-        {
-            SBone& b = w.m_aBones.emplace_back();
-            b.m_uiId = bone.m_uiId;
-            b.m_nParentId = std::int32_t(bone.m_uiParentId);
-            b.m_afStart[0] = bone.m_vecStart.x;
-            b.m_afStart[1] = bone.m_vecStart.y;
-            b.m_afStart[2] = bone.m_vecStart.z;
-            b.m_afEnd[0] = bone.m_vecEnd.x;
-            b.m_afEnd[1] = bone.m_vecEnd.y;
-            b.m_afEnd[2] = bone.m_vecEnd.z;
-            b.m_fRadius = bone.m_fRadius;
-            b.m_fMass = bone.m_fMass;
-        }
-        bResult = w.Save(m_strPath.c_str());
-        if (!bResult)
-            ZelSysApp::PrintMessage(pApp, "<error>Could not write [%s].\n", m_strPath.c_str());
-        RuntimeExportSteps::Progress("Exporting geometry", 1.0f);
+        const std::size_t uFinished = WaitForLevels(apLods.size());
+        m_levels.get();
+        m_bLevelsAside = false;
+        bResult = !m_bStopLevels && !m_bLuaError;
+        for (std::size_t j = uFinished; j < m_uLevelsPacked && bResult; ++j)
+            FinishPackedLod(j, m_aaLevelBatchInfo[j]);
     }
-    if (m_bLuaError)
-        ZelSysApp::PrintMessage(pApp, "<error> LUA: %s\n", m_strLuaError.c_str());
-    CloseLuaState();
-    ResetWriter();
+    if (bResult && m_uMainLevels < apLods.size())
+    {
+        if (RuntimeExportSteps::IsCancelled())
+            bResult = false;
+        else
+        {
+            RuntimeExportSteps::Progress("Exporting geometry", float(m_uMainLevels) / float(apLods.size()));
+            m_lua.TimeOnThisThread();
+            bResult = LoadVertexPacker(1);
+            if (bResult)
+            {
+                AddLod(*apLods.back());
+                bResult = !m_bLuaError;
+            }
+        }
+    }
+    if (!bResult)
+        return false;
+    w.m_sExportBox = m_boxExport;
+    RuntimeExportSteps::FillCollisionObjects(w.m_aCollisionObjects, geometry);
+    for (const auto& [uId, bone] : geometry.m_mapBones)
+    {
+        SBone& b = w.m_aBones.emplace_back();
+        b.m_uiId = bone.m_uiId;
+        b.m_nParentId = std::int32_t(bone.m_uiParentId);
+        b.m_afStart[0] = bone.m_vecStart.x;
+        b.m_afStart[1] = bone.m_vecStart.y;
+        b.m_afStart[2] = bone.m_vecStart.z;
+        b.m_afEnd[0] = bone.m_vecEnd.x;
+        b.m_afEnd[1] = bone.m_vecEnd.y;
+        b.m_afEnd[2] = bone.m_vecEnd.z;
+        b.m_fRadius = bone.m_fRadius;
+        b.m_fMass = bone.m_fMass;
+    }
+    bResult = w.Save(m_strPath.c_str());
+    if (!bResult)
+        ZelSysApp::PrintMessage(pApp, "<error>Could not write [%s].\n", m_strPath.c_str());
+    RuntimeExportSteps::Progress("Exporting geometry", 1.0f);
     return bResult;
 }

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CTreeGeometry;
@@ -44,10 +46,13 @@ public:
     std::string GetMenuName() const override { return "   Arborvane Runtime SDK"; }
     bool UsesRuntimeGrouping() const override { return true; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
+    bool BeginsBeforeBake(const SExportOptions& sOptions) const override;
+    bool BeginExport(CTreeGeometry& geometry, const std::string& strPath) override;
+    bool FinishExport() override;
+    void AbandonExport() override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     // ---- Driver ----
-    bool ExportRuntimeSdk();
     void ResetWriter();
     // The file name without folder, cut before its last dot.
     static std::string BaseName(const std::string& strPath);
@@ -80,6 +85,15 @@ public:
     const ArborvaneDataBuffer::ArborvaneSDK::CTreeWriter& GetTreeWriter() const { return m_cTreeWriter; }
 
 private:
+    // Everything up to the levels packed aside; with bHoldLines the script's lines wait for the
+    // finish from the start, since the export may yet be abandoned. False when it failed.
+    bool BeginRuntimeSdk(bool bHoldLines);
+    // Textures, the last levels and the file, once the levels' thread is running or done.
+    bool FinishRuntimeSdk();
+    // Stops the levels' thread, if any, and waits for it.
+    void StopLevels();
+    // Closes the script and empties the writer for the next export.
+    void EndRuntimeSdk();
     // The packer's registered functions; the exporter is the sandbox's owner.
     static int LuaSetAttribute(lua_State* pState);
     static int LuaSetAttributeInteger(lua_State* pState);
@@ -105,9 +119,9 @@ private:
     // Runs the packer over one level into new writers, the batches naming material ids; the
     // vertices' batch information stays in m_aBatchInfo.
     void PackLod(const SGeometryNode& lodRoot);
-    // The first uLevels levels packed one after another (on a thread of its own while the textures
-    // are packed), each level's batch information into m_aaLevelBatchInfo before it is counted in
-    // m_uLevelsPacked; stops at a script error or a stop.
+    // The first uLevels levels packed one after another (on a thread of its own while the charts
+    // are drawn and the textures packed), each level's batch information into m_aaLevelBatchInfo
+    // before it is counted in m_uLevelsPacked; stops at a script error or a stop.
     void PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels);
     // Shows what the levels' thread held back, finishes the levels it packed, polls the cancel and
     // reports progress until it ends. Answers the levels finished.
@@ -153,4 +167,12 @@ private:
     bool m_bLevelsDone = false;
     std::vector<std::string> m_astrHeldLines;
     std::size_t m_uHeldBytes = 0;
+    // Between BeginExport and its finish: whether the beginning succeeded, the levels' thread, the
+    // levels the main packer packs and whether a cancel was seen before they started.
+    bool m_bBegun = false;
+    std::future<void> m_levels;
+    std::size_t m_uMainLevels = 0;
+    bool m_bCancelledAtStart = false;
+    // The thread that began the export shows the held lines; it never waits for room among them.
+    std::thread::id m_beginThread;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <utility>
 
 using namespace ArborvaneDataBuffer::ArborvaneSDK;
@@ -154,7 +155,8 @@ void CTreeGeometryCustomGameExporter::PrintScriptLine(const std::string& strLine
     // nobody shows them.
     constexpr std::size_t kuHeldBytes = std::size_t(1) << 20;
     std::unique_lock<std::mutex> lock(m_levelsMutex);
-    m_levelsChanged.wait(lock, [this] { return m_uHeldBytes < kuHeldBytes || m_bStopLevels; });
+    if (std::this_thread::get_id() != m_beginThread)
+        m_levelsChanged.wait(lock, [this] { return m_uHeldBytes < kuHeldBytes || m_bStopLevels; });
     if (m_bStopLevels)
         return;
     m_uHeldBytes += strLine.size();

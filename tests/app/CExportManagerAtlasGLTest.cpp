@@ -1,15 +1,14 @@
 #include "app/ExportRenderers.h"
 #include "export/CExportManager.h"
 #include "export/ExportOptionKeys.h"
-#include "export/IExportRenderers.h"
 #include "framework/CAnalytics.h"
 #include "geometry/CTreeGeometry.h"
-#include "geometry/textures/CUnwrapSettings.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
 #include "render/COcclusionDepthRenderer.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/support/RenderedExportGeometry.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,13 +97,9 @@ TEST(CExportManagerAtlas, GameExportHandsItsBakesToThePackingInMemory)
     SExportOptions sOptions = ExportOptionKeys::DefaultOptions(true);
     ASSERT_NE(sOptions.m_eAtlasInclude, 0);
     ExportRenderers::ConfigureUnwrapSettings(tree.Model(), sOptions);
-    const std::unique_ptr<IExportRenderers> pRenderers = ExportRenderers::Make(tree.Model());
-    ASSERT_NE(pRenderers, nullptr);
-    CTreeGeometry geometry(tree.Model(), sOptions);
-    geometry.m_pUnwrapSettings = CUnwrapSettings::Existing();
-    pRenderers->AttachTo(geometry);
-    tree.Model().PrepareForExport(geometry);
-    ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+    SRenderedExportGeometry rendered(tree.Model(), sOptions);
+    ASSERT_TRUE(rendered.IsReady());
+    CTreeGeometry& geometry = rendered.m_geometry;
     QTemporaryDir folder;
     const std::string strPath = (folder.path() + "/linden.obj").toStdString();
     geometry.m_bChartsReady = true;

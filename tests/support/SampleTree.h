@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,24 @@ public:
         return m_strRenderModes.isEmpty() ? CDocumentConsoleApp::GetRenderModesFolder() : m_strRenderModes;
     }
 
+    // The packer folder of the test's own when set.
+    QString GetVertexPackingFolder() override
+    {
+        return m_strVertexPacking.isEmpty() ? CDocumentConsoleApp::GetVertexPackingFolder() : m_strVertexPacking;
+    }
+    // Every progress report goes to m_fnOnExportProgress; once it answers true the export is cancelled.
+    void ReportExportProgress(const QString& strText, float /*fFraction*/) override
+    {
+        if (m_fnOnExportProgress && m_fnOnExportProgress(strText))
+            m_bExportCancelled = true;
+    }
+    bool IsExportCancelled() override { return m_bExportCancelled; }
+
     int m_nManipulatorMode = 0;
     int m_nVertexAttributeLayout = 9;
+    QString m_strVertexPacking;
+    std::function<bool(const QString&)> m_fnOnExportProgress;
+    bool m_bExportCancelled = false;
     bool m_bSpaceDown = false;
     QString m_strRenderModes;
     // What the run printed and the undo steps it recorded, for the test to read.
