@@ -9,7 +9,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace
 
 constexpr int kReadChunk = 0x20000;
 constexpr std::string_view kEndMarker = "AVR 06.0.0";
+
+struct SFreeBlock
+{
+    void operator()(char* pBlock) const { std::free(pBlock); }
+};
 
 gzFile OpenForReading(const char* pPath)
 {
@@ -146,32 +152,39 @@ bool ZelMasterXMLInterface::Load(const char* pPath, size_t nMaxTextBytes)
         return false;
     gzbuffer(file, kReadChunk);
 
-    std::string buffer;
+    // The text grows by what was really read, never by a size the file claims. A block from malloc
+    // grows in place (its own pages are remapped, not copied) and is parsed where it lies.
+    std::unique_ptr<char, SFreeBlock> pText;
+    size_t nCapacity = 0;
+    size_t nLength = 0;
     int nError = Z_OK;
-    try
+    for (;;)
     {
-        // The buffer grows by what was really read, never by a size the file claims.
-        for (;;)
+        if (nCapacity - nLength < size_t(kReadChunk))
         {
-            const size_t nOld = buffer.size();
-            buffer.resize(nOld + kReadChunk);
-            const int nRead = gzread(file, buffer.data() + nOld, kReadChunk);
-            buffer.resize(nOld + size_t(std::max(nRead, 0)));
-            if (buffer.size() > nMaxTextBytes)
+            const size_t nGrown = std::max(2 * nCapacity, size_t(kReadChunk));
+            char* pGrown = static_cast<char*>(std::realloc(pText.get(), nGrown));
+            if (pGrown == nullptr)
             {
                 nError = Z_MEM_ERROR;
                 break;
             }
-            if (nRead != kReadChunk)
-                break;
+            pText.release();
+            pText.reset(pGrown);
+            nCapacity = nGrown;
         }
-        if (nError == Z_OK)
-            gzerror(file, &nError);
+        const int nRead = gzread(file, pText.get() + nLength, kReadChunk);
+        nLength += size_t(std::max(nRead, 0));
+        if (nLength > nMaxTextBytes)
+        {
+            nError = Z_MEM_ERROR;
+            break;
+        }
+        if (nRead != kReadChunk)
+            break;
     }
-    catch (const std::bad_alloc&)
-    {
-        nError = Z_MEM_ERROR;
-    }
+    if (nError == Z_OK)
+        gzerror(file, &nError);
     gzclose(file);
 
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -187,16 +200,16 @@ bool ZelMasterXMLInterface::Load(const char* pPath, size_t nMaxTextBytes)
     }
 
     // Whatever follows the marker belongs to another reader.
-    const size_t nMarker = std::string_view(buffer).find(kEndMarker);
+    const size_t nMarker = std::string_view(pText.get(), nLength).find(kEndMarker);
     if (nMarker != std::string_view::npos)
-        buffer.resize(nMarker);
-    if (buffer.empty())
+        nLength = nMarker;
+    if (nLength == 0)
     {
         ZelSysApp::PrintMessage(pApp, "<error>File [%s] holds no XML.\n", pPath);
         return false;
     }
 
-    const pugi::xml_parse_result result = def.Parse(buffer.data(), buffer.size());
+    const pugi::xml_parse_result result = def.ParseInPlace(pText.release(), nLength);
     if (!result)
     {
         ZelSysApp::PrintMessage(pApp, "<error>File [%s] is damaged or not XML (%s at byte %lld).\n", pPath,

@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 class ZelXMLInterface;
 
@@ -18,6 +20,7 @@ public:
     void Reset()
     {
         m_document.reset();
+        m_pText.reset();
         m_cursor = m_root = m_subRoot = pugi::xml_node();
     }
     // After a successful parse: root and cursor on the document element.
@@ -31,17 +34,16 @@ public:
     pugi::xml_parse_result Parse(const char* pText, size_t nLength)
     {
         Reset();
-        if (const void* pNul = std::memchr(pText, 0, nLength))
-            nLength = size_t(static_cast<const char*>(pNul) - pText);
-        pugi::xml_parse_result result =
-            m_document.load_buffer(pText, nLength, pugi::parse_default, pugi::encoding_utf8);
-        if (result && !m_document.document_element())
-            result.status = pugi::status_no_document_element;
-        if (result)
-            AttachRoot();
-        else
-            Reset();
-        return result;
+        return Attach(m_document.load_buffer(pText, TextLength(pText, nLength), pugi::parse_default, pugi::encoding_utf8));
+    }
+    // As Parse, but the text is parsed where it lies, without a copy: the interface keeps the
+    // block (from malloc) as long as the document, whose strings point into it.
+    pugi::xml_parse_result ParseInPlace(char* pText, size_t nLength)
+    {
+        Reset();
+        m_pText.reset(pText);
+        return Attach(
+            m_document.load_buffer_inplace(pText, TextLength(pText, nLength), pugi::parse_default, pugi::encoding_utf8));
     }
     // One tab per depth, one node per line, UTF-8 without byte-order mark.
     void Serialize(pugi::xml_writer& writer) const
@@ -57,4 +59,29 @@ public:
     pugi::xml_document m_document;
     pugi::xml_node m_root;
     pugi::xml_node m_subRoot;
+
+private:
+    struct SFreeText
+    {
+        void operator()(char* pText) const { std::free(pText); }
+    };
+
+    static size_t TextLength(const char* pText, size_t nLength)
+    {
+        if (const void* pNul = std::memchr(pText, 0, nLength))
+            return size_t(static_cast<const char*>(pNul) - pText);
+        return nLength;
+    }
+    pugi::xml_parse_result Attach(pugi::xml_parse_result result)
+    {
+        if (result && !m_document.document_element())
+            result.status = pugi::status_no_document_element;
+        if (result)
+            AttachRoot();
+        else
+            Reset();
+        return result;
+    }
+
+    std::unique_ptr<char, SFreeText> m_pText;
 };

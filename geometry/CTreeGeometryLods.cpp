@@ -256,12 +256,20 @@ void CTreeGeometry::BuildLods()
     // Group the appends per node, keeping batch order within a node.
     std::vector<SGeometryNode*> apNodes;
     std::unordered_map<SGeometryNode*, std::vector<const SGeometryBatch*>> mapNodeBatches;
+    // Batches of one node mostly come in runs: the node's list is found once for each run.
+    SGeometryNode* pLastNode = nullptr;
+    std::vector<const SGeometryBatch*>* paLastBatches = nullptr;
     for (const auto& [pNode, pBatch] : aAppends)
     {
-        auto [it, bNew] = mapNodeBatches.try_emplace(pNode);
-        if (bNew)
-            apNodes.push_back(pNode);
-        it->second.push_back(pBatch);
+        if (pNode != pLastNode)
+        {
+            auto [it, bNew] = mapNodeBatches.try_emplace(pNode);
+            if (bNew)
+                apNodes.push_back(pNode);
+            pLastNode = pNode;
+            paLastBatches = &it->second;
+        }
+        paLastBatches->push_back(pBatch);
     }
     // Work that touches shared state runs before the parallel part: mesh anchors, remap entries.
     std::vector<SSkinMesh*> apAnchoredMeshes;
@@ -315,18 +323,30 @@ void CTreeGeometry::CountMeshAppends(const std::vector<std::pair<SGeometryNode*,
 {
     m_mapMeshAppendsLeft.clear();
     std::unordered_map<SSkinMesh*, int> mapCounts;
-    std::unordered_set<const SGeometryBatch*> setAppended;
+    // Appended batches by their place in the list; a leaf's batches run on in one bucket's mesh,
+    // whose count is then found once for the run.
+    std::vector<char> abAppended(m_aBatches.size(), 0);
+    SSkinMesh* pLastMesh = nullptr;
+    int* pnLastCount = nullptr;
     for (const auto& [pNode, pBatch] : aAppends)
     {
-        setAppended.insert(pBatch);
+        abAppended[std::size_t(pBatch - m_aBatches.data())] = 1;
         for (SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
-            if (pMesh != nullptr)
-                ++mapCounts[pMesh];
+        {
+            if (pMesh == nullptr)
+                continue;
+            if (pMesh != pLastMesh)
+            {
+                pLastMesh = pMesh;
+                pnLastCount = &mapCounts[pMesh];
+            }
+            ++*pnLastCount;
+        }
     }
     // A leaf reference hands its batch itself to the exporter, which reads the mesh when it writes.
-    for (const SGeometryBatch& b : m_aBatches)
-        if (setAppended.count(&b) == 0)
-            for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
+    for (std::size_t i = 0; i < m_aBatches.size(); ++i)
+        if (abAppended[i] == 0)
+            for (SSkinMesh* pMesh : {m_aBatches[i].m_pMesh, m_aBatches[i].m_pBlendMesh})
                 mapCounts.erase(pMesh);
     for (const auto& [pMesh, nCount] : mapCounts)
         m_mapMeshAppendsLeft.try_emplace(pMesh, nCount);

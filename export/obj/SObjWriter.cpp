@@ -7,11 +7,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,73 +30,92 @@ char* ObjInt(char* p, std::int64_t n)
     return std::to_chars(p, p + 20, n).ptr;
 }
 
-// Formats uCount lines in blocks on all threads and writes them in order. A bounded number of blocks
-// is held at a time, so a huge node never holds its whole text: the blocks of one round are written
-// by the team's first thread while the others format the next round. With pPollCancel that writer is
-// asked between rounds; false when it was cancelled.
+// Formats uCount lines in blocks on all threads and writes them in order. A ring of a few blocks
+// is held at a time, so a huge node never holds its whole text. Whichever thread finishes the
+// oldest block writes every block that is ready in order while the others go on formatting: no
+// thread waits for the file at a barrier. A block waits only for its slot in the ring. With
+// pPollCancel that writer is asked between stretches of blocks; false when it was cancelled.
 template <class FormatLine>
 bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uMaxLine, FormatLine formatLine,
                        const SObjWriter* pPollCancel = nullptr)
 {
     constexpr std::size_t kuBlock = 2048;
-    // Two rounds of eight hold no more text than one of sixteen did.
-    constexpr std::size_t kuRound = 8;
+    // Twice the team of eight that formatted a round before: as much text held as then.
+    constexpr std::size_t kuRing = 16;
+    // Cancelling is asked between stretches, on the main thread, since the poll may run the event loop.
+    constexpr std::size_t kuStretch = 64;
     const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
-    const std::size_t uTexts = std::min(uBlocks, kuRound);
+    const std::size_t uSlots = std::min(uBlocks, kuRing);
     const std::size_t uBlockBytes = kuBlock * uMaxLine;
-    // Two rounds, one being written and one being formatted, unless one round holds all. Left
-    // uninitialised: every byte that is written out was formatted first.
-    const std::size_t uRounds = uBlocks > kuRound ? 2 : 1;
-    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uRounds * uTexts * uBlockBytes);
-    std::vector<std::size_t> auLengths(uRounds * uTexts);
-    int nWaiting = 0;
-    const char* pWaiting = nullptr;
-    const std::size_t* puWaiting = nullptr;
-    const auto writeWaiting = [&]
+    // Left uninitialised: every byte that is written out was formatted first.
+    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uSlots * uBlockBytes);
+    std::vector<std::size_t> auLengths(uSlots);
+    // The block each slot holds formatted, or none yet.
+    constexpr std::size_t kuNone = ~std::size_t(0);
+    std::unique_ptr<std::atomic<std::size_t>[]> auReady(new std::atomic<std::size_t>[uSlots]);
+    for (std::size_t s = 0; s < uSlots; ++s)
+        auReady[s].store(kuNone, std::memory_order_relaxed);
+    // Blocks before this one are in the file; their slots are free.
+    std::atomic<std::size_t> uWritten{0};
+    std::mutex writing;
+    std::exception_ptr pFailure;
+    // Writes the ready blocks at the head in order; another thread holding the writing goes on
+    // with them instead. Rechecked after letting go, so a block made ready meanwhile is not left.
+    const auto writeReady = [&]
     {
-        for (int b = 0; b < nWaiting; ++b)
-            file.Write(pWaiting + std::size_t(b) * uBlockBytes, puWaiting[b]);
-        nWaiting = 0;
-    };
-    for (std::size_t uFirst = 0, uRound = 0; uFirst < uBlocks; uFirst += kuRound, ++uRound)
-    {
-        const int nBlocks = int(std::min(kuRound, uBlocks - uFirst));
-        char* const pRound = pTexts.get() + (uRound % uRounds) * uTexts * uBlockBytes;
-        std::size_t* const puLengths = auLengths.data() + (uRound % uRounds) * uTexts;
-        std::exception_ptr pFailure;
-        // Each block writes only its own text; the file is written only by the first thread.
-#pragma omp parallel if (nBlocks > 1)
+        for (;;)
         {
-#pragma omp master
-            try
+            std::size_t uHead = uWritten.load();
+            if (uHead >= uBlocks || auReady[uHead % uSlots].load() != uHead || !writing.try_lock())
+                return;
+            while ((uHead = uWritten.load()) < uBlocks && auReady[uHead % uSlots].load() == uHead)
             {
-                writeWaiting();
+                const std::size_t uSlot = uHead % uSlots;
+                if (!pFailure)
+                {
+                    try
+                    {
+                        file.Write(pTexts.get() + uSlot * uBlockBytes, auLengths[uSlot]);
+                    }
+                    catch (...)
+                    {
+                        pFailure = std::current_exception();
+                    }
+                }
+                uWritten.store(uHead + 1);
+                uWritten.notify_all();
             }
-            catch (...)
-            {
-                pFailure = std::current_exception();
-            }
-#pragma omp for schedule(dynamic, 1)
-            for (int b = 0; b < nBlocks; ++b)
-            {
-                const std::size_t uBegin = (uFirst + std::size_t(b)) * kuBlock;
-                const std::size_t uEnd = std::min(uCount, uBegin + kuBlock);
-                char* const pStart = pRound + std::size_t(b) * uBlockBytes;
-                char* p = pStart;
-                for (std::size_t i = uBegin; i < uEnd; ++i)
-                    p = formatLine(i, p);
-                puLengths[b] = std::size_t(p - pStart);
-            }
+            writing.unlock();
         }
+    };
+    for (std::size_t uFirst = 0; uFirst < uBlocks; uFirst += kuStretch)
+    {
+        const std::size_t uEnd = std::min(uBlocks, uFirst + kuStretch);
+        std::atomic<std::size_t> uNext{uFirst};
+        // Each block writes only its own slot, claimed in order, so the oldest block being formatted
+        // always has its slot and the ring never stalls.
+#pragma omp parallel if (uEnd - uFirst > 1)
+        for (std::size_t b; (b = uNext.fetch_add(1)) < uEnd;)
+        {
+            for (std::size_t uHead; (uHead = uWritten.load()) + uSlots <= b;)
+                uWritten.wait(uHead);
+            const std::size_t uSlot = b % uSlots;
+            const std::size_t uBegin = b * kuBlock;
+            const std::size_t uLast = std::min(uCount, uBegin + kuBlock);
+            char* const pStart = pTexts.get() + uSlot * uBlockBytes;
+            char* p = pStart;
+            for (std::size_t i = uBegin; i < uLast; ++i)
+                p = formatLine(i, p);
+            auLengths[uSlot] = std::size_t(p - pStart);
+            auReady[uSlot].store(b);
+            writeReady();
+        }
+        writeReady();
         if (pFailure)
             std::rethrow_exception(pFailure);
-        nWaiting = nBlocks;
-        pWaiting = pRound;
-        puWaiting = puLengths;
         if (pPollCancel != nullptr && pPollCancel->IsCancelled())
             return false;
     }
-    writeWaiting();
     return true;
 }
 } // namespace

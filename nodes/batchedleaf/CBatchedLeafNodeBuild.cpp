@@ -25,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <numeric>
 
 namespace
 {
@@ -219,10 +220,23 @@ void CBatchedLeafNode::BuildLeafMeshes(bool bExportBuild)
     std::vector<std::vector<SLeafInstance>> aaInstances(m_vecBuckets.size());
     std::vector<float> afLargest(std::size_t(nBuckets), 0.0f);
 
-#pragma omp parallel for schedule(static)
-    for (int b = 0; b < nBuckets; ++b)
-        BuildBucket(m_vecBuckets[std::size_t(b)], settings, bExportBuild, &aaInstances[std::size_t(b)],
-                    afLargest[std::size_t(b)]);
+    // Buckets hold uneven numbers of leaves and outnumber the threads: the largest go first and each
+    // thread takes the next as it finishes, so no thread is left with two large ones at the end.
+    // Each bucket writes only its own lists, so the order they are built in never shows.
+    std::vector<int> anOrder(static_cast<std::size_t>(nBuckets));
+    std::iota(anOrder.begin(), anOrder.end(), 0);
+    std::stable_sort(anOrder.begin(), anOrder.end(),
+                     [&](int nLeft, int nRight)
+                     {
+                         return m_vecBuckets[std::size_t(nLeft)].m_aPlacements.size() >
+                                m_vecBuckets[std::size_t(nRight)].m_aPlacements.size();
+                     });
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < nBuckets; ++i)
+    {
+        const std::size_t b = std::size_t(anOrder[std::size_t(i)]);
+        BuildBucket(m_vecBuckets[b], settings, bExportBuild, &aaInstances[b], afLargest[b]);
+    }
 
     // Kept for the export, which then need not build the same leaves again.
     std::size_t nTotal = 0;
