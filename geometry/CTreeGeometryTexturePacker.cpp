@@ -248,13 +248,19 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     std::array<std::future<SPackerInput>, 6> aLoads;
     for (int i = 0; i < int(aLoads.size()); ++i)
         aLoads[std::size_t(i)] = std::async(std::launch::async, loadPair, i);
+    std::array<SPackerInput, 6> aLoaded;
     for (int i = 0; i < int(aLoads.size()); ++i)
     {
-        SPackerInput loaded = aLoads[std::size_t(i)].get();
-        W = std::max(W, loaded.m_nCanvasWidth);
-        H = std::max(H, loaded.m_nCanvasHeight);
-        m_pTexturePackRenderer->SetPackingInput(i, loaded.m_image);
+        aLoaded[std::size_t(i)] = aLoads[std::size_t(i)].get();
+        W = std::max(W, aLoaded[std::size_t(i)].m_nCanvasWidth);
+        H = std::max(H, aLoaded[std::size_t(i)].m_nCanvasHeight);
     }
+    // Each output's bitmap is made on a thread of its own ahead of its draw, the first while the
+    // card takes the inputs: on the drawing thread a new one is faulted in page by page.
+    const auto makeCanvas = [W, H]() { return FreeImage_Allocate(W, H, 32); };
+    std::future<FIBITMAP*> nextCanvas = std::async(std::launch::async, makeCanvas);
+    for (int i = 0; i < int(aLoaded.size()); ++i)
+        m_pTexturePackRenderer->SetPackingInput(i, aLoaded[std::size_t(i)].m_image);
     m_bPackingInSrgb = false;
     ReleaseHeldBakesReadBy(material);
 
@@ -376,16 +382,25 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     const bool bAtlas = material.ID == 12345 || material.ID == 23456;
     std::vector<std::future<void>> aPacking;
     bool bRendered = true;
-    for (int n = 0; n < nOutputs && bRendered; ++n)
+    // Normal maps are drawn first: their noisy pixels take longest to compress, and the other
+    // outputs are drawn meanwhile.
+    std::vector<int> anDrawOrder;
+    for (int nPass = 0; nPass < 2; ++nPass)
+        for (int n = 0; n < nOutputs; ++n)
+            if (aDefinitions[n].m_bDefined && !aDefinitions[n].m_bSkip &&
+                (aDefinitions[n].m_nUsage == TextureUsageRgbIsNormal) == (nPass == 0))
+                anDrawOrder.push_back(n);
+    for (std::size_t k = 0; k < anDrawOrder.size() && bRendered; ++k)
     {
-        if (!aDefinitions[n].m_bDefined || aDefinitions[n].m_bSkip)
-            continue;
+        const int n = anDrawOrder[k];
         STexturePackPassValues values;
         values.m_fOutputIndex = float(n);
         values.m_fTwoSided = (material.TwoSided || bAtlas) ? 1.0f : 0.0f;
         values.m_fAtlas = bAtlas ? 1.0f : 0.0f;
         values.m_fBillboard = material.Name.find("_Billboard_Mat") != std::string::npos ? 1.0f : 0.0f;
-        FIBITMAP* pBitmap = FreeImage_Allocate(W, H, 32);
+        FIBITMAP* pBitmap = nextCanvas.get();
+        if (k + 1 < anDrawOrder.size())
+            nextCanvas = std::async(std::launch::async, makeCanvas);
         // The canvas is read straight into the bitmap, whose rows lie end to end.
         bRendered = pBitmap != nullptr && FreeImage_GetPitch(pBitmap) == unsigned(W) * 4 &&
                     m_pTexturePackRenderer->RenderPackedOutput(values, W, H, FreeImage_GetBits(pBitmap));
@@ -398,6 +413,10 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
                 apRendered[n] = nullptr;
             }));
     }
+    // A canvas made for an output that was not drawn.
+    if (nextCanvas.valid())
+        if (FIBITMAP* pUnused = nextCanvas.get())
+            FreeImage_Unload(pUnused);
     m_pTexturePackRenderer->EndPacking();
     for (std::future<void>& packing : aPacking)
         packing.get();

@@ -192,6 +192,46 @@ TEST(CTreeGeometryTexturePacker, OutputsAreReducedOrWrittenByWhatVaries)
     EXPECT_EQ(t.m_renderer.m_aPasses[1].m_fOutputIndex, 2.0f);
 }
 
+TEST(CTreeGeometryTexturePacker, NormalMapsAreDrawnFirstAndRecordedInOutputOrder)
+{
+    SPackerTest t("<ArborvaneTexturePacker>"
+                  "<Texture0 Suffix=\"_Color\" MipGenerationFlag=\"AlphaIsOpacity\"/>"
+                  "<Texture1 Suffix=\"_Other\"/>"
+                  "<Texture2 Suffix=\"_Normal\" MipGenerationFlag=\"RgbIsNormal\"/>"
+                  "<Texture3 Suffix=\"_Specular\"/>"
+                  "</ArborvaneTexturePacker>");
+    t.m_renderer.m_pixel = [](int n, int x, int y) -> std::array<std::uint8_t, 4> {
+        return {std::uint8_t(x * 40 + n), std::uint8_t(y * 30), 20, 255};
+    };
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(t.Pack(aOutputs));
+    std::vector<float> afDrawn;
+    for (const STexturePackPassValues& values : t.m_renderer.m_aPasses)
+        afDrawn.push_back(values.m_fOutputIndex);
+    EXPECT_EQ(afDrawn, (std::vector<float>{2.0f, 0.0f, 1.0f, 3.0f}));
+    ASSERT_EQ(aOutputs.size(), 4u);
+    const char* apNames[] = {"Bark_Color.png", "Bark_Other.png", "Bark_Normal.png", "Bark_Specular.png"};
+    ASSERT_EQ(t.m_geometry.m_aWrittenTextures.size(), 4u);
+    for (std::size_t n = 0; n < 4; ++n)
+    {
+        SCOPED_TRACE(apNames[n]);
+        EXPECT_EQ(aOutputs[n].m_strFile, apNames[n]);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(t.m_geometry.m_aWrittenTextures[n].m_strFile)).fileName(),
+                  QString::fromLatin1(apNames[n]));
+    }
+
+    // The card fails on the normal map, the first drawn: nothing else is drawn or left written.
+    SPackerTest failing("<ArborvaneTexturePacker><Texture0 Suffix=\"_Color\"/>"
+                        "<Texture1 Suffix=\"_Normal\" MipGenerationFlag=\"RgbIsNormal\"/></ArborvaneTexturePacker>");
+    failing.m_renderer.m_pixel = t.m_renderer.m_pixel;
+    failing.m_renderer.m_nFailingOutput = 1;
+    EXPECT_FALSE(failing.Pack(aOutputs));
+    EXPECT_TRUE(aOutputs.empty());
+    EXPECT_EQ(failing.m_renderer.m_aPasses.size(), 1u);
+    EXPECT_TRUE(failing.m_geometry.m_aWrittenTextures.empty());
+    EXPECT_EQ(QDir(failing.m_strOut).entryList(QDir::Files), QStringList());
+}
+
 TEST(CTreeGeometryTexturePacker, ForcedTexturesSkippedWritingAndPassValues)
 {
     SExportOptions o;
