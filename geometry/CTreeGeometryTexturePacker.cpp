@@ -288,9 +288,9 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
             }
         }
     });
-    // Each output's bitmap is made on a thread of its own ahead of its draw, the first while the
-    // card takes the last held pair at the held bakes' canvas: on the drawing thread a new one is
-    // faulted in page by page.
+    // Each output's bitmap is made on a thread of its own ahead of its draw, the first at the held
+    // bakes' canvas once the last held pair is read: on the drawing thread a new one is faulted in
+    // page by page.
     const auto makeCanvas = [](int nWidth, int nHeight) { return FreeImage_Allocate(nWidth, nHeight, 32); };
     std::future<FIBITMAP*> nextCanvas;
     std::array<int, 2> anGuessedCanvas = {1, 1};
@@ -304,14 +304,14 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         const int i = anHeldPairs[uReserved++];
         m_pTexturePackRenderer->ReservePackingInput(i, aanHeldCanvases[std::size_t(i)][0],
                                                     aanHeldCanvases[std::size_t(i)][1]);
-        if (uReserved == anHeldPairs.size())
-            nextCanvas = std::async(std::launch::async, makeCanvas, anGuessedCanvas[0], anGuessedCanvas[1]);
     };
     reserveNextHeld();
     // Each pair reaches the card as soon as it is read, so that its working copy goes.
     for (int i = 0; i < int(aLoads.size()); ++i)
     {
         SPackerInput loaded = aLoads[std::size_t(i)].get();
+        if (!anHeldPairs.empty() && i == anHeldPairs.back())
+            nextCanvas = std::async(std::launch::async, makeCanvas, anGuessedCanvas[0], anGuessedCanvas[1]);
         W = std::max(W, loaded.m_nCanvasWidth);
         H = std::max(H, loaded.m_nCanvasHeight);
         m_pTexturePackRenderer->SetPackingInput(i, loaded.m_image);
