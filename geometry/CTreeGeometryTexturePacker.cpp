@@ -3,6 +3,7 @@
 #include "framework/ZelSysApp.h"
 #include "geometry/textures/ITexturePackRenderer.h"
 #include "geometry/textures/SFloatImage.h"
+#include "geometry/textures/SHeldBake.h"
 #include "geometry/textures/SPackedTexture.h"
 #include "geometry/textures/TextureFileWriter.h"
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <future>
 
 namespace
@@ -210,8 +212,8 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     int nOpacityHeight = 0;
     std::vector<float> afOpacity;
     m_bPackingInSrgb = true;
-    // All pairs are read and adjusted at once while the card takes them in order: most come out
-    // flat, and each costs a whole file read however little it keeps. Only the upload needs the context.
+    // The pairs are read and adjusted side by side while the card takes them in order: most come
+    // out flat, and each costs a whole file read however little it keeps. Only the upload needs the context.
     struct SPackerInput
     {
         SFloatImage m_image;
@@ -234,8 +236,10 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
             nOpacityWidth = input.m_nWidth;
             nOpacityHeight = input.m_nHeight;
             afOpacity.resize(bOpacity ? std::size_t(nOpacityWidth) * std::size_t(nOpacityHeight) : 0);
-            for (std::size_t n = 0; n < afOpacity.size(); ++n)
-                afOpacity[n] = input.m_aData[n * 4 + 3];
+            const std::int64_t nOpacity = std::int64_t(afOpacity.size());
+#pragma omp parallel for schedule(static) if (nOpacity >= 262144)
+            for (std::int64_t n = 0; n < nOpacity; ++n)
+                afOpacity[std::size_t(n)] = input.m_aData[std::size_t(n) * 4 + 3];
         }
         // A flat input samples alike from one texel: the card need not hold the canvas size of it.
         if (IsUniformImage(input))
@@ -245,15 +249,81 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
         }
         return loaded;
     };
+    // A pair read from bakes held whole comes out at their canvas, and the card's storage for it
+    // costs about as long as reading it: such pairs are read one after another, each while the
+    // card makes the storage for it, which beside all of them read at once would be too much held.
+    std::array<std::array<int, 2>, 6> aanHeldCanvases = {};
+    std::vector<int> anHeldPairs;
+    for (int i = 0; i < 6; ++i)
+    {
+        for (const int nSlot : s_anPackerPairs[i])
+        {
+            const CAssets::STextureSlot& slot = material.Maps[std::size_t(nSlot)];
+            const SHeldBake held = slot.TexEnabled && slot.Generate->Type == 0 ? FindHeldBake(slot.TexFilename)
+                                                                               : SHeldBake();
+            if (held.m_pBitmap != nullptr && int(FreeImage_GetWidth(held.m_pBitmap.get())) == held.m_nWidth &&
+                int(FreeImage_GetHeight(held.m_pBitmap.get())) == held.m_nHeight)
+                aanHeldCanvases[std::size_t(i)] = {std::max(aanHeldCanvases[std::size_t(i)][0], held.m_nWidth),
+                                                   std::max(aanHeldCanvases[std::size_t(i)][1], held.m_nHeight)};
+        }
+        if (aanHeldCanvases[std::size_t(i)][0] > 0)
+            anHeldPairs.push_back(i);
+    }
+    std::array<std::promise<SPackerInput>, 6> aHeldLoads;
     std::array<std::future<SPackerInput>, 6> aLoads;
     for (int i = 0; i < int(aLoads.size()); ++i)
-        aLoads[std::size_t(i)] = std::async(std::launch::async, loadPair, i);
+        aLoads[std::size_t(i)] = aanHeldCanvases[std::size_t(i)][0] > 0
+                                     ? aHeldLoads[std::size_t(i)].get_future()
+                                     : std::async(std::launch::async, loadPair, i);
+    const std::future<void> heldLoads = std::async(std::launch::async, [&]() {
+        for (const int i : anHeldPairs)
+        {
+            try
+            {
+                aHeldLoads[std::size_t(i)].set_value(loadPair(i));
+            }
+            catch (...)
+            {
+                aHeldLoads[std::size_t(i)].set_exception(std::current_exception());
+            }
+        }
+    });
+    // Each output's bitmap is made on a thread of its own ahead of its draw, the first at the held
+    // bakes' canvas once the last held pair is read: on the drawing thread a new one is faulted in
+    // page by page.
+    const auto makeCanvas = [](int nWidth, int nHeight) { return FreeImage_Allocate(nWidth, nHeight, 32); };
+    std::future<FIBITMAP*> nextCanvas;
+    std::array<int, 2> anGuessedCanvas = {1, 1};
+    for (const int i : anHeldPairs)
+        anGuessedCanvas = {std::max(anGuessedCanvas[0], aanHeldCanvases[std::size_t(i)][0]),
+                           std::max(anGuessedCanvas[1], aanHeldCanvases[std::size_t(i)][1])};
+    std::size_t uReserved = 0;
+    const auto reserveNextHeld = [&]() {
+        if (uReserved >= anHeldPairs.size())
+            return;
+        const int i = anHeldPairs[uReserved++];
+        m_pTexturePackRenderer->ReservePackingInput(i, aanHeldCanvases[std::size_t(i)][0],
+                                                    aanHeldCanvases[std::size_t(i)][1]);
+    };
+    reserveNextHeld();
+    // Each pair reaches the card as soon as it is read, so that its working copy goes.
     for (int i = 0; i < int(aLoads.size()); ++i)
     {
         SPackerInput loaded = aLoads[std::size_t(i)].get();
+        if (!anHeldPairs.empty() && i == anHeldPairs.back())
+            nextCanvas = std::async(std::launch::async, makeCanvas, anGuessedCanvas[0], anGuessedCanvas[1]);
         W = std::max(W, loaded.m_nCanvasWidth);
         H = std::max(H, loaded.m_nCanvasHeight);
         m_pTexturePackRenderer->SetPackingInput(i, loaded.m_image);
+        if (aanHeldCanvases[std::size_t(i)][0] > 0)
+            reserveNextHeld();
+    }
+    if (!nextCanvas.valid() || anGuessedCanvas != std::array<int, 2>{W, H})
+    {
+        if (nextCanvas.valid())
+            if (FIBITMAP* pWrongSize = nextCanvas.get())
+                FreeImage_Unload(pWrongSize);
+        nextCanvas = std::async(std::launch::async, makeCanvas, W, H);
     }
     m_bPackingInSrgb = false;
     ReleaseHeldBakesReadBy(material);
@@ -376,16 +446,25 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
     const bool bAtlas = material.ID == 12345 || material.ID == 23456;
     std::vector<std::future<void>> aPacking;
     bool bRendered = true;
-    for (int n = 0; n < nOutputs && bRendered; ++n)
+    // Normal maps are drawn first: their noisy pixels take longest to compress, and the other
+    // outputs are drawn meanwhile.
+    std::vector<int> anDrawOrder;
+    for (int nPass = 0; nPass < 2; ++nPass)
+        for (int n = 0; n < nOutputs; ++n)
+            if (aDefinitions[n].m_bDefined && !aDefinitions[n].m_bSkip &&
+                (aDefinitions[n].m_nUsage == TextureUsageRgbIsNormal) == (nPass == 0))
+                anDrawOrder.push_back(n);
+    for (std::size_t k = 0; k < anDrawOrder.size() && bRendered; ++k)
     {
-        if (!aDefinitions[n].m_bDefined || aDefinitions[n].m_bSkip)
-            continue;
+        const int n = anDrawOrder[k];
         STexturePackPassValues values;
         values.m_fOutputIndex = float(n);
         values.m_fTwoSided = (material.TwoSided || bAtlas) ? 1.0f : 0.0f;
         values.m_fAtlas = bAtlas ? 1.0f : 0.0f;
         values.m_fBillboard = material.Name.find("_Billboard_Mat") != std::string::npos ? 1.0f : 0.0f;
-        FIBITMAP* pBitmap = FreeImage_Allocate(W, H, 32);
+        FIBITMAP* pBitmap = nextCanvas.get();
+        if (k + 1 < anDrawOrder.size())
+            nextCanvas = std::async(std::launch::async, makeCanvas, W, H);
         // The canvas is read straight into the bitmap, whose rows lie end to end.
         bRendered = pBitmap != nullptr && FreeImage_GetPitch(pBitmap) == unsigned(W) * 4 &&
                     m_pTexturePackRenderer->RenderPackedOutput(values, W, H, FreeImage_GetBits(pBitmap));
@@ -398,6 +477,10 @@ bool CTreeGeometry::PackTextures(const CAssets::SMaterial& material, const std::
                 apRendered[n] = nullptr;
             }));
     }
+    // A canvas made for an output that was not drawn.
+    if (nextCanvas.valid())
+        if (FIBITMAP* pUnused = nextCanvas.get())
+            FreeImage_Unload(pUnused);
     m_pTexturePackRenderer->EndPacking();
     for (std::future<void>& packing : aPacking)
         packing.get();

@@ -401,63 +401,83 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         }
     }
     IUnwrapBakeRenderer& renderer = *m_pUnwrapBakeRenderer;
-    if (!renderer.BeginUnwrapBake(nWidth, nHeight))
-    {
-        renderer.EndUnwrapBake();
-        ZelSysApp::PrintMessage(pApp, "<warning>Unwrapped textures could not be drawn: no OpenGL canvas.\n");
-        return false;
-    }
-
     std::vector<std::vector<SUnwrapBakeVertex>> aaCorners(aCharts.size());
     std::vector<std::vector<float>> aaDepths(aCharts.size());
     std::vector<std::vector<SBakeBlendLayer>> aaBlendLayers(aCharts.size());
     // Every material's maps once, adjusted as the viewport shows them, never flipped for export.
-    {
-        const SExportOptions sSaved = m_sOptions;
-        m_sOptions.m_bFlipOpacity = false;
-        m_sOptions.m_bFlipNormalG = false;
-        // Read as sources, not as baked files.
-        m_sOptions.m_bUnwrapUVs = false;
-        m_sOptions.m_eAtlasInclude = 0;
-        m_bPackingInSrgb = true;
-        const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
-                                                                            : m_apUnwrapTrees;
-        // The next material is read while the card takes the one before; only the upload needs the context.
-        const bool bIncludeVariations = sSaved.m_bIncludeVariations;
-        const auto loadSource = [this, bIncludeVariations](const CAssets::SMaterial* pMaterial) {
-            return LoadBakeMaterialPairs(pMaterial, bIncludeVariations);
-        };
-        // The first chart's material, the first to reach the card, is read while every chart works
-        // out its corners on a thread of its own.
-        std::future<std::array<SFloatImage, 6>> nextPairs =
-            std::async(std::launch::async, loadSource, FindUnwrapMaterial(aCharts[0].first, apTrees));
+    const SExportOptions sSaved = m_sOptions;
+    m_sOptions.m_bFlipOpacity = false;
+    m_sOptions.m_bFlipNormalG = false;
+    // Read as sources, not as baked files.
+    m_sOptions.m_bUnwrapUVs = false;
+    m_sOptions.m_eAtlasInclude = 0;
+    m_bPackingInSrgb = true;
+    const auto restoreOptions = [&]() {
+        m_bPackingInSrgb = false;
+        m_sOptions = sSaved;
+    };
+    const std::vector<CTreeGeometry*> apTrees = m_apUnwrapTrees.empty() ? std::vector<CTreeGeometry*>{this}
+                                                                        : m_apUnwrapTrees;
+    // Materials are read a few ahead of the card, which takes them in order: each read waits
+    // mostly on one large file. Only the upload needs the context.
+    constexpr std::size_t c_uSourcesAhead = 3;
+    const bool bIncludeVariations = sSaved.m_bIncludeVariations;
+    const auto loadSource = [this, bIncludeVariations](const CAssets::SMaterial* pMaterial) {
+        return LoadBakeMaterialPairs(pMaterial, bIncludeVariations);
+    };
+    std::deque<std::future<std::array<SFloatImage, 6>>> aLoads;
+    // The first chart's material, the first to reach the card, is read and every chart works out
+    // its corners on a thread of its own while the driver makes the canvas.
+    aLoads.push_back(std::async(std::launch::async, loadSource, FindUnwrapMaterial(aCharts[0].first, apTrees)));
+    std::future<void> corners = std::async(std::launch::async, [&]() {
         RunEachAtOnce(int(aCharts.size()), [&](int i) {
             aaCorners[std::size_t(i)] = MakeChartBakeCorners(*aCharts[std::size_t(i)].second, !bAtlas, m_bObjectImageMode,
                                                              m_bMultiObjectImage, aaDepths[std::size_t(i)],
                                                              aaBlendLayers[std::size_t(i)]);
         });
-        std::set<int> setLoaded;
-        std::vector<std::pair<int, const CAssets::SMaterial*>> aSources;
-        const auto addSource = [&](int nMaterial) {
-            if (setLoaded.insert(nMaterial).second)
-                aSources.emplace_back(nMaterial, FindUnwrapMaterial(nMaterial, apTrees));
-        };
-        for (std::size_t i = 0; i < aCharts.size(); ++i)
-        {
-            addSource(aCharts[i].first);
-            for (const SBakeBlendLayer& layer : aaBlendLayers[i])
-                addSource(layer.m_nMaterial);
-        }
-        for (std::size_t k = 0; k < aSources.size(); ++k)
-        {
-            std::array<SFloatImage, 6> aPairs = nextPairs.get();
-            if (k + 1 < aSources.size())
-                nextPairs = std::async(std::launch::async, loadSource, aSources[k + 1].second);
-            SetBakeMaterialConstants(aSources[k].first, aSources[k].second, aPairs, renderer);
-        }
-        m_bPackingInSrgb = false;
-        m_sOptions = sSaved;
+    });
+    // The passes' first canvases are made and faulted in on a thread of their own as well: on the
+    // drawing thread each would cost a pass's time.
+    constexpr std::size_t c_uFirstCanvases = 3;
+    std::future<std::vector<std::vector<std::uint8_t>>> firstCanvases;
+    if (bAtlas)
+        firstCanvases = std::async(std::launch::async, [uBytes = std::size_t(nWidth) * std::size_t(nHeight) * 4]() {
+            std::vector<std::vector<std::uint8_t>> aCanvases;
+            for (std::size_t i = 0; i < c_uFirstCanvases; ++i)
+                aCanvases.emplace_back(uBytes);
+            return aCanvases;
+        });
+    const bool bCanvas = renderer.BeginUnwrapBake(nWidth, nHeight);
+    corners.get();
+    if (!bCanvas)
+    {
+        aLoads.clear();
+        restoreOptions();
+        renderer.EndUnwrapBake();
+        ZelSysApp::PrintMessage(pApp, "<warning>Unwrapped textures could not be drawn: no OpenGL canvas.\n");
+        return false;
     }
+    std::set<int> setLoaded;
+    std::vector<std::pair<int, const CAssets::SMaterial*>> aSources;
+    const auto addSource = [&](int nMaterial) {
+        if (setLoaded.insert(nMaterial).second)
+            aSources.emplace_back(nMaterial, FindUnwrapMaterial(nMaterial, apTrees));
+    };
+    for (std::size_t i = 0; i < aCharts.size(); ++i)
+    {
+        addSource(aCharts[i].first);
+        for (const SBakeBlendLayer& layer : aaBlendLayers[i])
+            addSource(layer.m_nMaterial);
+    }
+    for (std::size_t k = 0, uNext = 1; k < aSources.size(); ++k)
+    {
+        for (; uNext < aSources.size() && uNext < k + c_uSourcesAhead; ++uNext)
+            aLoads.push_back(std::async(std::launch::async, loadSource, aSources[uNext].second));
+        std::array<SFloatImage, 6> aPairs = aLoads.front().get();
+        aLoads.pop_front();
+        SetBakeMaterialConstants(aSources[k].first, aSources[k].second, aPairs, renderer);
+    }
+    restoreOptions();
 
     const float afBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const auto drawPass = [&](std::size_t uChart, int nPass) {
@@ -529,7 +549,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
         // page on the drawing thread. Two wait at most.
         constexpr std::size_t c_uSpareCanvases = 2;
         std::mutex spareMutex;
-        std::vector<std::vector<std::uint8_t>> aSpareCanvases;
+        std::vector<std::vector<std::uint8_t>> aSpareCanvases = firstCanvases.get();
         const auto takeSpareCanvas = [&](std::vector<std::uint8_t>& aImage) {
             const std::lock_guard lock(spareMutex);
             if (aImage.empty() && !aSpareCanvases.empty())

@@ -50,13 +50,38 @@ bool CTexturePackRenderer::SetPackingInput(int nInput, SFloatImage& input)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         const GLenum eFormat = input.m_nChannels == 4 ? GL_RGBA : GL_RGB;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, input.m_nWidth, input.m_nHeight, 0, eFormat, GL_FLOAT,
-                     input.m_aData.data());
+        // Storage made ahead is only filled: making it is most of the cost, the driver clearing it.
+        if (m_aanReserved[std::size_t(nInput)] == std::array<int, 2>{input.m_nWidth, input.m_nHeight})
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, input.m_nWidth, input.m_nHeight, eFormat, GL_FLOAT,
+                            input.m_aData.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, input.m_nWidth, input.m_nHeight, 0, eFormat, GL_FLOAT,
+                         input.m_aData.data());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    else if (m_aanReserved[std::size_t(nInput)] != std::array<int, 2>{})
+    {
+        // Storage made for a size the input did not come at: it reads as opaque white again.
+        const float afWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glBindTexture(GL_TEXTURE_2D, m_auiTextures[std::size_t(nInput)]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, afWhite);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    m_aanReserved[std::size_t(nInput)] = {};
     // The card holds its copy now.
     decltype(input.m_aData)().swap(input.m_aData);
     return true;
+}
+
+void CTexturePackRenderer::ReservePackingInput(int nInput, int nWidth, int nHeight)
+{
+    if (nInput < 0 || nInput >= int(m_auiTextures.size()) || m_auiTextures[std::size_t(nInput)] == 0 || nWidth <= 0 ||
+        nHeight <= 0)
+        return;
+    glBindTexture(GL_TEXTURE_2D, m_auiTextures[std::size_t(nInput)]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, nWidth, nHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_aanReserved[std::size_t(nInput)] = {nWidth, nHeight};
 }
 
 void CTexturePackRenderer::ReleaseCanvas()
@@ -147,6 +172,7 @@ void CTexturePackRenderer::EndPacking()
     if (m_auiTextures[0] != 0)
         glDeleteTextures(GLsizei(m_auiTextures.size()), m_auiTextures.data());
     m_auiTextures = {};
+    m_aanReserved = {};
     ReleaseCanvas();
     g_ShaderConstants.Set4(SShaderConstants::knPackValues, 0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -16,6 +16,7 @@ public:
 
     bool BeginPacking(const std::string& strShader) override;
     bool SetPackingInput(int nInput, SFloatImage& input) override;
+    void ReservePackingInput(int nInput, int nWidth, int nHeight) override;
     bool RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,
                             std::uint8_t* pPixels) override;
     void EndPacking() override;
@@ -26,6 +27,8 @@ private:
 
     SCachedShader m_program;
     std::array<std::uint32_t, 6> m_auiTextures = {};
+    // The size each input's storage was made at ahead of its pixels; 0 x 0 when none was.
+    std::array<std::array<int, 2>, 6> m_aanReserved = {};
     std::uint32_t m_uiFramebuffer = 0;
     std::uint32_t m_uiColorBuffer = 0;
     int m_nWidth = 0;

@@ -29,6 +29,9 @@ public:
     // SubsurfaceColor+SubsurfaceAmount, Custom+AO, Custom2+Height) and lets its pixels go, so that
     // the host holds no input the card already has.
     virtual bool SetPackingInput(int nInput, SFloatImage& input) = 0;
+    // Makes the card's storage for input nInput at nWidth x nHeight ahead of SetPackingInput, while
+    // the input is still being read; an input of another size is taken in as it comes.
+    virtual void ReservePackingInput(int nInput, int nWidth, int nHeight) = 0;
     // One output drawn over a canvas of nWidth x nHeight: 4 bytes per pixel in blue, green, red,
     // alpha order, bottom row first, written to pPixels.
     virtual bool RenderPackedOutput(const STexturePackPassValues& values, int nWidth, int nHeight,

@@ -2,6 +2,7 @@
 
 #include "geometry/textures/ITexturePackRenderer.h"
 #include "geometry/textures/SFloatImage.h"
+#include "geometry/textures/SHeldBake.h"
 #include "geometry/textures/SPackedTexture.h"
 #include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
@@ -68,6 +69,10 @@ public:
             }
         return true;
     }
+    void ReservePackingInput(int nInput, int nWidth, int nHeight) override
+    {
+        m_aReserved.push_back({nInput, nWidth, nHeight, m_nInputs});
+    }
     void EndPacking() override { ++m_nEnds; }
 
     FPixel m_pixel;
@@ -81,6 +86,8 @@ public:
     int m_nHeight = 0;
     int m_nEnds = 0;
     std::vector<STexturePackPassValues> m_aPasses;
+    // Input, width, height and how many inputs had been set before.
+    std::vector<std::array<int, 4>> m_aReserved;
 };
 
 struct SPackerTest
@@ -190,6 +197,90 @@ TEST(CTreeGeometryTexturePacker, OutputsAreReducedOrWrittenByWhatVaries)
     EXPECT_EQ(t.m_geometry.m_aWrittenTextures[1].m_strFormat, "PNG (Grayscale)");
     ASSERT_EQ(t.m_renderer.m_aPasses.size(), 6u);
     EXPECT_EQ(t.m_renderer.m_aPasses[1].m_fOutputIndex, 2.0f);
+}
+
+TEST(CTreeGeometryTexturePacker, NormalMapsAreDrawnFirstAndRecordedInOutputOrder)
+{
+    SPackerTest t("<ArborvaneTexturePacker>"
+                  "<Texture0 Suffix=\"_Color\" MipGenerationFlag=\"AlphaIsOpacity\"/>"
+                  "<Texture1 Suffix=\"_Other\"/>"
+                  "<Texture2 Suffix=\"_Normal\" MipGenerationFlag=\"RgbIsNormal\"/>"
+                  "<Texture3 Suffix=\"_Specular\"/>"
+                  "</ArborvaneTexturePacker>");
+    t.m_renderer.m_pixel = [](int n, int x, int y) -> std::array<std::uint8_t, 4> {
+        return {std::uint8_t(x * 40 + n), std::uint8_t(y * 30), 20, 255};
+    };
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(t.Pack(aOutputs));
+    std::vector<float> afDrawn;
+    for (const STexturePackPassValues& values : t.m_renderer.m_aPasses)
+        afDrawn.push_back(values.m_fOutputIndex);
+    EXPECT_EQ(afDrawn, (std::vector<float>{2.0f, 0.0f, 1.0f, 3.0f}));
+    ASSERT_EQ(aOutputs.size(), 4u);
+    const char* apNames[] = {"Bark_Color.png", "Bark_Other.png", "Bark_Normal.png", "Bark_Specular.png"};
+    ASSERT_EQ(t.m_geometry.m_aWrittenTextures.size(), 4u);
+    for (std::size_t n = 0; n < 4; ++n)
+    {
+        SCOPED_TRACE(apNames[n]);
+        EXPECT_EQ(aOutputs[n].m_strFile, apNames[n]);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(t.m_geometry.m_aWrittenTextures[n].m_strFile)).fileName(),
+                  QString::fromLatin1(apNames[n]));
+    }
+
+    // The card fails on the normal map, the first drawn: nothing else is drawn or left written.
+    SPackerTest failing("<ArborvaneTexturePacker><Texture0 Suffix=\"_Color\"/>"
+                        "<Texture1 Suffix=\"_Normal\" MipGenerationFlag=\"RgbIsNormal\"/></ArborvaneTexturePacker>");
+    failing.m_renderer.m_pixel = t.m_renderer.m_pixel;
+    failing.m_renderer.m_nFailingOutput = 1;
+    EXPECT_FALSE(failing.Pack(aOutputs));
+    EXPECT_TRUE(aOutputs.empty());
+    EXPECT_EQ(failing.m_renderer.m_aPasses.size(), 1u);
+    EXPECT_TRUE(failing.m_geometry.m_aWrittenTextures.empty());
+    EXPECT_EQ(QDir(failing.m_strOut).entryList(QDir::Files), QStringList());
+}
+
+TEST(CTreeGeometryTexturePacker, PairsOfWholeHeldBakesHaveTheirStorageMadeAhead)
+{
+    SPackerTest t("<ArborvaneTexturePacker><Texture0 Suffix=\"_Color\"/></ArborvaneTexturePacker>");
+    // A bake held whole, a bake of one colour held as its one pixel, and another held whole.
+    const auto holdBake = [&t](const std::string& strName, int nPixels) {
+        FIBITMAP* pBitmap = FreeImage_Allocate(nPixels, nPixels, 32);
+        for (int y = 0; y < nPixels; ++y)
+            for (int x = 0; x < nPixels; ++x)
+            {
+                BYTE* p = FreeImage_GetScanLine(pBitmap, y) + 4 * x;
+                p[FI_RGBA_RED] = BYTE(x * 30);
+                p[FI_RGBA_GREEN] = BYTE(y * 30);
+                p[FI_RGBA_BLUE] = 7;
+                p[FI_RGBA_ALPHA] = 255;
+            }
+        SHeldBake& held = t.m_geometry.m_mapHeldBakes[strName];
+        held.m_pBitmap.reset(pBitmap, FreeImage_Unload);
+        held.m_nWidth = held.m_nHeight = 8;
+    };
+    holdBake("bake_0.tif", 8);
+    holdBake("bake_2.tif", 1);
+    holdBake("bake_4.tif", 8);
+    for (const int nSlot : {0, 2, 4})
+    {
+        t.m_material.Maps[std::size_t(nSlot)].TexFilename = "bake_" + std::to_string(nSlot) + ".tif";
+        t.m_material.Maps[std::size_t(nSlot)].TexEnabled = true;
+    }
+    t.m_renderer.m_pixel = [](int, int x, int) -> std::array<std::uint8_t, 4> { return {std::uint8_t(x * 10), 0, 0, 255}; };
+    std::vector<SPackedTexture> aOutputs;
+    ASSERT_TRUE(t.Pack(aOutputs));
+    // The colour's pair first, before any input is set; the specular's once the colour's is in.
+    EXPECT_EQ(t.m_renderer.m_aReserved, (std::vector<std::array<int, 4>>{{0, 8, 8, 0}, {2, 8, 8, 1}}));
+    EXPECT_EQ(t.m_renderer.m_anInputs, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(t.m_renderer.m_aInputSizes.size(), 6u);
+    EXPECT_EQ(t.m_renderer.m_aInputSizes[0], (std::array<int, 2>{8, 8}));
+    EXPECT_EQ(t.m_renderer.m_aInputSizes[1], (std::array<int, 2>{1, 1}));
+    EXPECT_EQ(t.m_renderer.m_aInputSizes[2], (std::array<int, 2>{8, 8}));
+    EXPECT_EQ(t.m_renderer.m_nWidth, 8);
+    ASSERT_EQ(aOutputs.size(), 1u);
+    EXPECT_EQ(aOutputs[0].m_strFile, "Bark_Color.png");
+    // What the material read is let go with the packing.
+    EXPECT_TRUE(t.m_geometry.m_mapHeldBakes.empty());
 }
 
 TEST(CTreeGeometryTexturePacker, ForcedTexturesSkippedWritingAndPassValues)
