@@ -21,6 +21,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -209,20 +210,39 @@ int C3dDisplaySystem::LayoutViews(const int*& pViews) const
 
 void C3dDisplaySystem::DrawLayout()
 {
-    const int* pViews = nullptr;
-    const int nCount = LayoutViews(pViews);
+    const int* pLayout = nullptr;
+    const int nCount = LayoutViews(pLayout);
     if (nCount == 0)
         return;
+    // While one view is moved the settled ones go first: reading and copying their kept passes
+    // waits for what the frame has queued, which then is not yet the moved view's whole pass.
+    std::array<int, knViews> anViews{};
+    std::copy(pLayout, pLayout + nCount, anViews.begin());
+    const bool bSettledFirst = m_bNavigating || (m_pTreeModel != nullptr && m_pTreeModel->IsViewNavigating());
+    if (bSettledFirst)
+        std::stable_partition(anViews.begin(), anViews.begin() + nCount,
+                              [this](int nView) { return nView != m_nActiveView; });
+    int nLastDrawn = m_nDrawView;
     for (int i = 0; i < nCount; ++i)
     {
         SViewRect rect;
-        if (!GetViewRect(pViews[i], rect))
+        if (!GetViewRect(pLayout[i], rect))
             continue;
         if (rect.HasPixels())
-            DrawViewSequence(pViews[i], rect);
-        else
-            CollapseView(pViews[i], rect);
+            nLastDrawn = pLayout[i];
     }
+    for (int i = 0; i < nCount; ++i)
+    {
+        SViewRect rect;
+        if (!GetViewRect(anViews[size_t(i)], rect))
+            continue;
+        if (rect.HasPixels())
+            DrawViewSequence(anViews[size_t(i)], rect);
+        else
+            CollapseView(anViews[size_t(i)], rect);
+    }
+    // What reads the drawn view after the frame meets the one the layout's order ends with.
+    m_nDrawView = nLastDrawn;
     if (m_eLayout != LO_SINGLE)
     {
         BeginWindowOverlay();

@@ -229,3 +229,25 @@ TEST_F(CTreeWindowStillPassGL, EachOfFourViewsKeepsItsPassUntilWhatItIsDrawnFrom
     m_pLast->SetSelected(false);
     display.SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
+
+// While one of four views is moved the settled ones are drawn ahead of it: the frame, kept passes
+// copied or all drawn anew, is the one the layout's own order draws.
+TEST_F(CTreeWindowStillPassGL, FourViewsWhileOneIsMovedAreTheFrameTheLayoutOrderDraws)
+{
+    C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    display.GetActiveProjection()->MoveBy(6.0f, 0.0f, 0.0f, 0.0f);
+    m_pWidget->update();
+    const QImage ordered = WholeFrame();
+    CTreeModel& model = m_pTree->GetModel();
+    model.SetViewNavigating(true);
+    m_pWidget->update();
+    StillFrame();
+    const std::uint64_t uShown = m_pRenderer->GetKeptPassesShown();
+    const QImage moving = m_pWidget->grabFramebuffer();
+    EXPECT_EQ(m_pRenderer->GetKeptPassesShown() - uShown, 3u) << "the settled views copy their passes";
+    EXPECT_EQ(CountDifferentAboveStatusLine(moving, ordered), 0) << "kept passes copied";
+    EXPECT_EQ(CountDifferentAboveStatusLine(WholeFrame(), ordered), 0) << "every pass drawn";
+    model.SetViewNavigating(false);
+    display.SetLayout(C3dDisplaySystem::LO_SINGLE);
+}
