@@ -25,7 +25,7 @@ set(AV_PCH_HEADERS
     <QString> <QByteArray> <QList>)
 
 set(AV_CORE_LIBRARIES "" CACHE INTERNAL "")
-set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree PkgConfig::LUA
+set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB pugixml::pugixml embree av_lua
     av_freeimage OpenGL::GL PkgConfig::GLU GLEW::GLEW)
 set(av_core_deps_model "")
 set(av_core_deps_mesh embree)

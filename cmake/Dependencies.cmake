@@ -10,6 +10,13 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 find_package(GLEW REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+# The interpreter runs a packer script once an exported vertex, calling back into C dozens of times:
+# the package's static library (position independent) spares each of those calls its PLT jump and
+# the interpreter its interposable calls.
+find_library(LUA_STATIC_LIBRARY liblua5.4.a HINTS ${LUA_LIBRARY_DIRS} REQUIRED)
+add_library(av_lua INTERFACE)
+target_include_directories(av_lua INTERFACE ${LUA_INCLUDE_DIRS})
+target_link_libraries(av_lua INTERFACE ${LUA_STATIC_LIBRARY} m ${CMAKE_DL_LIBS})
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Debian's libsquish.pc has an empty prefix, so its include path would be "/include".
 find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)

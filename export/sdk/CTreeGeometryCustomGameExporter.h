@@ -105,8 +105,9 @@ private:
     // Raises naming the function and the program unless the argument is a finite number: NaN or an
     // infinity would be packed into the file unseen, and would break the batch order.
     static void CheckFinite(lua_State* pState, int nArgument, const char* szFunction);
-    // The slot and value of a set_attribute or set_attribute_integer call (szFunction); a call that
-    // fails the checks raises the last failing check's message from apszMessages.
+    // The slot and value of a set_attribute or set_attribute_integer call (szFunction) that the plain
+    // reading refused; a call that fails the checks raises the last failing check's message from
+    // apszMessages.
     static void ReadAttributeCall(lua_State* pState, const char* const apszMessages[4], int nMaxAttribute,
                                   const char* szFunction, std::size_t& uIndex, double& dValue);
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);

@@ -211,7 +211,7 @@ const char* CheckAttributeArguments(lua_State* L, const char* const apszMessages
 // A call that the checks above and the finite check pass (the packer's every call, once a vertex),
 // read with as few calls into Lua as that takes; false sends the caller through the checks and
 // their messages.
-bool ReadPlainAttributeCall(lua_State* L, int nMaxAttribute, std::size_t& uIndex, double& dValue)
+inline bool ReadPlainAttributeCall(lua_State* L, int nMaxAttribute, std::size_t& uIndex, double& dValue)
 {
     if (lua_gettop(L) != 3 || !lua_isinteger(L, 1) || !lua_isinteger(L, 2))
         return false;
@@ -233,8 +233,6 @@ void CTreeGeometryCustomGameExporter::ReadAttributeCall(lua_State* L, const char
                                                         int nMaxAttribute, const char* szFunction,
                                                         std::size_t& uIndex, double& dValue)
 {
-    if (ReadPlainAttributeCall(L, nMaxAttribute, uIndex, dValue))
-        return;
     if (const char* szMessage = CheckAttributeArguments(L, apszMessages, nMaxAttribute))
         RaisePackerError(L, szMessage);
     CheckFinite(L, 3, szFunction);
@@ -251,7 +249,9 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
         "Incorrect type of argument 3 to set_attribute (should be number or integer)"};
     std::size_t uIndex = 0;
     double dPlain = 0.0;
-    ReadAttributeCall(L, apszMessages, VertexPacking::knAttributes, "set_attribute", uIndex, dPlain);
+    // Read here, without a call of its own: a packer makes dozens of these a vertex.
+    if (!ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
+        ReadAttributeCall(L, apszMessages, VertexPacking::knAttributes, "set_attribute", uIndex, dPlain);
     if (SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex))
     {
         pValue->m_dValue = dPlain;
@@ -269,7 +269,9 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         "Incorrect type of argument 3 to set_attribute_integer (should be number or integer)"};
     std::size_t uIndex = 0;
     double dValue = 0.0;
-    ReadAttributeCall(L, apszMessages, VertexPacking::knIntegerAttributes, "set_attribute_integer", uIndex, dValue);
+    if (!ReadPlainAttributeCall(L, VertexPacking::knIntegerAttributes, uIndex, dValue))
+        ReadAttributeCall(L, apszMessages, VertexPacking::knIntegerAttributes, "set_attribute_integer", uIndex,
+                          dValue);
     const bool bInteger = lua_isinteger(L, 3) != 0;
     SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex);
     if (pValue == nullptr)

@@ -30,8 +30,8 @@ SAttributeValue* CVertexValueStorer::NextRow()
 {
     if (m_uFilled == kuBlockRows)
         Flush();
+    // Rows come cleared: the storing thread clears those it stored before they are filled again.
     SAttributeValue* pRow = m_aFilling.data() + m_uFilled * m_uRowValues;
-    std::fill_n(pRow, m_uRowValues, SAttributeValue());
     ++m_uFilled;
     return pRow;
 }
@@ -48,7 +48,7 @@ void CVertexValueStorer::Flush()
     m_uFilled = 0;
 }
 
-void CVertexValueStorer::Store(std::size_t uFirst, std::size_t uRows) const
+void CVertexValueStorer::Store(std::size_t uFirst, std::size_t uRows)
 {
     for (std::size_t s = 0; s < m_aStreams.size(); ++s)
     {
@@ -65,4 +65,5 @@ void CVertexValueStorer::Store(std::size_t uFirst, std::size_t uRows) const
             }
         }
     }
+    std::fill_n(m_aStoring.data(), uRows * m_uRowValues, SAttributeValue());
 }

@@ -33,7 +33,8 @@ public:
 private:
     // Hands the filled rows to the storing thread once it is done with the ones before.
     void Flush();
-    void Store(std::size_t uFirst, std::size_t uRows) const;
+    // Stores the rows, then clears them for their next filling.
+    void Store(std::size_t uFirst, std::size_t uRows);
 
     const std::vector<SPackerStream>& m_aStreams;
     ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& m_data;

@@ -62,3 +62,48 @@ TEST(CVertexValueStorer, StoresEveryRowAsEachVertexInTurn)
         EXPECT_EQ(data.m_aStreams[s].m_aData, aExpected) << "stream " << s;
     }
 }
+
+// A program may set a value for some vertices only: the others must read as never set, however
+// many blocks before them held values in the same places.
+TEST(CVertexValueStorer, EveryRowStartsClearedWhateverEarlierRowsHeld)
+{
+    std::vector<SPackerStream> aStreams(1);
+    aStreams[0].m_aAttributes = {{7, 4, false, "", 0}};
+    aStreams[0].m_nStride = 16;
+    constexpr std::size_t kuRowValues = 4;
+    constexpr std::size_t kuVertices = 7000;
+    ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter data;
+    data.m_aStreams.resize(1);
+    data.m_aStreams[0].m_aData.assign(kuVertices * 16, 0xAB);
+    std::size_t uDirty = 0;
+    {
+        CVertexValueStorer storer(aStreams, data, kuRowValues);
+        for (std::size_t i = 0; i < kuVertices; ++i)
+        {
+            SAttributeValue* pRow = storer.NextRow();
+            for (std::size_t k = 0; k < kuRowValues; ++k)
+                if (pRow[k].m_bFloating || pRow[k].m_nValue != 0)
+                    ++uDirty;
+            if (i % 2 == 0)
+                for (std::size_t k = 0; k < kuRowValues; ++k)
+                {
+                    pRow[k].m_bFloating = true;
+                    pRow[k].m_dValue = double(i + k);
+                }
+        }
+    }
+    EXPECT_EQ(uDirty, 0u);
+    std::vector<std::uint8_t> aExpected(kuVertices * 16);
+    for (std::size_t i = 0; i < kuVertices; ++i)
+        for (std::size_t k = 0; k < kuRowValues; ++k)
+        {
+            SAttributeValue value;
+            if (i % 2 == 0)
+            {
+                value.m_bFloating = true;
+                value.m_dValue = double(i + k);
+            }
+            VertexPacking::StoreComponent(7, value, aExpected.data() + 16 * i + 4 * k);
+        }
+    EXPECT_EQ(data.m_aStreams[0].m_aData, aExpected);
+}
