@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -160,17 +161,26 @@ bool HasDisplay()
 int RunWithoutWindow(int argc, char* argv[], const SCommandLine& sCommandLine)
 {
     ReturnLargeBlocksWhenFreed();
-    // Headless runs render offscreen and need no display.
-    if (!HasDisplay())
+    // Without a display no window system gives a context (a headless run draws through EGL alone),
+    // so the GUI application would only load a platform plugin and its font database for nothing.
+    const bool bDisplay = HasDisplay();
+    std::unique_ptr<QCoreApplication> pQtApp;
+    if (bDisplay)
+        pQtApp = std::make_unique<QGuiApplication>(argc, argv);
+    else
+    {
+        pQtApp = std::make_unique<QCoreApplication>(argc, argv);
+        // A custom exporter's program started from here draws offscreen, as it always did.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    }
     // Built after Qt's application so that it knows the executable's folder.
     CHeadlessApp consoleApp;
     consoleApp.SetHeadless(true);
     const int nExitCode = CCommandLine::RunHeadless(sCommandLine);
     KeepGraphicsDriversLoaded();
     COffscreenGLContext::Release();
-    SkipLoadingFontsAtExit();
+    if (bDisplay)
+        SkipLoadingFontsAtExit();
     return nExitCode;
 }
 

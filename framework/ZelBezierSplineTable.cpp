@@ -65,18 +65,15 @@ ZelBezierSpline::SPoint ZelBezierSpline::PointAtParameter(float fU) const
         return {shape.m_aControlPoints.back().m_fX, shape.m_aControlPoints.back().m_fY};
     const float fT = fSegment - float(nSegment);
 
-    SPoint aWork[4];
-    for (int k = 0; k < 4; ++k)
-        aWork[k] = shape.m_aBezierPoints[size_t(3 * nSegment + k)];
-    for (int nLevel = 3; nLevel > 0; --nLevel)
-    {
-        for (int k = 0; k < nLevel; ++k)
-        {
-            aWork[k].m_fX += (aWork[k + 1].m_fX - aWork[k].m_fX) * fT;
-            aWork[k].m_fY += (aWork[k + 1].m_fY - aWork[k].m_fY) * fT;
-        }
-    }
-    return aWork[0];
+    // Each coordinate in locals of its own: kept as pairs in memory, every step's stores stalled
+    // the loads of the next.
+    const SPoint* p = &shape.m_aBezierPoints[size_t(3 * nSegment)];
+    const auto lerp = [fT](float fA, float fB) { return fA + (fB - fA) * fT; };
+    const float fX01 = lerp(p[0].m_fX, p[1].m_fX), fX12 = lerp(p[1].m_fX, p[2].m_fX), fX23 = lerp(p[2].m_fX, p[3].m_fX);
+    const float fY01 = lerp(p[0].m_fY, p[1].m_fY), fY12 = lerp(p[1].m_fY, p[2].m_fY), fY23 = lerp(p[2].m_fY, p[3].m_fY);
+    const float fX012 = lerp(fX01, fX12), fX123 = lerp(fX12, fX23);
+    const float fY012 = lerp(fY01, fY12), fY123 = lerp(fY12, fY23);
+    return {lerp(fX012, fX123), lerp(fY012, fY123)};
 }
 
 void ZelBezierSpline::RebuildTable(bool bAllowKinds) const

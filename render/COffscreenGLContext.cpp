@@ -28,8 +28,12 @@ public:
 
 COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenGLContextDef>())
 {
+    // A headless run without a display makes no GUI application: no window system to ask.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    {
+        MakeHeadlessEglContext();
         return;
+    }
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -42,9 +46,15 @@ COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenG
     // billboards) draw with a viewport's programs and buffers.
     m_pDef->m_context.setShareContext(QOpenGLContext::globalShareContext());
     m_pDef->m_bValid = m_pDef->m_context.create();
+    if (!m_pDef->m_bValid)
+        MakeHeadlessEglContext();
+}
+
+void COffscreenGLContext::MakeHeadlessEglContext()
+{
     // Only headless runs draw through a context Qt does not know; the windows' code asks Qt for it.
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (m_pDef->m_bValid || pApp == nullptr || !pApp->IsHeadless())
+    if (pApp == nullptr || !pApp->IsHeadless())
         return;
     m_pDef->m_pEgl = std::make_unique<CEglHeadlessContext>();
     m_pDef->m_bValid = m_pDef->m_pEgl->IsValid();

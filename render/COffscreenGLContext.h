@@ -6,9 +6,9 @@ class COffscreenGLContextDef;
 
 // The program's shared OpenGL context without a window: a compatibility-profile context (the
 // viewport still draws quads and display lists) on an offscreen surface, for headless renders,
-// shader loading and tests. Needs the Qt GUI application. Made by the window system where there
+// shader loading and tests. Made by the window system through the Qt GUI application where there
 // is one (a display, Xvfb); without any, a headless run makes it through EGL alone (Mesa's
-// surfaceless platform).
+// surfaceless platform), with or without the GUI application.
 class COffscreenGLContext
 {
 public:
@@ -40,5 +40,7 @@ public:
 
 private:
     COffscreenGLContext();
+    // The context made through EGL alone, for a headless run the window system gives none.
+    void MakeHeadlessEglContext();
     std::unique_ptr<COffscreenGLContextDef> m_pDef;
 };
