@@ -168,6 +168,10 @@ public:
     // cannot be written.
     static bool WriteFloatImage(const std::string& strPath, bool bSingleChannel, const SFloatImage& image, bool bSrgb,
                                 STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
+    // The same for an image no longer needed: its pixels go once converted, before the encoding, so
+    // that maps written side by side do not each hold theirs while they are compressed.
+    static bool WriteFloatImage(const std::string& strPath, bool bSingleChannel, SFloatImage&& image, bool bSrgb,
+                                STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
     // The listed slots with every adjustment applied, all at one common size. False when a slot has
     // no image and bAllowMissing is off; every other slot is still processed. With pabFlat, a slot
     // of one colour everywhere keeps its size but holds only that pixel, and is marked there.
