@@ -335,6 +335,9 @@ private:
     void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
     // Releases the batch's meshes whose last append this was; safe from parallel appends.
     void ReleaseConvertedMeshes(const SGeometryBatch& sBatch);
+    // With m_bReleaseBuiltBatches, once BuildLods converted them: the batches and every node's list
+    // of them.
+    void ReleaseBuiltBatches();
     // The allocator keeps small freed blocks for reuse, and a heap with live blocks among freed
     // ones never shrinks: once uBytes or more of them were released, their whole pages go back.
     void ReturnReleasedMemory(std::size_t uBytes);
@@ -463,6 +466,10 @@ public:
     // exporter does not either (a headless export): each mesh is released as soon as its vertices
     // are converted, so the model's meshes and the export vertices never peak together.
     bool m_bReleaseConvertedMeshes = false;
+    // Set by a caller that reads the batches no more once the levels are built and whose exporter
+    // does not either (a headless OBJ export): they go once converted, unless a node or a chart
+    // still names them (leaf references, baked charts).
+    bool m_bReleaseBuiltBatches = false;
     // Set by a caller that unwrapped and baked the charts itself (with atlas adjustments, or one
     // atlas over several trees): Export places texture coordinates in them without unwrapping again.
     bool m_bChartsReady = false;
