@@ -343,6 +343,8 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     CTreeGeometryExporter* pExporter =
         sOptions.m_bGameExport ? FindGameGeometryExporter(m_strWritePath) : FindGeometryExporter(m_strWritePath);
     pGeometry->m_bReleaseConvertedMeshes = !bWindow && pExporter != nullptr && !pExporter->ReadsModelMeshes(sOptions);
+    pGeometry->m_bReleaseBuiltBatches =
+        pGeometry->m_bReleaseConvertedMeshes && !pExporter->ReadsBatchesOfBuiltLevels(sOptions);
     model.PrepareForExport(*pGeometry);
     m_mapPolygonCounts[pGeometry.get()] = CountPolygonsByKind(*pGeometry);
     bool bResult = pGeometry->BuildMaterials(nullptr);

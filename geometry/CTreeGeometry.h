@@ -168,6 +168,10 @@ public:
     // cannot be written.
     static bool WriteFloatImage(const std::string& strPath, bool bSingleChannel, const SFloatImage& image, bool bSrgb,
                                 STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
+    // The same for an image no longer needed: its pixels go once converted, before the encoding, so
+    // that maps written side by side do not each hold theirs while they are compressed.
+    static bool WriteFloatImage(const std::string& strPath, bool bSingleChannel, SFloatImage&& image, bool bSrgb,
+                                STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
     // The listed slots with every adjustment applied, all at one common size. False when a slot has
     // no image and bAllowMissing is off; every other slot is still processed. With pabFlat, a slot
     // of one colour everywhere keeps its size but holds only that pixel, and is marked there.
@@ -331,6 +335,9 @@ private:
     void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
     // Releases the batch's meshes whose last append this was; safe from parallel appends.
     void ReleaseConvertedMeshes(const SGeometryBatch& sBatch);
+    // With m_bReleaseBuiltBatches, once BuildLods converted them: the batches and every node's list
+    // of them.
+    void ReleaseBuiltBatches();
     // The allocator keeps small freed blocks for reuse, and a heap with live blocks among freed
     // ones never shrinks: once uBytes or more of them were released, their whole pages go back.
     void ReturnReleasedMemory(std::size_t uBytes);
@@ -459,6 +466,10 @@ public:
     // exporter does not either (a headless export): each mesh is released as soon as its vertices
     // are converted, so the model's meshes and the export vertices never peak together.
     bool m_bReleaseConvertedMeshes = false;
+    // Set by a caller that reads the batches no more once the levels are built and whose exporter
+    // does not either (a headless OBJ export): they go once converted, unless a node or a chart
+    // still names them (leaf references, baked charts).
+    bool m_bReleaseBuiltBatches = false;
     // Set by a caller that unwrapped and baked the charts itself (with atlas adjustments, or one
     // atlas over several trees): Export places texture coordinates in them without unwrapping again.
     bool m_bChartsReady = false;

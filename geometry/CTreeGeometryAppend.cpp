@@ -90,8 +90,11 @@ void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
 
 // Export vertices filled between two releases of converted mesh vertices.
 constexpr std::size_t kuAppendWindowVertices = 16384;
-// Small blocks of released meshes after which their memory is given back between two windows.
-constexpr std::size_t kuReturnReleasedBytes = std::size_t(8) << 20;
+// Small blocks of released meshes after which their memory is given back between two windows. A
+// tree's branch meshes are small and go in the first windows, while its export vertices grow: held
+// until 8 MiB of them were freed they raised the conversion's peak by some 5 MiB, and giving back
+// this much at a time costs no time that shows.
+constexpr std::size_t kuReturnReleasedBytes = std::size_t(512) << 10;
 
 struct SConsumedVertices
 {

@@ -238,6 +238,7 @@ void CTreeGeometry::BuildExportHierarchy()
     if (o.m_bInclude3dGeometry || o.m_bIncludeBones || o.m_bIncludeBranchSpines || o.m_bIncludeLeafReferences)
     {
         BuildLods();
+        ReleaseBuiltBatches();
         m_nNodeCount = m_nFaceCount = 0;
         if (ZelLight* pLight = m_pTreeModel != nullptr ? m_pTreeModel->GetLight() : nullptr)
         {

@@ -35,6 +35,10 @@ public:
     // anything drawn): one that writes only the built export nodes lets a headless export release
     // them early.
     virtual bool ReadsModelMeshes(const SExportOptions& /*sOptions*/) const { return true; }
+    // Whether Export under these options reads the geometry's batches once its levels are built
+    // (leaf prototypes, tables by source node): one that writes only the built export nodes lets a
+    // headless export release the batches before the levels are finished and written.
+    virtual bool ReadsBatchesOfBuiltLevels(const SExportOptions& /*sOptions*/) const { return true; }
     // Whether the files Export writes under these options carry the vertices' ambient occlusion, or
     // anything made from it: a headless export for one that does not casts no volume to shade them.
     virtual bool ReadsVertexOcclusion(const SExportOptions& /*sOptions*/) const { return true; }

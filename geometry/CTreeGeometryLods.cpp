@@ -370,6 +370,23 @@ void CTreeGeometry::ReleaseConvertedMeshes(const SGeometryBatch& b)
     }
 }
 
+void CTreeGeometry::ReleaseBuiltBatches()
+{
+    if (!m_bReleaseBuiltBatches || m_sOptions.m_bIncludeLeafReferences || !m_mapBakedMaterials.empty())
+        return;
+    std::vector<SGeometryNode*> apNodes = {&m_sRoot};
+    while (!apNodes.empty())
+    {
+        SGeometryNode* pNode = apNodes.back();
+        apNodes.pop_back();
+        std::vector<SGeometryBatch*>().swap(pNode->m_aBatches);
+        apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+    }
+    // A tree's leaves are a batch each: the Oak's some 11 MiB were held while its levels were
+    // finished and written.
+    std::vector<SGeometryBatch>().swap(m_aBatches);
+}
+
 void CTreeGeometry::ReturnReleasedMemory(std::size_t uBytes)
 {
     if (m_uReleasedSmallBlocks < std::max<std::size_t>(uBytes, 1))

@@ -326,7 +326,7 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
             job.m_result.m_bLoaded = LoadAdjustedChannel(*job.m_pMaterial, job.m_nSlot, false, image);
             if (job.m_result.m_bLoaded)
                 job.m_result.m_bWritten =
-                    WriteFloatImage(job.m_strPath, job.m_pMaterial->Maps[job.m_nSlot].TexSource != 0, image,
+                    WriteFloatImage(job.m_strPath, job.m_pMaterial->Maps[job.m_nSlot].TexSource != 0, std::move(image),
                                     IsSrgbMapSlot(job.m_nSlot), job.m_result.m_record, 0, nullptr);
         }
         catch (const std::bad_alloc&)

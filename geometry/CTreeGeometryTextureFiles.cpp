@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -37,11 +38,10 @@ void SetTextureFileGreyPalette(FIBITMAP* pBitmap)
     for (int i = 0; i < 256; ++i)
         pPalette[i].rgbRed = pPalette[i].rgbGreen = pPalette[i].rgbBlue = BYTE(i);
 }
-} // namespace
-
-bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bSingleChannel, const SFloatImage& image,
-                                    bool bSrgb, STextureExportRecord& record, int nUsage,
-                                    const STextureOutputSettings* pSettings)
+// With pRelease (the image itself), its pixels go once they are converted, before the encoding.
+bool WriteFloatImageFile(const std::string& strRequestedPath, bool bSingleChannel, const SFloatImage& image,
+                         SFloatImage* pRelease, bool bSrgb, STextureExportRecord& record, int nUsage,
+                         const STextureOutputSettings* pSettings)
 {
     const FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strRequestedPath));
     if (eFormat == FIF_UNKNOWN)
@@ -147,6 +147,8 @@ bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bS
         }
     }
 
+    if (pRelease != nullptr)
+        std::exchange(pRelease->m_aData, {});
     if (pSettings != nullptr && pSettings->m_bLimitSize && pSettings->m_nMaxSize > 0
         && (pSettings->m_nMaxSize < w || pSettings->m_nMaxSize < h))
     {
@@ -173,4 +175,18 @@ bool CTreeGeometry::WriteFloatImage(const std::string& strRequestedPath, bool bS
     const bool bResult = WriteTextureFile(pBitmap, strPath, nUsage, record);
     FreeImage_Unload(pBitmap);
     return bResult;
+}
+} // namespace
+
+bool CTreeGeometry::WriteFloatImage(const std::string& strPath, bool bSingleChannel, const SFloatImage& image,
+                                    bool bSrgb, STextureExportRecord& record, int nUsage,
+                                    const STextureOutputSettings* pSettings)
+{
+    return WriteFloatImageFile(strPath, bSingleChannel, image, nullptr, bSrgb, record, nUsage, pSettings);
+}
+
+bool CTreeGeometry::WriteFloatImage(const std::string& strPath, bool bSingleChannel, SFloatImage&& image, bool bSrgb,
+                                    STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings)
+{
+    return WriteFloatImageFile(strPath, bSingleChannel, image, &image, bSrgb, record, nUsage, pSettings);
 }

@@ -15,6 +15,7 @@ public:
     std::string GetMenuName() const override { return "   Wavefront OBJ"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
     bool ReadsModelMeshes(const SExportOptions&) const override { return false; }
+    bool ReadsBatchesOfBuiltLevels(const SExportOptions&) const override { return false; }
     // Positions, normals, coordinates and faces only; a bake of the charts may draw the occlusion.
     bool ReadsVertexOcclusion(const SExportOptions& sOptions) const override;
     void DeclareOptions(std::set<int>& setOptions) const override;

@@ -47,8 +47,12 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
     const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
     const std::size_t uSlots = std::min(uBlocks, kuRing);
     const std::size_t uBlockBytes = kuBlock * uMaxLine;
-    // Left uninitialised: every byte that is written out was formatted first.
-    const std::unique_ptr<char[]> pTexts = std::make_unique_for_overwrite<char[]>(uSlots * uBlockBytes);
+    // Left uninitialised: every byte that is written out was formatted first. A block of its own
+    // per slot: lines are far shorter than their bound, so only the front of a slot is written,
+    // and one block of all slots would be large enough to be held in huge pages, written or not.
+    std::vector<std::unique_ptr<char[]>> apTexts(uSlots);
+    for (std::unique_ptr<char[]>& pText : apTexts)
+        pText = std::make_unique_for_overwrite<char[]>(uBlockBytes);
     std::vector<std::size_t> auLengths(uSlots);
     // The block each slot holds formatted, or none yet.
     constexpr std::size_t kuNone = ~std::size_t(0);
@@ -75,7 +79,7 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
                 {
                     try
                     {
-                        file.Write(pTexts.get() + uSlot * uBlockBytes, auLengths[uSlot]);
+                        file.Write(apTexts[uSlot].get(), auLengths[uSlot]);
                     }
                     catch (...)
                     {
@@ -102,7 +106,7 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
             const std::size_t uSlot = b % uSlots;
             const std::size_t uBegin = b * kuBlock;
             const std::size_t uLast = std::min(uCount, uBegin + kuBlock);
-            char* const pStart = pTexts.get() + uSlot * uBlockBytes;
+            char* const pStart = apTexts[uSlot].get();
             char* p = pStart;
             for (std::size_t i = uBegin; i < uLast; ++i)
                 p = formatLine(i, p);

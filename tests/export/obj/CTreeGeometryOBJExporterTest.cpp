@@ -137,6 +137,43 @@ TEST(CTreeGeometryOBJExporter, ReleasingConvertedMeshesWritesTheSameFile)
     }
 }
 
+// A headless plain export also lets the batches go once its levels are built, where no node or
+// chart names them: the file is the same byte for byte. The other formats read them on.
+TEST(CTreeGeometryOBJExporter, ReleasingBuiltBatchesWritesTheSameFile)
+{
+    EXPECT_FALSE(FindGeometryExporter("tree.obj")->ReadsBatchesOfBuiltLevels(ExportOptionKeys::DefaultOptions(false)));
+    for (const char* szFormat : {"tree.fbx", "tree.usd", "tree.abc"})
+        EXPECT_TRUE(FindGeometryExporter(szFormat)->ReadsBatchesOfBuiltLevels(ExportOptionKeys::DefaultOptions(false)))
+            << szFormat;
+    EXPECT_TRUE(FindGameGeometryExporter("tree.obj")->ReadsBatchesOfBuiltLevels(ExportOptionKeys::DefaultOptions(true)));
+
+    std::string astrFiles[2];
+    for (const bool bRelease : {false, true})
+    {
+        SCOPED_TRACE(bRelease ? "released" : "kept");
+        // Each run releases the model's meshes as it converts them.
+        SSampleTree sample;
+        ASSERT_TRUE(sample.Load("Learning/Smooth_willow.avp"));
+        ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+        SExportOptions o = ExportOptionKeys::DefaultOptions(false);
+        o.m_bTextureSkipWriting = true;
+        CTreeGeometry geometry(sample.Model(), o);
+        geometry.m_bReleaseConvertedMeshes = true;
+        geometry.m_bReleaseBuiltBatches = bRelease;
+        sample.Model().PrepareForExport(geometry);
+        const std::size_t uBatches = geometry.m_aBatches.size();
+        ASSERT_GT(uBatches, 0u);
+        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+        QTemporaryDir dir;
+        ASSERT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
+        astrFiles[bRelease ? 1 : 0] = ReadExportFile(dir.path() + "/tree.obj");
+        EXPECT_EQ(geometry.m_aBatches.size(), bRelease ? 0u : uBatches);
+    }
+    EXPECT_GT(astrFiles[0].size(), 1000u);
+    // Compared whole: a failure would otherwise print both files.
+    EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
+}
+
 // The plain file carries no vertex occlusion: a headless export casts no volume for it, and the
 // file is the same byte for byte as one from vertices shaded by the light's volume.
 TEST(CTreeGeometryOBJExporter, PlainFileIsTheSameWithoutTheOcclusionVolume)
