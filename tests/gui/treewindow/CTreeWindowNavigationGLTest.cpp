@@ -167,6 +167,7 @@ protected:
             }
         const bool bNavigating = Model().IsViewNavigating();
         Model().SetViewNavigating(true);
+        DrawComputed();
         const QImage empty = m_pWidget->grabFramebuffer();
         Model().SetViewNavigating(bNavigating);
         for (CGenerator* pGenerator : apShown)
