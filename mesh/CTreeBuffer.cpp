@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -164,6 +165,15 @@ void CTreeBuffer::Clear()
     m_selection.Clear();
     m_highlight.Clear();
     m_singleNode.Clear();
+    m_aLowDetailIndices.clear();
+    m_bLowDetailMade = false;
+}
+
+void CTreeBuffer::SetLowDetailIndices(std::vector<std::uint32_t>&& aIndices)
+{
+    m_aLowDetailIndices = std::move(aIndices);
+    m_uiLowDetailRevision = m_uiRevision;
+    m_bLowDetailMade = true;
 }
 
 bool CTreeBuffer::CopyIndexRange(SIndexList& list, std::uint32_t uiFirst, std::uint32_t uiEnd) const

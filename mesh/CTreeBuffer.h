@@ -77,6 +77,15 @@ public:
     const std::vector<std::uint32_t>& GetIndices() const { return m_aIndices; }
     const SBox& GetBounds() const { return m_cBounds; }
 
+    // A lighter triangle list over the same vertices, drawn in place of the full one while the
+    // view navigates at low detail. It belongs to the fill it was made from: a refill or a change
+    // of vertex values leaves it stale. An empty list made current says there is no lighter form.
+    void SetLowDetailIndices(std::vector<std::uint32_t>&& aIndices);
+    bool IsLowDetailCurrent() const { return m_bLowDetailMade && m_uiLowDetailRevision == m_uiRevision; }
+    bool HasLowDetail() const { return IsLowDetailCurrent() && !m_aLowDetailIndices.empty(); }
+    const std::vector<std::uint32_t>& GetLowDetailIndices() const { return m_aLowDetailIndices; }
+    std::uint32_t GetLowDetailPrimitiveCount() const { return std::uint32_t(m_aLowDetailIndices.size() / 3); }
+
     // The buffer the mesh was last appended to, or null when that buffer has since been deleted,
     // emptied or refilled without the mesh. A mesh keeps its link after its batch is gone; this is
     // the only safe way to follow it.
@@ -113,6 +122,9 @@ private:
     bool m_bPrimitiveChosen = false;
     bool m_bFinished = false;
     std::uint32_t m_uiRevision = 0;
+    std::vector<std::uint32_t> m_aLowDetailIndices;
+    std::uint32_t m_uiLowDetailRevision = 0;
+    bool m_bLowDetailMade = false;
     SBox m_cBounds;
     // Meshes appended since the last clear; compared, never followed.
     std::unordered_set<const SSkinMesh*> m_setSkins;

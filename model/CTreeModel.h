@@ -247,6 +247,12 @@ public:
     bool IsInteractiveDegradationOn() const { return m_bDegradationEnabled; }
     // Whether the running (or last) compute is the degraded navigation form.
     bool IsLowDetailNavigationInForce() const { return m_bLowDetailInForce; }
+    // Whether the branches draw their lighter form now: in force and still due, so that a render,
+    // export or bake that starts meanwhile never takes it.
+    bool IsLowDetailDrawingDue() const;
+    // How far the lighter branches may leave the full ones: a share of the tree's size, under a
+    // pixel of a view that shows the whole tree.
+    float GetLowDetailTolerance() const;
     // The tree window reports whether its view is being moved by the mouse.
     void SetViewNavigating(bool bNavigating);
     bool IsViewNavigating() const { return m_bViewNavigating; }

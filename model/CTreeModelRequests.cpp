@@ -1,7 +1,10 @@
 #include "model/CTreeModel.h"
 
+#include "framework/SBox.h"
+#include "framework/SVector3.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/generators/CGenerator.h"
 #include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
@@ -11,6 +14,9 @@
 
 namespace
 {
+// A thousandth of the tree: below a pixel while a view shows the whole tree some hundreds high.
+constexpr float kfLowDetailTolerance = 0.001f;
+
 bool OwnsCage(const CGenerator* pGenerator)
 {
     return pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
@@ -246,6 +252,33 @@ bool CTreeModel::IsLowDetailNavigationDue() const
         m_bAmbientOcclusionRendering || (pApp != nullptr && pApp->IsExporting()))
         return false;
     return true;
+}
+
+bool CTreeModel::IsLowDetailDrawingDue() const
+{
+    return m_bLowDetailInForce && !m_bBillboardRendering && IsLowDetailNavigationDue();
+}
+
+float CTreeModel::GetLowDetailTolerance() const
+{
+    // The drawn batches bound the tree as the views show it; the model's own box may not be made yet.
+    SBox box;
+    for (const CGenerator* pGenerator : m_aComputeOrder)
+    {
+        if (pGenerator == nullptr || pGenerator->IsHidden() || pGenerator->GetRenderRows().empty())
+            continue;
+        for (const CGenerator::RenderBucket& bucket : pGenerator->GetRenderRows().front())
+            for (const auto& [key, pBatch] : bucket)
+                if (pBatch && pBatch->HasGeometry() && pBatch->GetBounds().IsValid())
+                {
+                    box.AddPoint(pBatch->GetBounds().m_vecMin);
+                    box.AddPoint(pBatch->GetBounds().m_vecMax);
+                }
+    }
+    if (!box.IsValid())
+        return 0.0f;
+    const SVector3 vecSize = box.m_vecMax - box.m_vecMin;
+    return kfLowDetailTolerance * std::max({vecSize.x, vecSize.y, vecSize.z});
 }
 
 void CTreeModel::UpdateLowDetailNavigation()

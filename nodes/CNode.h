@@ -215,6 +215,10 @@ public:
 
     // ---- Render batches and drawing ----
     virtual void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce);
+    // Triangles over the vertices of the skin the node submits to render row 0, fewer than its own
+    // where the surface moves by no more than fTolerance, for drawing while the view navigates;
+    // the skin they index, or null when the node has no lighter form.
+    virtual const SSkinMesh* BuildLowDetailSkin(float fTolerance, std::vector<std::uint32_t>& aIndices) const;
     // Appends the node's drawable geometry parts unless it is removed or deleted.
     virtual void CollectRenderParts(std::vector<SSkinMesh*>& apParts);
     virtual int GetDrawnElementCount() const;

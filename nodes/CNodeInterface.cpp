@@ -105,6 +105,10 @@ bool CNode::HidesActive() const { return false; }
 
 void CNode::SubmitRenderBatches(int /*nKey*/, int /*nRow*/, int /*nBucket*/, int /*nBucketCount*/, bool /*bForce*/) {}
 void CNode::CollectRenderParts(std::vector<SSkinMesh*>& /*apParts*/) {}
+const SSkinMesh* CNode::BuildLowDetailSkin(float /*fTolerance*/, std::vector<std::uint32_t>& /*aIndices*/) const
+{
+    return nullptr;
+}
 int CNode::GetDrawnElementCount() const { return 0; }
 void CNode::DrawSelectionPoints(int /*nLevel*/, const SCameraView& /*view*/) {}
 void CNode::DrawLodPoints(int /*nLevel*/) {}

@@ -301,6 +301,9 @@ private:
     std::uint64_t m_uWindStamp = 0;
     std::array<std::array<float, 4>, 21> m_aafStampedWind{};
     int m_nStampedWindKind = -1;
+    // Set while a generator's full-detail row draws while the view navigates at low detail: its
+    // batches draw their lighter lists in the geometry passes.
+    bool m_bLowDetailRow = false;
     // Set while a main pass draws a window of its primitives.
     bool m_bMainWindow = false;
     std::uint64_t m_uMainMet = 0;

@@ -202,8 +202,10 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     // A pick must answer for what lies under the cursor whatever the view culled.
     if (m_bCulling && nKind != DrawPick && m_frustum.IsOutside(batch.GetBounds()))
         return;
+    const bool bLowDetail = m_bLowDetailRow && (nKind == DrawGeometry || nKind == DrawSolid) && batch.HasLowDetail();
+    const std::uint32_t uiPrimitives = bLowDetail ? batch.GetLowDetailPrimitiveCount() : batch.GetPrimitiveCount();
     if (nKind == DrawGeometry || nKind == DrawSolid)
-        m_uiDrawnPrimitives += batch.GetPrimitiveCount();
+        m_uiDrawnPrimitives += uiPrimitives;
     const bool bAsLines = nKind >= DrawWireframe && nKind <= DrawHoverLines;
     if (bAsLines && !IsLinedInOutline(batch.GetPrimitiveCount()))
         return;
@@ -230,7 +232,7 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     if (m_bMainWindow && m_pMainParts != nullptr)
     {
         const std::uint64_t uStart = m_uMainMet;
-        if (!WindowShare(m_uMainMet, std::max<std::uint32_t>(batch.GetPrimitiveCount(), 1), m_pMainParts->m_uFirst,
+        if (!WindowShare(m_uMainMet, std::max<std::uint32_t>(uiPrimitives, 1), m_pMainParts->m_uFirst,
                          m_pMainParts->m_uEnd, uiFirst, uiCount) ||
             (bAsLines && uStart < m_pMainParts->m_uFirst))
             return;
@@ -240,6 +242,9 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
         uiCount = std::min(uiCount, 1u);
     if (m_bKeyWalk)
     {
+        // A pass kept from the lighter lists is not the full tree's.
+        if (bLowDetail)
+            m_auWalkKey.push_back(batch.GetLowDetailPrimitiveCount());
         AppendBatchKey(nKind, nClass, batch, uiFirst, uiCount);
         return;
     }
@@ -248,9 +253,9 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     if (bAsLines)
         CTreeBufferGL::DrawAsLines(batch);
     else if (bCapturedWind)
-        CTreeBufferGL::DrawCapturedWind(batch, uiFirst, uiCount);
+        CTreeBufferGL::DrawCapturedWind(batch, uiFirst, uiCount, bLowDetail);
     else
-        CTreeBufferGL::Draw(batch, uiFirst, uiCount);
+        CTreeBufferGL::Draw(batch, uiFirst, uiCount, bLowDetail);
     if (bSmooth)
         glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)
@@ -363,6 +368,11 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
         nManipulatorMode < 1)
         return false;
 
+    // The lighter lists stand for the full-detail row only, and only while no render, export or
+    // bake wants the tree.
+    m_bLowDetailRow = nRow == 0 && m_model.IsLowDetailDrawingDue();
+    if (m_bLowDetailRow)
+        generator.RefreshLowDetailBatches();
     bool bLater = false;
     for (const CGenerator::RenderBucket& bucket : aRows[std::size_t(nRow)])
     {
@@ -488,6 +498,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
             glDepthRange(0.0, 1.0);
         }
     }
+    m_bLowDetailRow = false;
     return bLater;
 }
 

@@ -225,7 +225,8 @@ CTreeBufferGL::~CTreeBufferGL()
     if (glDeleteBuffers == nullptr)
         return;
     const GLuint auiNames[] = {m_uiVertexBuffer,      m_uiIndexBuffer,      m_uiLineIndexBuffer, m_auiListBuffers[0],
-                               m_auiListBuffers[1], m_auiListBuffers[2], m_uiWindBuffer,      m_uiCaptureBuffer};
+                               m_auiListBuffers[1], m_auiListBuffers[2], m_uiWindBuffer,      m_uiCaptureBuffer,
+                               m_uiLowDetailIndexBuffer};
     for (const GLuint uiName : auiNames)
     {
         if (uiName != 0)
@@ -425,17 +426,35 @@ bool CTreeBufferGL::HasCapturedWind(CTreeBuffer& buffer, std::uint64_t uStamp)
            gl.m_uiUploadedRevision == buffer.GetRevision() && gl.m_uiCaptureBuffer != 0 && UseBufferObjects();
 }
 
-bool CTreeBufferGL::Draw(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount)
+bool CTreeBufferGL::Draw(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bLowDetail)
 {
-    return DrawElements(buffer, uiFirst, uiCount, false);
+    return DrawElements(buffer, uiFirst, uiCount, false, bLowDetail);
 }
 
-bool CTreeBufferGL::DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount)
+bool CTreeBufferGL::DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bLowDetail)
 {
-    return DrawElements(buffer, uiFirst, uiCount, true);
+    return DrawElements(buffer, uiFirst, uiCount, true, bLowDetail);
 }
 
-bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind)
+void CTreeBufferGL::FinishLowDetailIndices(const CTreeBuffer& buffer)
+{
+    if (m_uiLowDetailRevision == buffer.GetRevision() && m_uiLowDetailIndexBuffer != 0)
+        return;
+    const std::vector<std::uint32_t>& aIndices = buffer.GetLowDetailIndices();
+    if (m_uiLowDetailIndexBuffer == 0)
+        glGenBuffers(1, &m_uiLowDetailIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiLowDetailIndexBuffer);
+    const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::FinishLowDetailIndices", true);
+    const std::uint64_t nBytes = std::uint64_t(aIndices.size()) * 4;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(nBytes), aIndices.data(), GL_STATIC_DRAW);
+    CheckUploadError(eFirst, nBytes);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_uiLowDetailIndexCount = std::uint32_t(aIndices.size());
+    m_uiLowDetailRevision = buffer.GetRevision();
+}
+
+bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind,
+                                 bool bLowDetail)
 {
     if (!buffer.HasGeometry())
         return true;
@@ -445,8 +464,14 @@ bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std
                                 gl.m_uiUploadedRevision == buffer.GetRevision();
     bCapturedWind = bCapturedWind && bBufferObjects;
     const GLenum eMode = Mode(buffer);
+    // The lighter list is of triangles over the same vertices.
+    bLowDetail = bLowDetail && eMode == GL_TRIANGLES && buffer.HasLowDetail();
+    if (bLowDetail && bBufferObjects)
+        gl.FinishLowDetailIndices(buffer);
     const std::uint64_t nPerPrimitive = eMode == GL_LINES ? 2 : eMode == GL_QUADS ? 4 : 3;
-    const std::uint64_t nIndices = bBufferObjects ? gl.m_uiDrawIndexCount : buffer.GetIndexCount();
+    const std::uint64_t nIndices = bLowDetail ? (bBufferObjects ? gl.m_uiLowDetailIndexCount
+                                                                : buffer.GetLowDetailIndices().size())
+                                              : (bBufferObjects ? gl.m_uiDrawIndexCount : buffer.GetIndexCount());
     const std::uint64_t nFirst = std::min(std::uint64_t(uiFirst) * nPerPrimitive, nIndices);
     const std::uint64_t nCount = std::min(std::uint64_t(uiCount) * nPerPrimitive, nIndices - nFirst);
     if (nCount == 0)
@@ -454,13 +479,14 @@ bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std
     gl.BindVertexArrays(buffer, bBufferObjects, bCapturedWind);
     if (bBufferObjects)
     {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.m_uiIndexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bLowDetail ? gl.m_uiLowDetailIndexBuffer : gl.m_uiIndexBuffer);
         glDrawElements(eMode, GLsizei(nCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(std::uintptr_t(nFirst * sizeof(std::uint32_t))));
     }
     else
     {
-        glDrawElements(eMode, GLsizei(nCount), GL_UNSIGNED_INT, buffer.GetIndices().data() + nFirst);
+        const std::uint32_t* pIndices = bLowDetail ? buffer.GetLowDetailIndices().data() : buffer.GetIndices().data();
+        glDrawElements(eMode, GLsizei(nCount), GL_UNSIGNED_INT, pIndices + nFirst);
     }
     gl.UnbindVertexArrays(bBufferObjects);
     return true;

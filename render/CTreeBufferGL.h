@@ -30,7 +30,9 @@ public:
     static void RefreshVB(CTreeBuffer& buffer);
     // Lines for a line batch, else its primitives; true also when there is nothing to draw. A
     // range of primitives (from uiFirst, uiCount of them) lets a big batch be drawn over turns.
-    static bool Draw(CTreeBuffer& buffer, std::uint32_t uiFirst = 0, std::uint32_t uiCount = 0xFFFFFFFFu);
+    // With bLowDetail a batch that has a current lighter list draws that one.
+    static bool Draw(CTreeBuffer& buffer, std::uint32_t uiFirst = 0, std::uint32_t uiCount = 0xFFFFFFFFu,
+                     bool bLowDetail = false);
     // The edges of a solid batch.
     static bool DrawAsLines(CTreeBuffer& buffer);
     // Uploads one of the batch's index lists; called after the list changed.
@@ -52,7 +54,8 @@ public:
     // Whether the batch holds positions caught for the wind uStamp names from its current vertices.
     static bool HasCapturedWind(CTreeBuffer& buffer, std::uint64_t uStamp);
     // As Draw, from the caught positions and normals.
-    static bool DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount);
+    static bool DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount,
+                                 bool bLowDetail = false);
 
     // Pushes the client state and points the attributes at the vertices: the packed ones of the
     // buffer objects, or all twelve of the list.
@@ -69,6 +72,10 @@ public:
     // The revision of the batch that the buffer objects hold; none at first.
     std::uint32_t m_uiUploadedRevision = 0xFFFFFFFFu;
     std::uint32_t m_uiDrawIndexCount = 0;
+    // The batch's lighter list, uploaded for one revision.
+    std::uint32_t m_uiLowDetailIndexBuffer = 0;
+    std::uint32_t m_uiLowDetailRevision = 0xFFFFFFFFu;
+    std::uint32_t m_uiLowDetailIndexCount = 0;
     std::uint32_t m_uiLineRevision = 0xFFFFFFFFu;
     std::uint32_t m_uiLineIndexCount = 0;
     // The vertices' wind data for the vertex stage, for one wind kind and revision.
@@ -87,7 +94,10 @@ public:
     std::uint32_t m_uiClientEdgeRevision = 0xFFFFFFFFu;
 
 private:
-    static bool DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind);
+    static bool DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind,
+                             bool bLowDetail);
+    // Uploads the lighter list when the copy is of another revision.
+    void FinishLowDetailIndices(const CTreeBuffer& buffer);
 };
 
 // Drains the OpenGL error queue before an upload: reports each error (when asked, in diagnostic runs) and

@@ -423,6 +423,12 @@ public:
     bool IsBatchOwner() const;
     // Refills the batch node's render buffers after a compute changed them; the draw uploads them.
     void RefreshBatchBuffers();
+    // Gives the triangle batches of row 0 that have none a lighter index list made of their nodes'
+    // lighter skins (CNode::BuildLowDetailSkin) and the others' own triangles, for drawing while a
+    // view navigates at low detail. A batch keeps it until it is filled again; none is made while
+    // the model computes, since the nodes may then be ahead of their batches. The model's
+    // tolerance says how far the lighter skins may leave the full ones.
+    void RefreshLowDetailBatches();
     // The batch's meshes changed outside a compute (the collision pass culled leaves): the next
     // draw refills the render buffers.
     void MarkBatchBuffersDirty()

@@ -7,8 +7,11 @@
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -160,6 +163,91 @@ void CGenerator::RefreshBatchBuffers()
         return;
     m_pBatchNode->RefreshBatchBuffers();
     m_bBatchBuffersDirty = false;
+}
+
+void CGenerator::RefreshLowDetailBatches()
+{
+    if (IsHidden() || m_pBatchNode || m_aRenderRows.empty() || m_pModel == nullptr || m_pModel->NeedsCompute() ||
+        m_pModel->IsComputing())
+        return;
+    std::vector<CTreeBuffer*> apStale;
+    for (const RenderBucket& bucket : m_aRenderRows[0])
+    {
+        for (const auto& [key, pBatch] : bucket)
+        {
+            if (pBatch && pBatch->IsFinished() && !pBatch->IsLowDetailCurrent())
+                apStale.push_back(pBatch.get());
+        }
+    }
+    if (apStale.empty())
+        return;
+    const float fTolerance = m_pModel->GetLowDetailTolerance();
+
+    // Each node writes only its own entry.
+    struct SLighterSkin
+    {
+        const SSkinMesh* m_pSkin = nullptr;
+        std::vector<std::uint32_t> m_aIndices;
+    };
+    const int nNodes = int(m_apNodes.size());
+    std::vector<SLighterSkin> aLighter(m_apNodes.size());
+#pragma omp parallel for schedule(dynamic, 16) if (nNodes >= 64)
+    for (int i = 0; i < nNodes; ++i)
+    {
+        if (const CNode* pNode = m_apNodes[std::size_t(i)])
+            aLighter[std::size_t(i)].m_pSkin = pNode->BuildLowDetailSkin(fTolerance, aLighter[std::size_t(i)].m_aIndices);
+    }
+
+    // A lighter skin stands in for the skin's own range of its batch, which must still hold it.
+    struct SStandIn
+    {
+        std::uint32_t m_uiIndexStart = 0;
+        std::uint32_t m_uiIndexEnd = 0;
+        std::uint32_t m_uiVertexStart = 0;
+        const std::vector<std::uint32_t>* m_pIndices = nullptr;
+    };
+    std::map<const CTreeBuffer*, std::vector<SStandIn>> mapStandIns;
+    for (CTreeBuffer* pBatch : apStale)
+        mapStandIns[pBatch];
+    for (const SLighterSkin& lighter : aLighter)
+    {
+        if (lighter.m_pSkin == nullptr || lighter.m_aIndices.size() >= lighter.m_pSkin->m_uiNumIndices)
+            continue;
+        const SSkinMesh& skin = *lighter.m_pSkin;
+        const CTreeBuffer* pBatch = CTreeBuffer::FindSource(skin);
+        const auto it = pBatch != nullptr ? mapStandIns.find(pBatch) : mapStandIns.end();
+        if (it == mapStandIns.end() || pBatch->GetPrimitive() != CTreeBuffer::EPrimitive::Triangles ||
+            skin.m_uiBufferIndexEnd - skin.m_uiBufferIndexStart != skin.m_uiNumIndices ||
+            skin.m_uiBufferIndexEnd > pBatch->GetIndexCount() ||
+            skin.m_uiBufferVertexEnd - skin.m_uiBufferVertexStart != skin.m_uiNumVertices)
+            continue;
+        it->second.push_back({skin.m_uiBufferIndexStart, skin.m_uiBufferIndexEnd, skin.m_uiBufferVertexStart,
+                              &lighter.m_aIndices});
+    }
+    for (CTreeBuffer* pBatch : apStale)
+    {
+        std::vector<SStandIn>& aStandIns = mapStandIns[pBatch];
+        std::vector<std::uint32_t> aIndices;
+        if (!aStandIns.empty())
+        {
+            std::sort(aStandIns.begin(), aStandIns.end(),
+                      [](const SStandIn& a, const SStandIn& b) { return a.m_uiIndexStart < b.m_uiIndexStart; });
+            const std::vector<std::uint32_t>& aFull = pBatch->GetIndices();
+            aIndices.reserve(aFull.size() / 2);
+            std::uint32_t uiNext = 0;
+            for (const SStandIn& standIn : aStandIns)
+            {
+                if (standIn.m_uiIndexStart < uiNext)
+                    continue;
+                aIndices.insert(aIndices.end(), aFull.begin() + uiNext, aFull.begin() + standIn.m_uiIndexStart);
+                for (const std::uint32_t uiIndex : *standIn.m_pIndices)
+                    aIndices.push_back(standIn.m_uiVertexStart + uiIndex);
+                uiNext = standIn.m_uiIndexEnd;
+            }
+            aIndices.insert(aIndices.end(), aFull.begin() + uiNext, aFull.end());
+        }
+        pBatch->SetLowDetailIndices(std::move(aIndices));
+    }
 }
 
 void CGenerator::ForwardDraw(std::uint64_t& uAll, std::uint64_t& uSelection, int& nKindAll, int& nKindSelection,

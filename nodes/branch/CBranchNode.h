@@ -667,6 +667,9 @@ public:
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // Only a branch cut into texture tiles submits batches itself: one per tile.
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
+    // The first and last rings, and between them every few where the skin runs straight; of each
+    // ring every few sides where its chords stay close to it.
+    const SSkinMesh* BuildLowDetailSkin(float fTolerance, std::vector<std::uint32_t>& aIndices) const override;
     SSkinMesh* GetPaintMesh() override;
     // Overlays of one level: the spine of a "Spine only" branch, failed cage faces, vertex frames,
     // bones and hints; then the children.

@@ -215,3 +215,35 @@ TEST(CTreeBuffer, IndexRangesOutsideTheIndexListAreRefused)
     EXPECT_FALSE(buffer.CopyIndexRange(list, 0xFFFFFFFFu, 0xFFFFFFFFu));
     EXPECT_EQ(list.m_aIndices.size(), 3u);
 }
+
+// A lighter list belongs to the fill it was made from: a change of vertex values, an emptying or a
+// refill leaves it stale, so that a view never draws it over other vertices.
+TEST(CTreeBuffer, LowDetailIndicesLastUntilTheBufferChanges)
+{
+    CTreeBuffer buffer(16, 16);
+    SSkinMesh mesh;
+    MakeMesh(mesh, 4, {0, 1, 2, 0, 2, 3});
+    ASSERT_TRUE(buffer.CopySkin(mesh, 1, false));
+    buffer.Finish();
+    EXPECT_FALSE(buffer.IsLowDetailCurrent());
+    buffer.SetLowDetailIndices({0, 1, 3});
+    EXPECT_TRUE(buffer.HasLowDetail());
+    EXPECT_EQ(buffer.GetLowDetailPrimitiveCount(), 1u);
+    EXPECT_EQ(buffer.GetPrimitiveCount(), 2u) << "the full list stays";
+
+    buffer.NoteVerticesChanged();
+    EXPECT_FALSE(buffer.IsLowDetailCurrent());
+    EXPECT_FALSE(buffer.HasLowDetail());
+
+    // Made current empty: the batch has no lighter form and draws whole.
+    buffer.SetLowDetailIndices({});
+    EXPECT_TRUE(buffer.IsLowDetailCurrent());
+    EXPECT_FALSE(buffer.HasLowDetail());
+
+    buffer.SetLowDetailIndices({0, 1, 3});
+    buffer.Clear();
+    ASSERT_TRUE(buffer.CopySkin(mesh, 1, false));
+    buffer.Finish();
+    EXPECT_FALSE(buffer.IsLowDetailCurrent());
+    EXPECT_TRUE(buffer.GetLowDetailIndices().empty());
+}

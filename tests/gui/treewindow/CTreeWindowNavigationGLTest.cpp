@@ -2,16 +2,21 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
 #include "render/CModelRenderer.h"
+#include "tests/support/FrameDifference.h"
 #include "tests/support/ShownSampleWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -89,6 +94,88 @@ protected:
         m_pTree->Refresh();
     }
 
+    // The branches alone: the batched leaves, which thin themselves while navigating, hidden.
+    void HideLeaves()
+    {
+        for (CGenerator* pGenerator : Model().GetComputeOrder())
+            if (pGenerator != nullptr && pGenerator->GetBatchNode() != nullptr)
+                pGenerator->SetHidden(true);
+    }
+
+    // The triangles of the full-detail branch batches of a generator, or of all: whole, and as
+    // drawn while navigating at low detail (the lighter list where a batch has a current one).
+    struct SBranchTriangles
+    {
+        std::uint64_t m_uWhole = 0;
+        std::uint64_t m_uLighter = 0;
+        int m_nBatches = 0;
+        int m_nWithLighter = 0;
+    };
+    static void AddBranchTriangles(const CGenerator& generator, SBranchTriangles& triangles)
+    {
+        if (generator.GetBatchNode() != nullptr || generator.IsHidden() || generator.GetRenderRows().empty())
+            return;
+        for (const CGenerator::RenderBucket& bucket : generator.GetRenderRows().front())
+            for (const auto& [key, pBatch] : bucket)
+            {
+                if (!pBatch || key.first != 0 || !pBatch->HasGeometry())
+                    continue;
+                ++triangles.m_nBatches;
+                triangles.m_uWhole += pBatch->GetPrimitiveCount();
+                const bool bLighter = pBatch->HasLowDetail();
+                triangles.m_nWithLighter += bLighter ? 1 : 0;
+                triangles.m_uLighter += bLighter ? pBatch->GetLowDetailPrimitiveCount() : pBatch->GetPrimitiveCount();
+            }
+    }
+    SBranchTriangles BranchTriangles()
+    {
+        SBranchTriangles triangles;
+        for (const CGenerator* pGenerator : Model().GetComputeOrder())
+            if (pGenerator != nullptr)
+                AddBranchTriangles(*pGenerator, triangles);
+        return triangles;
+    }
+
+    // The frame of the view as it stands, drawn anew (a moved view keeps no pass) with the
+    // full tree: low-detail navigation switched off for it, and on again after.
+    QImage FullFrame()
+    {
+        const bool bLowDetail = Model().IsLowDetailNavigationOn();
+        const bool bNavigating = Model().IsViewNavigating();
+        if (bLowDetail)
+            m_pTree->SlotToggleLowDetailNav();
+        Model().SetViewNavigating(true);
+        DrawComputed();
+        EXPECT_FALSE(Model().IsLowDetailNavigationInForce());
+        const QImage image = m_pWidget->grabFramebuffer();
+        Model().SetViewNavigating(bNavigating);
+        if (bLowDetail)
+            m_pTree->SlotToggleLowDetailNav();
+        DrawComputed();
+        return image;
+    }
+
+    // The pixels of the tree in a frame: those that differ from the view drawn without it.
+    int TreePixels(const QImage& frame)
+    {
+        std::vector<CGenerator*> apShown;
+        for (CGenerator* pGenerator : Model().GetComputeOrder())
+            if (pGenerator != nullptr && !pGenerator->IsHidden())
+            {
+                pGenerator->SetHidden(true);
+                apShown.push_back(pGenerator);
+            }
+        const bool bNavigating = Model().IsViewNavigating();
+        Model().SetViewNavigating(true);
+        DrawComputed();
+        const QImage empty = m_pWidget->grabFramebuffer();
+        Model().SetViewNavigating(bNavigating);
+        for (CGenerator* pGenerator : apShown)
+            pGenerator->SetHidden(false);
+        DrawComputed();
+        return CountDifferentAboveStatusLine(frame, empty);
+    }
+
     std::unique_ptr<MainWindow> m_pWindow;
     CDisplaySystemWidget* m_pWidget = nullptr;
     CTreeWindow* m_pTree = nullptr;
@@ -128,6 +215,100 @@ TEST_F(CTreeWindowNavigationGL, OrbitingTheOakWithLowDetailNavigationDrawsFewerT
     EXPECT_FALSE(Model().IsViewNavigating());
     EXPECT_EQ(DrawComputed(), uiRest);
     EXPECT_FALSE(Model().IsLowDetailNavigationInForce());
+}
+
+// While the Oak orbits with low-detail navigation its branches draw half their triangles or fewer,
+// the picture still the tree's, and once the mouse stops the full tree is back pixel for pixel.
+TEST_F(CTreeWindowNavigationGL, OrbitingTheOakWithLowDetailNavigationDrawsLighterBranchesUntilTheMouseStops)
+{
+    Open("VFX/Oak.avp");
+    HideLeaves();
+    const std::uint64_t uiRest = DrawComputed();
+    const SBranchTriangles rest = BranchTriangles();
+    ASSERT_GT(rest.m_uWhole, 100000u);
+    EXPECT_EQ(rest.m_nWithLighter, 0) << "no lighter form before a navigation";
+    m_pTree->SlotToggleLowDetailNav();
+    ASSERT_TRUE(Model().IsLowDetailNavigationOn());
+
+    Drag(Qt::LeftButton, QPoint(6, 2), 5);
+    const std::uint64_t uiOrbit = DrawComputed();
+    ASSERT_TRUE(Model().IsLowDetailNavigationInForce());
+    const QImage orbit = m_pWidget->grabFramebuffer();
+    const SBranchTriangles lighter = BranchTriangles();
+    EXPECT_EQ(lighter.m_uWhole, rest.m_uWhole);
+    EXPECT_GT(lighter.m_nWithLighter, lighter.m_nBatches / 2);
+    EXPECT_LE(lighter.m_uLighter * 2, lighter.m_uWhole);
+    EXPECT_EQ(uiOrbit, uiRest - (lighter.m_uWhole - lighter.m_uLighter)) << "the frame draws the lighter lists";
+
+    Release();
+    EXPECT_EQ(DrawComputed(), uiRest);
+    const QImage after = m_pWidget->grabFramebuffer();
+    const QImage full = FullFrame();
+    EXPECT_EQ(CountDifferentAboveStatusLine(after, full), 0) << "the full tree is back";
+    // Thinner outlines and flatter rings, no limb missing: a small share of the view changes.
+    const int nChanged = CountDifferentAboveStatusLine(orbit, full);
+    const int nTree = TreePixels(full);
+    const int nOrbitTree = TreePixels(orbit);
+    EXPECT_GT(nChanged, 0);
+    EXPECT_NEAR(nOrbitTree, nTree, nTree / 33);
+}
+
+// An edit while the view orbits with low-detail navigation computes the tree anew: its refilled
+// branch batches get lighter lists of their own, made from the edited tree, which the frames draw.
+TEST_F(CTreeWindowNavigationGL, AnEditWhileTheOakOrbitsShowsInItsLighterBranches)
+{
+    Open("VFX/Oak.avp");
+    HideLeaves();
+    DrawComputed();
+    // The generator of the most branch triangles is edited: its branches are made half as long.
+    CGenerator* pEdited = nullptr;
+    std::uint64_t uMost = 0;
+    for (CGenerator* pGenerator : Model().GetComputeOrder())
+    {
+        SBranchTriangles triangles;
+        if (pGenerator != nullptr)
+            AddBranchTriangles(*pGenerator, triangles);
+        if (triangles.m_uWhole > uMost)
+        {
+            uMost = triangles.m_uWhole;
+            pEdited = pGenerator;
+        }
+    }
+    ASSERT_NE(pEdited, nullptr);
+    auto* pLength = dynamic_cast<CSplineProperty*>(pEdited->FindProperty(u"Spine:Length:Shape scale"));
+    ASSERT_NE(pLength, nullptr);
+    auto revisions = [pEdited] {
+        std::vector<std::uint32_t> auiRevisions;
+        for (const CGenerator::RenderBucket& bucket : pEdited->GetRenderRows().front())
+            for (const auto& [key, pBatch] : bucket)
+                if (pBatch && key.first == 0)
+                    auiRevisions.push_back(pBatch->GetRevision());
+        return auiRevisions;
+    };
+    m_pTree->SlotToggleLowDetailNav();
+
+    Drag(Qt::LeftButton, QPoint(6, 2), 5);
+    const std::uint64_t uiBefore = DrawComputed();
+    const SBranchTriangles lighterBefore = BranchTriangles();
+    const std::vector<std::uint32_t> auiBefore = revisions();
+    ASSERT_GT(lighterBefore.m_nWithLighter, 0);
+
+    const float fLength = pLength->GetBaseValue();
+    pLength->SetValue(0.5f * fLength);
+    pEdited->Refresh();
+    const std::uint64_t uiEdited = DrawComputed();
+    EXPECT_TRUE(Model().IsViewNavigating());
+    EXPECT_TRUE(Model().IsLowDetailNavigationInForce());
+    EXPECT_NE(revisions(), auiBefore) << "the edit refills the batches";
+    const SBranchTriangles lighterEdited = BranchTriangles();
+    EXPECT_EQ(lighterEdited.m_nWithLighter, lighterBefore.m_nWithLighter);
+    EXPECT_LE(lighterEdited.m_uLighter * 2, lighterEdited.m_uWhole);
+    EXPECT_EQ(uiEdited - lighterEdited.m_uLighter, uiBefore - lighterBefore.m_uLighter)
+        << "the frame draws the edited tree's lighter lists";
+    Release();
+    pLength->SetValue(fLength);
+    pEdited->Refresh();
+    DrawComputed();
 }
 
 // "General Rendering:Frustum culling" leaves out what lies outside the view: a tree panned out of
