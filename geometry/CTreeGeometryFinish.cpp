@@ -274,11 +274,10 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     const auto [b, c, lo, hi] = m_vecAoSettings;
     const auto [g, h0, fStart, fRange] = m_vecAoGroundEffect;
     const int nVertices = int(node.m_aVertices.size());
-    // Each vertex's shading depends on that vertex alone.
-#pragma omp parallel for schedule(static) if (nVertices >= 4096)
-    for (int i = 0; i < nVertices; ++i)
+    // Each vertex's shading depends on that vertex alone: it is shaded in the first pass over the
+    // vertices below, which reads them all anyway.
+    const auto shade = [&](SExportVertex& v)
     {
-        SExportVertex& v = node.m_aVertices[i];
         float ao = std::clamp((v.m_fAmbientOcclusion + b - 0.5f) * c + 0.5f, 0.0f, 1.0f);
         ao = lo + (hi - lo) * ao;
         const float z = v.m_vecAnchor.z + v.m_vecOffset.z;
@@ -286,7 +285,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         t = std::isnan(t) ? 1.0f : std::max(std::min(t, 1.0f), 0.0f);
         const float s = 1.0f / (1.0f + std::exp(-(12.0f * t - 6.0f)));
         v.m_fAmbientOcclusion = ao * ((1.0f - g) * s + g);
-    }
+    };
 
     // Shared positions are numbered in order of first use, as one pass over the vertices would
     // number them; on several threads only the search for each vertex's first twin runs on all.
@@ -314,6 +313,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             // In order on one thread, each vertex learns its first twin as it goes in.
             for (int i = 0; i < nVertices; ++i)
             {
+                shade(node.m_aVertices[i]);
                 std::size_t uKeySlot = 0;
                 number(i, SharesPositions(node.m_aVertices[i]) ? firsts.Insert<false>(std::uint32_t(i), uKeySlot)
                                                                : std::uint32_t(i));
@@ -324,6 +324,8 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         {
 #pragma omp for schedule(static)
             for (int i = 0; i < nVertices; ++i)
+            {
+                shade(node.m_aVertices[i]);
                 if (SharesPositions(node.m_aVertices[i]))
                 {
                     std::size_t uKeySlot = 0;
@@ -331,6 +333,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
                     // Kept in the vertex's entry for now: an int's count of vertices has at most 2^32 slots.
                     aRemap[i] = std::uint32_t(uKeySlot);
                 }
+            }
 #pragma omp for schedule(static)
             for (int i = 0; i < nVertices; ++i)
                 aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.FirstAt(aRemap[i]) : std::uint32_t(i);
