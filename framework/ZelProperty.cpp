@@ -163,11 +163,7 @@ void ZelProperty::Update()
         // Stored directly and only when it moves, so concurrent readers of a clean object never
         // write to the property.
         const qint32 nValue = m_value.GetInt();
-        qint32 nPulled = nValue;
-        if (m_pEnumeration->m_anValues.isEmpty())
-            nPulled = std::clamp<qint32>(nValue, 0, qint32(m_pEnumeration->m_astrNames.size()) - 1);
-        else if (!m_pEnumeration->m_anValues.contains(nValue))
-            nPulled = m_pEnumeration->m_anValues.first();
+        const qint32 nPulled = EnumeratedValue(nValue);
         if (nPulled != nValue)
             m_value.SetInt(nPulled);
     }
@@ -241,6 +237,16 @@ bool ZelProperty::GetEnumeration(QStringList& astrNames, QList<qint32>& anValues
     astrNames = m_pEnumeration->m_astrNames;
     anValues = m_pEnumeration->m_anValues;
     return true;
+}
+
+qint32 ZelProperty::EnumeratedValue(qint32 nValue) const
+{
+    if (!IsEnumerated())
+        return nValue;
+    const SEnumeration& enumeration = *m_pEnumeration;
+    if (enumeration.m_anValues.isEmpty())
+        return std::clamp<qint32>(nValue, 0, qint32(enumeration.m_astrNames.size()) - 1);
+    return enumeration.m_anValues.contains(nValue) ? nValue : enumeration.m_anValues.first();
 }
 
 bool ZelProperty::HasEnumNames() const

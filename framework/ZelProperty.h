@@ -80,6 +80,9 @@ public:
     QString GetEnumName();
     bool FindEnumValue(const QString& strName, qint32& nValue) const;
     bool GetEnumeration(QStringList& astrNames, QList<qint32>& anValues) const;
+    // The value an enumerated property takes for nValue: an index kept to its names, or the first
+    // listed value for one not listed. Reads the lists in place, so threads may ask at once.
+    qint32 EnumeratedValue(qint32 nValue) const;
     bool HasEnumNames() const;
     bool HasEnumValues() const;
     int GetClamp(float& fMinimum, float& fMaximum) const;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <omp.h>
@@ -65,23 +67,29 @@ class CFirstVertexTable
 public:
     CFirstVertexTable(const SGeometryNode::VertexList& aVertices, std::size_t uVertices) : m_aVertices(aVertices)
     {
-        std::size_t uSlots = 16;
-        while (uSlots < 2 * uVertices)
-            uSlots *= 2;
-        m_auSlots.assign(uSlots, 0u);
+        while (m_uSlots < 2 * uVertices)
+            m_uSlots *= 2;
+        // Emptied on all threads, so that its pages are first touched side by side, not by one.
+        m_pSlots.reset(new std::uint32_t[m_uSlots]);
+        const std::ptrdiff_t nSlots = std::ptrdiff_t(m_uSlots);
+#pragma omp parallel for schedule(static) if (nSlots >= 65536)
+        for (std::ptrdiff_t i = 0; i < nSlots; ++i)
+            m_pSlots[i] = 0u;
     }
 
     // Puts vertex i in; the first vertex with its key so far. Final when the vertices come in order
     // on one thread; otherwise First gives it once all are in.
-    // bShared: other threads insert at the same time.
+    // bShared: other threads insert at the same time. uKeySlot learns the slot of the key, which
+    // holds the key's first vertex once all are in.
     template <bool bShared>
-    std::uint32_t Insert(std::uint32_t i)
+    std::uint32_t Insert(std::uint32_t i, std::size_t& uKeySlot)
     {
         const SPositionKey key = PositionKeyOf(m_aVertices[i]);
-        const std::size_t uMask = m_auSlots.size() - 1;
+        const std::size_t uMask = m_uSlots - 1;
         for (std::size_t uSlot = FirstSlot(key);; uSlot = (uSlot + 1) & uMask)
         {
-            std::uint32_t& uSlotEntry = m_auSlots[uSlot];
+            uKeySlot = uSlot;
+            std::uint32_t& uSlotEntry = m_pSlots[uSlot];
             if constexpr (!bShared)
             {
                 if (uSlotEntry == 0u)
@@ -110,21 +118,8 @@ public:
         }
     }
 
-    // Once every vertex is in: the first vertex with the key of vertex i (i itself when its key
-    // equals none, such as a NaN position's).
-    std::uint32_t First(std::uint32_t i) const
-    {
-        const SPositionKey key = PositionKeyOf(m_aVertices[i]);
-        const std::size_t uMask = m_auSlots.size() - 1;
-        for (std::size_t uSlot = FirstSlot(key);; uSlot = (uSlot + 1) & uMask)
-        {
-            const std::uint32_t uEntry = m_auSlots[uSlot];
-            if (uEntry == 0u)
-                return i;
-            if (PositionKeyOf(m_aVertices[uEntry - 1]) == key)
-                return uEntry - 1;
-        }
-    }
+    // Once every vertex is in: the first vertex with the key that Insert placed in uKeySlot.
+    std::uint32_t FirstAt(std::size_t uKeySlot) const { return m_pSlots[uKeySlot] - 1; }
 
 private:
     std::size_t FirstSlot(const SPositionKey& key) const
@@ -133,12 +128,13 @@ private:
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        return std::size_t(h) & (m_auSlots.size() - 1);
+        return std::size_t(h) & (m_uSlots - 1);
     }
 
     const SGeometryNode::VertexList& m_aVertices;
+    std::size_t m_uSlots = 16;
     // Vertex number + 1; 0 is an empty slot.
-    std::vector<std::uint32_t> m_auSlots;
+    std::unique_ptr<std::uint32_t[]> m_pSlots;
 };
 
 bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& aVertices, int nCorners)
@@ -204,10 +200,9 @@ void ReverseFaceWinding(SExportFace& face)
 
 // Numbers the first vertex of each position in vertex order and points every twin at its first's
 // number; the bounds take each first's position. The same numbers and bounds as one pass in order.
-void NumberFirstTwins(SGeometryNode& node, std::vector<std::uint32_t>& aRemap)
+void NumberFirstTwins(SGeometryNode& node, std::uint32_t* aRemap, std::size_t uVertices)
 {
     // aRemap comes in holding each vertex's first twin (itself for a first).
-    const std::size_t uVertices = aRemap.size();
     const std::size_t uBase = node.m_aPositionIndices.size();
     // Spans fixed by the vertex count alone, so the numbers and bounds never depend on the threads.
     constexpr std::size_t kuSpanVertices = 8192;
@@ -240,7 +235,7 @@ void NumberFirstTwins(SGeometryNode& node, std::vector<std::uint32_t>& aRemap)
         }
     }
     node.m_aPositionIndices.resize(uBase + auSpanFirsts.back());
-    std::vector<std::uint8_t> abTwin(uVertices, 0);
+    const std::unique_ptr<std::uint8_t[]> abTwin(new std::uint8_t[uVertices]);
 #pragma omp parallel for schedule(static)
     for (int s = 0; s < nSpans; ++s)
     {
@@ -248,11 +243,9 @@ void NumberFirstTwins(SGeometryNode& node, std::vector<std::uint32_t>& aRemap)
         std::size_t uNumber = uBase + auSpanFirsts[std::size_t(s)];
         for (std::size_t i = std::size_t(s) * kuSpanVertices; i < uEnd; ++i)
         {
-            if (aRemap[i] != std::uint32_t(i))
-            {
-                abTwin[i] = 1;
+            abTwin[i] = aRemap[i] != std::uint32_t(i) ? 1 : 0;
+            if (abTwin[i] != 0)
                 continue;
-            }
             node.m_aPositionIndices[uNumber] = std::uint32_t(i);
             aRemap[i] = std::uint32_t(uNumber++);
         }
@@ -281,11 +274,10 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     const auto [b, c, lo, hi] = m_vecAoSettings;
     const auto [g, h0, fStart, fRange] = m_vecAoGroundEffect;
     const int nVertices = int(node.m_aVertices.size());
-    // Each vertex's shading depends on that vertex alone.
-#pragma omp parallel for schedule(static) if (nVertices >= 4096)
-    for (int i = 0; i < nVertices; ++i)
+    // Each vertex's shading depends on that vertex alone: it is shaded in the first pass over the
+    // vertices below, which reads them all anyway.
+    const auto shade = [&](SExportVertex& v)
     {
-        SExportVertex& v = node.m_aVertices[i];
         float ao = std::clamp((v.m_fAmbientOcclusion + b - 0.5f) * c + 0.5f, 0.0f, 1.0f);
         ao = lo + (hi - lo) * ao;
         const float z = v.m_vecAnchor.z + v.m_vecOffset.z;
@@ -293,11 +285,13 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         t = std::isnan(t) ? 1.0f : std::max(std::min(t, 1.0f), 0.0f);
         const float s = 1.0f / (1.0f + std::exp(-(12.0f * t - 6.0f)));
         v.m_fAmbientOcclusion = ao * ((1.0f - g) * s + g);
-    }
+    };
 
     // Shared positions are numbered in order of first use, as one pass over the vertices would
     // number them; on several threads only the search for each vertex's first twin runs on all.
-    std::vector<std::uint32_t> aRemap(nVertices);
+    // Every entry is written before it is read: left unset, its pages are first touched by the threads.
+    const std::unique_ptr<std::uint32_t[]> pRemap(new std::uint32_t[std::size_t(nVertices)]);
+    std::uint32_t* const aRemap = pRemap.get();
     CFirstVertexTable firsts(node.m_aVertices, std::size_t(nVertices));
     // Vertex i, whose first twin is uFirst (i itself when it has none before it), gets its number.
     const auto number = [&](int i, std::uint32_t uFirst)
@@ -318,22 +312,35 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         {
             // In order on one thread, each vertex learns its first twin as it goes in.
             for (int i = 0; i < nVertices; ++i)
-                number(i, SharesPositions(node.m_aVertices[i]) ? firsts.Insert<false>(std::uint32_t(i)) : std::uint32_t(i));
+            {
+                shade(node.m_aVertices[i]);
+                std::size_t uKeySlot = 0;
+                number(i, SharesPositions(node.m_aVertices[i]) ? firsts.Insert<false>(std::uint32_t(i), uKeySlot)
+                                                               : std::uint32_t(i));
+            }
             bNumbered = true;
         }
         else
         {
 #pragma omp for schedule(static)
             for (int i = 0; i < nVertices; ++i)
+            {
+                shade(node.m_aVertices[i]);
                 if (SharesPositions(node.m_aVertices[i]))
-                    firsts.Insert<true>(std::uint32_t(i));
+                {
+                    std::size_t uKeySlot = 0;
+                    firsts.Insert<true>(std::uint32_t(i), uKeySlot);
+                    // Kept in the vertex's entry for now: an int's count of vertices has at most 2^32 slots.
+                    aRemap[i] = std::uint32_t(uKeySlot);
+                }
+            }
 #pragma omp for schedule(static)
             for (int i = 0; i < nVertices; ++i)
-                aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.First(std::uint32_t(i)) : std::uint32_t(i);
+                aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.FirstAt(aRemap[i]) : std::uint32_t(i);
         }
     }
     if (!bNumbered)
-        NumberFirstTwins(node, aRemap);
+        NumberFirstTwins(node, aRemap, std::size_t(nVertices));
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)

@@ -42,6 +42,9 @@ public:
     // Built once per run; the error report names the template after the class ("BaseNode template").
     void BuildPropertyTemplate() override
     {
+        // Each node of the type comes through here: a built template needs none of its inputs made again.
+        if (!ClassTemplate().m_aRecords.empty())
+            return;
         const QString strTemplateName =
             QString::fromLatin1(GetNodeTypeIdentity(eType).m_szClassName + 1) + QStringLiteral(" template");
         ::BuildPropertyTemplate(ClassTemplate(), this->GetName(), strTemplateName, TNode::ClassSeedNames(),

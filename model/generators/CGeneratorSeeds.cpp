@@ -11,9 +11,6 @@
 #include "nodes/CNode.h"
 #include "nodes/SNodeParameter.h"
 
-#include <QList>
-#include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,15 +30,10 @@ const CNoiseGenerator& GetParameterNoise()
 // user's properties.
 ZelPropertyValue ReadValue(const ZelProperty* pProperty)
 {
+    // Every thread reads the same properties: copies of their lists would fight over one count.
     ZelPropertyValue value = pProperty->GetValue();
-    QStringList astrNames;
-    QList<qint32> anValues;
-    if (pProperty->GetType() != PT_INTEGER || !pProperty->GetEnumeration(astrNames, anValues) || astrNames.isEmpty())
-        return value;
-    if (anValues.isEmpty())
-        value.SetInt(std::clamp<qint32>(value.GetInt(), 0, qint32(astrNames.size()) - 1));
-    else if (!anValues.contains(value.GetInt()))
-        value.SetInt(anValues.first());
+    if (pProperty->GetType() == PT_INTEGER && pProperty->HasEnumNames())
+        value.SetInt(pProperty->EnumeratedValue(value.GetInt()));
     return value;
 }
 

@@ -196,6 +196,9 @@ TEST(ZelProperty, EnumeratedValueIsPulledBackOnRead)
         ZelProperty* pProperty = container.CreateProperty(QStringLiteral("Mode"), PT_INTEGER, true);
         ASSERT_TRUE(pProperty->SetEnumeration({"Low", "Mid", "High"}, c.m_anValues));
         pProperty->SetRawValue(c.m_nStored);
+        // Asked without reading, as seeding threads do: the property keeps its word.
+        EXPECT_EQ(pProperty->EnumeratedValue(c.m_nStored), c.m_nRead);
+        EXPECT_EQ(pProperty->GetValue().GetInt(), c.m_nStored);
         EXPECT_EQ(pProperty->GetInt(), c.m_nRead);
         // The pull-back is stored.
         EXPECT_EQ(pProperty->GetValue().GetInt(), c.m_nRead);
@@ -244,6 +247,8 @@ TEST(ZelProperty, EnumNamesAndValuesLookup)
     EXPECT_EQ(nValue, 10);
     EXPECT_FALSE(pValued->FindEnumValue(QStringLiteral("ten"), nValue));
     EXPECT_FALSE(pPlain->FindEnumValue(QStringLiteral("42"), nValue));
+    // A property without names takes any value as it is.
+    EXPECT_EQ(pPlain->EnumeratedValue(-7), -7);
 }
 
 TEST(ZelProperty, ValueToStringUsesTheValueAsNameIndex)
