@@ -7,6 +7,7 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "render/CFrameTarget.h"
 #include "render/CModelRenderer.h"
 #include "render/IDisplayWindow.h"
 #include "render/INodeManipulator.h"
@@ -104,6 +105,10 @@ void C3dDisplaySystem::Resize(int nWidth, int nHeight)
 
 void C3dDisplaySystem::ReleaseDisplayList()
 {
+    if (m_pSettledTarget)
+        m_pSettledTarget->Release();
+    for (SSettledView& kept : m_aSettledViews)
+        kept.m_auKey.clear();
     if (m_nStateList != 0)
         glDeleteLists(m_nStateList, 1);
     if (m_nStateList2 == m_nStateList)
@@ -231,15 +236,30 @@ void C3dDisplaySystem::DrawLayout()
         if (rect.HasPixels())
             nLastDrawn = pLayout[i];
     }
+    // A settled view drawn anew may leave the views after it other states and pixels than its
+    // kept picture did: those after it are drawn anew too.
+    CModelRenderer* pSettledRenderer = bSettledFirst ? SettledViewRenderer() : nullptr;
+    bool bSettledDrawn = false;
     for (int i = 0; i < nCount; ++i)
     {
+        const int nView = anViews[size_t(i)];
         SViewRect rect;
-        if (!GetViewRect(anViews[size_t(i)], rect))
+        if (!GetViewRect(nView, rect))
             continue;
-        if (rect.HasPixels())
-            DrawViewSequence(anViews[size_t(i)], rect);
-        else
-            CollapseView(anViews[size_t(i)], rect);
+        if (!rect.HasPixels())
+        {
+            CollapseView(nView, rect);
+            continue;
+        }
+        const bool bSettled = pSettledRenderer != nullptr && nView != m_nActiveView;
+        if (bSettled && ShowSettledView(*pSettledRenderer, nView, rect, !bSettledDrawn))
+            continue;
+        DrawViewSequence(nView, rect);
+        if (bSettled)
+        {
+            KeepSettledView(nView, rect);
+            bSettledDrawn = true;
+        }
     }
     // What reads the drawn view after the frame meets the one the layout's order ends with.
     m_nDrawView = nLastDrawn;
