@@ -409,12 +409,18 @@ private:
     // Sets the view up as its sequence begins, without drawing, and builds its key; copies the
     // kept picture in (true) when bMayShow and the key is the kept one's.
     bool ShowSettledView(CModelRenderer& renderer, int nView, const SViewRect& rect, bool bMayShow);
-    // What the view's picture is drawn from besides the tree's pass.
+    // What every settled view's picture is drawn from alike: the display's switches, the
+    // application's answers and the scene's objects. Built once a frame; a change counts a generation.
+    void AppendSettledSceneKey(std::vector<std::uint64_t>& auKey);
+    void UpdateSettledScene();
+    // What the view's own picture is drawn from besides the tree's pass: its record, projection and grid.
     void AppendSettledViewKey(int nView, std::vector<std::uint64_t>& auKey);
     // Keeps the view's picture just drawn under the key ShowSettledView built.
     void KeepSettledView(int nView, const SViewRect& rect);
     // The view's viewport, projection, render state and background as its sequence begins.
     void BeginViewSequence(int nView, const SViewRect& rect);
+    // Its first steps: the view record's place in the layout, the viewport and the render state.
+    void PlaceViewForSequence(int nView, const SViewRect& rect);
     // A view left without pixels keeps no viewport of an earlier size: hit tests and unprojection
     // through it then find nothing.
     void CollapseView(int nView, const SViewRect& rect);
@@ -592,6 +598,9 @@ private:
     // Views never overlap: one target of the window's size holds every kept picture.
     std::unique_ptr<CFrameTarget> m_pSettledTarget;
     std::vector<std::uint64_t> m_auSettledKey;
+    std::vector<std::uint64_t> m_auSettledScene;
+    std::vector<std::uint64_t> m_auSettledSceneNext;
+    std::uint64_t m_uSettledSceneGeneration = 0;
     // The constants as the view's turn began: its key is built without leaving any behind.
     std::vector<float> m_afSettledBefore;
     std::uint64_t m_uSettledViewsShown = 0;

@@ -238,7 +238,9 @@ void C3dDisplaySystem::DrawLayout()
     }
     // A settled view drawn anew may leave the views after it other states and pixels than its
     // kept picture did: those after it are drawn anew too.
-    CModelRenderer* pSettledRenderer = bSettledFirst ? SettledViewRenderer() : nullptr;
+    CModelRenderer* pSettledRenderer = bSettledFirst && nCount > 1 ? SettledViewRenderer() : nullptr;
+    if (pSettledRenderer != nullptr)
+        UpdateSettledScene();
     bool bSettledDrawn = false;
     for (int i = 0; i < nCount; ++i)
     {
@@ -306,17 +308,22 @@ void C3dDisplaySystem::DrawTreeMainPasses()
     glDisable(GL_ALPHA_TEST);
 }
 
-void C3dDisplaySystem::BeginViewSequence(int nView, const SViewRect& rect)
+void C3dDisplaySystem::PlaceViewForSequence(int nView, const SViewRect& rect)
 {
     m_nDrawView = nView;
     SCameraView& view = *GetView(nView);
-    CProjection* pProjection = GetProjection(nView);
     view.m_nLayoutViewIndex = rect.m_nOrder;
     view.m_nLayoutViewCount = rect.m_nCount;
     SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
-    pProjection->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
+    GetProjection(nView)->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
     view.m_bFixedViewport = false;
     ApplyRenderState();
+}
+
+void C3dDisplaySystem::BeginViewSequence(int nView, const SViewRect& rect)
+{
+    PlaceViewForSequence(nView, rect);
+    CProjection* pProjection = GetProjection(nView);
     pProjection->SetupView(false);
     // The background also sets the constants the tree's programs read it by.
     SetupEnvironment(pProjection);

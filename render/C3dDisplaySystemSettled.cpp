@@ -1,5 +1,6 @@
 #include "render/C3dDisplaySystem.h"
 
+#include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SMatrix4x4.h"
 #include "framework/ZelDisplayObject.h"
@@ -7,6 +8,7 @@
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
 #include "render/CFrameTarget.h"
@@ -16,6 +18,7 @@
 #include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/helpers/ZelLight.h"
 
 #include <QHash>
 #include <QString>
@@ -126,13 +129,7 @@ bool C3dDisplaySystem::ShowSettledView(CModelRenderer& renderer, int nView, cons
     if (pProjection->GetShowBackground() && m_eBackgroundMode >= 2 && m_nEnvironmentTexture != 0)
         return false;
     // The record, states and matrices as BeginViewSequence leaves them.
-    m_nDrawView = nView;
-    view.m_nLayoutViewIndex = rect.m_nOrder;
-    view.m_nLayoutViewCount = rect.m_nCount;
-    SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
-    pProjection->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
-    view.m_bFixedViewport = false;
-    ApplyRenderState();
+    PlaceViewForSequence(nView, rect);
     // An orthographic view draws its grid as it sets up: none of it may stay under a picture drawn anew.
     GLboolean abColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLboolean bDepthMask = GL_TRUE;
@@ -163,6 +160,7 @@ bool C3dDisplaySystem::ShowSettledView(CModelRenderer& renderer, int nView, cons
     if (bKeyed)
     {
         m_auSettledKey.push_back(renderer.GetKeptPassReleases());
+        m_auSettledKey.push_back(m_uSettledSceneGeneration);
         AppendSettledViewKey(nView, m_auSettledKey);
     }
     // A view drawn anew meets the constants as its turn began.
@@ -194,7 +192,17 @@ bool C3dDisplaySystem::ShowSettledView(CModelRenderer& renderer, int nView, cons
     return true;
 }
 
-void C3dDisplaySystem::AppendSettledViewKey(int nView, std::vector<std::uint64_t>& auKey)
+void C3dDisplaySystem::UpdateSettledScene()
+{
+    m_auSettledSceneNext.clear();
+    AppendSettledSceneKey(m_auSettledSceneNext);
+    if (m_auSettledSceneNext == m_auSettledScene)
+        return;
+    m_auSettledScene.swap(m_auSettledSceneNext);
+    ++m_uSettledSceneGeneration;
+}
+
+void C3dDisplaySystem::AppendSettledSceneKey(std::vector<std::uint64_t>& auKey)
 {
     // The display's switches and what they set.
     AppendFlags(auKey, {m_bFrustumCulling, m_bLevelOfDetail, m_bLighting, m_bWireframe, m_bTexturing, m_bBlending,
@@ -221,6 +229,64 @@ void C3dDisplaySystem::AppendSettledViewKey(int nView, std::vector<std::uint64_t
     AppendBox(auKey, m_boxGround);
     AppendBox(auKey, m_boxScene);
 
+
+    // The application's and the window's answers the drawing asks for.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (pApp != nullptr)
+    {
+        AppendFlags(auKey, {pApp->IsSpaceDown(), pApp->IsKeyDown(' '), pApp->IsDraggingValueControl()});
+        AppendInts(auKey, {pApp->GetManipulatorMode()});
+        const float afApp[] = {pApp->GetDevicePixelRatio(true), pApp->GetDevicePixelRatio(false),
+                               pApp->GetSceneUnitsScale()};
+        AppendFloats(auKey, afApp, int(std::size(afApp)));
+    }
+    if (m_pWindow != nullptr)
+    {
+        AppendFlags(auKey, {m_pWindow->AreCaptionsShown(), m_pWindow->SkipsViewTools(), m_pWindow->SkipsHeightRuler(),
+                            m_pWindow->IsDrawingKeyDown()});
+        AppendInts(auKey, {m_pWindow->GetFanDisplayMode(), m_pWindow->GetToolMode()});
+    }
+    int nFirst = 0;
+    int nLast = 0;
+    const bool bRange = m_pNodeManipulator->GetRangeOverlayLevels(nFirst, nLast);
+    AppendInts(auKey, {bRange ? 1 : 0, nFirst, nLast, m_pNodeManipulator->GetMode(), m_pNodeManipulator->GetTool()});
+
+    // The tree's own drawing beside its pass: hover, node overlays, control points, forces, ruler.
+    AppendPointer(auKey, m_pTreeModel->GetHoverObject());
+    AppendFlags(auKey, {m_pTreeModel->AreHoverBuffersDirty(), m_pTreeModel->AreSelectionBuffersDirty()});
+    AppendInts(auKey, {m_pTreeModel->GetOverlayDrawMode(), std::int64_t(m_pTreeModel->GetDrawFlags())});
+    SBox boxTree;
+    m_pTreeModel->GetBoundingBox(boxTree);
+    AppendBox(auKey, boxTree);
+    // Those the tree model holds as its children come with it below.
+    const auto AppendOutsideModel = [this, &auKey](ZelDisplayObject* pObject) {
+        const ZelDisplayObject* pWalk = pObject;
+        while (pWalk != nullptr && pWalk != m_pTreeModel)
+            pWalk = pWalk->GetParent();
+        if (pObject != nullptr && pWalk == nullptr)
+            AppendSubtreeState(auKey, *pObject);
+    };
+    AppendOutsideModel(m_pTreeModel->GetStartNode());
+    // Batch nodes stand outside the node tree and draw their overlays beside it.
+    for (const CGenerator* pGenerator : m_pTreeModel->GetComputeOrder())
+    {
+        if (pGenerator != nullptr)
+            AppendOutsideModel(pGenerator->GetBatchNode());
+    }
+    // The light sets the lighting the views after this one draw by, whether it shows or not.
+    if (ZelDisplayObject* pLight = m_pTreeModel->GetLight())
+        AppendObjectState(auKey, *pLight);
+    for (CControlPoint* pPoint : m_pTreeModel->GetControlPoints())
+        AppendOutsideModel(pPoint);
+    for (CForceObject* pForce : m_pTreeModel->GetForces())
+        AppendOutsideModel(pForce);
+    // And the scene's objects: lights, fans, axes, cameras and the tree model itself.
+    for (ZelDisplayObject* pObject : m_vecObjects)
+        AppendSubtreeState(auKey, *pObject);
+}
+
+void C3dDisplaySystem::AppendSettledViewKey(int nView, std::vector<std::uint64_t>& auKey)
+{
     // The view's record, projection and grid.
     const SCameraView& view = *GetView(nView);
     AppendFloats(auKey, &view.m_vPosition.x, 3);
@@ -268,45 +334,9 @@ void C3dDisplaySystem::AppendSettledViewKey(int nView, std::vector<std::uint64_t
         AppendFloats(auKey, afZoomBox, 4);
     }
 
-    // The application's and the window's answers the drawing asks for.
-    ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr)
-    {
-        AppendFlags(auKey, {pApp->IsSpaceDown(), pApp->IsKeyDown(' '), pApp->IsDraggingValueControl()});
-        AppendInts(auKey, {pApp->GetManipulatorMode()});
-        const float afApp[] = {pApp->GetDevicePixelRatio(true), pApp->GetDevicePixelRatio(false),
-                               pApp->GetSceneUnitsScale()};
-        AppendFloats(auKey, afApp, int(std::size(afApp)));
-    }
-    if (m_pWindow != nullptr)
-    {
-        AppendFlags(auKey, {m_pWindow->AreCaptionsShown(), m_pWindow->SkipsViewTools(), m_pWindow->SkipsHeightRuler(),
-                            m_pWindow->IsDrawingKeyDown()});
-        AppendInts(auKey, {m_pWindow->GetFanDisplayMode(), m_pWindow->GetToolMode()});
-    }
-    int nFirst = 0;
-    int nLast = 0;
-    const bool bRange = m_pNodeManipulator->GetRangeOverlayLevels(nFirst, nLast);
-    AppendInts(auKey, {bRange ? 1 : 0, nFirst, nLast, m_pNodeManipulator->GetMode(), m_pNodeManipulator->GetTool()});
+
     // Every constant the programs read, as the tree's pass sets them up for this view.
     AppendFloats(auKey, g_ShaderConstants.Data(), SShaderConstants::knFloats);
-
-    // The tree's own drawing beside its pass: hover, node overlays, control points, forces, ruler.
-    AppendPointer(auKey, m_pTreeModel->GetHoverObject());
-    AppendFlags(auKey, {m_pTreeModel->AreHoverBuffersDirty(), m_pTreeModel->AreSelectionBuffersDirty()});
-    AppendInts(auKey, {m_pTreeModel->GetOverlayDrawMode(), std::int64_t(m_pTreeModel->GetDrawFlags())});
-    SBox boxTree;
-    m_pTreeModel->GetBoundingBox(boxTree);
-    AppendBox(auKey, boxTree);
-    if (ZelDisplayObject* pStart = m_pTreeModel->GetStartNode())
-        AppendSubtreeState(auKey, *pStart);
-    for (CControlPoint* pPoint : m_pTreeModel->GetControlPoints())
-        AppendSubtreeState(auKey, *pPoint);
-    for (CForceObject* pForce : m_pTreeModel->GetForces())
-        AppendSubtreeState(auKey, *pForce);
-    // And the scene's objects: lights, fans, axes, cameras and the tree model itself.
-    for (ZelDisplayObject* pObject : m_vecObjects)
-        AppendSubtreeState(auKey, *pObject);
 }
 
 void C3dDisplaySystem::KeepSettledView(int nView, const SViewRect& rect)
