@@ -6,6 +6,7 @@
 #include "framework/ZelGrid.h"
 #include "framework/Zel3dCamera.h"
 #include "framework/ZelSysApp.h"
+#include "render/CFrameTarget.h"
 #include "render/IDisplayWindow.h"
 #include "render/views/CCamera.h"
 #include "render/views/CPerspective.h"

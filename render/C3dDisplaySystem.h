@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class CFrameTarget;
+class CModelRenderer;
 class CNode;
 class CProjection;
 class CSceneCamera;
@@ -119,6 +121,8 @@ public:
     void DrawTreeMainPasses();
     // Whole frames drawn (clears, views, overlays) since the display was made.
     std::uint64_t GetWholeFrameCount() const { return m_uWholeFrames; }
+    // Settled views of a layout shown from their kept pictures while another view moved.
+    std::uint64_t GetSettledViewsShown() const { return m_uSettledViewsShown; }
     void InitializeGL() override;
     void SetWindowSize(int nWidth, int nHeight) override;
     void DrawCameraPreview(ZelDisplayObject* pCamera, const int anRect[4]) override;
@@ -398,8 +402,25 @@ private:
     // The views the layout draws, in order, and how many.
     int LayoutViews(const int*& pViews) const;
     void DrawViewSequence(int nView, const SViewRect& rect);
+    // Settled views while another view of the layout moves: each keeps its whole picture and
+    // shows it again while its key, everything the picture is drawn from, stays as it was.
+    // The renderer that keys the tree's pass, or null where no view may keep its picture.
+    CModelRenderer* SettledViewRenderer() const;
+    // Sets the view up as its sequence begins, without drawing, and builds its key; copies the
+    // kept picture in (true) when bMayShow and the key is the kept one's.
+    bool ShowSettledView(CModelRenderer& renderer, int nView, const SViewRect& rect, bool bMayShow);
+    // What every settled view's picture is drawn from alike: the display's switches, the
+    // application's answers and the scene's objects. Built once a frame; a change counts a generation.
+    void AppendSettledSceneKey(std::vector<std::uint64_t>& auKey);
+    void UpdateSettledScene();
+    // What the view's own picture is drawn from besides the tree's pass: its record, projection and grid.
+    void AppendSettledViewKey(int nView, std::vector<std::uint64_t>& auKey);
+    // Keeps the view's picture just drawn under the key ShowSettledView built.
+    void KeepSettledView(int nView, const SViewRect& rect);
     // The view's viewport, projection, render state and background as its sequence begins.
     void BeginViewSequence(int nView, const SViewRect& rect);
+    // Its first steps: the view record's place in the layout, the viewport and the render state.
+    void PlaceViewForSequence(int nView, const SViewRect& rect);
     // A view left without pixels keeps no viewport of an earlier size: hit tests and unprojection
     // through it then find nothing.
     void CollapseView(int nView, const SViewRect& rect);
@@ -563,4 +584,24 @@ private:
     float m_fBackgroundExposure = 0.0f;
     float m_fBackgroundRotation = 0.0f;
     float m_afDepthFade[3] = {0.0f, 0.0f, 1.0f};
+
+    // Settled views' pictures
+    struct SSettledView
+    {
+        std::array<int, 4> m_anRect{};
+        // Empty: nothing kept.
+        std::vector<std::uint64_t> m_auKey;
+        // The programs' constants as the view's drawing left them.
+        std::vector<float> m_afConstantsAfter;
+    };
+    std::array<SSettledView, knViews> m_aSettledViews;
+    // Views never overlap: one target of the window's size holds every kept picture.
+    std::unique_ptr<CFrameTarget> m_pSettledTarget;
+    std::vector<std::uint64_t> m_auSettledKey;
+    std::vector<std::uint64_t> m_auSettledScene;
+    std::vector<std::uint64_t> m_auSettledSceneNext;
+    std::uint64_t m_uSettledSceneGeneration = 0;
+    // The constants as the view's turn began: its key is built without leaving any behind.
+    std::vector<float> m_afSettledBefore;
+    std::uint64_t m_uSettledViewsShown = 0;
 };

@@ -7,6 +7,7 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
 #include "model/CTreeModel.h"
+#include "render/CFrameTarget.h"
 #include "render/CModelRenderer.h"
 #include "render/IDisplayWindow.h"
 #include "render/INodeManipulator.h"
@@ -104,6 +105,10 @@ void C3dDisplaySystem::Resize(int nWidth, int nHeight)
 
 void C3dDisplaySystem::ReleaseDisplayList()
 {
+    if (m_pSettledTarget)
+        m_pSettledTarget->Release();
+    for (SSettledView& kept : m_aSettledViews)
+        kept.m_auKey.clear();
     if (m_nStateList != 0)
         glDeleteLists(m_nStateList, 1);
     if (m_nStateList2 == m_nStateList)
@@ -231,15 +236,32 @@ void C3dDisplaySystem::DrawLayout()
         if (rect.HasPixels())
             nLastDrawn = pLayout[i];
     }
+    // A settled view drawn anew may leave the views after it other states and pixels than its
+    // kept picture did: those after it are drawn anew too.
+    CModelRenderer* pSettledRenderer = bSettledFirst && nCount > 1 ? SettledViewRenderer() : nullptr;
+    if (pSettledRenderer != nullptr)
+        UpdateSettledScene();
+    bool bSettledDrawn = false;
     for (int i = 0; i < nCount; ++i)
     {
+        const int nView = anViews[size_t(i)];
         SViewRect rect;
-        if (!GetViewRect(anViews[size_t(i)], rect))
+        if (!GetViewRect(nView, rect))
             continue;
-        if (rect.HasPixels())
-            DrawViewSequence(anViews[size_t(i)], rect);
-        else
-            CollapseView(anViews[size_t(i)], rect);
+        if (!rect.HasPixels())
+        {
+            CollapseView(nView, rect);
+            continue;
+        }
+        const bool bSettled = pSettledRenderer != nullptr && nView != m_nActiveView;
+        if (bSettled && ShowSettledView(*pSettledRenderer, nView, rect, !bSettledDrawn))
+            continue;
+        DrawViewSequence(nView, rect);
+        if (bSettled)
+        {
+            KeepSettledView(nView, rect);
+            bSettledDrawn = true;
+        }
     }
     // What reads the drawn view after the frame meets the one the layout's order ends with.
     m_nDrawView = nLastDrawn;
@@ -286,17 +308,22 @@ void C3dDisplaySystem::DrawTreeMainPasses()
     glDisable(GL_ALPHA_TEST);
 }
 
-void C3dDisplaySystem::BeginViewSequence(int nView, const SViewRect& rect)
+void C3dDisplaySystem::PlaceViewForSequence(int nView, const SViewRect& rect)
 {
     m_nDrawView = nView;
     SCameraView& view = *GetView(nView);
-    CProjection* pProjection = GetProjection(nView);
     view.m_nLayoutViewIndex = rect.m_nOrder;
     view.m_nLayoutViewCount = rect.m_nCount;
     SetViewViewport(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
-    pProjection->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
+    GetProjection(nView)->SetWindowSize(std::uint32_t(rect.m_nWidth), std::uint32_t(rect.m_nHeight));
     view.m_bFixedViewport = false;
     ApplyRenderState();
+}
+
+void C3dDisplaySystem::BeginViewSequence(int nView, const SViewRect& rect)
+{
+    PlaceViewForSequence(nView, rect);
+    CProjection* pProjection = GetProjection(nView);
     pProjection->SetupView(false);
     // The background also sets the constants the tree's programs read it by.
     SetupEnvironment(pProjection);

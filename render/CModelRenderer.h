@@ -204,6 +204,16 @@ public:
     std::uint64_t GetKeptPassesShown() const { return m_uKeptPassesShown; }
     // Deletes the kept result's target while the context is current, before it goes.
     void ReleaseKeptPass();
+    // Counts the releases: a picture kept around a pass goes with it.
+    std::uint64_t GetKeptPassReleases() const { return m_uKeptPassReleases; }
+    // The view's main pass walked undrawn as the still pass key would compare it, with the
+    // primitives it would draw; false (auKey empty) where the pass keeps nothing.
+    bool KeyStillPass(const SCameraView& view, std::vector<std::uint64_t>& auKey, std::uint64_t& uPrimitives);
+    // The view's main pass is shown kept inside a picture its caller kept.
+    void NoteKeptPassShown(std::uint64_t uPrimitives);
+    // Colour, depth and stencil of the viewport from one framebuffer to the other; the view's
+    // scissor bounds both copies alike.
+    static void CopyViewport(const int anViewport[4], std::uint32_t uFrom, std::uint32_t uTo);
 
 private:
     // The wind kind the vertex stage moves the tree by in this frame (9 for none): the wind object's
@@ -256,9 +266,6 @@ private:
     void DrawOutline(int nStencilKind, int nLinesKind, const float afColor[4]);
     // Whether an outline's lines draw a batch or list of uPrimitives.
     bool IsLinedInOutline(std::uint32_t uPrimitives) const;
-    // Colour, depth and stencil of the viewport from one framebuffer to the other; the view's
-    // scissor bounds both copies alike.
-    static void CopyViewport(const int anViewport[4], std::uint32_t uFrom, std::uint32_t uTo);
     // The main pass of a view, from the kept result when the still pass key allows it.
     void DrawStillPass(const SCameraView& view);
     // What one batch's draw reads, appended to the pass's key while the pass is walked undrawn.
@@ -337,4 +344,8 @@ private:
     std::vector<SKeptPass> m_aKeptPasses;
     std::unique_ptr<CFrameTarget> m_pKeptTarget;
     std::uint64_t m_uKeptPassesShown = 0;
+    std::uint64_t m_uKeptPassReleases = 0;
+    // Set while KeyStillPass walks: the pass's key goes there and nothing is drawn or kept.
+    std::vector<std::uint64_t>* m_pWalkOnlyKey = nullptr;
+    std::uint64_t m_uWalkOnlyPrimitives = 0;
 };

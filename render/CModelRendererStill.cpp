@@ -112,6 +112,7 @@ void CModelRenderer::SetStillPassKey(const std::vector<std::uint64_t>* pFrameKey
 
 void CModelRenderer::ReleaseKeptPass()
 {
+    ++m_uKeptPassReleases;
     if (m_pKeptTarget)
         m_pKeptTarget->Release();
     m_aKeptPasses.clear();
@@ -174,7 +175,7 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
     const auto itKept = std::find_if(m_aKeptPasses.begin(), m_aKeptPasses.end(),
                                      [&anRect](const SKeptPass& kept) { return kept.m_anViewport == anRect; });
     // The view being moved draws every pass: keeping it would only cost a copy a frame.
-    if (m_pStillFrameKey != nullptr && m_bActiveViewMoves && view.m_bActiveView)
+    if (m_pWalkOnlyKey == nullptr && m_pStillFrameKey != nullptr && m_bActiveViewMoves && view.m_bActiveView)
     {
         if (itKept != m_aKeptPasses.end())
             m_aKeptPasses.erase(itKept);
@@ -189,6 +190,11 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
                            IsKeptTargetFormat();
     if (!bKeepable)
     {
+        if (m_pWalkOnlyKey != nullptr)
+        {
+            m_pWalkOnlyKey->clear();
+            return;
+        }
         m_aKeptPasses.clear();
         DrawModelGeometry(view);
         return;
@@ -224,6 +230,12 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
     m_bKeyWalk = false;
     const std::uint64_t uWalked = m_uiDrawnPrimitives;
     m_uiDrawnPrimitives = uBefore;
+    if (m_pWalkOnlyKey != nullptr)
+    {
+        m_pWalkOnlyKey->swap(m_auWalkKey);
+        m_uWalkOnlyPrimitives = uWalked;
+        return;
+    }
     // And what the view held before the pass: the background and whatever the frame drew first.
     ReadViewport(anViewport, GLuint(nFrame), m_auBefore);
     if (m_pKeptTarget && m_pKeptTarget->GetFramebuffer() != 0 && itKept != m_aKeptPasses.end() &&
@@ -263,4 +275,25 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
     kept.m_anViewport = anRect;
     kept.m_auKey.swap(m_auWalkKey);
     kept.m_auBefore.swap(m_auBefore);
+}
+
+bool CModelRenderer::KeyStillPass(const SCameraView& view, std::vector<std::uint64_t>& auKey,
+                                  std::uint64_t& uPrimitives)
+{
+    auKey.clear();
+    m_uWalkOnlyPrimitives = 0;
+    // A pass drawn in parts draws whatever the walk asks.
+    if (m_pMainParts != nullptr || m_pStillFrameKey == nullptr)
+        return false;
+    m_pWalkOnlyKey = &auKey;
+    Draw(view, false);
+    m_pWalkOnlyKey = nullptr;
+    uPrimitives = m_uWalkOnlyPrimitives;
+    return !auKey.empty();
+}
+
+void CModelRenderer::NoteKeptPassShown(std::uint64_t uPrimitives)
+{
+    m_uiDrawnPrimitives = uPrimitives;
+    ++m_uKeptPassesShown;
 }

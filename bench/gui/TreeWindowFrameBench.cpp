@@ -140,6 +140,7 @@ void TreeWindowOrbitFrames(benchmark::State& state, int nLayout)
     }
     const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
     const std::uint64_t uKeptBefore = pRenderer != nullptr ? pRenderer->GetKeptPassesShown() : 0;
+    const std::uint64_t uSettledBefore = window.GetDisplaySystem().GetSettledViewsShown();
     for (auto _ : state)
     {
         pProjection->MoveBy(4.0f, 0.0f, 0.0f, 0.0f);
@@ -152,6 +153,8 @@ void TreeWindowOrbitFrames(benchmark::State& state, int nLayout)
         state.counters["kept_passes"] = double(pRenderer->GetKeptPassesShown() - uKeptBefore) /
                                         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     }
+    state.counters["kept_views"] = double(window.GetDisplaySystem().GetSettledViewsShown() - uSettledBefore) /
+                                   double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     model.SetViewNavigating(false);
     if (pSelected != nullptr)
         pSelected->SetSelected(false);

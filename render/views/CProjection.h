@@ -123,6 +123,7 @@ public:
     void SetShowBackground(bool bShow) { m_bShowBackground = bShow; }
     // Caption colours of an inactive and of the active view, RGBA.
     void SetCaptionColors(const float afInactive[4], const float afActive[4]);
+    const float* GetCaptionColor(bool bActive) const { return bActive ? m_afActiveCaptionColor : m_afCaptionColor; }
     bool GetShowBackground() const { return m_bShowBackground; }
     const SMaskRect& GetMaskA() const { return m_rectMaskA; }
     const SMaskRect& GetMaskB() const { return m_rectMaskB; }

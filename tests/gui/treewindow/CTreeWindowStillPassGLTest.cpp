@@ -3,19 +3,24 @@
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelProperty.h"
 #include "framework/SCameraView.h"
+#include "framework/SVector3.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/FrameDifference.h"
 #include "tests/support/SampleWindowGLTest.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/TreeSettled.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +69,42 @@ protected:
     {
         change.m_change();
         m_pWidget->update();
+    }
+    // Triggers the entry of the window's show menu (or of its submenus) with the text.
+    void TriggerShowMenuEntry(const QString& strText)
+    {
+        QMenu menu;
+        m_pTree->BuildShowMenu(&menu);
+        std::vector<QMenu*> apMenus = {&menu};
+        QAction* pFound = nullptr;
+        while (!apMenus.empty() && pFound == nullptr)
+        {
+            QMenu* pMenu = apMenus.back();
+            apMenus.pop_back();
+            for (QAction* pAction : pMenu->actions())
+            {
+                if (pAction->text() == strText)
+                    pFound = pAction;
+                else if (pAction->menu() != nullptr)
+                    apMenus.push_back(pAction->menu());
+            }
+        }
+        ASSERT_NE(pFound, nullptr) << strText.toStdString();
+        pFound->trigger();
+    }
+    // A view of the four that is not the active one.
+    int SettledView() const
+    {
+        const C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
+        return display.GetActiveViewIndex() == C3dDisplaySystem::PT_UPPER_LEFT ? C3dDisplaySystem::PT_LOWER_LEFT
+                                                                                : C3dDisplaySystem::PT_UPPER_LEFT;
+    }
+    // Settled views the next frame shows from their kept pictures.
+    std::uint64_t SettledViewsShownByNextFrame()
+    {
+        const std::uint64_t uBefore = m_pTree->GetDisplaySystem().GetSettledViewsShown();
+        m_pWidget->grabFramebuffer();
+        return m_pTree->GetDisplaySystem().GetSettledViewsShown() - uBefore;
     }
     void HalveLightIntensity()
     {
@@ -249,5 +290,98 @@ TEST_F(CTreeWindowStillPassGL, FourViewsWhileOneIsMovedAreTheFrameTheLayoutOrder
     EXPECT_EQ(CountDifferentAboveStatusLine(moving, ordered), 0) << "kept passes copied";
     EXPECT_EQ(CountDifferentAboveStatusLine(WholeFrame(), ordered), 0) << "every pass drawn";
     model.SetViewNavigating(false);
+    display.SetLayout(C3dDisplaySystem::LO_SINGLE);
+}
+
+// While one of four views is moved the three settled ones show their whole pictures as kept, and
+// whatever a settled view is drawn from lets its picture go: after each change the frame is the
+// one whose views are all drawn anew, and the frames after it keep the new pictures.
+TEST_F(CTreeWindowStillPassGL, SettledViewsKeepTheirWholePicturesWhileOneMovesUntilWhatTheyShowChanges)
+{
+    C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
+    CTreeModel& model = m_pTree->GetModel();
+    display.SetLayout(C3dDisplaySystem::LO_FOUR);
+    model.SetViewNavigating(true);
+    m_pWidget->update();
+    StillFrame();
+    EXPECT_EQ(SettledViewsShownByNextFrame(), 3u) << "the settled views show their pictures";
+    const QImage kept = m_pWidget->grabFramebuffer();
+    QImage before = WholeFrame();
+    EXPECT_EQ(CountDifferentAboveStatusLine(kept, before), 0) << "kept pictures";
+
+    ZelLight* pLight = model.GetLight();
+    struct SSettledChange
+    {
+        SStillChange m_change;
+        // Whether every settled view shows it.
+        bool m_bShows;
+    };
+    const std::vector<SSettledChange> aChanges = {
+        {{"a generator selected",
+          [&] {
+              m_pLast->SetSelected(true);
+              model.SetSelectionBuffersDirty();
+          }},
+         true},
+        {{"a node hovered", [&] { model.SetHoverObject(m_pLast->GetNodes().front()); }}, false},
+        {{"the hover gone", [&] { model.SetHoverObject(nullptr); }}, false},
+        {{"the light's intensity", [&] { HalveLightIntensity(); }}, true},
+        {{"the light moved", [&] { pLight->SetTranslation(pLight->GetTranslation() + SVector3(4.0f, -3.0f, 2.0f)); }},
+         false},
+        {{"the grid toggled in the menu", [&] { TriggerShowMenuEntry(QStringLiteral("Grid")); }}, true},
+        {{"the light overlay toggled in the menu", [&] { TriggerShowMenuEntry(QStringLiteral("Light")); }}, false},
+        {{"the window resized", [&] { m_pWindow->resize(960, 740); }}, true},
+        {{"the background colour",
+          [&] {
+              const float afColor[4] = {0.7f, 0.3f, 0.2f, 1.0f};
+              display.SetBackgroundColor(afColor);
+          }},
+         true},
+        {{"the light selected", [&] { pLight->SetSelected(true); }}, false},
+        {{"a settled view locked", [&] { display.GetProjection(SettledView())->SetLocked(true); }}, false},
+        {{"the active view turned", [&] { display.GetActiveProjection()->MoveBy(6.0f, 0.0f, 0.0f, 0.0f); }}, false},
+    };
+    for (const SSettledChange& entry : aChanges)
+    {
+        const std::string& strName = entry.m_change.m_strName;
+        Apply(entry.m_change);
+        const QImage still = StillFrame();
+        const QImage fresh = WholeFrame();
+        EXPECT_EQ(CountDifferentAboveStatusLine(still, fresh), 0) << strName;
+        if (entry.m_bShows)
+        {
+            for (const SCameraView* pView : FourViews())
+            {
+                if (!pView->m_bActiveView)
+                {
+                    EXPECT_GT(CountDifferentInViewport(fresh, before, pView->m_anViewport), 0) << strName;
+                }
+            }
+        }
+        // The frame after the one that draws them anew shows the new pictures kept.
+        m_pWidget->grabFramebuffer();
+        EXPECT_EQ(SettledViewsShownByNextFrame(), 3u) << strName;
+        EXPECT_EQ(CountDifferentAboveStatusLine(m_pWidget->grabFramebuffer(), fresh), 0) << strName;
+        before = fresh;
+    }
+    // The wind moves the tree in every frame: no settled view keeps its picture while it blows.
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    pFan->ToggleEnabled();
+    m_pWidget->update();
+    StillFrame();
+    ASSERT_TRUE(model.IsWindEnabled());
+    EXPECT_EQ(SettledViewsShownByNextFrame(), 0u) << "wind on";
+    pFan->ToggleEnabled();
+    m_pWidget->update();
+    const QImage calm = StillFrame();
+    EXPECT_EQ(CountDifferentAboveStatusLine(calm, WholeFrame()), 0) << "wind off";
+    m_pWidget->grabFramebuffer();
+    EXPECT_EQ(SettledViewsShownByNextFrame(), 3u) << "wind off";
+
+    model.SetViewNavigating(false);
+    m_pLast->SetSelected(false);
+    pLight->SetSelected(false);
+    display.GetProjection(SettledView())->SetLocked(false);
     display.SetLayout(C3dDisplaySystem::LO_SINGLE);
 }
