@@ -637,6 +637,16 @@ void CLuaSandbox::TakeError(int nStatus)
 
 bool CLuaSandbox::Run(std::string_view strSource, const char* szChunkName)
 {
+    // Compiling and running share one budget, and the time of both counts.
+    if (!Load(strSource, szChunkName))
+        return false;
+    const int nBase = lua_gettop(m_pState) - 1;
+    m_bRunning = true;
+    return Finish(lua_pcall(m_pState, 0, 0, 0), nBase);
+}
+
+bool CLuaSandbox::Load(std::string_view strSource, const char* szChunkName)
+{
     if (m_pState == nullptr)
     {
         m_strError = "no script state is open";
@@ -644,9 +654,12 @@ bool CLuaSandbox::Run(std::string_view strSource, const char* szChunkName)
     }
     const int nBase = lua_gettop(m_pState);
     StartBudget();
-    int nStatus = luaL_loadbufferx(m_pState, strSource.data(), strSource.size(), szChunkName, "t");
+    const int nStatus = luaL_loadbufferx(m_pState, strSource.data(), strSource.size(), szChunkName, "t");
     if (nStatus == LUA_OK)
-        nStatus = lua_pcall(m_pState, 0, 0, 0);
+    {
+        m_bRunning = false;
+        return true;
+    }
     return Finish(nStatus, nBase);
 }
 

@@ -35,8 +35,10 @@ public:
 
     // Instructions (and pattern matching steps) one Run or Call may execute.
     void SetInstructionBudget(std::uint64_t uInstructions) { m_uInstructionBudget = uInstructions; }
+    std::uint64_t GetInstructionBudget() const { return m_uInstructionBudget; }
     // Bytes the whole state may hold, together with what was charged through ChargeMemory.
     void SetMemoryLimit(std::size_t uBytes) { m_uMemoryLimit = uBytes; }
+    std::size_t GetMemoryLimit() const { return m_uMemoryLimit; }
     // Seconds of processor time that every Run and Call from now on may take together, on the
     // application's clock of the calling thread: a whole export's scripts share one limit however
     // many calls it makes, the caller's own work between the calls does not count, and a busy
@@ -45,9 +47,18 @@ public:
     // Runs and calls from now on come from the calling thread, whose processor clock then times
     // them; what the earlier ones took stays counted.
     void TimeOnThisThread();
+    // Zero when there is no limit.
+    double GetTimeLimit() const { return m_dTimeLimit; }
+    // Nanoseconds the runs and calls since SetTimeLimit took, as the limit counts them; other states
+    // that ran a share of this one's calls add theirs, so that the limit holds for them all.
+    std::int64_t GetTimeUsed() const { return m_nTimeUsed; }
+    void AddTimeUsed(std::int64_t nNanoseconds) { m_nTimeUsed += nNanoseconds; }
 
     // Compiles the text (binary chunks are refused) and runs it once. False with GetError set.
     bool Run(std::string_view strSource, const char* szChunkName);
+    // Compiles the text (binary chunks are refused) and pushes it as a function for Call. False
+    // with GetError set and nothing pushed.
+    bool Load(std::string_view strSource, const char* szChunkName);
     // Calls the function below nArguments arguments on the stack, as lua_pcall does; on failure the
     // stack is back to where it was below the function and GetError holds the message.
     bool Call(int nArguments, int nResults);

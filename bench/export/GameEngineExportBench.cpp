@@ -101,13 +101,13 @@ void BM_GameEngine9WriteOak(benchmark::State& state)
 }
 BENCHMARK(BM_GameEngine9WriteOak)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The runtime SDK writer with the installed packers: its levels' vertex script, one interpreter
-// called once a vertex, is most of its time.
+// The runtime SDK writer with the installed packers: its levels' vertex script, called once a
+// vertex, is most of its time; on one thread one interpreter runs it, on eight several side by side.
 void BM_RuntimeSdkWriteOak(benchmark::State& state)
 {
     RunGameWriter(state, "avsdk");
 }
-BENCHMARK(BM_RuntimeSdkWriteOak)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RuntimeSdkWriteOak)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The game OBJ writer over the same geometry, the rate the runtime writers are measured against.
 void BM_GameObjWriteOak(benchmark::State& state)

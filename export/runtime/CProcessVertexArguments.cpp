@@ -83,6 +83,19 @@ void CProcessVertexArguments::Create(lua_State* L, std::string_view strBody)
     }
 }
 
+void CProcessVertexArguments::SetTablesMetatable(lua_State* L) const
+{
+    for (const int nTable : m_anTables)
+    {
+        if (nTable == LUA_NOREF)
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, nTable);
+        lua_pushvalue(L, -2);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+}
+
 void CProcessVertexArguments::Release()
 {
     m_anTables.fill(LUA_NOREF);

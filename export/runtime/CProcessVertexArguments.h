@@ -18,6 +18,8 @@ public:
     // a table whose parameter name it never holds as a word cannot be read by it (a script has no
     // debug library, and a chunk it loads sees none of its locals), so it is no longer refilled.
     void Create(lua_State* pState, std::string_view strBody);
+    // Gives every table the metatable on the stack top, which stays there.
+    void SetTablesMetatable(lua_State* pState) const;
     // Forgets the tables, for a state that is being closed.
     void Release();
     // Pushes the 25 arguments: vectors in export axes, directions normalised.

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -228,6 +230,8 @@ bool CTreeGeometryCustomGameExporter::BeginRuntimeSdk(bool bHoldLines)
     // missing levels would pass for a whole one.
     m_aaLevelBatchInfo.assign(m_uMainLevels, {});
     m_bCancelledAtStart = RuntimeExportSteps::IsCancelled();
+    // The levels' thread is no OpenMP thread: the program's thread count is read here.
+    m_nLevelThreads = omp_get_max_threads();
     if (!m_bCancelledAtStart && m_uMainLevels > 0)
     {
         m_bLevelsAside = true;

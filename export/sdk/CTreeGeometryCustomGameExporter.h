@@ -3,6 +3,7 @@
 #include "export/ArborvaneDataBuffer/ArborvaneSDK/CTreeWriter.h"
 #include "export/runtime/CProcessVertexArguments.h"
 #include "export/sdk/SAttributeValue.h"
+#include "export/sdk/SPackerCallTarget.h"
 #include "export/sdk/SPackerStream.h"
 #include "export/sdk/SVertexBatchInfo.h"
 #include "export/sdk/VertexPacking.h"
@@ -26,6 +27,7 @@ struct SExportVertex;
 struct SGeometryNode;
 struct SWindAnimationState;
 struct lua_State;
+struct luaL_Reg;
 
 // The runtime SDK tree file (.avsdk): the whole tree for an engine runtime, with the vertex layout
 // chosen by the user's vertex packer (an XML definition and a Lua program run once per vertex).
@@ -101,6 +103,8 @@ private:
     static int LuaSetBatchPriority(lua_State* pState);
     static int LuaKill(lua_State* pState);
     static int LuaPrint(lua_State* pState);
+    // The registered functions but print, ending with a null entry.
+    static const luaL_Reg* PackerFunctions();
     static void RaisePackerError(lua_State* pState, const char* szMessage);
     // Raises naming the function and the program unless the argument is a finite number: NaN or an
     // infinity would be packed into the file unseen, and would break the batch order.
@@ -111,15 +115,25 @@ private:
     static void ReadAttributeCall(lua_State* pState, const char* const apszMessages[4], int nMaxAttribute,
                                   const char* szFunction, std::size_t& uIndex, double& dValue);
     bool CallProcessVertex(const SExportVertex& vertex, int nRenderGroup);
-    // Where the program's value for slot uIndex of the vertex in progress goes; none for a slot past
-    // the definition's attributes, which no stream stores.
-    SAttributeValue* ValueSlot(std::size_t uIndex) const
-    {
-        return m_pAttributeValues != nullptr && uIndex < m_uRowValues ? m_pAttributeValues + uIndex : nullptr;
-    }
     // Runs the packer over one level into new writers, the batches naming material ids; the
-    // vertices' batch information stays in m_aBatchInfo.
-    void PackLod(const SGeometryNode& lodRoot);
+    // vertices' batch information stays in m_aBatchInfo. With bAside the level may be packed by
+    // several interpreters at once.
+    void PackLod(const SGeometryNode& lodRoot, bool bAside = false);
+    // Streams of data sized for uVertices vertices, zeroed.
+    void SizeStreams(ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
+                     ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data, std::size_t uVertices) const;
+    // The node's faces as triangles of the level's vertices numbered from uBase, a batch a material.
+    void AppendNodeFaces(const SGeometryNode& node, std::size_t uBase,
+                         ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
+                         ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data) const;
+    // Packs the level's vertices on several interpreters side by side when none of the calls could
+    // see what another one did or left; false, with nothing packed, when it cannot show that, when a
+    // call failed or when the time left is not enough: the level is then packed in order as always.
+    bool PackLodInParallel(const SGeometryNode& lodRoot, ArborvaneDataBuffer::ArborvaneSDK::CLodInfoWriter& info,
+                           ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data, std::size_t uVertices);
+    // Runs the calls of the levels packed side by side on the export's interpreter again, their
+    // values thrown away, so that it holds what packing them in order would have left in it.
+    void ReplayParallelLevels();
     // The first uLevels levels packed one after another (on a thread of its own while the charts
     // are drawn and the textures packed), each level's batch information into m_aaLevelBatchInfo
     // before it is counted in m_uLevelsPacked; stops at a script error or a stop.
@@ -149,9 +163,19 @@ private:
     bool m_bForce32bitIndices = false;
     std::array<float, 6> m_boxExport = {};
     std::vector<SPackerStream> m_aStreams;
-    // The values of the vertex being packed (four a definition's attribute), or none outside a call.
-    SAttributeValue* m_pAttributeValues = nullptr;
+    // The export's interpreter's registered functions write through this.
+    SPackerCallTarget m_target;
     std::size_t m_uRowValues = 0;
+    // The chunk the export's interpreter loaded and the script's own text, for interpreters beside it.
+    std::string m_strChunk;
+    std::string m_strBody;
+    // The main levels packed side by side so far, in order, and the time their interpreters took;
+    // once a level could not be, the rest are packed in order.
+    std::vector<const SGeometryNode*> m_apParallelLevels;
+    std::int64_t m_nParallelTime = 0;
+    bool m_bLevelsInOrder = false;
+    // The program's thread count where the export began.
+    int m_nLevelThreads = 1;
     // While a level is packed: its vertices so far, and what stores their values into its streams.
     std::size_t m_uLevelVertices = 0;
     CVertexValueStorer* m_pStorer = nullptr;

@@ -50,16 +50,9 @@ void CTreeGeometryCustomGameExporter::AddLod(const SGeometryNode& lodRoot)
     FinishPackedLod(m_cTreeWriter.m_aLodInfo.size() - 1, m_aBatchInfo);
 }
 
-void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
+void CTreeGeometryCustomGameExporter::SizeStreams(CLodInfoWriter& info, CLodDataWriter& data,
+                                                  std::size_t uVertices) const
 {
-    m_aBatchInfo.clear();
-    CTreeWriter& w = m_cTreeWriter;
-    w.m_aLodInfo.emplace_back();
-    w.m_aLodData.emplace_back();
-    CLodInfoWriter& info = w.m_aLodInfo.back();
-    CLodDataWriter& data = w.m_aLodData.back();
-    // Sized for the whole level at once: its values are stored into it while the program runs on.
-    const std::size_t uVertices = m_aStreams.empty() ? 0 : PackerScripts::CountVertices(lodRoot);
     for (const SPackerStream& stream : m_aStreams)
     {
         CVertexStreamInfoWriter& streamInfo = info.m_aStreams.emplace_back();
@@ -70,11 +63,69 @@ void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot)
         streamData.m_nStride = stream.m_nStride;
         streamData.m_aData.assign(uVertices * stream.m_nStride, 0);
     }
+}
+
+void CTreeGeometryCustomGameExporter::PackLod(const SGeometryNode& lodRoot, bool bAside)
+{
+    m_aBatchInfo.clear();
+    CTreeWriter& w = m_cTreeWriter;
+    w.m_aLodInfo.emplace_back();
+    w.m_aLodData.emplace_back();
+    CLodInfoWriter& info = w.m_aLodInfo.back();
+    CLodDataWriter& data = w.m_aLodData.back();
+    // Sized for the whole level at once: its values are stored into it while the program runs on.
+    const std::size_t uVertices = m_aStreams.empty() ? 0 : PackerScripts::CountVertices(lodRoot);
+    SizeStreams(info, data, uVertices);
     m_uLevelVertices = 0;
+    if (bAside && !m_bLevelsInOrder)
+    {
+        if (PackLodInParallel(lodRoot, info, data, uVertices))
+        {
+            m_apParallelLevels.push_back(&lodRoot);
+            return;
+        }
+        // What the interpreters side by side stored goes; the export's interpreter is brought to
+        // where packing the earlier levels in order would have left it, then packs this one.
+        m_bLevelsInOrder = true;
+        info.m_aStreams.clear();
+        data.m_aStreams.clear();
+        SizeStreams(info, data, uVertices);
+        m_aBatchInfo.clear();
+        if (m_bStopLevels)
+            return;
+        ReplayParallelLevels();
+        if (m_bLuaError || m_bStopLevels)
+            return;
+    }
     CVertexValueStorer storer(m_aStreams, data, m_uRowValues);
     m_pStorer = &storer;
     AppendGeometryNode(lodRoot, info, data);
     m_pStorer = nullptr;
+}
+
+void CTreeGeometryCustomGameExporter::ReplayParallelLevels()
+{
+    // The time the interpreters side by side took gives way to what the calls take here.
+    m_nParallelTime = 0;
+    std::vector<SVertexBatchInfo> aKept;
+    aKept.swap(m_aBatchInfo);
+    for (const SGeometryNode* pLevel : m_apParallelLevels)
+    {
+        CLodInfoWriter info;
+        CLodDataWriter data;
+        SizeStreams(info, data, m_aStreams.empty() ? 0 : PackerScripts::CountVertices(*pLevel));
+        m_uLevelVertices = 0;
+        m_aBatchInfo.clear();
+        CVertexValueStorer storer(m_aStreams, data, m_uRowValues);
+        m_pStorer = &storer;
+        AppendGeometryNode(*pLevel, info, data);
+        m_pStorer = nullptr;
+        if (m_bLuaError || m_bStopLevels)
+            break;
+    }
+    m_apParallelLevels.clear();
+    m_aBatchInfo.swap(aKept);
+    m_uLevelVertices = 0;
 }
 
 void CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode*>& apLods, std::size_t uLevels)
@@ -91,9 +142,12 @@ void CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode
     try
     {
         m_lua.TimeOnThisThread();
+        m_apParallelLevels.clear();
+        m_nParallelTime = 0;
+        m_bLevelsInOrder = false;
         for (std::size_t j = 0; j < uLevels; ++j)
         {
-            PackLod(*apLods[j]);
+            PackLod(*apLods[j], true);
             if (m_bStopLevels || m_bLuaError)
                 break;
             m_aaLevelBatchInfo[j] = std::move(m_aBatchInfo);
@@ -103,6 +157,10 @@ void CTreeGeometryCustomGameExporter::PackLevels(const std::vector<SGeometryNode
             }
             m_levelsChanged.notify_all();
         }
+        // The billboards' packer shares the limit.
+        m_lua.AddTimeUsed(m_nParallelTime);
+        m_nParallelTime = 0;
+        m_apParallelLevels.clear();
     }
     catch (...)
     {
@@ -187,49 +245,56 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
         m_uLevelVertices += uVertices;
         for (std::size_t j = 0; j < uVertices; ++j)
         {
-            m_pAttributeValues = m_pStorer->NextRow();
-            m_aBatchInfo.emplace_back();
+            m_target.m_pValues = m_pStorer->NextRow();
+            m_target.m_pBatch = &m_aBatchInfo.emplace_back();
             const bool bCalled = CallProcessVertex(node.m_aVertices[j], node.m_eWindGroup);
-            m_pAttributeValues = nullptr;
+            m_target.m_pValues = nullptr;
+            m_target.m_pBatch = nullptr;
             if (!bCalled)
                 return;
         }
-
-        data.m_nIndexSize = 4;
-        for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
-        {
-            SDrawBatch batch;
-            batch.m_nMaterialIndex = uMaterial;
-            batch.m_nBatchType = std::uint32_t(node.m_eWindGroup);
-            batch.m_nFirstIndex = std::uint32_t(data.m_aIndices.size() / 4);
-            for (const SExportFace& face : aFaces)
-            {
-                // A quad is two triangles sharing its first corner.
-                const int nTriangles = face.IsTriangle() ? 1 : 2;
-                for (int t = 0; t < nTriangles; ++t)
-                {
-                    const std::uint32_t auCorners[3] = {face.m_aiVertices[0], face.m_aiVertices[1 + t],
-                                                        face.m_aiVertices[2 + t]};
-                    if (auCorners[0] >= uVertices || auCorners[1] >= uVertices || auCorners[2] >= uVertices)
-                        continue;
-                    for (const std::uint32_t uCorner : auCorners)
-                    {
-                        const std::uint32_t uIndex = std::uint32_t(uBase + uCorner);
-                        const std::size_t uAt = data.m_aIndices.size();
-                        data.m_aIndices.resize(uAt + 4);
-                        std::memcpy(data.m_aIndices.data() + uAt, &uIndex, 4);
-                    }
-                }
-            }
-            batch.m_nIndexCount = std::uint32_t(data.m_aIndices.size() / 4) - batch.m_nFirstIndex;
-            info.m_aBatches.push_back(batch);
-        }
+        AppendNodeFaces(node, uBase, info, data);
     }
     for (const SGeometryNode* pChild : node.m_aChildren)
     {
         if (m_bLuaError || (m_bLevelsAside ? m_bStopLevels.load() : RuntimeExportSteps::IsCancelled()))
             return;
         AppendGeometryNode(*pChild, info, data);
+    }
+}
+
+void CTreeGeometryCustomGameExporter::AppendNodeFaces(const SGeometryNode& node, std::size_t uBase,
+                                                      CLodInfoWriter& info, CLodDataWriter& data) const
+{
+    const std::size_t uVertices = node.m_aVertices.size();
+    data.m_nIndexSize = 4;
+    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
+    {
+        SDrawBatch batch;
+        batch.m_nMaterialIndex = uMaterial;
+        batch.m_nBatchType = std::uint32_t(node.m_eWindGroup);
+        batch.m_nFirstIndex = std::uint32_t(data.m_aIndices.size() / 4);
+        for (const SExportFace& face : aFaces)
+        {
+            // A quad is two triangles sharing its first corner.
+            const int nTriangles = face.IsTriangle() ? 1 : 2;
+            for (int t = 0; t < nTriangles; ++t)
+            {
+                const std::uint32_t auCorners[3] = {face.m_aiVertices[0], face.m_aiVertices[1 + t],
+                                                    face.m_aiVertices[2 + t]};
+                if (auCorners[0] >= uVertices || auCorners[1] >= uVertices || auCorners[2] >= uVertices)
+                    continue;
+                for (const std::uint32_t uCorner : auCorners)
+                {
+                    const std::uint32_t uIndex = std::uint32_t(uBase + uCorner);
+                    const std::size_t uAt = data.m_aIndices.size();
+                    data.m_aIndices.resize(uAt + 4);
+                    std::memcpy(data.m_aIndices.data() + uAt, &uIndex, 4);
+                }
+            }
+        }
+        batch.m_nIndexCount = std::uint32_t(data.m_aIndices.size() / 4) - batch.m_nFirstIndex;
+        info.m_aBatches.push_back(batch);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
 #include "export/runtime/PackerScripts.h"
+#include "export/sdk/SPackerCallTarget.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -27,9 +28,9 @@ bool IsTrueText(const char* szText)
     return QString::fromUtf8(szText).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-CTreeGeometryCustomGameExporter& ExporterOf(lua_State* L)
+SPackerCallTarget& PackerTargetOf(lua_State* L)
 {
-    return *static_cast<CTreeGeometryCustomGameExporter*>(CLuaSandbox::OwnerOf(L));
+    return *static_cast<SPackerCallTarget*>(CLuaSandbox::OwnerOf(L));
 }
 } // namespace
 
@@ -142,6 +143,8 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
 
     CloseLuaState();
     m_strProgramName = strProgram;
+    m_strChunk = strChunk;
+    m_strBody.assign(aProgram.constData(), std::size_t(aProgram.size()));
     if (!m_lua.Open() || !m_lua.Run(strChunk, ("=" + strProgram).c_str()))
     {
         m_bLuaError = true;
@@ -149,19 +152,29 @@ bool CTreeGeometryCustomGameExporter::LoadVertexPacker(int nIndex)
         return false;
     }
     lua_State* L = m_lua.GetState();
-    const luaL_Reg aFunctions[] = {{"set_attribute", &LuaSetAttribute},
-                                   {"set_attribute_integer", &LuaSetAttributeInteger},
-                                   {"set_batch_type", &LuaSetBatchType},
-                                   {"set_batch_priority", &LuaSetBatchPriority},
-                                   {"kill", &LuaKill},
-                                   {"print", &LuaPrint},
-                                   {nullptr, nullptr}};
-    m_lua.SetOwner(this);
+    m_target = SPackerCallTarget();
+    m_target.m_pExporter = this;
+    m_target.m_pProgramName = &m_strProgramName;
+    m_target.m_uRowValues = m_uRowValues;
+    m_lua.SetOwner(&m_target);
     lua_getglobal(L, "_G");
-    luaL_setfuncs(L, aFunctions, 0);
+    luaL_setfuncs(L, PackerFunctions(), 0);
+    lua_pushcfunction(L, &LuaPrint);
+    lua_setfield(L, -2, "print");
     lua_settop(L, 0);
-    m_arguments.Create(L, std::string_view(aProgram.constData(), std::size_t(aProgram.size())));
+    m_arguments.Create(L, m_strBody);
     return true;
+}
+
+const luaL_Reg* CTreeGeometryCustomGameExporter::PackerFunctions()
+{
+    static const luaL_Reg aFunctions[] = {{"set_attribute", &LuaSetAttribute},
+                                          {"set_attribute_integer", &LuaSetAttributeInteger},
+                                          {"set_batch_type", &LuaSetBatchType},
+                                          {"set_batch_priority", &LuaSetBatchPriority},
+                                          {"kill", &LuaKill},
+                                          {nullptr, nullptr}};
+    return aFunctions;
 }
 
 void CTreeGeometryCustomGameExporter::RaisePackerError(lua_State* L, const char* szMessage)
@@ -181,7 +194,7 @@ void CTreeGeometryCustomGameExporter::CheckFinite(lua_State* L, int nArgument, c
         return;
     char szMessage[256];
     std::snprintf(szMessage, sizeof(szMessage), "%s was given %s by the vertex packer program \"%s\": only finite numbers can be written",
-                  szFunction, PackerScripts::ValueText(dValue).c_str(), ExporterOf(L).m_strProgramName.c_str());
+                  szFunction, PackerScripts::ValueText(dValue).c_str(), PackerTargetOf(L).m_pProgramName->c_str());
     RaisePackerError(L, szMessage);
 }
 
@@ -252,7 +265,7 @@ int CTreeGeometryCustomGameExporter::LuaSetAttribute(lua_State* L)
     // Read here, without a call of its own: a packer makes dozens of these a vertex.
     if (!ReadPlainAttributeCall(L, VertexPacking::knAttributes, uIndex, dPlain))
         ReadAttributeCall(L, apszMessages, VertexPacking::knAttributes, "set_attribute", uIndex, dPlain);
-    if (SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex))
+    if (SAttributeValue* pValue = PackerTargetOf(L).ValueSlot(uIndex))
     {
         pValue->m_dValue = dPlain;
         pValue->m_bFloating = true;
@@ -273,7 +286,7 @@ int CTreeGeometryCustomGameExporter::LuaSetAttributeInteger(lua_State* L)
         ReadAttributeCall(L, apszMessages, VertexPacking::knIntegerAttributes, "set_attribute_integer", uIndex,
                           dValue);
     const bool bInteger = lua_isinteger(L, 3) != 0;
-    SAttributeValue* pValue = ExporterOf(L).ValueSlot(uIndex);
+    SAttributeValue* pValue = PackerTargetOf(L).ValueSlot(uIndex);
     if (pValue == nullptr)
         return 0;
     SAttributeValue& value = *pValue;
@@ -297,9 +310,8 @@ int CTreeGeometryCustomGameExporter::LuaSetBatchType(lua_State* L)
         szMessage = "Incorrect type of argument 1 to set_batch_type (should be integer)";
     if (szMessage != nullptr)
         RaisePackerError(L, szMessage);
-    std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
-    if (!aInfo.empty())
-        aInfo.back().m_nBatchType = std::int32_t(std::uint32_t(lua_tointeger(L, 1)));
+    if (SVertexBatchInfo* pBatch = PackerTargetOf(L).m_pBatch)
+        pBatch->m_nBatchType = std::int32_t(std::uint32_t(lua_tointeger(L, 1)));
     return 0;
 }
 
@@ -313,9 +325,8 @@ int CTreeGeometryCustomGameExporter::LuaSetBatchPriority(lua_State* L)
     if (szMessage != nullptr)
         RaisePackerError(L, szMessage);
     CheckFinite(L, 1, "set_batch_priority");
-    std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
-    if (!aInfo.empty())
-        aInfo.back().m_fBatchPriority =
+    if (SVertexBatchInfo* pBatch = PackerTargetOf(L).m_pBatch)
+        pBatch->m_fBatchPriority =
             float(std::clamp(double(lua_tonumber(L, 1)), -double(FLT_MAX), double(FLT_MAX)));
     return 0;
 }
@@ -324,9 +335,8 @@ int CTreeGeometryCustomGameExporter::LuaKill(lua_State* L)
 {
     if (lua_gettop(L) != 0)
         RaisePackerError(L, "Incorrect number of arguments to kill (should be 0)");
-    std::vector<SVertexBatchInfo>& aInfo = ExporterOf(L).m_aBatchInfo;
-    if (!aInfo.empty())
-        aInfo.back().m_bKilled = true;
+    if (SVertexBatchInfo* pBatch = PackerTargetOf(L).m_pBatch)
+        pBatch->m_bKilled = true;
     return 0;
 }
 
@@ -341,7 +351,7 @@ int CTreeGeometryCustomGameExporter::LuaPrint(lua_State* L)
             // The text is read before the line is made: reading a number can raise, which would
             // leave the line unfreed.
             const char* szText = lua_tostring(L, i);
-            ExporterOf(L).PrintScriptLine(std::string("[lua] ") + szText + "\n");
+            PackerTargetOf(L).m_pExporter->PrintScriptLine(std::string("[lua] ") + szText + "\n");
         }
     }
     return 0;

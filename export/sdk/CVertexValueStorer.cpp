@@ -13,9 +13,10 @@ constexpr std::size_t kuBlockRows = 2048;
 } // namespace
 
 CVertexValueStorer::CVertexValueStorer(const std::vector<SPackerStream>& aStreams,
-                                       ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data, std::size_t uRowValues)
+                                       ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data, std::size_t uRowValues,
+                                       std::size_t uFirst)
     : m_aStreams(aStreams), m_data(data), m_uRowValues(std::max<std::size_t>(uRowValues, 1)),
-      m_aFilling(kuBlockRows * m_uRowValues), m_aStoring(kuBlockRows * m_uRowValues)
+      m_aFilling(kuBlockRows * m_uRowValues), m_aStoring(kuBlockRows * m_uRowValues), m_uFirst(uFirst)
 {
 }
 

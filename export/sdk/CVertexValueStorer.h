@@ -19,9 +19,10 @@ class CVertexValueStorer
 {
 public:
     // The streams of data are sized for every vertex of the level beforehand; uRowValues is four
-    // times the packer's attributes.
+    // times the packer's attributes. The first row is the level's vertex uFirst.
     CVertexValueStorer(const std::vector<SPackerStream>& aStreams,
-                       ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data, std::size_t uRowValues);
+                       ArborvaneDataBuffer::ArborvaneSDK::CLodDataWriter& data, std::size_t uRowValues,
+                       std::size_t uFirst = 0);
     CVertexValueStorer(const CVertexValueStorer&) = delete;
     CVertexValueStorer& operator=(const CVertexValueStorer&) = delete;
     // Stores what is left.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "export/runtime/CProcessVertexArguments.h"
+#include "export/sdk/SPackerCallTarget.h"
+#include "framework/CLuaSandbox.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct SExportVertex;
+struct SMatrix3x3;
+struct luaL_Reg;
+
+// An interpreter of the vertex packer's program that packs a share of a level beside others. Its
+// process_vertex sees only the packer's functions and its own arguments: reaching any other global,
+// writing one, replacing its environment or adding to an argument table marks it impure, since the
+// calls of a level could then see each other and only the export's one interpreter, in order, packs
+// what the program means.
+class CVertexPackerWorker
+{
+public:
+    // A state with the program loaded the same way as the export's interpreter, the budget and the
+    // memory cap of limits and dTimeLimit seconds (none if zero), on the calling thread's clock.
+    // aFunctions are the packer's functions without print, ending with a null entry. False when
+    // loading failed or reached anything but the definition of process_vertex.
+    bool Open(const std::string& strChunk, const std::string& strChunkName, std::string_view strBody,
+              const luaL_Reg* aFunctions, const CLuaSandbox& limits, double dTimeLimit,
+              const std::string& strProgramName, std::size_t uRowValues);
+    // Calls process_vertex for one vertex into pRow and pBatch. False when it failed or was impure:
+    // the worker is of no further use.
+    bool CallVertex(const SExportVertex& vertex, const SMatrix3x3& matAxes, int nRenderGroup,
+                    const std::array<float, 6>& afExtents, SAttributeValue* pRow, SVertexBatchInfo* pBatch);
+    std::int64_t GetTimeUsed() const { return m_lua.GetTimeUsed(); }
+
+private:
+    // Any global but the packer's functions, read or written.
+    static int RaiseImpure(lua_State* pState);
+    // The environment is still the one given, with the functions as they were.
+    bool KeptEnvironment() const;
+
+    CLuaSandbox m_lua;
+    CProcessVertexArguments m_arguments;
+    SPackerCallTarget m_target;
+    const luaL_Reg* m_aFunctions = nullptr;
+    // process_vertex's upvalue that holds its environment; 0 when it reads no global.
+    int m_nEnvironmentUpvalue = 0;
+};
