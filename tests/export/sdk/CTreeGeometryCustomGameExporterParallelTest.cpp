@@ -107,15 +107,26 @@ TEST_F(CParallelPackerTest, ProgramsPackAndPrintAlikeOnOneAndEightThreads)
         {"prints", "set_attribute(1, 1, in_anchor[2])\nif HIGH then print('high', in_anchor[2]) end", true},
         {"fails late", "set_attribute(1, 1, in_anchor[2])\nif HIGH then\nset_attribute(17, 1, 0)\nend", false},
         {"error value late", "set_attribute(1, 1, in_anchor[2])\nif HIGH then\nlocal t = nil\nt.x = 1\nend", false},
+        // Pure on the main level, whose calls leave only garbage; the memory count the later levels
+        // read is what packing the main level in order left.
+        {"memory count past the main level",
+         "local t = {in_anchor[1], in_offset[1]}\nset_attribute(1, 1, t[1] + t[2])\nif SHADED then\n"
+         "seen = (seen or 0) + 1\nset_attribute(1, 2, collectgarbage('count'))\n"
+         "if seen == 1 then print('shaded', collectgarbage('count')) end\nend",
+         true},
     };
     // The upper half of the tree, far from its first vertices.
     const std::string strHigh = "in_anchor[2] + in_offset[2] > (in_tree_extents[2] + in_tree_extents[5]) / 2";
+    // Only the Linden's lower levels shade a vertex this dark: the main level's darkest is 0.85.
+    const std::string strShaded = "in_ambient_occlusion < 0.8";
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szName);
         std::string strProgram = c.m_szProgram;
         if (const std::size_t uAt = strProgram.find("HIGH"); uAt != std::string::npos)
             strProgram.replace(uAt, 4, strHigh);
+        if (const std::size_t uAt = strProgram.find("SHADED"); uAt != std::string::npos)
+            strProgram.replace(uAt, 6, strShaded);
         const auto [one, eight] = ExportOnOneAndEight(strProgram);
         EXPECT_EQ(one.m_bExported, c.m_bExports) << one.m_strOutput.substr(0, 400);
         if (c.m_bExports)
@@ -129,6 +140,10 @@ TEST_F(CParallelPackerTest, ProgramsPackAndPrintAlikeOnOneAndEightThreads)
         if (std::string(c.m_szName) == "prints")
         {
             EXPECT_NE(one.m_strOutput.find("[lua] high\n"), std::string::npos);
+        }
+        if (std::string(c.m_szName) == "memory count past the main level")
+        {
+            EXPECT_NE(one.m_strOutput.find("[lua] shaded\n[lua] "), std::string::npos) << one.m_strOutput.substr(0, 400);
         }
         if (std::string(c.m_szName) == "fails late")
         {
