@@ -266,36 +266,24 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
 void CTreeGeometryCustomGameExporter::AppendNodeFaces(const SGeometryNode& node, std::size_t uBase,
                                                       CLodInfoWriter& info, CLodDataWriter& data) const
 {
-    const std::size_t uVertices = node.m_aVertices.size();
     data.m_nIndexSize = 4;
-    for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
-    {
-        SDrawBatch batch;
-        batch.m_nMaterialIndex = uMaterial;
-        batch.m_nBatchType = std::uint32_t(node.m_eWindGroup);
-        batch.m_nFirstIndex = std::uint32_t(data.m_aIndices.size() / 4);
-        for (const SExportFace& face : aFaces)
-        {
-            // A quad is two triangles sharing its first corner.
-            const int nTriangles = face.IsTriangle() ? 1 : 2;
-            for (int t = 0; t < nTriangles; ++t)
-            {
-                const std::uint32_t auCorners[3] = {face.m_aiVertices[0], face.m_aiVertices[1 + t],
-                                                    face.m_aiVertices[2 + t]};
-                if (auCorners[0] >= uVertices || auCorners[1] >= uVertices || auCorners[2] >= uVertices)
-                    continue;
-                for (const std::uint32_t uCorner : auCorners)
-                {
-                    const std::uint32_t uIndex = std::uint32_t(uBase + uCorner);
-                    const std::size_t uAt = data.m_aIndices.size();
-                    data.m_aIndices.resize(uAt + 4);
-                    std::memcpy(data.m_aIndices.data() + uAt, &uIndex, 4);
-                }
-            }
-        }
-        batch.m_nIndexCount = std::uint32_t(data.m_aIndices.size() / 4) - batch.m_nFirstIndex;
-        info.m_aBatches.push_back(batch);
-    }
+    const std::size_t uStart = data.m_aIndices.size() / 4;
+    std::vector<std::uint32_t> aIndices;
+    RuntimeExportSteps::AppendMaterialRuns(node, std::uint32_t(uBase), aIndices,
+                                           [&](std::uint32_t uMaterial, std::uint32_t uFirst, std::uint32_t uCount)
+                                           {
+                                               SDrawBatch batch;
+                                               batch.m_nMaterialIndex = uMaterial;
+                                               batch.m_nBatchType = std::uint32_t(node.m_eWindGroup);
+                                               batch.m_nFirstIndex = std::uint32_t(uStart + uFirst);
+                                               batch.m_nIndexCount = uCount;
+                                               info.m_aBatches.push_back(batch);
+                                           });
+    // The level's indices are kept as bytes, four to an index.
+    const std::size_t uAt = data.m_aIndices.size();
+    data.m_aIndices.resize(uAt + 4 * aIndices.size());
+    if (!aIndices.empty())
+        std::memcpy(data.m_aIndices.data() + uAt, aIndices.data(), 4 * aIndices.size());
 }
 
 void CTreeGeometryCustomGameExporter::FinishLod(CLodInfoWriter& info, CLodDataWriter& data,
