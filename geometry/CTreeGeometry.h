@@ -470,6 +470,10 @@ public:
     // does not either (a headless OBJ export): they go once converted, unless a node or a chart
     // still names them (leaf references, baked charts).
     bool m_bReleaseBuiltBatches = false;
+    // Set with m_bReleaseConvertedMeshes by a caller whose exporter writes nothing the meshes'
+    // extra records give (a headless OBJ export): BuildLods hands back the pages of those of the
+    // meshes it releases, and the export vertices take none of their values.
+    bool m_bReleaseMeshVertexExtras = false;
     // Set by a caller that unwrapped and baked the charts itself (with atlas adjustments, or one
     // atlas over several trees): Export places texture coordinates in them without unwrapping again.
     bool m_bChartsReady = false;

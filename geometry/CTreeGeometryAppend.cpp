@@ -517,7 +517,8 @@ void CTreeGeometry::FillExportVertex(SExportVertex& e, std::uint32_t uIndex, con
                                      bool bNoLightmap) const
 {
     const SMeshVertex& V = mesh.m_pVertices[uIndex];
-    const SMeshVertexExtra* pX = mesh.m_pVertexExtras != nullptr ? &mesh.m_pVertexExtras[uIndex] : nullptr;
+    const SMeshVertexExtra* pX =
+        mesh.m_pVertexExtras != nullptr && !m_bReleaseMeshVertexExtras ? &mesh.m_pVertexExtras[uIndex] : nullptr;
     e.m_vecAnchor = SVector3(V.m_afAnchor[0], V.m_afAnchor[1], V.m_afAnchor[2]);
     e.m_vecLodOffset = SVector3(V.m_afLodData[0], V.m_afLodData[1], V.m_afLodData[2]) - e.m_vecAnchor;
     e.m_vecOffset = V.m_vecPosition - e.m_vecAnchor;

@@ -42,6 +42,11 @@ public:
     // Whether the files Export writes under these options carry the vertices' ambient occlusion, or
     // anything made from it: a headless export for one that does not casts no volume to shade them.
     virtual bool ReadsVertexOcclusion(const SExportOptions& /*sOptions*/) const { return true; }
+    // Whether the files Export writes under these options carry anything the meshes' extra
+    // records give the export vertices (bone ids, auxiliary vectors, lightmap and unwrapped
+    // coordinates): a headless export for one that does not lets those records go before the
+    // conversion, some two fifths of the meshes' memory.
+    virtual bool ReadsMeshVertexExtras(const SExportOptions& /*sOptions*/) const { return true; }
     // Whether the files Export writes under these options name each other by absolute path (a
     // scene naming its caches): they must be written where they stay, so the exporter puts each in
     // place itself once whole.

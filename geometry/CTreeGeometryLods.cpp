@@ -299,6 +299,10 @@ void CTreeGeometry::BuildLods()
     }
     if (m_bReleaseConvertedMeshes)
         CountMeshAppends(aAppends);
+    // Before the export vertices grow beside the meshes: nothing the plain file writes reads them.
+    if (m_bReleaseMeshVertexExtras)
+        for (const auto& [pMesh, nAppends] : m_mapMeshAppendsLeft)
+            pMesh->ReleaseVertexExtras();
     const int nNodes = int(apNodes.size());
     // Nodes are independent: each appends only into its own lists.
 #pragma omp parallel for schedule(dynamic, 1) if (nNodes > 1)

@@ -285,6 +285,12 @@ void SSkinMesh::ReleaseVerticesBefore(std::uint32_t uiEnd)
     ReleaseWholePages(m_pVertexExtras, m_pVertexExtras + uiEnd);
 }
 
+void SSkinMesh::ReleaseVertexExtras()
+{
+    if (m_pVertexExtras != nullptr)
+        ReleaseWholePages(m_pVertexExtras, m_pVertexExtras + m_uiMaxVertices);
+}
+
 void SSkinMesh::Clear()
 {
     ReleaseVertices();

@@ -93,6 +93,8 @@ struct SSkinMesh
     // The vertices and extra records before uiEnd are read no more: the whole pages they fill go
     // back to the system now, though their block is freed only by Clear. They read as zeros after.
     void ReleaseVerticesBefore(std::uint32_t uiEnd);
+    // The same for every extra record: the vertices stay.
+    void ReleaseVertexExtras();
     // Counts and render-buffer ranges to zero, storage kept for the next rebuild.
     void ResetCounts();
     void ClearVertices(bool bRelease);

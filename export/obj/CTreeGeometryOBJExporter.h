@@ -18,6 +18,8 @@ public:
     bool ReadsBatchesOfBuiltLevels(const SExportOptions&) const override { return false; }
     // Positions, normals, coordinates and faces only; a bake of the charts may draw the occlusion.
     bool ReadsVertexOcclusion(const SExportOptions& sOptions) const override;
+    // Unwrapped charts measure the coordinates the extra records keep.
+    bool ReadsMeshVertexExtras(const SExportOptions& sOptions) const override { return sOptions.BakesCharts(); }
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();

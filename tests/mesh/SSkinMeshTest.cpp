@@ -25,6 +25,22 @@ std::array<float, 4> Occlusion(const SSkinMesh& cMesh, std::uint32_t i)
     return {p[0], p[1], p[2], p[3]};
 }
 
+// A mesh of uVertices numbered vertices, each its own index, vertex v with bone id v + 1; returns
+// their positions.
+std::vector<SVector3> FillNumberedMesh(SSkinMesh& cMesh, std::uint32_t uVertices)
+{
+    std::vector<SVector3> aPositions;
+    std::vector<std::uint32_t> aIndices;
+    for (std::uint32_t v = 0; v < uVertices; ++v)
+    {
+        aPositions.emplace_back(float(v), float(v % 7) + 1.0f, -float(v));
+        aIndices.push_back(v);
+    }
+    FillSkinMesh(cMesh, aPositions, aIndices);
+    for (std::uint32_t v = 0; v < uVertices; ++v)
+        cMesh.m_pVertexExtras[v].m_nBoneId = std::int32_t(v + 1);
+    return aPositions;
+}
 } // namespace
 
 // Construction and storage
@@ -142,6 +158,30 @@ TEST(SSkinMesh, ClearReleasesStorageAndKeepsTheRest)
     EXPECT_TRUE(cMesh.m_bAnchorValid);
 }
 
+// A mesh whose extra records no reader needs hands back their pages: the vertices, the index
+// lists and the counts stay as they were.
+TEST(SSkinMesh, ReleaseVertexExtrasKeepsTheVertices)
+{
+    constexpr std::uint32_t kuVertices = 40000;
+    SSkinMesh cMesh;
+    const std::vector<SVector3> aPositions = FillNumberedMesh(cMesh, kuVertices);
+    SMeshVertex* pBlock = cMesh.m_pVertices;
+
+    cMesh.ReleaseVertexExtras();
+    EXPECT_EQ(cMesh.m_pVertices, pBlock);
+    EXPECT_EQ(cMesh.m_uiNumVertices, kuVertices);
+    EXPECT_EQ(cMesh.m_uiNumIndices, kuVertices);
+    std::uint32_t uChanged = 0;
+    for (std::uint32_t v = 0; v < kuVertices; ++v)
+        if (!(cMesh.m_pVertices[v].m_vecPosition == aPositions[v]) || cMesh.m_pIndices[v] != v)
+            ++uChanged;
+    EXPECT_EQ(uChanged, 0u);
+#if defined(__linux__)
+    // Inside the block the pages were handed back: they read as zeros.
+    EXPECT_EQ(cMesh.m_pVertexExtras[kuVertices / 2].m_nBoneId, 0);
+#endif
+}
+
 // A converted mesh hands back the pages of the vertices no later reader needs: every vertex and
 // extra record from the given index on, the index lists and the counts stay as they were.
 TEST(SSkinMesh, ReleaseVerticesBeforeKeepsEverythingFromTheIndexOn)
@@ -151,16 +191,7 @@ TEST(SSkinMesh, ReleaseVerticesBeforeKeepsEverythingFromTheIndexOn)
     {
         SCOPED_TRACE(uEnd);
         SSkinMesh cMesh;
-        std::vector<SVector3> aPositions;
-        std::vector<std::uint32_t> aIndices;
-        for (std::uint32_t v = 0; v < kuVertices; ++v)
-        {
-            aPositions.emplace_back(float(v), float(v % 7) + 1.0f, -float(v));
-            aIndices.push_back(v);
-        }
-        FillSkinMesh(cMesh, aPositions, aIndices);
-        for (std::uint32_t v = 0; v < kuVertices; ++v)
-            cMesh.m_pVertexExtras[v].m_nBoneId = std::int32_t(v + 1);
+        const std::vector<SVector3> aPositions = FillNumberedMesh(cMesh, kuVertices);
         SMeshVertex* pBlock = cMesh.m_pVertices;
 
         cMesh.ReleaseVerticesBefore(uEnd);

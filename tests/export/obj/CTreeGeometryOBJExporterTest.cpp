@@ -57,6 +57,36 @@ SObjReadBack ReadObjBack(const QString& strPath)
     aiReleaseImport(pScene);
     return sResult;
 }
+
+// Exports the Smooth willow headless to OBJ twice, releasing the model's meshes as they are
+// converted: setUp(geometry, bRelease) once the batches are made, false first and then true, and
+// check(geometry, bRelease) after each export. The two files must be the same byte for byte.
+template <class TSetUp, class TCheck>
+void ExpectWillowObjSameReleased(TSetUp setUp, TCheck check)
+{
+    std::string astrFiles[2];
+    for (const bool bRelease : {false, true})
+    {
+        SCOPED_TRACE(bRelease ? "released" : "kept");
+        SSampleTree sample;
+        ASSERT_TRUE(sample.Load("Learning/Smooth_willow.avp"));
+        ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+        SExportOptions o = ExportOptionKeys::DefaultOptions(false);
+        o.m_bTextureSkipWriting = true;
+        CTreeGeometry geometry(sample.Model(), o);
+        geometry.m_bReleaseConvertedMeshes = true;
+        sample.Model().PrepareForExport(geometry);
+        setUp(geometry, bRelease);
+        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+        QTemporaryDir dir;
+        ASSERT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
+        astrFiles[bRelease ? 1 : 0] = ReadExportFile(dir.path() + "/tree.obj");
+        check(geometry, bRelease);
+    }
+    EXPECT_GT(astrFiles[0].size(), 1000u);
+    // Compared whole: a failure would otherwise print both files.
+    EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
+}
 } // namespace
 
 TEST(CTreeGeometryOBJExporter, PlainFileHoldsTheWholeHierarchyWithItsLibrary)
@@ -147,31 +177,49 @@ TEST(CTreeGeometryOBJExporter, ReleasingBuiltBatchesWritesTheSameFile)
             << szFormat;
     EXPECT_TRUE(FindGameGeometryExporter("tree.obj")->ReadsBatchesOfBuiltLevels(ExportOptionKeys::DefaultOptions(true)));
 
-    std::string astrFiles[2];
-    for (const bool bRelease : {false, true})
-    {
-        SCOPED_TRACE(bRelease ? "released" : "kept");
-        // Each run releases the model's meshes as it converts them.
-        SSampleTree sample;
-        ASSERT_TRUE(sample.Load("Learning/Smooth_willow.avp"));
-        ASSERT_TRUE(sample.Model().ComputeHeadless(0));
-        SExportOptions o = ExportOptionKeys::DefaultOptions(false);
-        o.m_bTextureSkipWriting = true;
-        CTreeGeometry geometry(sample.Model(), o);
-        geometry.m_bReleaseConvertedMeshes = true;
-        geometry.m_bReleaseBuiltBatches = bRelease;
-        sample.Model().PrepareForExport(geometry);
-        const std::size_t uBatches = geometry.m_aBatches.size();
-        ASSERT_GT(uBatches, 0u);
-        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
-        QTemporaryDir dir;
-        ASSERT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
-        astrFiles[bRelease ? 1 : 0] = ReadExportFile(dir.path() + "/tree.obj");
-        EXPECT_EQ(geometry.m_aBatches.size(), bRelease ? 0u : uBatches);
-    }
-    EXPECT_GT(astrFiles[0].size(), 1000u);
-    // Compared whole: a failure would otherwise print both files.
-    EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
+    std::size_t uBatches = 0;
+    ExpectWillowObjSameReleased(
+        [&](CTreeGeometry& geometry, bool bRelease) {
+            uBatches = geometry.m_aBatches.size();
+            EXPECT_GT(uBatches, 0u);
+            geometry.m_bReleaseBuiltBatches = bRelease;
+        },
+        [&](const CTreeGeometry& geometry, bool bRelease) {
+            EXPECT_EQ(geometry.m_aBatches.size(), bRelease ? 0u : uBatches);
+        });
+}
+
+// Nor does it carry anything the meshes' extra records give: a headless export hands them back
+// before the conversion and the file is the same byte for byte. The other formats read them on.
+TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
+{
+    SExportOptions sPlain = ExportOptionKeys::DefaultOptions(false);
+    EXPECT_FALSE(FindGeometryExporter("tree.obj")->ReadsMeshVertexExtras(sPlain));
+    for (const char* szFormat : {"tree.fbx", "tree.usd", "tree.abc"})
+        EXPECT_TRUE(FindGeometryExporter(szFormat)->ReadsMeshVertexExtras(sPlain)) << szFormat;
+    EXPECT_TRUE(FindGameGeometryExporter("tree.obj")->ReadsMeshVertexExtras(ExportOptionKeys::DefaultOptions(true)));
+    sPlain.m_bUnwrapUVs = true;
+    EXPECT_TRUE(FindGeometryExporter("tree.obj")->ReadsMeshVertexExtras(sPlain));
+
+    // The bones come from the extra records: released, the export vertices take none.
+    ExpectWillowObjSameReleased(
+        [](CTreeGeometry& geometry, bool bRelease) { geometry.m_bReleaseMeshVertexExtras = bRelease; },
+        [](const CTreeGeometry& geometry, bool bRelease) {
+            std::size_t uWithBones = 0;
+            std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+            while (!apNodes.empty())
+            {
+                const SGeometryNode* pNode = apNodes.back();
+                apNodes.pop_back();
+                for (const SExportVertex& v : pNode->m_aVertices)
+                    uWithBones += v.m_nBoneId != 0 ? 1 : 0;
+                apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+            }
+            if (bRelease)
+                EXPECT_EQ(uWithBones, 0u);
+            else
+                EXPECT_GT(uWithBones, 0u);
+        });
 }
 
 // The plain file carries no vertex occlusion: a headless export casts no volume for it, and the
