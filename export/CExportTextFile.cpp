@@ -49,17 +49,30 @@ void CExportTextFile::WriteLarge(const char* pText, std::size_t uLength)
     WriteToFile(pText, uLength);
 }
 
+void CExportTextFile::WriteTogether(std::span<const std::string_view> aTexts)
+{
+    Flush();
+    WriteToFile(aTexts);
+}
+
 void CExportTextFile::WriteToFile(const char* pText, std::size_t uLength)
+{
+    const std::string_view text(pText, uLength);
+    WriteToFile(std::span(&text, 1));
+}
+
+void CExportTextFile::WriteToFile(std::span<const std::string_view> aTexts)
 {
     // After a failed write nothing more is written: the file is never committed.
     if (m_pFile == nullptr || !m_strWriteError.empty())
         return;
-    if (!ZelWriteAll(*m_pFile, pText, std::int64_t(uLength)))
+    if (!ZelWriteAll(*m_pFile, aTexts))
     {
         m_strWriteError = m_pFile->errorString().toStdString();
         return;
     }
-    m_nWritten += std::int64_t(uLength);
+    for (const std::string_view text : aTexts)
+        m_nWritten += std::int64_t(text.size());
     // A large file's sync at commit would otherwise wait for all of it at once.
     if (m_nWritten - m_nWrittenBack >= knWriteBackStep)
     {

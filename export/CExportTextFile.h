@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 class QSaveFile;
 
@@ -40,6 +42,8 @@ public:
             Flush();
     }
     void Write(const std::string& strText) { Write(strText.data(), strText.size()); }
+    // Large texts one after the other, handed to the system together.
+    void WriteTogether(std::span<const std::string_view> aTexts);
     template <std::size_t N> void WriteLiteral(const char (&acText)[N]) { Write(acText, N - 1); }
     // printf's "%g": six significant digits.
     void WriteFloat(float fValue);
@@ -56,6 +60,7 @@ private:
     // A large text goes to the file without a copy into the buffer.
     void WriteLarge(const char* pText, std::size_t uLength);
     void WriteToFile(const char* pText, std::size_t uLength);
+    void WriteToFile(std::span<const std::string_view> aTexts);
 
     std::unique_ptr<QSaveFile> m_pFile;
     std::string m_strBuffer;

@@ -6,13 +6,16 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -41,6 +44,46 @@ bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize)
         pData += nWritten;
         nSize -= nWritten;
     }
+    return true;
+}
+
+bool ZelWriteAll(QFileDevice& file, std::span<const std::string_view> aParts)
+{
+#ifdef __linux__
+    // Straight to the handle only while the device holds nothing of its own to write before it.
+    const int nHandle = file.bytesToWrite() == 0 ? file.handle() : -1;
+    while (nHandle >= 0 && aParts.size() > 1)
+    {
+        iovec aVectors[16];
+        const std::size_t uCount = std::min(aParts.size(), std::size(aVectors));
+        for (std::size_t i = 0; i < uCount; ++i)
+            aVectors[i] = iovec{const_cast<char*>(aParts[i].data()), aParts[i].size()};
+        const ssize_t nWritten = writev(nHandle, aVectors, int(uCount));
+        // A failure is left to the plain writes below, which name its reason.
+        if (nWritten <= 0)
+            break;
+        // The device's own position follows the handle's.
+        if (!file.seek(file.pos() + qint64(nWritten)))
+            return false;
+        std::size_t uLeft = std::size_t(nWritten);
+        while (!aParts.empty() && uLeft >= aParts.front().size())
+        {
+            uLeft -= aParts.front().size();
+            aParts = aParts.subspan(1);
+        }
+        if (uLeft > 0)
+        {
+            // A short write ends inside a part: its rest is written on its own.
+            const std::string_view rest = aParts.front().substr(uLeft);
+            if (!ZelWriteAll(file, rest.data(), std::int64_t(rest.size())))
+                return false;
+            aParts = aParts.subspan(1);
+        }
+    }
+#endif
+    for (const std::string_view part : aParts)
+        if (!ZelWriteAll(file, part.data(), std::int64_t(part.size())))
+            return false;
     return true;
 }
 

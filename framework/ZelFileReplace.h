@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,9 @@ class QSaveFile;
 // system says why it stops, so the file's error string names the reason. A file that fails is
 // never to be committed.
 bool ZelWriteAll(QFileDevice& file, const char* pData, std::int64_t nSize);
+// The parts one after the other, as ZelWriteAll would write each, in as few calls as the system
+// allows: one large write takes the system's larger pages where many small ones take small pages.
+bool ZelWriteAll(QFileDevice& file, std::span<const std::string_view> aParts);
 
 // Starts putting the written bytes [nOffset, nOffset + nLength) on the disk without waiting for
 // them, so that the sync before the file takes its name has little left to wait for. Changes

@@ -145,25 +145,69 @@ bool FacesAllBlended(const SExportFace& face, const SGeometryNode::VertexList& a
     return true;
 }
 
-// Two-pointer partition of [uBegin, uEnd): items for which bFront(i) holds end up in front, swap(i, j)
-// exchanging two; order within groups is not kept.
-template <class TPredicate, class TSwap>
-std::size_t PartitionFinishFaces(std::size_t uBegin, std::size_t uEnd, TPredicate bFront, TSwap swap)
+// Partitions [uBegin, uEnd) as a two-pointer pass from both ends does, on all threads: items whose
+// abFront entry is set end up in front, swap(i, j) exchanging two. Such a pass swaps the t-th item
+// before the split that is not a front one with the t-th front one after it counted from the back, so
+// every pair follows from counts in spans fixed by the length alone. abFront is read, never swapped.
+// Returns the end of the front.
+template <class TSwap>
+std::size_t PartitionFinishFaces(std::size_t uBegin, std::size_t uEnd, const std::uint8_t* abFront, TSwap swap)
 {
-    std::size_t uFront = uBegin;
-    std::size_t uBack = uEnd;
-    while (true)
+    constexpr std::size_t kuSpan = 16384;
+    const int nSpans = int((uEnd - uBegin + kuSpan - 1) / kuSpan);
+    const auto spanBegin = [&](int s) { return uBegin + std::size_t(s) * kuSpan; };
+    const auto spanEnd = [&](int s) { return std::min(uEnd, spanBegin(s) + kuSpan); };
+    const auto countFronts = [&](std::size_t uFrom, std::size_t uTo)
+    { return std::size_t(std::count_if(abFront + uFrom, abFront + uTo, [](std::uint8_t b) { return b != 0; })); };
+    std::vector<std::size_t> auFronts(static_cast<std::size_t>(nSpans));
+#pragma omp parallel for schedule(static) if (nSpans > 1)
+    for (int s = 0; s < nSpans; ++s)
+        auFronts[std::size_t(s)] = countFronts(spanBegin(s), spanEnd(s));
+    std::size_t uSplit = uBegin;
+    for (const std::size_t uFronts : auFronts)
+        uSplit += uFronts;
+    // Misplaced items in the spans before s: those before the split that are not front ones. And,
+    // counted from the back, in the spans from s on: the front ones after the split.
+    std::vector<std::size_t> auLeftBefore(std::size_t(nSpans) + 1, 0);
+    std::vector<std::size_t> auRightFrom(std::size_t(nSpans) + 1, 0);
+    for (int s = 0; s < nSpans; ++s)
     {
-        while (uFront < uBack && bFront(uFront))
-            ++uFront;
-        while (uBack > uFront && !bFront(uBack - 1))
-            --uBack;
-        if (uFront + 1 >= uBack)
-            return uFront < uBack && bFront(uFront) ? uFront + 1 : uFront;
-        swap(uFront, uBack - 1);
-        ++uFront;
-        --uBack;
+        const std::size_t uMiddle = std::clamp(uSplit, spanBegin(s), spanEnd(s));
+        const std::size_t uLeftFronts = uMiddle == spanEnd(s) ? auFronts[std::size_t(s)] : countFronts(spanBegin(s), uMiddle);
+        auLeftBefore[std::size_t(s) + 1] = auLeftBefore[std::size_t(s)] + (uMiddle - spanBegin(s)) - uLeftFronts;
+        auRightFrom[std::size_t(s)] = auFronts[std::size_t(s)] - uLeftFronts;
     }
+    for (int s = nSpans - 1; s >= 0; --s)
+        auRightFrom[std::size_t(s)] += auRightFrom[std::size_t(s) + 1];
+    // Each span pairs its own misplaced items before the split; every pair is exchanged once.
+#pragma omp parallel for schedule(static) if (nSpans > 1)
+    for (int s = 0; s < nSpans; ++s)
+    {
+        const std::size_t t = auLeftBefore[std::size_t(s)];
+        if (t == auLeftBefore[std::size_t(s) + 1])
+            continue;
+        // The span of the t-th misplaced item after the split, from the back, and that item.
+        int r = nSpans - 1;
+        while (auRightFrom[std::size_t(r)] <= t)
+            --r;
+        std::size_t j = spanEnd(r);
+        const auto nextRight = [&]
+        {
+            do
+                --j;
+            while (abFront[j] == 0);
+        };
+        for (std::size_t uSkip = t - auRightFrom[std::size_t(r) + 1]; uSkip-- > 0;)
+            nextRight();
+        const std::size_t uLeftEnd = std::min(spanEnd(s), uSplit);
+        for (std::size_t i = spanBegin(s); i < uLeftEnd; ++i)
+            if (abFront[i] == 0)
+            {
+                nextRight();
+                swap(i, j);
+            }
+    }
+    return uSplit;
 }
 
 // The bounds take a shared position once; a camera-facing leaf takes the sphere its corners turn in.
@@ -200,7 +244,8 @@ void ReverseFaceWinding(SExportFace& face)
 
 // Numbers the first vertex of each position in vertex order and points every twin at its first's
 // number; the bounds take each first's position. The same numbers and bounds as one pass in order.
-void NumberFirstTwins(SGeometryNode& node, std::uint32_t* aRemap, std::size_t uVertices)
+// abTwin: a byte per vertex, whatever it holds.
+void NumberFirstTwins(SGeometryNode& node, std::uint32_t* aRemap, std::size_t uVertices, std::uint8_t* abTwin)
 {
     // aRemap comes in holding each vertex's first twin (itself for a first).
     const std::size_t uBase = node.m_aPositionIndices.size();
@@ -235,7 +280,6 @@ void NumberFirstTwins(SGeometryNode& node, std::uint32_t* aRemap, std::size_t uV
         }
     }
     node.m_aPositionIndices.resize(uBase + auSpanFirsts.back());
-    const std::unique_ptr<std::uint8_t[]> abTwin(new std::uint8_t[uVertices]);
 #pragma omp parallel for schedule(static)
     for (int s = 0; s < nSpans; ++s)
     {
@@ -306,6 +350,10 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         AddPositionBounds(node.m_boxBounds, node.m_aVertices[i]);
     };
     bool bNumbered = false;
+    // Whether each vertex shares its position, read once from the vertex on all threads; then the
+    // numbering's own scratch. Its pages are touched only on several threads.
+    const std::unique_ptr<std::uint8_t[]> pFlags(new std::uint8_t[std::size_t(nVertices)]);
+    std::uint8_t* const abFlags = pFlags.get();
 #pragma omp parallel if (nVertices >= 16384)
     {
         if (omp_get_num_threads() == 1)
@@ -326,7 +374,8 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             for (int i = 0; i < nVertices; ++i)
             {
                 shade(node.m_aVertices[i]);
-                if (SharesPositions(node.m_aVertices[i]))
+                abFlags[i] = SharesPositions(node.m_aVertices[i]) ? 1 : 0;
+                if (abFlags[i] != 0)
                 {
                     std::size_t uKeySlot = 0;
                     firsts.Insert<true>(std::uint32_t(i), uKeySlot);
@@ -336,11 +385,11 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             }
 #pragma omp for schedule(static)
             for (int i = 0; i < nVertices; ++i)
-                aRemap[i] = SharesPositions(node.m_aVertices[i]) ? firsts.FirstAt(aRemap[i]) : std::uint32_t(i);
+                aRemap[i] = abFlags[i] != 0 ? firsts.FirstAt(aRemap[i]) : std::uint32_t(i);
         }
     }
     if (!bNumbered)
-        NumberFirstTwins(node, aRemap, std::size_t(nVertices));
+        NumberFirstTwins(node, aRemap, std::size_t(nVertices), abFlags);
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
@@ -372,28 +421,23 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
                 ReverseFaceWinding(aFaces[f]);
         }
     }
-    std::vector<std::uint8_t> abBlended;
+    std::vector<std::uint8_t> abFront;
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
         const SGeometryNode::VertexList& aV = node.m_aVertices;
-        const std::size_t uTriangles = PartitionFinishFaces(
-            0, aFaces.size(), [&](std::size_t f) { return aFaces[f].IsTriangle(); },
-            [&](std::size_t a, std::size_t b) { std::swap(aFaces[a], aFaces[b]); });
-        // Which faces are wholly blended is read from their corners on all threads first; the
-        // partitions then swap exactly as they would testing each face in turn.
         const int nFaces = int(aFaces.size());
-        abBlended.resize(aFaces.size());
+        const auto swapFaces = [&](std::size_t a, std::size_t b) { std::swap(aFaces[a], aFaces[b]); };
+        abFront.resize(aFaces.size());
 #pragma omp parallel for schedule(static) if (nFaces >= 4096)
         for (int f = 0; f < nFaces; ++f)
-            abBlended[std::size_t(f)] = FacesAllBlended(aFaces[std::size_t(f)], aV, std::size_t(f) < uTriangles ? 3 : 4);
-        const auto blended = [&](std::size_t f) { return abBlended[f] != 0; };
-        const auto swapBoth = [&](std::size_t a, std::size_t b)
-        {
-            std::swap(aFaces[a], aFaces[b]);
-            std::swap(abBlended[a], abBlended[b]);
-        };
-        PartitionFinishFaces(0, uTriangles, blended, swapBoth);
-        PartitionFinishFaces(uTriangles, aFaces.size(), blended, swapBoth);
+            abFront[std::size_t(f)] = aFaces[std::size_t(f)].IsTriangle() ? 1 : 0;
+        const std::size_t uTriangles = PartitionFinishFaces(0, aFaces.size(), abFront.data(), swapFaces);
+        // Which faces are wholly blended is read from their corners once the triangles are in front.
+#pragma omp parallel for schedule(static) if (nFaces >= 4096)
+        for (int f = 0; f < nFaces; ++f)
+            abFront[std::size_t(f)] = FacesAllBlended(aFaces[std::size_t(f)], aV, std::size_t(f) < uTriangles ? 3 : 4);
+        PartitionFinishFaces(0, uTriangles, abFront.data(), swapFaces);
+        PartitionFinishFaces(uTriangles, aFaces.size(), abFront.data(), swapFaces);
     }
 
     node.m_vecPivotRelative = node.m_vecPivot - vecParentPivot;

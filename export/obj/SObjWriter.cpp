@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -63,8 +64,11 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
     std::atomic<std::size_t> uWritten{0};
     std::mutex writing;
     std::exception_ptr pFailure;
-    // Writes the ready blocks at the head in order; another thread holding the writing goes on
-    // with them instead. Rechecked after letting go, so a block made ready meanwhile is not left.
+    // Writes the ready blocks at the head in order, those ready together in one call; another thread
+    // holding the writing goes on with them instead. Rechecked after letting go, so a block made
+    // ready meanwhile is not left.
+    std::vector<std::string_view> aTogether;
+    aTogether.reserve(uSlots);
     const auto writeReady = [&]
     {
         for (;;)
@@ -74,19 +78,22 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
                 return;
             while ((uHead = uWritten.load()) < uBlocks && auReady[uHead % uSlots].load() == uHead)
             {
-                const std::size_t uSlot = uHead % uSlots;
+                std::size_t uEnd = uHead;
+                aTogether.clear();
+                for (; uEnd < uBlocks && uEnd < uHead + uSlots && auReady[uEnd % uSlots].load() == uEnd; ++uEnd)
+                    aTogether.emplace_back(apTexts[uEnd % uSlots].get(), auLengths[uEnd % uSlots]);
                 if (!pFailure)
                 {
                     try
                     {
-                        file.Write(apTexts[uSlot].get(), auLengths[uSlot]);
+                        file.WriteTogether(aTogether);
                     }
                     catch (...)
                     {
                         pFailure = std::current_exception();
                     }
                 }
-                uWritten.store(uHead + 1);
+                uWritten.store(uEnd);
                 uWritten.notify_all();
             }
             writing.unlock();
