@@ -424,7 +424,7 @@ void CTreeDocument::RememberNodeGuid(const std::string& strGuidText, ZelBase* pO
 {
     SGUID guid;
     if (m_pGuidObjectMap != nullptr && DecodeGuidText(strGuidText, guid))
-        (*m_pGuidObjectMap)[CTreeDocument::GuidMapKey(guid)] = pObject;
+        (*m_pGuidObjectMap)[guid] = pObject;
 }
 
 ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisting, bool bKeepGuids,
