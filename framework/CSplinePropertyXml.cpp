@@ -135,7 +135,8 @@ QString OwnerText(const QString& strOwner)
 
 // A curve number from a file: false for one that is no number at all (NaN or infinite); one
 // beyond the curve limit is clamped to it with a warning naming the owner.
-bool CheckCurveNumber(float& fValue, const QString& strOwner)
+template <class TOwnerName>
+bool CheckCurveNumber(float& fValue, const TOwnerName& ownerName)
 {
     if (!std::isfinite(fValue))
         return false;
@@ -143,15 +144,89 @@ bool CheckCurveNumber(float& fValue, const QString& strOwner)
         return true;
     const float fClamped = std::copysign(kfCurveLimit, fValue);
     ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the curve point %g; it was clamped to %g.\n",
-                            qPrintable(OwnerText(strOwner)), double(fValue), double(fClamped));
+                            qPrintable(OwnerText(ownerName())), double(fValue), double(fClamped));
     fValue = fClamped;
     return true;
 }
 
-void WarnUnusableCurve(const QString& strOwner, float fValue)
+template <class TOwnerName>
+void WarnUnusableCurve(const TOwnerName& ownerName, float fValue)
 {
     ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>[%s] holds the unusable curve point %g; the curve keeps its shape.\n",
-                            qPrintable(OwnerText(strOwner)), double(fValue));
+                            qPrintable(OwnerText(ownerName())), double(fValue));
+}
+
+// The owner's name is made only for a message: a property's full name is built text, and nearly
+// every curve read has nothing to say.
+template <class TOwnerName>
+void ReadCurve(ZelMasterXMLInterface& xml, ZelBezierSpline& curve, const TOwnerName& ownerName)
+{
+    // Read aside first: a curve with a point that is no number keeps the shape it had.
+    std::vector<ZelBezierSpline::SControlPoint> aPoints;
+    if (xml.EnterFirstChild())
+    {
+        do
+        {
+            if (!xml.IsName("ControlPoint"))
+                continue;
+            ZelBezierSpline::SControlPoint point;
+            point.m_fX = float(xml.GetChildDouble("X", 0.0));
+            point.m_fY = float(xml.GetChildDouble("Y", 0.0));
+            point.m_fTangentX = float(xml.GetChildDouble("TangentX", 1.0));
+            point.m_fTangentY = float(xml.GetChildDouble("TangentY", 0.0));
+            point.m_fLength = float(xml.GetChildDouble("Length", 0.001));
+            for (float* pValue : {&point.m_fX, &point.m_fY, &point.m_fTangentX, &point.m_fTangentY, &point.m_fLength})
+            {
+                if (!CheckCurveNumber(*pValue, ownerName))
+                {
+                    WarnUnusableCurve(ownerName, *pValue);
+                    xml.ExitChild();
+                    return;
+                }
+            }
+            aPoints.push_back(point);
+        } while (xml.NextSibling());
+        xml.ExitChild();
+    }
+
+    std::vector<float> afValues;
+    const bool bDrawn = xml.GetAttributeBool("DrawMode", false);
+    bool bDrawnUsable = false;
+    if (bDrawn)
+    {
+        bDrawnUsable = ParseDrawnCurve(xml.GetChildString("DrawnCurve", ""), afValues) &&
+                       afValues.size() == size_t(ZelBezierSpline::c_nTableSize);
+        for (size_t k = 0; bDrawnUsable && k < afValues.size(); ++k)
+        {
+            if (!CheckCurveNumber(afValues[k], ownerName))
+            {
+                WarnUnusableCurve(ownerName, afValues[k]);
+                return;
+            }
+        }
+    }
+
+    // Also leaves hand-drawn mode.
+    curve.Reset();
+    curve.Reserve(int(aPoints.size()));
+    for (const ZelBezierSpline::SControlPoint& point : aPoints)
+        curve.AddControlPoint({point.m_fX, point.m_fY}, {point.m_fTangentX, point.m_fTangentY}, point.m_fLength);
+
+    // A curve needs two points to be evaluated; an element without them gets the constant curve,
+    // as a copy of such a curve would.
+    if (curve.GetControlPoints().size() < 2)
+        curve.SetPreset(1);
+
+    if (!bDrawn)
+        return;
+    if (!bDrawnUsable)
+    {
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "doh!\n");
+        return;
+    }
+    curve.SetDrawMode(true);
+    for (int k = 0; k < ZelBezierSpline::c_nTableSize; ++k)
+        curve.SetDrawnEntry(k, float(k) / 1000.0f, afValues[size_t(k)]);
 }
 
 } // namespace
@@ -255,7 +330,7 @@ void CSplineProperty::ReadXml(ZelMasterXMLInterface& xml)
     if (HasOption(kProfileCurveInUse) && xml.EnterChild("ProfileSpline"))
     {
         EnsureProfileCurve();
-        ReadCurveXml(xml, *GetProfileCurve(), GetFullName());
+        ReadCurve(xml, *GetProfileCurve(), [this] { return GetFullName(); });
         xml.ExitChild();
     }
 
@@ -273,7 +348,7 @@ void CSplineProperty::ReadParentCurves(ZelMasterXMLInterface& xml, int nParentLe
         if (nParentLevel >= 0 && nParentLevel < kMaxParentCurves)
         {
             SetParentCurveCount(nParentLevel + 1);
-            ReadCurveXml(xml, m_aParentCurves[size_t(nParentLevel)], GetFullName());
+            ReadCurve(xml, m_aParentCurves[size_t(nParentLevel)], [this] { return GetFullName(); });
         }
         else
         {
@@ -307,7 +382,7 @@ void CSplineProperty::ReadParentCurves(ZelMasterXMLInterface& xml, int nParentLe
             do
             {
                 if (xml.IsName("Spline"))
-                    ReadCurveXml(xml, m_aParentCurves[size_t(nRead++)], GetFullName());
+                    ReadCurve(xml, m_aParentCurves[size_t(nRead++)], [this] { return GetFullName(); });
             } while (nRead < nCount && xml.NextSibling());
             xml.ExitChild();
         }
@@ -343,69 +418,5 @@ void WriteCurveXml(ZelMasterXMLInterface& xml, const ZelBezierSpline& curve)
 
 void ReadCurveXml(ZelMasterXMLInterface& xml, ZelBezierSpline& curve, const QString& strOwner)
 {
-    // Read aside first: a curve with a point that is no number keeps the shape it had.
-    std::vector<ZelBezierSpline::SControlPoint> aPoints;
-    if (xml.EnterFirstChild())
-    {
-        do
-        {
-            if (!xml.IsName("ControlPoint"))
-                continue;
-            ZelBezierSpline::SControlPoint point;
-            point.m_fX = float(xml.GetChildDouble("X", 0.0));
-            point.m_fY = float(xml.GetChildDouble("Y", 0.0));
-            point.m_fTangentX = float(xml.GetChildDouble("TangentX", 1.0));
-            point.m_fTangentY = float(xml.GetChildDouble("TangentY", 0.0));
-            point.m_fLength = float(xml.GetChildDouble("Length", 0.001));
-            for (float* pValue : {&point.m_fX, &point.m_fY, &point.m_fTangentX, &point.m_fTangentY, &point.m_fLength})
-            {
-                if (!CheckCurveNumber(*pValue, strOwner))
-                {
-                    WarnUnusableCurve(strOwner, *pValue);
-                    xml.ExitChild();
-                    return;
-                }
-            }
-            aPoints.push_back(point);
-        } while (xml.NextSibling());
-        xml.ExitChild();
-    }
-
-    std::vector<float> afValues;
-    const bool bDrawn = xml.GetAttributeBool("DrawMode", false);
-    bool bDrawnUsable = false;
-    if (bDrawn)
-    {
-        bDrawnUsable = ParseDrawnCurve(xml.GetChildString("DrawnCurve", ""), afValues) &&
-                       afValues.size() == size_t(ZelBezierSpline::c_nTableSize);
-        for (size_t k = 0; bDrawnUsable && k < afValues.size(); ++k)
-        {
-            if (!CheckCurveNumber(afValues[k], strOwner))
-            {
-                WarnUnusableCurve(strOwner, afValues[k]);
-                return;
-            }
-        }
-    }
-
-    // Also leaves hand-drawn mode.
-    curve.Reset();
-    for (const ZelBezierSpline::SControlPoint& point : aPoints)
-        curve.AddControlPoint({point.m_fX, point.m_fY}, {point.m_fTangentX, point.m_fTangentY}, point.m_fLength);
-
-    // A curve needs two points to be evaluated; an element without them gets the constant curve,
-    // as a copy of such a curve would.
-    if (curve.GetControlPoints().size() < 2)
-        curve.SetPreset(1);
-
-    if (!bDrawn)
-        return;
-    if (!bDrawnUsable)
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "doh!\n");
-        return;
-    }
-    curve.SetDrawMode(true);
-    for (int k = 0; k < ZelBezierSpline::c_nTableSize; ++k)
-        curve.SetDrawnEntry(k, float(k) / 1000.0f, afValues[size_t(k)]);
+    ReadCurve(xml, curve, [&strOwner] { return strOwner; });
 }

@@ -204,6 +204,11 @@ bool ZelMasterXMLInterface::IsValid() const
     return m_pDef->HasDocument();
 }
 
+void ZelMasterXMLInterface::SetTextInElements(bool bTextInElements)
+{
+    m_pDef->m_bTextInElements = bTextInElements;
+}
+
 // Cursor
 
 bool ZelMasterXMLInterface::BeginChild(const char* pName)

@@ -40,6 +40,11 @@ public:
     uint8_t* SaveToCompressedBuffer(size_t& nLength, int nCompressionLevel) const;
     void Clear();
     bool IsValid() const;
+    // For a reader that asks only for values: the documents loaded from now on keep the text of a
+    // text-only element in the element, without a child node for it (EnterFirstChild finds none
+    // there). A tree file is mostly such elements, so its document makes half the nodes. Values,
+    // texts and what is saved read the same.
+    void SetTextInElements(bool bTextInElements);
 
     // Cursor: false, and the cursor unchanged, when it cannot move
 

@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -160,9 +162,11 @@ bool ZelMasterXMLInterface::Load(const char* pPath, size_t nMaxTextBytes)
     int nError = Z_OK;
     for (;;)
     {
-        if (nCapacity - nLength < size_t(kReadChunk))
+        // zlib inflates straight into a request of twice its buffer or more; a smaller one is
+        // inflated into its own buffer and copied.
+        if (nCapacity - nLength < size_t(2 * kReadChunk))
         {
-            const size_t nGrown = std::max(2 * nCapacity, size_t(kReadChunk));
+            const size_t nGrown = std::max(2 * nCapacity, size_t(4 * kReadChunk));
             char* pGrown = static_cast<char*>(std::realloc(pText.get(), nGrown));
             if (pGrown == nullptr)
             {
@@ -173,14 +177,18 @@ bool ZelMasterXMLInterface::Load(const char* pPath, size_t nMaxTextBytes)
             pText.reset(pGrown);
             nCapacity = nGrown;
         }
-        const int nRead = gzread(file, pText.get() + nLength, kReadChunk);
+        // One byte past the limit is enough to know the text is too large.
+        const size_t nLeft = nMaxTextBytes - std::min(nLength, nMaxTextBytes);
+        const size_t nLimit = nLeft == SIZE_MAX ? nLeft : nLeft + 1;
+        const unsigned nWanted = unsigned(std::min({nCapacity - nLength, nLimit, size_t(INT_MAX)}));
+        const int nRead = gzread(file, pText.get() + nLength, nWanted);
         nLength += size_t(std::max(nRead, 0));
         if (nLength > nMaxTextBytes)
         {
             nError = Z_MEM_ERROR;
             break;
         }
-        if (nRead != kReadChunk)
+        if (nRead < 0 || unsigned(nRead) != nWanted)
             break;
     }
     if (nError == Z_OK)

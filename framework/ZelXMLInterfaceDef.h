@@ -34,7 +34,7 @@ public:
     pugi::xml_parse_result Parse(const char* pText, size_t nLength)
     {
         Reset();
-        return Attach(m_document.load_buffer(pText, TextLength(pText, nLength), pugi::parse_default, pugi::encoding_utf8));
+        return Attach(m_document.load_buffer(pText, TextLength(pText, nLength), ParseOptions(), pugi::encoding_utf8));
     }
     // As Parse, but the text is parsed where it lies, without a copy: the interface keeps the
     // block (from malloc) as long as the document, whose strings point into it.
@@ -43,7 +43,7 @@ public:
         Reset();
         m_pText.reset(pText);
         return Attach(
-            m_document.load_buffer_inplace(pText, TextLength(pText, nLength), pugi::parse_default, pugi::encoding_utf8));
+            m_document.load_buffer_inplace(pText, TextLength(pText, nLength), ParseOptions(), pugi::encoding_utf8));
     }
     // One tab per depth, one node per line, UTF-8 without byte-order mark.
     void Serialize(pugi::xml_writer& writer) const
@@ -59,8 +59,15 @@ public:
     pugi::xml_document m_document;
     pugi::xml_node m_root;
     pugi::xml_node m_subRoot;
+    // Kept across documents: how the next ones are parsed.
+    bool m_bTextInElements = false;
 
 private:
+    unsigned int ParseOptions() const
+    {
+        return m_bTextInElements ? pugi::parse_default | pugi::parse_embed_pcdata : pugi::parse_default;
+    }
+
     struct SFreeText
     {
         void operator()(char* pText) const { std::free(pText); }

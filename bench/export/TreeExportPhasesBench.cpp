@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -38,13 +39,18 @@ double PhasesMilliseconds(std::chrono::steady_clock::time_point tStart)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
 }
 
+QString SamplePath(const char* pSample)
+{
+    const QString strFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir::cleanPath(strFolder + "/../samples/" + QLatin1String(pSample) + ".avp");
+}
+
 // An installed sample from its file to an OBJ on disk, the steps of a headless export one by one:
 // load, compute, gather the export geometry, build it and write it (export), and the writer alone
 // once more. A large tree (the Oak) and a small one (Meadow grass, where fixed costs show).
 void BM_TreeExportPhases(benchmark::State& state, const char* pSample)
 {
-    const QString strFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString strSample = QDir::cleanPath(strFolder + "/../samples/" + QLatin1String(pSample) + ".avp");
+    const QString strSample = SamplePath(pSample);
     QTemporaryDir dir;
     const std::string strPath = (dir.path() + "/" + QFileInfo(strSample).baseName() + ".obj").toStdString();
     double adTotals[6] = {};
@@ -110,4 +116,30 @@ BENCHMARK_CAPTURE(BM_TreeExportPhases, Meadow_grass, "Games/Meadow_grass")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// A headless run's document made and its sample loaded, before any compute: the model's default
+// objects, reading, parsing, the records, the seeds and the finishing steps. Taking it down is not timed.
+void BM_TreeLoad(benchmark::State& state, const char* pSample)
+{
+    const QString strSample = SamplePath(pSample);
+    for (auto _ : state)
+    {
+        auto pApp = std::make_unique<CHeadlessApp>();
+        pApp->SetHeadless(true);
+        auto pDocument = std::make_unique<CTreeDocument>();
+        pApp->SetDocument(pDocument.get());
+        if (!pDocument->LoadModel(strSample, false))
+        {
+            state.SkipWithError("the sample could not be loaded");
+            return;
+        }
+        state.PauseTiming();
+        pApp->SetDocument(nullptr);
+        pDocument.reset();
+        pApp.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_TreeLoad, Oak, "VFX/Oak")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TreeLoad, Meadow_grass, "Games/Meadow_grass")->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

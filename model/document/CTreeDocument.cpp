@@ -155,10 +155,9 @@ ZelDisplayObject* CTreeDocument::FindSceneCamera(const std::string& strGuidText)
 
 CNode* CTreeDocument::FindNodeByGuid(const SGUID& guid)
 {
-    const std::string strKey(reinterpret_cast<const char*>(&guid), sizeof(guid));
     if (m_pGuidObjectMap != nullptr)
     {
-        const auto it = m_pGuidObjectMap->find(strKey);
+        const auto it = m_pGuidObjectMap->find(guid);
         if (it != m_pGuidObjectMap->end())
             return dynamic_cast<CNode*>(it->second);
     }
@@ -167,7 +166,7 @@ CNode* CTreeDocument::FindNodeByGuid(const SGUID& guid)
         return nullptr;
     CNode* pFound = dynamic_cast<CNode*>(FindDisplayObjectByGuid(pStart, guid));
     if (pFound != nullptr && m_pGuidObjectMap != nullptr)
-        (*m_pGuidObjectMap)[strKey] = pFound;
+        (*m_pGuidObjectMap)[guid] = pFound;
     return pFound;
 }
 

@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -182,8 +184,20 @@ private:
     static constexpr const char* kszSerializerBusy =
         "<error>Serializer should not be used during another serialization.\n";
 
-    // 16 GUID bytes -> object, alive only while a model file is loaded or imported.
-    using GuidObjectMap = std::map<std::string, ZelBase*>;
+    // The identifier's own bytes, already random, folded into a bucket number.
+    struct SGuidHash
+    {
+        std::size_t operator()(const SGUID& guid) const
+        {
+            std::uint64_t anHalves[2];
+            static_assert(sizeof(anHalves) == sizeof(SGUID));
+            std::memcpy(anHalves, &guid, sizeof(guid));
+            return std::size_t(anHalves[0] ^ (anHalves[1] * 0x9E3779B97F4A7C15ull));
+        }
+    };
+    // GUID -> object, alive only while a model file is loaded or imported. One entry per node
+    // read: keyed by the identifier itself, so no key is a string of its own on the heap.
+    using GuidObjectMap = std::unordered_map<SGUID, ZelBase*, SGuidHash>;
     // The identifier's 16 bytes as a map key.
     static std::string GuidMapKey(const SGUID& guid)
     {

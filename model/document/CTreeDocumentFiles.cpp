@@ -186,6 +186,8 @@ bool CTreeDocument::LoadModel(const QString& strPath, bool bComputeDisabled)
     bool bRecoverWind = true;
     {
         auto pXml = std::make_unique<ZelMasterXMLInterface>();
+        // The records read values only, never the text nodes themselves.
+        pXml->SetTextInElements(true);
         if (bComputeDisabled)
             m_model.SetComputeDisabled(true);
         CNumericLocaleScope locale;

@@ -105,22 +105,17 @@ quint32 ParseColorText(const std::string& strText)
 }
 
 // Property names of one object looked up once per record instead of once per property; properties
-// made during the read (multi-property rows) are found by a scan past the map.
+// made during the read (multi-property rows) are found by a scan past the map. The map is made at
+// the first look-up: most nodes' records hold no properties at all.
 class SPropertyFinder
 {
 public:
-    explicit SPropertyFinder(ZelPropertyContainer& container) : m_container(container)
-    {
-        for (int i = 0; i < container.GetPropertyCount(); ++i)
-        {
-            ZelProperty* pProperty = container.GetProperty(i);
-            if (pProperty != nullptr)
-                m_mapProperties.emplace(pProperty->GetName(), pProperty);
-        }
-    }
+    explicit SPropertyFinder(ZelPropertyContainer& container) : m_container(container) {}
 
-    ZelProperty* Find(const QString& strName) const
+    ZelProperty* Find(const QString& strName)
     {
+        if (!m_bMapped)
+            MapProperties();
         const auto it = m_mapProperties.find(strName);
         if (it != m_mapProperties.end())
             return it->second;
@@ -134,8 +129,20 @@ public:
     }
 
 private:
+    void MapProperties()
+    {
+        for (int i = 0; i < m_container.GetPropertyCount(); ++i)
+        {
+            ZelProperty* pProperty = m_container.GetProperty(i);
+            if (pProperty != nullptr)
+                m_mapProperties.emplace(pProperty->GetName(), pProperty);
+        }
+        m_bMapped = true;
+    }
+
     ZelPropertyContainer& m_container;
     std::map<QString, ZelProperty*> m_mapProperties;
+    bool m_bMapped = false;
 };
 
 bool SameFileContent(const QString& strA, const QString& strB)
@@ -424,7 +431,7 @@ void CTreeDocument::RememberNodeGuid(const std::string& strGuidText, ZelBase* pO
 {
     SGUID guid;
     if (m_pGuidObjectMap != nullptr && DecodeGuidText(strGuidText, guid))
-        (*m_pGuidObjectMap)[CTreeDocument::GuidMapKey(guid)] = pObject;
+        (*m_pGuidObjectMap)[guid] = pObject;
 }
 
 ZelBase* CTreeDocument::ReadObject(ZelMasterXMLInterface& xml, bool bReuseExisting, bool bKeepGuids,

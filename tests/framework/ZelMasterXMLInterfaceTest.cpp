@@ -454,6 +454,37 @@ TEST(ZelMasterXMLInterface, GzipAndPlainFilesLoadAlike)
     EXPECT_EQ(gzip.GetChildInt("Count", 0), 3);
 }
 
+TEST(ZelMasterXMLInterface, TextInElementsReadsAndSavesTheSame)
+{
+    ZelMasterXMLInterface nodes;
+    ZelMasterXMLInterface inElements;
+    inElements.SetTextInElements(true);
+    ASSERT_TRUE(nodes.Load(kDataDir + "SmallDocument.avp"));
+    // The setting holds for every later document, not only the next one.
+    for (const char* szName : {"SmallDocument.avp", "SmallDocument.xml"})
+    {
+        SCOPED_TRACE(szName);
+        ASSERT_TRUE(inElements.Load(kDataDir + szName));
+        EXPECT_EQ(inElements.SaveToString(), nodes.SaveToString());
+        EXPECT_EQ(inElements.GetChildString("Name", ""), "Small tree");
+        EXPECT_EQ(inElements.GetChildInt("Seed", 0), 42);
+        EXPECT_EQ(inElements.GetChildFloat("Scale", 0.0f), 1.5f);
+        ASSERT_TRUE(inElements.EnterChild("Generator"));
+        EXPECT_EQ(inElements.GetChildInt("Count", 0), 3);
+        ASSERT_TRUE(inElements.EnterFirstChild());
+        EXPECT_EQ(inElements.GetName(), "Count");
+        // The text is the element's own: there is no nameless child to step into.
+        EXPECT_FALSE(inElements.EnterFirstChild());
+        EXPECT_EQ(inElements.GetText(), "3");
+        ASSERT_TRUE(inElements.NextSibling());
+        EXPECT_EQ(inElements.GetName(), "Id");
+        EXPECT_FALSE(inElements.NextSibling());
+    }
+    ASSERT_TRUE(nodes.EnterChild("Name"));
+    ASSERT_TRUE(nodes.EnterFirstChild());
+    EXPECT_EQ(nodes.GetName(), "");
+}
+
 TEST(ZelMasterXMLInterface, IgnoresEverythingFromTheMarkerOn)
 {
     QTemporaryDir dir;
