@@ -206,7 +206,10 @@ ZelBezierSpline& ZelBezierSpline::operator=(const ZelBezierSpline& other)
     return *this;
 }
 
-ZelBezierSpline::~ZelBezierSpline() = default;
+ZelBezierSpline::~ZelBezierSpline()
+{
+    delete[] m_pDensityDraws.load(std::memory_order_acquire);
+}
 
 void ZelBezierSpline::CopyFrom(const ZelBezierSpline& other)
 {

@@ -153,12 +153,20 @@ private:
     void RefreshAreas(const ZelBezierSpline* pSecond) const;
     bool LookUpCache(const SCacheKey& key, std::vector<float>& aOut) const;
     void StoreInCache(const SCacheKey& key, const std::vector<float>& aValues) const;
+    // The random draws' outcomes by cursor, made on the first draw.
+    std::atomic<std::uint64_t>* DensityDraws() const;
+    void ForgetDensityDraws() const;
     void RecomputeRange();
 
     // Null when the curve has no points; never changed while another curve holds it.
     std::shared_ptr<SShape> m_pShape;
     // Made on the first cached placement: most curves never place anything.
     mutable std::unique_ptr<std::map<SCacheKey, std::vector<float>>> m_pDistributionCache;
+    // A random draw can only start from one of the random table's entries, so its outcome is kept
+    // for each cursor (0 while unknown): the scan behind it walks up to the whole table, and the
+    // leaves of a large tree draw many times more often than there are cursors. Entries are whole
+    // words, so threads that fill the same one write the same value.
+    mutable std::atomic<std::atomic<std::uint64_t>*> m_pDensityDraws{nullptr};
     mutable std::vector<SPoint> m_aTable;
     mutable float m_fArea = 0.0f;
     mutable float m_fMinimum = 0.0f;

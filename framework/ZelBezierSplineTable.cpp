@@ -3,6 +3,7 @@
 #include "framework/RandomTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // Every curve shares one lock (the named critical section ZelBezierSplineTables) for table
@@ -13,6 +14,10 @@ namespace
 {
 
 constexpr float c_fMinimumDensity = 0.01f;
+
+// A kept draw: known, found, the table entry it stopped at and the density left over there.
+constexpr std::uint64_t kuDrawKnown = std::uint64_t(1) << 63;
+constexpr std::uint64_t kuDrawFound = std::uint64_t(1) << 62;
 
 float ClampUnit(float fX)
 {
@@ -152,6 +157,7 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
                 m_aTable.swap(aTable);
             }
             m_nKind.store(nKind, std::memory_order_release);
+            ForgetDensityDraws();
             ClearFlags(FLAG_TABLE_STALE);
         }
     }
@@ -286,7 +292,32 @@ void ZelBezierSpline::UpdateArea() const
 void ZelBezierSpline::ClearCache() const
 {
 #pragma omp critical(ZelBezierSplineTables)
-    m_pDistributionCache.reset();
+    {
+        m_pDistributionCache.reset();
+        ForgetDensityDraws();
+    }
+}
+
+void ZelBezierSpline::ForgetDensityDraws() const
+{
+    // Kept, not freed: a draw on another thread may be reading it.
+    if (std::atomic<std::uint64_t>* pDraws = m_pDensityDraws.load(std::memory_order_acquire))
+    {
+        for (std::uint32_t i = 0; i < kuiRandomTableSize; ++i)
+            pDraws[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+std::atomic<std::uint64_t>* ZelBezierSpline::DensityDraws() const
+{
+    std::atomic<std::uint64_t>* pDraws = m_pDensityDraws.load(std::memory_order_acquire);
+    if (pDraws != nullptr)
+        return pDraws;
+    auto* pNew = new std::atomic<std::uint64_t>[kuiRandomTableSize]();
+    if (m_pDensityDraws.compare_exchange_strong(pDraws, pNew, std::memory_order_acq_rel))
+        return pNew;
+    delete[] pNew;
+    return pDraws;
 }
 
 void ZelBezierSpline::RefreshAreas(const ZelBezierSpline* pSecond) const
@@ -367,6 +398,20 @@ bool ZelBezierSpline::SampleRandomByDensity(uint32_t& uRandomIndex, SPoint& out,
         return false;
 
     float fRemaining = fArea * DrawRandom(uRandomIndex);
+    // The outcome depends only on the cursor while the table stays; with a second curve it would
+    // depend on that one too, and such draws are rare.
+    std::atomic<std::uint64_t>* pDraw = pSecond == nullptr ? &DensityDraws()[uRandomIndex] : nullptr;
+    if (pDraw != nullptr)
+    {
+        const std::uint64_t uKept = pDraw->load(std::memory_order_relaxed);
+        if (uKept != 0)
+        {
+            if ((uKept & kuDrawFound) == 0)
+                return false;
+            out = {m_aTable[size_t((uKept >> 32) & 0xFFFF)].m_fX, std::bit_cast<float>(std::uint32_t(uKept))};
+            return true;
+        }
+    }
     const size_t nEntries =
         pSecond != nullptr ? std::min(m_aTable.size(), pSecond->m_aTable.size()) : m_aTable.size();
     for (size_t i = 0; i < nEntries; ++i)
@@ -377,10 +422,16 @@ bool ZelBezierSpline::SampleRandomByDensity(uint32_t& uRandomIndex, SPoint& out,
         if (fRemaining - fY <= 0.0f)
         {
             out = {m_aTable[i].m_fX, fRemaining};
+            if (pDraw != nullptr)
+                pDraw->store(kuDrawKnown | kuDrawFound | (std::uint64_t(i) << 32) |
+                                 std::bit_cast<std::uint32_t>(fRemaining),
+                             std::memory_order_relaxed);
             return true;
         }
         fRemaining -= fY;
     }
+    if (pDraw != nullptr)
+        pDraw->store(kuDrawKnown, std::memory_order_relaxed);
     return false;
 }
 
@@ -495,6 +546,8 @@ void ZelBezierSpline::DistributePositions(unsigned int nCount, std::vector<float
 void ZelBezierSpline::BuildDistribution(unsigned int nCount, std::vector<float>& aOut, float fPower)
 {
     RebuildTable(false);
+    // The raised table draws otherwise.
+    ForgetDensityDraws();
     float fArea = 0.0f;
     for (SPoint& entry : m_aTable)
     {

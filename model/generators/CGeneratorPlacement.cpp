@@ -639,9 +639,11 @@ void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements,
 void CGenerator::SeedNodes(const UnseededList& aUnseeded)
 {
     // Seeding reads only the generators' properties and the nodes' own placement and ancestors,
-    // all settled by now; a node's seeds end with the invalidation its placement gave it.
+    // all settled by now; a node's seeds end with the invalidation its placement gave it. Nodes of
+    // different generators load different numbers of properties: threads take them in small runs,
+    // so that none is left with the dearest at the end.
     const int nNodes = int(aUnseeded.size());
-#pragma omp parallel for schedule(static) if (nNodes >= 64)
+#pragma omp parallel for schedule(dynamic, 32) if (nNodes >= 64)
     for (int i = 0; i < nNodes; ++i)
         aUnseeded[size_t(i)].first->InitNodeSeeds(aUnseeded[size_t(i)].second, false, true);
 }

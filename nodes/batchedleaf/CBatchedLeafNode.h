@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -264,7 +265,7 @@ private:
     void BuildLeafMeshes(bool bExportBuild);
     // The last build's instances while nothing that build read has changed, so that an export takes
     // the meshes the compute built as they are; otherwise the leaves are built again first.
-    const std::vector<SLeafInstance>& CurrentInstances();
+    std::span<const SLeafInstance> CurrentInstances();
     void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
                      std::vector<SLeafInstance>* pInstances, float& fLargest);
     // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -82,10 +83,13 @@ void CBatchedLeafNode::BuildBatches(std::vector<SLeafInstance>* pInstances)
 {
     BuildLeafMeshes(pInstances != nullptr);
     if (pInstances != nullptr)
-        pInstances->insert(pInstances->end(), m_built.m_aInstances.begin(), m_built.m_aInstances.end());
+    {
+        const std::span<const SLeafInstance> aBuilt = m_built.Instances();
+        pInstances->insert(pInstances->end(), aBuilt.begin(), aBuilt.end());
+    }
 }
 
-const std::vector<SLeafInstance>& CBatchedLeafNode::CurrentInstances()
+std::span<const SLeafInstance> CBatchedLeafNode::CurrentInstances()
 {
     // Every edit asks for a compute, and every compute counts: a build of this compute with the
     // same settings built what a new build would.
@@ -102,7 +106,7 @@ const std::vector<SLeafInstance>& CBatchedLeafNode::CurrentInstances()
     }
     if (!bCurrent)
         BuildLeafMeshes(true);
-    return m_built.m_aInstances;
+    return m_built.Instances();
 }
 
 void CBatchedLeafNode::ReadBuildSettings(SLeafBuildSettings& settings) const
@@ -239,13 +243,28 @@ void CBatchedLeafNode::BuildLeafMeshes(bool bExportBuild)
     }
 
     // Kept for the export, which then need not build the same leaves again.
-    std::size_t nTotal = 0;
-    for (const std::vector<SLeafInstance>& aList : aaInstances)
-        nTotal += aList.size();
-    m_built.m_aInstances.clear();
-    m_built.m_aInstances.reserve(nTotal);
-    for (const std::vector<SLeafInstance>& aList : aaInstances)
-        m_built.m_aInstances.insert(m_built.m_aInstances.end(), aList.begin(), aList.end());
+    std::vector<std::size_t> anFirst(aaInstances.size() + 1, 0);
+    for (std::size_t b = 0; b < aaInstances.size(); ++b)
+        anFirst[b + 1] = anFirst[b] + aaInstances[b].size();
+    const std::size_t nTotal = anFirst.back();
+    m_built.m_pInstances.reset();
+    m_built.m_nInstances = 0;
+    if (nTotal > 0)
+    {
+        m_built.m_pInstances.reset(static_cast<SLeafInstance*>(::operator new(nTotal * sizeof(SLeafInstance))));
+        m_built.m_nInstances = nTotal;
+        SLeafInstance* pInstances = m_built.m_pInstances.get();
+        // Each bucket's list goes to its own place, in bucket order whichever thread copies it.
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int b = 0; b < nBuckets; ++b)
+        {
+            const std::vector<SLeafInstance>& aList = aaInstances[std::size_t(b)];
+            if (!aList.empty())
+                std::memcpy(static_cast<void*>(pInstances + anFirst[std::size_t(b)]), aList.data(),
+                            aList.size() * sizeof(SLeafInstance));
+            std::vector<SLeafInstance>().swap(aaInstances[std::size_t(b)]);
+        }
+    }
     m_built.m_pSettings = std::move(pSettings);
     m_built.m_uComputeCount = pModel != nullptr ? pModel->GetComputeCount() : 0u;
     SBox box;
@@ -266,6 +285,9 @@ void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings
 {
     if (bucket.m_aPlacements.empty() || m_vecLeafTypes.empty())
         return;
+    // A placement makes one leaf at most; growing the list as it fills would copy it again and again.
+    if (pInstances != nullptr)
+        pInstances->reserve(pInstances->size() + bucket.m_aPlacements.size());
     const CTreeModel* pModel = settings.m_pModel;
     const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
     for (std::size_t j = 0; j < m_vecLeafTypes.size() && j < bucket.m_aTypeBatches.size(); ++j)

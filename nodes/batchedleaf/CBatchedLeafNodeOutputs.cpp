@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace
 {
@@ -157,7 +158,7 @@ void CBatchedLeafNode::GatherRenderSkins(std::vector<const SSkinMesh*>& apSkins,
 
 void CBatchedLeafNode::AddInstanceRecord(InstanceMap& mapInstances)
 {
-    const std::vector<SLeafInstance>& aInstances = CurrentInstances();
+    const std::span<const SLeafInstance> aInstances = CurrentInstances();
     CTreeModel* pModel = BatchModel();
     CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
 
@@ -208,7 +209,7 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     const SExportOptions& options = geometry.GetExportOptions();
     if (m_pGenerator == nullptr || (options.m_bGroupingOnlySelected && !m_pGenerator->IsSelected()))
         return;
-    const std::vector<SLeafInstance>& aInstances = CurrentInstances();
+    const std::span<const SLeafInstance> aInstances = CurrentInstances();
 
     SGeometryBatch batch;
     batch.m_pNode = this;

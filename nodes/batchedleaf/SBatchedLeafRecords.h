@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 class CNode;
@@ -127,6 +129,8 @@ struct SLeafInstance
     std::int32_t m_nMesh = -3;
     std::int32_t m_nMeshLod = 0;
 };
+// Copied into raw storage with memcpy.
+static_assert(std::is_trivially_copyable_v<SLeafInstance> && std::is_trivially_destructible_v<SLeafInstance>);
 
 // The instances of the batch's last build with the settings it read and the model compute it ran
 // in. A copy starts empty: its instances would name the original's placements and meshes.
@@ -142,12 +146,21 @@ struct SBuiltLeafInstances
     }
     void Clear()
     {
-        m_aInstances.clear();
+        m_pInstances.reset();
+        m_nInstances = 0;
         m_pSettings.reset();
         m_uComputeCount = 0;
     }
+    std::span<const SLeafInstance> Instances() const { return {m_pInstances.get(), m_nInstances}; }
 
-    std::vector<SLeafInstance> m_aInstances;
+    struct SFreeInstances
+    {
+        void operator()(SLeafInstance* pInstances) const { ::operator delete(static_cast<void*>(pInstances)); }
+    };
+    // Raw storage that the buckets' lists are copied into side by side, each on its own thread:
+    // a vector would construct (and first touch) every instance on one thread.
+    std::unique_ptr<SLeafInstance, SFreeInstances> m_pInstances;
+    std::size_t m_nInstances = 0;
     std::shared_ptr<const SLeafBuildSettings> m_pSettings;
     std::uint32_t m_uComputeCount = 0;
 };

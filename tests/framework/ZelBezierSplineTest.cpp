@@ -483,6 +483,47 @@ TEST(ZelBezierSpline, SampleRandomByDensityDrawsFromTheSharedTable)
     }
 }
 
+TEST(ZelBezierSpline, SampleRandomByDensityRepeatsAndFollowsEdits)
+{
+    // Every cursor is drawn twice on one curve, then again after each kind of change to its table;
+    // each draw must match the same draw on a curve made fresh in that state.
+    const auto DrawAll = [](const ZelBezierSpline& curve)
+    {
+        std::vector<std::array<float, 3>> aDraws;
+        for (uint32_t uCursor = 0; uCursor < kuiRandomTableSize; ++uCursor)
+        {
+            uint32_t uIndex = uCursor;
+            ZelBezierSpline::SPoint point;
+            const bool bFound = curve.SampleRandomByDensity(uIndex, point);
+            aDraws.push_back({bFound ? 1.0f : 0.0f, point.m_fX, point.m_fY});
+        }
+        return aDraws;
+    };
+    std::vector<float> afPositions;
+    ZelBezierSpline curve = Preset(4);
+    const auto aGrowth = DrawAll(curve);
+    EXPECT_EQ(DrawAll(curve), aGrowth);
+
+    curve.SetPreset(5);
+    EXPECT_EQ(DrawAll(curve), DrawAll(Preset(5)));
+
+    curve = Preset(6);
+    EXPECT_EQ(DrawAll(curve), DrawAll(Preset(6)));
+
+    ZelBezierSpline raised = Preset(6);
+    curve.BuildDistribution(4, afPositions, 2.0f);
+    raised.BuildDistribution(4, afPositions, 2.0f);
+    EXPECT_EQ(DrawAll(curve), DrawAll(raised));
+    EXPECT_NE(DrawAll(curve), DrawAll(Preset(6)));
+
+    curve.SetDrawMode(true);
+    curve.SetDrawnEntry(500, curve.GetTable()[500].m_fX, 0.0f);
+    ZelBezierSpline drawn = raised;
+    drawn.SetDrawMode(true);
+    drawn.SetDrawnEntry(500, drawn.GetTable()[500].m_fX, 0.0f);
+    EXPECT_EQ(DrawAll(curve), DrawAll(drawn));
+}
+
 TEST(ZelBezierSpline, BuildDistributionRaisesTheTable)
 {
     std::vector<float> afPositions;
