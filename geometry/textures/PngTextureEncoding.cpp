@@ -1,5 +1,7 @@
 #include "geometry/textures/PngTextureEncoding.h"
 
+#include "geometry/RunEachAtOnce.h"
+
 #include <FreeImage.h>
 #include <zlib.h>
 
@@ -7,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <vector>
 
 namespace
@@ -287,14 +288,8 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
         EncodePngPart(pBitmap, nHeight, nWidth, nSourceBytes, nPixelBytes, nFirst, std::min(nHeight, nFirst + nPartRows),
                       nPart + 1 == nParts, aParts[std::size_t(nPart)]);
     };
-    {
-        std::vector<std::future<void>> aHelpers;
-        for (int nPart = 1; nPart < nParts; ++nPart)
-            aHelpers.push_back(std::async(std::launch::async, encodePart, nPart));
-        encodePart(0);
-        for (std::future<void>& helper : aHelpers)
-            helper.get();
-    }
+    // Threads of their own: a map is often encoded inside another map's team, where OpenMP would run it alone.
+    RunEachAtOnce(nParts, encodePart);
     std::size_t uCompressed = 6;
     uLong uAdler = adler32(0L, Z_NULL, 0);
     for (const SPngPart& part : aParts)
