@@ -26,6 +26,9 @@ namespace
 {
 constexpr int c_nChannelSlotNormal = 2;
 constexpr int c_nChannelSlotOpacity = 1;
+// Pixels worth a thread when a map goes straight to its file's bytes, and at most this many threads.
+constexpr std::int64_t c_nPixelsPerBand = 65536;
+constexpr std::int64_t c_nMaxBands = 4;
 
 // Colour slots carry sRGB colour: Color, Specular, SubsurfaceColor, Custom, Custom2.
 bool IsChannelColorSlot(int nSlot)
@@ -510,12 +513,14 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
             const bool bSrgb = pBytes->m_bSrgb;
             const int nStride = bSingleChannel ? 1 : 3;
             pOut->m_aData.clear();
-#pragma omp parallel if (std::int64_t(H) * W >= 65536)
-            {
+            // Bands of rows on threads of their own, each with its own results: a map is often
+            // adjusted inside another map's team, where OpenMP would run it alone.
+            const int nBands = int(std::clamp<std::int64_t>(std::int64_t(W) * H / c_nPixelsPerBand, 1, c_nMaxBands));
+            const int nBandRows = (H + nBands - 1) / nBands;
+            RunEachAtOnce(nBands, [&](int nBand) {
                 // Kept by the source pixel's four bytes, carried as the bits of one float.
                 TPixelResultCache<1, BYTE, 4> written;
-#pragma omp for schedule(static)
-                for (int y = 0; y < H; ++y)
+                for (int y = nBand * nBandRows; y < std::min(H, (nBand + 1) * nBandRows); ++y)
                 {
                     const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
                     BYTE* pFileLine = FreeImage_GetScanLine(pFile, y);
@@ -542,7 +547,7 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                         written.Store(abOut);
                     }
                 }
-            }
+            });
             return;
         }
 

@@ -1,5 +1,6 @@
 #include "geometry/textures/PngTextureEncoding.h"
 
+#include "framework/SUninitialisedAllocator.h"
 #include "geometry/RunEachAtOnce.h"
 
 #include <FreeImage.h>
@@ -21,7 +22,7 @@ constexpr int c_nFilterPaeth = 4;
 constexpr std::size_t c_uIdatChunk = 8192;
 // A part is worth a thread from about this much filtered data; a few parts keep most of the speed
 // and lose little of the compression to their borders.
-constexpr std::size_t c_uPartBytes = 96 * 1024;
+constexpr std::size_t c_uPartBytes = 64 * 1024;
 constexpr std::size_t c_nMaxParts = 6;
 // Rows are filtered a band at a time between calls into the stream.
 constexpr int c_nBandRows = 32;
@@ -46,9 +47,10 @@ void AppendChunk(std::string& strBytes, const char* pType, const std::uint8_t* p
 }
 
 // A residual's cost as the writer sums it: its distance from zero, bytes of 128 and up negative.
+// The smaller of v and -v is that distance, without a branch.
 inline unsigned FilterCost(std::uint8_t v)
 {
-    return v < 128 ? v : 256u - v;
+    return std::min(v, std::uint8_t(0u - v));
 }
 
 // One row in file order (top first) as R, G, B[, A] bytes.
@@ -74,19 +76,26 @@ void ReadFileRow(FIBITMAP* pBitmap, int nHeight, int nFileRow, int nWidth, int n
 }
 
 // Filters one row as the writer would: a filter byte, then the residuals of the cheapest of
-// none, sub and Paeth, the first of them on a tie.
+// none, sub and Paeth, the first of them on a tie. Past the first pixel no loop branches, so each
+// runs in vector lanes.
 void FilterRow(const std::uint8_t* pRow, const std::uint8_t* pAbove, std::size_t uRowBytes, std::size_t uBpp,
                std::uint8_t* pOut, std::uint8_t* pTry)
 {
+    const std::size_t uFirst = std::min(uBpp, uRowBytes);
     unsigned uNone = 0;
     for (std::size_t i = 0; i < uRowBytes; ++i)
         uNone += FilterCost(pRow[i]);
     unsigned uBest = uNone;
     int nFilter = c_nFilterNone;
     unsigned uSub = 0;
-    for (std::size_t i = 0; i < uRowBytes; ++i)
+    for (std::size_t i = 0; i < uFirst; ++i)
     {
-        const std::uint8_t v = std::uint8_t(pRow[i] - (i >= uBpp ? pRow[i - uBpp] : 0));
+        pTry[i] = pRow[i];
+        uSub += FilterCost(pRow[i]);
+    }
+    for (std::size_t i = uFirst; i < uRowBytes; ++i)
+    {
+        const std::uint8_t v = std::uint8_t(pRow[i] - pRow[i - uBpp]);
         pTry[i] = v;
         uSub += FilterCost(v);
     }
@@ -96,12 +105,19 @@ void FilterRow(const std::uint8_t* pRow, const std::uint8_t* pAbove, std::size_t
         nFilter = c_nFilterSub;
         std::memcpy(pOut + 1, pTry, uRowBytes);
     }
+    // Without a left neighbour Paeth predicts the byte above.
     unsigned uPaeth = 0;
-    for (std::size_t i = 0; i < uRowBytes; ++i)
+    for (std::size_t i = 0; i < uFirst; ++i)
     {
-        const int a = i >= uBpp ? pRow[i - uBpp] : 0;
+        const std::uint8_t v = std::uint8_t(pRow[i] - pAbove[i]);
+        pTry[i] = v;
+        uPaeth += FilterCost(v);
+    }
+    for (std::size_t i = uFirst; i < uRowBytes; ++i)
+    {
+        const int a = pRow[i - uBpp];
         const int b = pAbove[i];
-        const int c = i >= uBpp ? pAbove[i - uBpp] : 0;
+        const int c = pAbove[i - uBpp];
         const int pa = std::abs(b - c);
         const int pb = std::abs(a - c);
         const int pc = std::abs(a + b - 2 * c);
@@ -147,9 +163,12 @@ void NarrowWindowInHeader(std::uint8_t* pHeader, std::size_t uImageSize)
 }
 // One run of rows as raw deflate: ended by a sync flush, so the next part's blocks start on a
 // byte, or finished when it is the last; with the checksum of its filtered bytes.
+// Deflate writes every byte of its output before it is read: none is zeroed first.
+using CPngBytes = std::vector<std::uint8_t, SUninitialisedAllocator<std::uint8_t>>;
+
 struct SPngPart
 {
-    std::vector<std::uint8_t> m_aBytes;
+    CPngBytes m_aBytes;
     uLong m_uAdler = 0;
     std::size_t m_uRawBytes = 0;
     bool m_bDone = false;
@@ -176,7 +195,7 @@ void FilterFileRows(FIBITMAP* pBitmap, int nHeight, int nWidth, int nSourceBytes
 }
 
 // Feeds the input to the stream, growing the output as it fills, until the flush is complete.
-int DeflateInto(z_stream& stream, std::vector<std::uint8_t>& aOut, int nFlush)
+int DeflateInto(z_stream& stream, CPngBytes& aOut, int nFlush)
 {
     for (;;)
     {
@@ -211,7 +230,7 @@ void EncodePngPart(FIBITMAP* pBitmap, int nHeight, int nWidth, int nSourceBytes,
     if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
         return;
     const int nBandRows = std::max(c_nBandRows, int(c_uWindowBytes / uStride) + 1);
-    std::vector<std::uint8_t> aBand(std::size_t(nBandRows) * uStride);
+    CPngBytes aBand(std::size_t(nBandRows) * uStride);
     int nResult = Z_OK;
     if (nFirst > 0)
     {
@@ -300,7 +319,7 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
         uAdler = adler32_combine(uAdler, part.m_uAdler, z_off_t(part.m_uRawBytes));
     }
     // The stream's header as the library's fastest level writes it, its window narrowed as it narrows it.
-    std::vector<std::uint8_t> aCompressed;
+    CPngBytes aCompressed;
     aCompressed.reserve(uCompressed);
     aCompressed.push_back(0x78);
     aCompressed.push_back(0x01);
@@ -308,7 +327,7 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
     for (SPngPart& part : aParts)
     {
         aCompressed.insert(aCompressed.end(), part.m_aBytes.begin(), part.m_aBytes.end());
-        std::vector<std::uint8_t>().swap(part.m_aBytes);
+        CPngBytes().swap(part.m_aBytes);
     }
     for (int k = 0; k < 4; ++k)
         aCompressed.push_back(std::uint8_t(std::uint32_t(uAdler) >> (24 - 8 * k)));
