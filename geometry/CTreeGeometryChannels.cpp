@@ -286,7 +286,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         else if (!slot.TexFilename.empty())
         {
             bool bTransparent = false;
-            apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent);
+            // Kept at 24 bits where it may go straight to file bytes; made 32-bit below otherwise.
+            apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent, pBytes != nullptr && nSlots == 1);
             abTransparent[i] = bTransparent;
         }
     };
@@ -339,7 +340,24 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         float afMultiplier[3];
         ChannelColorMultiplier(slot, nSlot, afMultiplier);
         FIBITMAP* pImage = apImages[i];
-        if (pImage != nullptr && (imageSize(i)[0] != W || imageSize(i)[1] != H))
+        const bool bResized = pImage != nullptr && (imageSize(i)[0] != W || imageSize(i)[1] != H);
+        // Without normalising, which needs every value first, an 8-bit image of the common size
+        // goes pixel by pixel straight to its file's bytes: the same steps on the same floats,
+        // none of them stored.
+        const bool bDirect = pBytes != nullptr && nSlots == 1 && pImage != nullptr && !bResized
+                             && FreeImage_GetImageType(pImage) == FIT_BITMAP && (bBaked || !slot.Normalize);
+        // A file read at 24 bits for the direct way; the float path and the scaling take 32.
+        const auto widenKeptRgb = [&] {
+            if (pImage == nullptr || apHeld[i] != nullptr || slot.Generate->Type != 0
+                || FreeImage_GetImageType(pImage) != FIT_BITMAP || FreeImage_GetBPP(pImage) != 24)
+                return;
+            FIBITMAP* pConverted = FreeImage_ConvertTo32Bits(pImage);
+            FreeImage_Unload(pImage);
+            pImage = apImages[i] = pConverted;
+        };
+        if (!bDirect)
+            widenKeptRgb();
+        if (bResized)
         {
             // Scaled from the whole canvas it stands for.
             FIBITMAP* pSource = pImage;
@@ -501,11 +519,18 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                 v[1] = 1.0f - v[1];
         };
 
-        // Without normalising, which needs every value first, an 8-bit image goes pixel by pixel
-        // straight to its file's bytes: the same steps on the same floats, none of them stored.
-        if (pBytes != nullptr && nSlots == 1 && eType == FIT_BITMAP && FreeImage_GetBPP(pImage) == 32
-            && (bBaked || !slot.Normalize))
+        if (bDirect)
             pBytes->m_pBitmap = AllocateTextureFileBitmap(W, H, pBytes->m_bSingleChannel, 3, false);
+        if (bDirect && pBytes->m_pBitmap == nullptr)
+        {
+            widenKeptRgb();
+            if (pImage == nullptr)
+            {
+                abAdjusted[i] = 0;
+                return;
+            }
+        }
+        const int nSourceBytes = int(FreeImage_GetBPP(pImage) / 8);
         if (pBytes != nullptr && pBytes->m_pBitmap != nullptr)
         {
             FIBITMAP* pFile = pBytes->m_pBitmap;
@@ -526,16 +551,29 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                     BYTE* pFileLine = FreeImage_GetScanLine(pFile, y);
                     for (int x = 0; x < W; ++x)
                     {
+                        const BYTE* pSource = pLine + std::size_t(x) * std::size_t(nSourceBytes);
+                        BYTE abKey[4] = {pSource[0], pSource[1], pSource[2], 255};
+                        if (nSourceBytes == 4)
+                            abKey[3] = pSource[3];
                         float fKey;
-                        std::memcpy(&fKey, pLine + 4 * x, sizeof(fKey));
+                        std::memcpy(&fKey, abKey, sizeof(fKey));
                         BYTE* pBytesOut = pFileLine + std::size_t(x) * std::size_t(nStride);
                         if (const BYTE* pHeld = written.Find(&fKey))
                         {
                             std::copy(pHeld, pHeld + nStride, pBytesOut);
                             continue;
                         }
+                        // A 24-bit pixel reads as its 32-bit copy would, opaque.
                         float c[4];
-                        ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
+                        if (nSourceBytes == 4)
+                            ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
+                        else
+                        {
+                            c[0] = float(pSource[FI_RGBA_RED]) / 255.0f;
+                            c[1] = float(pSource[FI_RGBA_GREEN]) / 255.0f;
+                            c[2] = float(pSource[FI_RGBA_BLUE]) / 255.0f;
+                            c[3] = 1.0f;
+                        }
                         if (bRemap)
                             remapPixel(c);
                         float afPixel[4] = {0.0f, 0.0f, 0.0f, 0.0f};

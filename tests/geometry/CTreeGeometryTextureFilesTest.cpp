@@ -49,6 +49,7 @@ TEST(CTreeGeometryTextureFiles, AdjustedChannelFilesHoldTheFloatImagesPixels)
     const std::string strColor = InstalledSamplePath("Games/Grass_blade.png").toStdString();
     const std::string strNormal = InstalledSamplePath("Games/Grass_blade_Normal.png").toStdString();
     const std::string strLeaves = InstalledSamplePath("Games/Linden_leaves_Opacity.png").toStdString();
+    const std::string strLeafColor = InstalledSamplePath("Games/Linden_leaves.png").toStdString();
     struct SCase
     {
         const char* m_pName;
@@ -78,6 +79,9 @@ TEST(CTreeGeometryTextureFiles, AdjustedChannelFilesHoldTheFloatImagesPixels)
          },
          false},
         {"grey from alpha", 1, &strLeaves, ".png",
+         [](CAssets::SMaterial&, CAssets::STextureSlot& slot) { slot.TexSource = 4; }, false},
+        {"colour with alpha", 0, &strLeafColor, ".png", [](CAssets::SMaterial&, CAssets::STextureSlot&) {}, false},
+        {"alpha of a colour map", 1, &strLeafColor, ".tif",
          [](CAssets::SMaterial&, CAssets::STextureSlot& slot) { slot.TexSource = 4; }, false},
         {"grey remapped", 3, &strColor, ".png",
          [](CAssets::SMaterial&, CAssets::STextureSlot& slot) {
