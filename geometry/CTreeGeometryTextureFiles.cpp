@@ -153,7 +153,17 @@ bool CTreeGeometry::WriteAdjustedChannel(const CAssets::SMaterial& material, int
     bytes.m_bSingleChannel = bSingleChannel;
     bytes.m_bSrgb = bSrgb;
     SFloatImage image;
-    bRead = LoadAdjustedChannels(material, {nSlot}, false, {&image}, nullptr, bBytes ? &bytes : nullptr);
+    try
+    {
+        bRead = LoadAdjustedChannels(material, {nSlot}, false, {&image}, nullptr, bBytes ? &bytes : nullptr);
+    }
+    catch (...)
+    {
+        // Out of memory part way: the caller reports it; the bitmap is not left behind.
+        if (bytes.m_pBitmap != nullptr)
+            FreeImage_Unload(bytes.m_pBitmap);
+        throw;
+    }
     if (!bRead)
     {
         if (bytes.m_pBitmap != nullptr)
