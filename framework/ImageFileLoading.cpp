@@ -425,7 +425,7 @@ bool ReadPngDeclaredSize(const std::string& strPath, uint32_t& nWidth, uint32_t&
     return true;
 }
 
-FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)
+FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent, bool bKeepOpaqueRgb)
 {
     if (pbTransparent != nullptr)
         *pbTransparent = false;
@@ -465,7 +465,8 @@ FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent)
 
     if (pbTransparent != nullptr)
         *pbTransparent = FreeImage_IsTransparent(pBitmap) != FALSE;
-    if (FreeImage_GetImageType(pBitmap) == FIT_BITMAP && FreeImage_GetBPP(pBitmap) != 32)
+    const bool bKeep = bKeepOpaqueRgb && FreeImage_GetBPP(pBitmap) == 24 && !FreeImage_IsTransparent(pBitmap);
+    if (FreeImage_GetImageType(pBitmap) == FIT_BITMAP && FreeImage_GetBPP(pBitmap) != 32 && !bKeep)
     {
         FIBITMAP* pConverted = FreeImage_ConvertTo32Bits(pBitmap);
         FreeImage_Unload(pBitmap);

@@ -30,8 +30,9 @@ bool ReadPngDeclaredSize(const std::string& strPath, uint32_t& nWidth, uint32_t&
 // bitmaps come back at 32 bits per pixel, other pixel types as stored. pbTransparent (optional)
 // receives whether FreeImage reports the stored picture as transparent. Null when the file is
 // missing, of an unknown or unreadable format, declares more pixels than it can hold, or fails to
-// decode. The caller frees the bitmap with FreeImage_Unload.
-FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent = nullptr);
+// decode. The caller frees the bitmap with FreeImage_Unload. With bKeepOpaqueRgb, a 24-bit picture
+// that is not transparent stays at 24 bits, for a caller that reads it without the copy.
+FIBITMAP* LoadImageBitmap(const std::string& strPath, bool* pbTransparent = nullptr, bool bKeepOpaqueRgb = false);
 
 // One row of a bitmap (row 0 is the bottom one, as FreeImage keeps them) as 4 bytes per pixel in
 // the order blue, green, red, alpha. 32-bit bitmaps copy their bytes; grey types fill blue, green

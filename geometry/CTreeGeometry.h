@@ -37,6 +37,7 @@ struct SAtlasNodePool;
 struct SBillboardPass;
 struct SBillboardView;
 struct SBoneRecord;
+struct SChannelFileBytes;
 struct SFloatImage;
 struct SPackedTexture;
 struct STextureOutputSettings;
@@ -174,9 +175,16 @@ public:
                                 STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings);
     // The listed slots with every adjustment applied, all at one common size. False when a slot has
     // no image and bAllowMissing is off; every other slot is still processed. With pabFlat, a slot
-    // of one colour everywhere keeps its size but holds only that pixel, and is marked there.
+    // of one colour everywhere keeps its size but holds only that pixel, and is marked there. With
+    // pBytes, a single slot read from an 8-bit image may instead go straight to file bytes there.
     bool LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots, bool bAllowMissing,
-                              const std::vector<SFloatImage*>& apOutputs, std::vector<char>* pabFlat = nullptr) const;
+                              const std::vector<SFloatImage*>& apOutputs, std::vector<char>* pabFlat = nullptr,
+                              SChannelFileBytes* pBytes = nullptr) const;
+    // One slot loaded, adjusted and written to strPath as LoadAdjustedChannel and WriteFloatImage
+    // would, without the float image where its bytes can be had directly. bRead false when the map
+    // could not be read (nothing written).
+    bool WriteAdjustedChannel(const CAssets::SMaterial& material, int nSlot, const std::string& strPath, bool bSrgb,
+                              STextureExportRecord& record, bool& bRead) const;
     bool LoadAdjustedChannel(const CAssets::SMaterial& material, int nSlot, bool bAllowMissing, SFloatImage& output) const;
     // The held bake of a map file; without a bitmap when there is none.
     SHeldBake FindHeldBake(const std::string& strPath) const;

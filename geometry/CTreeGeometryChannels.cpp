@@ -4,9 +4,12 @@
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/RunEachAtOnce.h"
+#include "geometry/textures/SChannelFileBytes.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
 #include "geometry/textures/TPixelResultCache.h"
+#include "geometry/textures/TextureFilePixels.h"
+#include "geometry/textures/TextureFileWriter.h"
 #include "model/CTreeModel.h"
 
 #include <FreeImage.h>
@@ -23,6 +26,9 @@ namespace
 {
 constexpr int c_nChannelSlotNormal = 2;
 constexpr int c_nChannelSlotOpacity = 1;
+// Pixels worth a thread when a map goes straight to its file's bytes, and at most this many threads.
+constexpr std::int64_t c_nPixelsPerBand = 65536;
+constexpr std::int64_t c_nMaxBands = 4;
 
 // Colour slots carry sRGB colour: Color, Specular, SubsurfaceColor, Custom, Custom2.
 bool IsChannelColorSlot(int nSlot)
@@ -252,7 +258,7 @@ bool CTreeGeometry::IsBakedMaterial(int nId) const
 
 bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, const std::vector<int>& anSlots,
                                          bool bAllowMissing, const std::vector<SFloatImage*>& apOutputs,
-                                         std::vector<char>* pabFlat) const
+                                         std::vector<char>* pabFlat, SChannelFileBytes* pBytes) const
 {
     const int nSlots = int(std::min(anSlots.size(), apOutputs.size()));
     std::vector<FIBITMAP*> apImages(std::size_t(nSlots), nullptr);
@@ -280,7 +286,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         else if (!slot.TexFilename.empty())
         {
             bool bTransparent = false;
-            apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent);
+            // Kept at 24 bits where it may go straight to file bytes; made 32-bit below otherwise.
+            apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent, pBytes != nullptr && nSlots == 1);
             abTransparent[i] = bTransparent;
         }
     };
@@ -333,7 +340,24 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         float afMultiplier[3];
         ChannelColorMultiplier(slot, nSlot, afMultiplier);
         FIBITMAP* pImage = apImages[i];
-        if (pImage != nullptr && (imageSize(i)[0] != W || imageSize(i)[1] != H))
+        const bool bResized = pImage != nullptr && (imageSize(i)[0] != W || imageSize(i)[1] != H);
+        // Without normalising, which needs every value first, an 8-bit image of the common size
+        // goes pixel by pixel straight to its file's bytes: the same steps on the same floats,
+        // none of them stored.
+        const bool bDirect = pBytes != nullptr && nSlots == 1 && pImage != nullptr && !bResized
+                             && FreeImage_GetImageType(pImage) == FIT_BITMAP && (bBaked || !slot.Normalize);
+        // A file read at 24 bits for the direct way; the float path and the scaling take 32.
+        const auto widenKeptRgb = [&] {
+            if (pImage == nullptr || apHeld[i] != nullptr || slot.Generate->Type != 0
+                || FreeImage_GetImageType(pImage) != FIT_BITMAP || FreeImage_GetBPP(pImage) != 24)
+                return;
+            FIBITMAP* pConverted = FreeImage_ConvertTo32Bits(pImage);
+            FreeImage_Unload(pImage);
+            pImage = apImages[i] = pConverted;
+        };
+        if (!bDirect)
+            widenKeptRgb();
+        if (bResized)
         {
             // Scaled from the whole canvas it stands for.
             FIBITMAP* pSource = pImage;
@@ -377,6 +401,194 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         pOut->m_nHeight = H;
         pOut->m_nChannels = 3;
         const FREE_IMAGE_TYPE eType = FreeImage_GetImageType(pImage);
+        const bool bTransparent = abTransparent[i] != 0;
+        const bool bRemap = slot.Generate->Type == 0 && slot.Generate->File.Remap > 0.0f;
+        float afLow[4], afHigh[4];
+        UnpackChannelColor(slot.Generate->File.ColorLow, afLow);
+        UnpackChannelColor(slot.Generate->File.ColorHigh, afHigh);
+        const int nSource = slot.TexSource;
+        // A pixel as read, remapped, as the slot's source picks from it.
+        const auto remapPixel = [&](float c[4]) {
+            const float L = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+            const float f = std::clamp(slot.Generate->File.Spline.Evaluate(std::clamp(L, 0.0f, 1.0f)), 0.0f, 1.0f);
+            for (int k = 0; k < 4; ++k)
+                c[k] += ((afLow[k] + (afHigh[k] - afLow[k]) * f) - c[k]) * slot.Generate->File.Remap;
+        };
+        const auto sourcePixel = [&](const float c[4], float* p) {
+            switch (nSource)
+            {
+            case 0: p[0] = c[0], p[1] = c[1], p[2] = c[2]; break;
+            case 1: case 2: case 3: case 4: p[0] = p[1] = p[2] = c[nSource - 1]; break;
+            default: p[0] = p[1] = p[2] = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; break;
+            }
+        };
+
+        // Variation target: the first variation colour that is set.
+        const float* pVariation = nullptr;
+        if ((nSlot == 0 || nSlot == 6) && material.VariationAmount > 0.0f)
+            for (int j = 0; j < 3 && pVariation == nullptr; ++j)
+                if (material.Variations[std::size_t(j) * 3] >= 0.0f)
+                    pVariation = &material.Variations[std::size_t(j) * 3];
+        const float fAmount = material.VariationAmount;
+        const bool bNormal = nSlot == c_nChannelSlotNormal;
+        const float k = (slot.TexContrast < 0.0f ? slot.TexContrast : 4.0f * slot.TexContrast) + 1.0f;
+        const bool bPackingInSrgb = m_bPackingInSrgb;
+        const bool bFlipOpacity = nSlot == c_nChannelSlotOpacity && m_sOptions.m_bFlipOpacity;
+        const bool bFlipGreen = bNormal && m_sOptions.m_bFlipNormalG;
+        // The range of the whole image's values, for normalising.
+        float fMin = FLT_MAX;
+        float fMax = -FLT_MAX;
+        const auto adjustPixel = [&](float* v) {
+            if (bBaked)
+            {
+                if (bColorSlot && slot.TexToLinear)
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = ChannelSrgbToLinear(v[c]);
+            }
+            else
+            {
+                if (slot.Normalize && fMax > fMin)
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = (v[c] - fMin) / (fMax - fMin);
+                if (slot.TexInvert || slot.TexInvertRed)
+                    v[0] = 1.0f - v[0];
+                if (slot.TexInvert || slot.TexInvertGreen)
+                    v[1] = 1.0f - v[1];
+                if (slot.TexInvert || slot.TexInvertBlue)
+                    v[2] = 1.0f - v[2];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = v[c] - 0.5f + slot.TexBrightness;
+                v[0] *= k;
+                v[1] *= k;
+                if (!bNormal)
+                    v[2] *= k;
+                if (bNormal)
+                {
+                    NormalizeChannelVector(v[0], v[1], v[2]);
+                    for (int c = 0; c < 3; ++c)
+                        v[c] *= 0.5f;
+                }
+                for (int c = 0; c < 3; ++c)
+                    v[c] += 0.5f;
+                const float l = 0.299f * v[0] + 0.587f * v[1] + 0.114f * v[2];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = l + (v[c] - l) * (slot.TexSaturation + 1.0f);
+                v[0] += slot.TexRed - (slot.TexGreen + slot.TexBlue) / 2.0f;
+                v[1] += slot.TexGreen - (slot.TexBlue + slot.TexRed) / 2.0f;
+                v[2] += slot.TexBlue - (slot.TexRed + slot.TexGreen) / 2.0f;
+                for (int c = 0; c < 3; ++c)
+                {
+                    v[c] = std::clamp(v[c], 0.0f, 1.0f);
+                    v[c] = std::clamp(slot.TexMin + v[c] * (slot.TexMax - slot.TexMin), 0.0f, 1.0f);
+                }
+                if (bNormal)
+                {
+                    float n[3] = {v[0] - 0.5f, v[1] - 0.5f, (v[2] - 0.5f) / std::max(slot.ColorX, 0.001f)};
+                    NormalizeChannelVector(n[0], n[1], n[2]);
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = n[c] * 0.5f + 0.5f;
+                }
+                else
+                {
+                    if (bColorSlot && slot.TexToLinear)
+                        for (int c = 0; c < 3; ++c)
+                            v[c] = ChannelSrgbToLinear(v[c]);
+                    for (int c = 0; c < 3; ++c)
+                        v[c] *= afMultiplier[c];
+                }
+                for (int c = 0; c < 3; ++c)
+                    v[c] = std::clamp(v[c], 0.0f, 1.0f);
+                if (pVariation != nullptr)
+                {
+                    float h0, s0, v0, h1, s1, v1;
+                    RgbToHsv(v[0], v[1], v[2], h0, s0, v0);
+                    const float afBlend[3] = {v[0] + (pVariation[0] - v[0]) * fAmount,
+                                              v[1] + (pVariation[1] - v[1]) * fAmount,
+                                              v[2] + (pVariation[2] - v[2]) * fAmount};
+                    RgbToHsv(afBlend[0], afBlend[1], afBlend[2], h1, s1, v1);
+                    HsvToRgb(h1, s0 + (s1 - s0) * fAmount, v0 + (v1 - v0) * fAmount, v[0], v[1], v[2]);
+                }
+                if (bPackingInSrgb && bColorSlot && slot.TexToLinear)
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = ChannelLinearToSrgb(v[c]);
+            }
+            if (bFlipOpacity)
+                for (int c = 0; c < 3; ++c)
+                    v[c] = 1.0f - v[c];
+            if (bFlipGreen)
+                v[1] = 1.0f - v[1];
+        };
+
+        if (bDirect)
+            pBytes->m_pBitmap = AllocateTextureFileBitmap(W, H, pBytes->m_bSingleChannel, 3, false);
+        if (bDirect && pBytes->m_pBitmap == nullptr)
+        {
+            widenKeptRgb();
+            if (pImage == nullptr)
+            {
+                abAdjusted[i] = 0;
+                return;
+            }
+        }
+        const int nSourceBytes = int(FreeImage_GetBPP(pImage) / 8);
+        if (pBytes != nullptr && pBytes->m_pBitmap != nullptr)
+        {
+            FIBITMAP* pFile = pBytes->m_pBitmap;
+            const bool bSingleChannel = pBytes->m_bSingleChannel;
+            const bool bSrgb = pBytes->m_bSrgb;
+            const int nStride = bSingleChannel ? 1 : 3;
+            pOut->m_aData.clear();
+            // Bands of rows on threads of their own, each with its own results: a map is often
+            // adjusted inside another map's team, where OpenMP would run it alone.
+            const int nBands = int(std::clamp<std::int64_t>(std::int64_t(W) * H / c_nPixelsPerBand, 1, c_nMaxBands));
+            const int nBandRows = (H + nBands - 1) / nBands;
+            RunEachAtOnce(nBands, [&](int nBand) {
+                // Kept by the source pixel's four bytes, carried as the bits of one float.
+                TPixelResultCache<1, BYTE, 4> written;
+                for (int y = nBand * nBandRows; y < std::min(H, (nBand + 1) * nBandRows); ++y)
+                {
+                    const BYTE* pLine = FreeImage_GetScanLine(pImage, y);
+                    BYTE* pFileLine = FreeImage_GetScanLine(pFile, y);
+                    for (int x = 0; x < W; ++x)
+                    {
+                        const BYTE* pSource = pLine + std::size_t(x) * std::size_t(nSourceBytes);
+                        BYTE abKey[4] = {pSource[0], pSource[1], pSource[2], 255};
+                        if (nSourceBytes == 4)
+                            abKey[3] = pSource[3];
+                        float fKey;
+                        std::memcpy(&fKey, abKey, sizeof(fKey));
+                        BYTE* pBytesOut = pFileLine + std::size_t(x) * std::size_t(nStride);
+                        if (const BYTE* pHeld = written.Find(&fKey))
+                        {
+                            std::copy(pHeld, pHeld + nStride, pBytesOut);
+                            continue;
+                        }
+                        // A 24-bit pixel reads as its 32-bit copy would, opaque.
+                        float c[4];
+                        if (nSourceBytes == 4)
+                            ReadChannelPixel(pImage, eType, pLine, x, bTransparent, c);
+                        else
+                        {
+                            c[0] = float(pSource[FI_RGBA_RED]) / 255.0f;
+                            c[1] = float(pSource[FI_RGBA_GREEN]) / 255.0f;
+                            c[2] = float(pSource[FI_RGBA_BLUE]) / 255.0f;
+                            c[3] = 1.0f;
+                        }
+                        if (bRemap)
+                            remapPixel(c);
+                        float afPixel[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                        sourcePixel(c, afPixel);
+                        adjustPixel(afPixel);
+                        BYTE abOut[4];
+                        TextureFilePixelBytes(afPixel, 3, bSrgb, bSingleChannel, nStride, abOut);
+                        std::copy(abOut, abOut + nStride, pBytesOut);
+                        written.Store(abOut);
+                    }
+                }
+            });
+            return;
+        }
+
         // A flat map (a bake that came out as one colour) is read and adjusted at one pixel.
         const bool bFlat = IsFlatBitmap(pImage);
         if (bFlat)
@@ -389,12 +601,6 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         }
         const int nRows = bFlat ? 1 : H;
         const int nColumns = bFlat ? 1 : W;
-        const bool bTransparent = abTransparent[i] != 0;
-        const bool bRemap = slot.Generate->Type == 0 && slot.Generate->File.Remap > 0.0f;
-        float afLow[4], afHigh[4];
-        UnpackChannelColor(slot.Generate->File.ColorLow, afLow);
-        UnpackChannelColor(slot.Generate->File.ColorHigh, afHigh);
-        const int nSource = slot.TexSource;
         std::vector<float> afRowMin(std::size_t(H), FLT_MAX);
         std::vector<float> afRowMax(std::size_t(H), -FLT_MAX);
 #pragma omp parallel if (std::int64_t(H) * W >= 65536)
@@ -419,21 +625,12 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                             std::copy(pHeld, pHeld + 4, c);
                         else
                         {
-                            const float L = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-                            const float f =
-                                std::clamp(slot.Generate->File.Spline.Evaluate(std::clamp(L, 0.0f, 1.0f)), 0.0f, 1.0f);
-                            for (int k = 0; k < 4; ++k)
-                                c[k] += ((afLow[k] + (afHigh[k] - afLow[k]) * f) - c[k]) * slot.Generate->File.Remap;
+                            remapPixel(c);
                             remapped.Store(c);
                         }
                     }
                     float* p = pRow + 3 * x;
-                    switch (nSource)
-                    {
-                    case 0: p[0] = c[0], p[1] = c[1], p[2] = c[2]; break;
-                    case 1: case 2: case 3: case 4: p[0] = p[1] = p[2] = c[nSource - 1]; break;
-                    default: p[0] = p[1] = p[2] = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; break;
-                    }
+                    sourcePixel(c, p);
                     for (int k = 0; k < 3; ++k)
                     {
                         fRowMin = std::min(fRowMin, p[k]);
@@ -444,21 +641,8 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                 afRowMax[y] = fRowMax;
             }
         }
-        const float fMin = *std::min_element(afRowMin.begin(), afRowMin.end());
-        const float fMax = *std::max_element(afRowMax.begin(), afRowMax.end());
-
-        // Variation target: the first variation colour that is set.
-        const float* pVariation = nullptr;
-        if ((nSlot == 0 || nSlot == 6) && material.VariationAmount > 0.0f)
-            for (int j = 0; j < 3 && pVariation == nullptr; ++j)
-                if (material.Variations[std::size_t(j) * 3] >= 0.0f)
-                    pVariation = &material.Variations[std::size_t(j) * 3];
-        const float fAmount = material.VariationAmount;
-        const bool bNormal = nSlot == c_nChannelSlotNormal;
-        const float k = (slot.TexContrast < 0.0f ? slot.TexContrast : 4.0f * slot.TexContrast) + 1.0f;
-        const bool bPackingInSrgb = m_bPackingInSrgb;
-        const bool bFlipOpacity = nSlot == c_nChannelSlotOpacity && m_sOptions.m_bFlipOpacity;
-        const bool bFlipGreen = bNormal && m_sOptions.m_bFlipNormalG;
+        fMin = *std::min_element(afRowMin.begin(), afRowMin.end());
+        fMax = *std::max_element(afRowMax.begin(), afRowMax.end());
 #pragma omp parallel if (std::int64_t(H) * W >= 65536)
         {
             // Every pixel of one colour is adjusted alike.
@@ -475,84 +659,7 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
                         std::copy(pHeld, pHeld + 3, v);
                         continue;
                     }
-                    if (bBaked)
-                    {
-                        if (bColorSlot && slot.TexToLinear)
-                            for (int c = 0; c < 3; ++c)
-                                v[c] = ChannelSrgbToLinear(v[c]);
-                    }
-                    else
-                    {
-                        if (slot.Normalize && fMax > fMin)
-                            for (int c = 0; c < 3; ++c)
-                                v[c] = (v[c] - fMin) / (fMax - fMin);
-                        if (slot.TexInvert || slot.TexInvertRed)
-                            v[0] = 1.0f - v[0];
-                        if (slot.TexInvert || slot.TexInvertGreen)
-                            v[1] = 1.0f - v[1];
-                        if (slot.TexInvert || slot.TexInvertBlue)
-                            v[2] = 1.0f - v[2];
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = v[c] - 0.5f + slot.TexBrightness;
-                        v[0] *= k;
-                        v[1] *= k;
-                        if (!bNormal)
-                            v[2] *= k;
-                        if (bNormal)
-                        {
-                            NormalizeChannelVector(v[0], v[1], v[2]);
-                            for (int c = 0; c < 3; ++c)
-                                v[c] *= 0.5f;
-                        }
-                        for (int c = 0; c < 3; ++c)
-                            v[c] += 0.5f;
-                        const float l = 0.299f * v[0] + 0.587f * v[1] + 0.114f * v[2];
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = l + (v[c] - l) * (slot.TexSaturation + 1.0f);
-                        v[0] += slot.TexRed - (slot.TexGreen + slot.TexBlue) / 2.0f;
-                        v[1] += slot.TexGreen - (slot.TexBlue + slot.TexRed) / 2.0f;
-                        v[2] += slot.TexBlue - (slot.TexRed + slot.TexGreen) / 2.0f;
-                        for (int c = 0; c < 3; ++c)
-                        {
-                            v[c] = std::clamp(v[c], 0.0f, 1.0f);
-                            v[c] = std::clamp(slot.TexMin + v[c] * (slot.TexMax - slot.TexMin), 0.0f, 1.0f);
-                        }
-                        if (bNormal)
-                        {
-                            float n[3] = {v[0] - 0.5f, v[1] - 0.5f, (v[2] - 0.5f) / std::max(slot.ColorX, 0.001f)};
-                            NormalizeChannelVector(n[0], n[1], n[2]);
-                            for (int c = 0; c < 3; ++c)
-                                v[c] = n[c] * 0.5f + 0.5f;
-                        }
-                        else
-                        {
-                            if (bColorSlot && slot.TexToLinear)
-                                for (int c = 0; c < 3; ++c)
-                                    v[c] = ChannelSrgbToLinear(v[c]);
-                            for (int c = 0; c < 3; ++c)
-                                v[c] *= afMultiplier[c];
-                        }
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = std::clamp(v[c], 0.0f, 1.0f);
-                        if (pVariation != nullptr)
-                        {
-                            float h0, s0, v0, h1, s1, v1;
-                            RgbToHsv(v[0], v[1], v[2], h0, s0, v0);
-                            const float afBlend[3] = {v[0] + (pVariation[0] - v[0]) * fAmount,
-                                                      v[1] + (pVariation[1] - v[1]) * fAmount,
-                                                      v[2] + (pVariation[2] - v[2]) * fAmount};
-                            RgbToHsv(afBlend[0], afBlend[1], afBlend[2], h1, s1, v1);
-                            HsvToRgb(h1, s0 + (s1 - s0) * fAmount, v0 + (v1 - v0) * fAmount, v[0], v[1], v[2]);
-                        }
-                        if (bPackingInSrgb && bColorSlot && slot.TexToLinear)
-                            for (int c = 0; c < 3; ++c)
-                                v[c] = ChannelLinearToSrgb(v[c]);
-                    }
-                    if (bFlipOpacity)
-                        for (int c = 0; c < 3; ++c)
-                            v[c] = 1.0f - v[c];
-                    if (bFlipGreen)
-                        v[1] = 1.0f - v[1];
+                    adjustPixel(v);
                     adjusted.Store(v);
                 }
             }

@@ -188,14 +188,15 @@ bool CTreeGeometry::ExportMaterialMap(CAssets::SMaterial& material, int nSlot, c
     }
     else
     {
-        SFloatImage image;
-        if (!LoadAdjustedChannel(material, nSlot, false, image))
+        bool bRead = false;
+        const bool bWritten = WriteAdjustedChannel(material, nSlot, strPath, IsSrgbMapSlot(nSlot), record, bRead);
+        if (!bRead)
         {
             ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The %s map of material '%s' could not be read ('%s').\n",
                                     c_apMaterialFileChannelNames[nSlot], material.Name.c_str(), slot.TexFilename.c_str());
             return false;
         }
-        if (!WriteFloatImage(strPath, slot.TexSource != 0, image, IsSrgbMapSlot(nSlot), record, 0, nullptr))
+        if (!bWritten)
             return false;
     }
     if (!bBaked)
@@ -322,12 +323,9 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
         SJob& job = aJobs[std::size_t(j)];
         try
         {
-            SFloatImage image;
-            job.m_result.m_bLoaded = LoadAdjustedChannel(*job.m_pMaterial, job.m_nSlot, false, image);
-            if (job.m_result.m_bLoaded)
-                job.m_result.m_bWritten =
-                    WriteFloatImage(job.m_strPath, job.m_pMaterial->Maps[job.m_nSlot].TexSource != 0, std::move(image),
-                                    IsSrgbMapSlot(job.m_nSlot), job.m_result.m_record, 0, nullptr);
+            job.m_result.m_bWritten = WriteAdjustedChannel(*job.m_pMaterial, job.m_nSlot, job.m_strPath,
+                                                           IsSrgbMapSlot(job.m_nSlot), job.m_result.m_record,
+                                                           job.m_result.m_bLoaded);
         }
         catch (const std::bad_alloc&)
         {

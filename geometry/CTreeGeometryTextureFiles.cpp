@@ -2,42 +2,21 @@
 
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/textures/SChannelFileBytes.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
 #include "geometry/textures/TPixelResultCache.h"
+#include "geometry/textures/TextureFilePixels.h"
 #include "geometry/textures/TextureFileWriter.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
 namespace
 {
-float EncodeTextureFileSrgb(float x)
-{
-    // In single precision the curve ends just below 1, which would truncate white to 254.
-    if (x >= 1.0f)
-        return 1.0f;
-    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
-}
-
-std::uint8_t TextureFileByte(float v)
-{
-    return std::uint8_t(std::clamp(int(std::trunc(255.0f * v)), 0, 255));
-}
-
-// 8-bit bitmaps need a grey ramp to count as grey images.
-void SetTextureFileGreyPalette(FIBITMAP* pBitmap)
-{
-    RGBQUAD* pPalette = FreeImage_GetPalette(pBitmap);
-    if (pPalette == nullptr)
-        return;
-    for (int i = 0; i < 256; ++i)
-        pPalette[i].rgbRed = pPalette[i].rgbGreen = pPalette[i].rgbBlue = BYTE(i);
-}
 // With pRelease (the image itself), its pixels go once they are converted, before the encoding.
 bool WriteFloatImageFile(const std::string& strRequestedPath, bool bSingleChannel, const SFloatImage& image,
                          SFloatImage* pRelease, bool bSrgb, STextureExportRecord& record, int nUsage,
@@ -73,12 +52,7 @@ bool WriteFloatImageFile(const std::string& strRequestedPath, bool bSingleChanne
     if (bExr)
         pBitmap = FreeImage_AllocateT(bSingleChannel ? FIT_FLOAT : nChannels == 4 ? FIT_RGBAF : FIT_RGBF, w, h);
     else
-    {
-        const int nBpp = bSingleChannel ? 8 : (nChannels == 4 || bDds) ? 32 : 24;
-        pBitmap = FreeImage_Allocate(w, h, nBpp);
-        if (pBitmap != nullptr && nBpp == 8)
-            SetTextureFileGreyPalette(pBitmap);
-    }
+        pBitmap = AllocateTextureFileBitmap(w, h, bSingleChannel, nChannels, bDds);
     if (pBitmap == nullptr)
     {
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>Out of memory for the texture '%s'.\n", strRequestedPath.c_str());
@@ -106,41 +80,17 @@ bool WriteFloatImageFile(const std::string& strRequestedPath, bool bSingleChanne
                     std::copy(pHeld, pHeld + nStride, pBytes);
                     continue;
                 }
-                float r = pIn[0], g = pIn[1], b = pIn[2];
-                const float a = nChannels == 4 ? pIn[3] : 0.0f;
                 if (bExr)
                 {
                     float* pOut = reinterpret_cast<float*>(pLine);
                     if (bSingleChannel)
-                        pOut[x] = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+                        pOut[x] = 0.2126f * pIn[0] + 0.7152f * pIn[1] + 0.0722f * pIn[2];
                     else
-                    {
-                        float* p = pOut + std::size_t(x) * nChannels;
-                        p[0] = r;
-                        p[1] = g;
-                        p[2] = b;
-                        if (nChannels == 4)
-                            p[3] = a;
-                    }
+                        std::copy(pIn, pIn + nChannels, pOut + std::size_t(x) * nChannels);
                     continue;
                 }
-                if (bSrgb)
-                {
-                    r = EncodeTextureFileSrgb(r);
-                    g = EncodeTextureFileSrgb(g);
-                    b = EncodeTextureFileSrgb(b);
-                }
-                BYTE abOut[4] = {};
-                if (bSingleChannel)
-                    abOut[0] = TextureFileByte(0.2126f * r + 0.7152f * g + 0.0722f * b);
-                else
-                {
-                    abOut[FI_RGBA_BLUE] = TextureFileByte(b);
-                    abOut[FI_RGBA_GREEN] = TextureFileByte(g);
-                    abOut[FI_RGBA_RED] = TextureFileByte(r);
-                    if (nStride == 4)
-                        abOut[FI_RGBA_ALPHA] = nChannels == 4 ? TextureFileByte(a) : 255;
-                }
+                BYTE abOut[4];
+                TextureFilePixelBytes(afPixel, nChannels, bSrgb, bSingleChannel, nStride, abOut);
                 std::copy(abOut, abOut + nStride, pBytes);
                 written.Store(abOut);
             }
@@ -189,4 +139,40 @@ bool CTreeGeometry::WriteFloatImage(const std::string& strPath, bool bSingleChan
                                     STextureExportRecord& record, int nUsage, const STextureOutputSettings* pSettings)
 {
     return WriteFloatImageFile(strPath, bSingleChannel, image, &image, bSrgb, record, nUsage, pSettings);
+}
+
+bool CTreeGeometry::WriteAdjustedChannel(const CAssets::SMaterial& material, int nSlot, const std::string& strPath,
+                                         bool bSrgb, STextureExportRecord& record, bool& bRead) const
+{
+    const bool bSingleChannel = material.Maps[nSlot].TexSource != 0;
+    const FREE_IMAGE_FORMAT eFormat = FREE_IMAGE_FORMAT(ImageFormatFromFileName(strPath));
+    // Float files and DDS, which lays its rows out its own way, take the float image.
+    const bool bBytes = eFormat != FIF_UNKNOWN && eFormat != FIF_EXR && eFormat != FIF_DDS
+                        && FreeImage_FIFSupportsWriting(eFormat);
+    SChannelFileBytes bytes;
+    bytes.m_bSingleChannel = bSingleChannel;
+    bytes.m_bSrgb = bSrgb;
+    SFloatImage image;
+    try
+    {
+        bRead = LoadAdjustedChannels(material, {nSlot}, false, {&image}, nullptr, bBytes ? &bytes : nullptr);
+    }
+    catch (...)
+    {
+        // Out of memory part way: the caller reports it; the bitmap is not left behind.
+        if (bytes.m_pBitmap != nullptr)
+            FreeImage_Unload(bytes.m_pBitmap);
+        throw;
+    }
+    if (!bRead)
+    {
+        if (bytes.m_pBitmap != nullptr)
+            FreeImage_Unload(bytes.m_pBitmap);
+        return false;
+    }
+    if (bytes.m_pBitmap == nullptr)
+        return WriteFloatImage(strPath, bSingleChannel, std::move(image), bSrgb, record, 0, nullptr);
+    const bool bResult = WriteTextureFile(bytes.m_pBitmap, strPath, 0, record);
+    FreeImage_Unload(bytes.m_pBitmap);
+    return bResult;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Exports every installed sample model to OBJ with the given build. Without a reference folder the
 # files are written to the output folder; with one, every file the reference holds (OBJ, material
-# library, side file, maps) is compared byte for byte with the one written and each difference listed.
+# library, side file, maps) is compared byte for byte with the one written and each difference listed;
+# PNG maps by their size, channels and decoded pixels, since their compressed bytes may differ.
 # Usage: scripts/export-samples-obj.sh <build folder> <output folder> [reference folder]
 # OMP_NUM_THREADS in the environment chooses the threads, so runs on 1 and 8 threads compare too.
 set -euo pipefail
@@ -12,6 +13,11 @@ reference="${3:+$(cd "$3" && pwd)}"
 program="$build/bin/arborvane"
 [ -x "$program" ] || { echo "no $program: build the target arborvane first" >&2; exit 1; }
 mkdir -p "$out"
+# Same width, height, channels, depth and pixels.
+same_png_pixels() {
+    [ "$(identify -format '%w %h %[channels] %z' "$1")" = "$(identify -format '%w %h %[channels] %z' "$2")" ] &&
+        cmp -s <(convert "$1" -depth 8 rgba:-) <(convert "$2" -depth 8 rgba:-)
+}
 status=0
 while IFS= read -r sample; do
     name="$(basename "$sample" .avp)"
@@ -31,6 +37,8 @@ while IFS= read -r sample; do
         if [ ! -f "$folder/$base" ]; then
             echo "$group/$name: $base was not written"
             status=1
+        elif [[ "$base" == *.png ]]; then
+            same_png_pixels "$file" "$folder/$base" || { echo "$group/$name: $base differs in its pixels"; status=1; }
         elif ! cmp -s "$file" "$folder/$base"; then
             echo "$group/$name: $base differs"
             status=1

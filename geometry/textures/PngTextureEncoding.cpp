@@ -1,15 +1,15 @@
 #include "geometry/textures/PngTextureEncoding.h"
 
+#include "framework/SUninitialisedAllocator.h"
+#include "geometry/RunEachAtOnce.h"
+
 #include <FreeImage.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <future>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -20,10 +20,14 @@ constexpr int c_nFilterSub = 1;
 constexpr int c_nFilterPaeth = 4;
 // Its deflate output goes out in chunks of its buffer size.
 constexpr std::size_t c_uIdatChunk = 8192;
-// Filtering costs about a third of compressing: two helpers keep well ahead of it.
+// A part is worth a thread from about this much filtered data; a few parts keep most of the speed
+// and lose little of the compression to their borders.
+constexpr std::size_t c_uPartBytes = 64 * 1024;
+constexpr std::size_t c_nMaxParts = 6;
+// Rows are filtered a band at a time between calls into the stream.
 constexpr int c_nBandRows = 32;
-constexpr int c_nFilterHelpers = 2;
-constexpr int c_nRingBands = 16;
+// Deflate's window: a part starts from the filtered rows just before it as its dictionary.
+constexpr std::size_t c_uWindowBytes = 32768;
 
 void PutBigEndian(std::string& strBytes, std::uint32_t u)
 {
@@ -43,9 +47,10 @@ void AppendChunk(std::string& strBytes, const char* pType, const std::uint8_t* p
 }
 
 // A residual's cost as the writer sums it: its distance from zero, bytes of 128 and up negative.
+// The smaller of v and -v is that distance, without a branch.
 inline unsigned FilterCost(std::uint8_t v)
 {
-    return v < 128 ? v : 256u - v;
+    return std::min(v, std::uint8_t(0u - v));
 }
 
 // One row in file order (top first) as R, G, B[, A] bytes.
@@ -53,6 +58,11 @@ void ReadFileRow(FIBITMAP* pBitmap, int nHeight, int nFileRow, int nWidth, int n
                  std::uint8_t* pOut)
 {
     const BYTE* pIn = FreeImage_GetScanLine(pBitmap, nHeight - 1 - nFileRow);
+    if (nPixelBytes == 1)
+    {
+        std::memcpy(pOut, pIn, std::size_t(nWidth));
+        return;
+    }
     for (int x = 0; x < nWidth; ++x)
     {
         const BYTE* p = pIn + std::size_t(x) * std::size_t(nSourceBytes);
@@ -66,19 +76,26 @@ void ReadFileRow(FIBITMAP* pBitmap, int nHeight, int nFileRow, int nWidth, int n
 }
 
 // Filters one row as the writer would: a filter byte, then the residuals of the cheapest of
-// none, sub and Paeth, the first of them on a tie.
+// none, sub and Paeth, the first of them on a tie. Past the first pixel no loop branches, so each
+// runs in vector lanes.
 void FilterRow(const std::uint8_t* pRow, const std::uint8_t* pAbove, std::size_t uRowBytes, std::size_t uBpp,
                std::uint8_t* pOut, std::uint8_t* pTry)
 {
+    const std::size_t uFirst = std::min(uBpp, uRowBytes);
     unsigned uNone = 0;
     for (std::size_t i = 0; i < uRowBytes; ++i)
         uNone += FilterCost(pRow[i]);
     unsigned uBest = uNone;
     int nFilter = c_nFilterNone;
     unsigned uSub = 0;
-    for (std::size_t i = 0; i < uRowBytes; ++i)
+    for (std::size_t i = 0; i < uFirst; ++i)
     {
-        const std::uint8_t v = std::uint8_t(pRow[i] - (i >= uBpp ? pRow[i - uBpp] : 0));
+        pTry[i] = pRow[i];
+        uSub += FilterCost(pRow[i]);
+    }
+    for (std::size_t i = uFirst; i < uRowBytes; ++i)
+    {
+        const std::uint8_t v = std::uint8_t(pRow[i] - pRow[i - uBpp]);
         pTry[i] = v;
         uSub += FilterCost(v);
     }
@@ -88,12 +105,19 @@ void FilterRow(const std::uint8_t* pRow, const std::uint8_t* pAbove, std::size_t
         nFilter = c_nFilterSub;
         std::memcpy(pOut + 1, pTry, uRowBytes);
     }
+    // Without a left neighbour Paeth predicts the byte above.
     unsigned uPaeth = 0;
-    for (std::size_t i = 0; i < uRowBytes; ++i)
+    for (std::size_t i = 0; i < uFirst; ++i)
     {
-        const int a = i >= uBpp ? pRow[i - uBpp] : 0;
+        const std::uint8_t v = std::uint8_t(pRow[i] - pAbove[i]);
+        pTry[i] = v;
+        uPaeth += FilterCost(v);
+    }
+    for (std::size_t i = uFirst; i < uRowBytes; ++i)
+    {
+        const int a = pRow[i - uBpp];
         const int b = pAbove[i];
-        const int c = i >= uBpp ? pAbove[i - uBpp] : 0;
+        const int c = pAbove[i - uBpp];
         const int pa = std::abs(b - c);
         const int pb = std::abs(a - c);
         const int pc = std::abs(a + b - 2 * c);
@@ -137,6 +161,113 @@ void NarrowWindowInHeader(std::uint8_t* pHeader, std::size_t uImageSize)
     uFlags += 0x1f - ((uCmf << 8) + uFlags) % 0x1f;
     pHeader[1] = std::uint8_t(uFlags);
 }
+// One run of rows as raw deflate: ended by a sync flush, so the next part's blocks start on a
+// byte, or finished when it is the last; with the checksum of its filtered bytes.
+// Deflate writes every byte of its output before it is read: none is zeroed first.
+using CPngBytes = std::vector<std::uint8_t, SUninitialisedAllocator<std::uint8_t>>;
+
+struct SPngPart
+{
+    CPngBytes m_aBytes;
+    uLong m_uAdler = 0;
+    std::size_t m_uRawBytes = 0;
+    bool m_bDone = false;
+};
+
+// Filters rows [nFirst, nFirst + n) of file order (row y reads row y - 1 too) into pOut.
+void FilterFileRows(FIBITMAP* pBitmap, int nHeight, int nWidth, int nSourceBytes, int nPixelBytes, int nFirst,
+                    int nEnd, std::vector<std::uint8_t>& aRow, std::vector<std::uint8_t>& aAbove,
+                    std::vector<std::uint8_t>& aTry, std::uint8_t* pOut)
+{
+    const std::size_t uRowBytes = aRow.size();
+    for (int y = nFirst; y < nEnd; ++y)
+    {
+        if (y == nFirst && y > 0)
+            ReadFileRow(pBitmap, nHeight, y - 1, nWidth, nSourceBytes, nPixelBytes, aAbove.data());
+        else if (y == 0)
+            std::fill(aAbove.begin(), aAbove.end(), std::uint8_t(0));
+        else
+            aAbove.swap(aRow);
+        ReadFileRow(pBitmap, nHeight, y, nWidth, nSourceBytes, nPixelBytes, aRow.data());
+        FilterRow(aRow.data(), aAbove.data(), uRowBytes, std::size_t(nPixelBytes),
+                  pOut + std::size_t(y - nFirst) * (uRowBytes + 1), aTry.data());
+    }
+}
+
+// Feeds the input to the stream, growing the output as it fills, until the flush is complete.
+int DeflateInto(z_stream& stream, CPngBytes& aOut, int nFlush)
+{
+    for (;;)
+    {
+        if (stream.avail_out == 0)
+        {
+            const std::size_t uUsed = aOut.size();
+            aOut.resize(uUsed + std::max<std::size_t>(uUsed / 2, 4096));
+            stream.next_out = aOut.data() + uUsed;
+            stream.avail_out = uInt(aOut.size() - uUsed);
+        }
+        const int nResult = deflate(&stream, nFlush);
+        if (nResult == Z_STREAM_END)
+            return nResult;
+        if (nResult != Z_OK && nResult != Z_BUF_ERROR)
+            return nResult;
+        // Done once all input is taken and, for a flush, the output did not fill up.
+        if (stream.avail_in == 0 && stream.avail_out != 0 && nFlush != Z_FINISH)
+            return Z_OK;
+        if (nResult == Z_BUF_ERROR && stream.avail_out != 0)
+            return nResult;
+    }
+}
+
+void EncodePngPart(FIBITMAP* pBitmap, int nHeight, int nWidth, int nSourceBytes, int nPixelBytes, int nFirst,
+                   int nEnd, bool bLast, SPngPart& part)
+{
+    const std::size_t uRowBytes = std::size_t(nWidth) * std::size_t(nPixelBytes);
+    const std::size_t uStride = uRowBytes + 1;
+    std::vector<std::uint8_t> aRow(uRowBytes), aAbove(uRowBytes), aTry(uRowBytes);
+    // The library's stream settings: its fastest level, its default memory, filtered data.
+    z_stream stream = {};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        return;
+    const int nBandRows = std::max(c_nBandRows, int(c_uWindowBytes / uStride) + 1);
+    CPngBytes aBand(std::size_t(nBandRows) * uStride);
+    int nResult = Z_OK;
+    if (nFirst > 0)
+    {
+        // The rows just before this part, as a single stream would still see them.
+        const int nDictionaryFirst = std::max(0, nFirst - int((c_uWindowBytes + uStride - 1) / uStride));
+        FilterFileRows(pBitmap, nHeight, nWidth, nSourceBytes, nPixelBytes, nDictionaryFirst, nFirst, aRow, aAbove, aTry,
+                       aBand.data());
+        const std::size_t uDictionary = std::size_t(nFirst - nDictionaryFirst) * uStride;
+        const std::size_t uUsed = std::min(uDictionary, c_uWindowBytes);
+        nResult = deflateSetDictionary(&stream, aBand.data() + (uDictionary - uUsed), uInt(uUsed));
+    }
+    part.m_aBytes.resize(std::size_t(deflateBound(&stream, uLong(std::size_t(nEnd - nFirst) * uStride))) + 64);
+    stream.next_out = part.m_aBytes.data();
+    stream.avail_out = uInt(part.m_aBytes.size());
+    uLong uAdler = adler32(0L, Z_NULL, 0);
+    for (int y = nFirst; y < nEnd && nResult == Z_OK; y += nBandRows)
+    {
+        const int nBandEnd = std::min(nEnd, y + nBandRows);
+        FilterFileRows(pBitmap, nHeight, nWidth, nSourceBytes, nPixelBytes, y, nBandEnd, aRow, aAbove, aTry,
+                       aBand.data());
+        const std::size_t uBytes = std::size_t(nBandEnd - y) * uStride;
+        uAdler = adler32(uAdler, aBand.data(), uInt(uBytes));
+        // The stream copies what it takes: the band is free once the call returns.
+        stream.next_in = aBand.data();
+        stream.avail_in = uInt(uBytes);
+        const bool bEnd = nBandEnd == nEnd;
+        nResult = DeflateInto(stream, part.m_aBytes, !bEnd ? Z_NO_FLUSH : bLast ? Z_FINISH : Z_SYNC_FLUSH);
+    }
+    const std::size_t uOut = part.m_aBytes.size() - stream.avail_out;
+    deflateEnd(&stream);
+    if (nResult != (bLast ? Z_STREAM_END : Z_OK))
+        return;
+    part.m_aBytes.resize(uOut);
+    part.m_uAdler = uAdler;
+    part.m_uRawBytes = std::size_t(nEnd - nFirst) * uStride;
+    part.m_bDone = true;
+}
 } // namespace
 
 bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
@@ -149,124 +280,57 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
     const unsigned uResX = FreeImage_GetDotsPerMeterX(pBitmap);
     const unsigned uResY = FreeImage_GetDotsPerMeterY(pBitmap);
     const FIICCPROFILE* pProfile = FreeImage_GetICCProfile(pBitmap);
-    // What else the writer would add or change is left to it.
-    if ((uBitsPerPixel != 24 && uBitsPerPixel != 32) || nWidth <= 1 || nHeight <= 1 || nWidth >= 32768 ||
-        nHeight >= 32768 || uResX == 0 || uResY == 0 || (pProfile != nullptr && pProfile->size != 0) ||
-        FreeImage_HasBackgroundColor(pBitmap) || (uBitsPerPixel == 24 && FreeImage_IsTransparent(pBitmap)))
+    // Grey only as a plain ramp; what else the library would add or change is left to it.
+    const bool bGrey = uBitsPerPixel == 8;
+    if ((uBitsPerPixel != 24 && uBitsPerPixel != 32 && !bGrey) || nWidth < 1 || nHeight < 1 || nWidth >= 32768 ||
+        nHeight >= 32768 || (pProfile != nullptr && pProfile->size != 0) || FreeImage_HasBackgroundColor(pBitmap) ||
+        (uBitsPerPixel != 32 && FreeImage_IsTransparent(pBitmap)) ||
+        (bGrey && FreeImage_GetColorType(pBitmap) != FIC_MINISBLACK))
         return false;
     for (FREE_IMAGE_MDMODEL eModel : {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_XMP, FIMD_IPTC, FIMD_CUSTOM})
         if (FreeImage_GetMetadataCount(eModel, pBitmap) != 0)
             return false;
-    // A 32-bit image whose alpha is all opaque is written without it.
+    // A 32-bit image whose alpha is all opaque is written without it, as the library does.
     const int nSourceBytes = int(uBitsPerPixel / 8);
-    const int nPixelBytes = uBitsPerPixel == 32 && FreeImage_IsTransparent(pBitmap) ? 4 : 3;
+    const int nPixelBytes = bGrey ? 1 : uBitsPerPixel == 32 && FreeImage_IsTransparent(pBitmap) ? 4 : 3;
     const std::size_t uRowBytes = std::size_t(nWidth) * std::size_t(nPixelBytes);
     const std::size_t uStride = uRowBytes + 1;
     const std::size_t uImageSize = uStride * std::size_t(nHeight);
-    // A row's filter reads only that row and the one above: bands of rows are filtered on helper
-    // threads while this one compresses the bands before them, in order. The bands pass through a
-    // ring of a few, so an encode holds little more than its file.
-    const int nBands = (nHeight + c_nBandRows - 1) / c_nBandRows;
-    const int nHelpers = std::int64_t(nWidth) * nHeight >= 65536 ? c_nFilterHelpers : 0;
-    const int nSlots = nHelpers > 0 ? std::min(nBands, c_nRingBands) : 1;
-    const std::size_t uBandBytes = std::size_t(c_nBandRows) * uStride;
-    std::vector<std::uint8_t> aRing(uBandBytes * std::size_t(nSlots));
-    struct SRowScratch
-    {
-        std::vector<std::uint8_t> m_aRow;
-        std::vector<std::uint8_t> m_aAbove;
-        std::vector<std::uint8_t> m_aTry;
+    // A row's filter reads only that row and the one above, so runs of rows are filtered and
+    // compressed side by side, each run as its own part of one stream.
+    const int nMaxParts = int(std::clamp<std::size_t>(uImageSize / c_uPartBytes, 1, c_nMaxParts));
+    const int nPartRows = (nHeight + nMaxParts - 1) / nMaxParts;
+    const int nParts = (nHeight + nPartRows - 1) / nPartRows;
+    std::vector<SPngPart> aParts(static_cast<std::size_t>(nParts));
+    const auto encodePart = [&](int nPart) {
+        const int nFirst = nPart * nPartRows;
+        EncodePngPart(pBitmap, nHeight, nWidth, nSourceBytes, nPixelBytes, nFirst, std::min(nHeight, nFirst + nPartRows),
+                      nPart + 1 == nParts, aParts[std::size_t(nPart)]);
     };
-    std::vector<SRowScratch> aScratch(std::size_t(std::max(nHelpers, 1)));
-    for (SRowScratch& scratch : aScratch)
+    // Threads of their own: a map is often encoded inside another map's team, where OpenMP would run it alone.
+    RunEachAtOnce(nParts, encodePart);
+    std::size_t uCompressed = 6;
+    uLong uAdler = adler32(0L, Z_NULL, 0);
+    for (const SPngPart& part : aParts)
     {
-        scratch.m_aRow.resize(uRowBytes);
-        scratch.m_aAbove.resize(uRowBytes);
-        scratch.m_aTry.resize(uRowBytes);
+        if (!part.m_bDone)
+            return false;
+        uCompressed += part.m_aBytes.size();
+        uAdler = adler32_combine(uAdler, part.m_uAdler, z_off_t(part.m_uRawBytes));
     }
-    const auto filterBand = [&](int nBand, SRowScratch& scratch) {
-        std::uint8_t* pSlot = aRing.data() + std::size_t(nBand % nSlots) * uBandBytes;
-        const int nFirst = nBand * c_nBandRows;
-        const int nEnd = std::min(nHeight, nFirst + c_nBandRows);
-        for (int y = nFirst; y < nEnd; ++y)
-        {
-            if (y == nFirst && y > 0)
-                ReadFileRow(pBitmap, nHeight, y - 1, nWidth, nSourceBytes, nPixelBytes, scratch.m_aAbove.data());
-            else if (y == 0)
-                std::fill(scratch.m_aAbove.begin(), scratch.m_aAbove.end(), std::uint8_t(0));
-            else
-                scratch.m_aAbove.swap(scratch.m_aRow);
-            ReadFileRow(pBitmap, nHeight, y, nWidth, nSourceBytes, nPixelBytes, scratch.m_aRow.data());
-            FilterRow(scratch.m_aRow.data(), scratch.m_aAbove.data(), uRowBytes, std::size_t(nPixelBytes),
-                      pSlot + std::size_t(y - nFirst) * uStride, scratch.m_aTry.data());
-        }
-    };
-    // A helper fills a slot once the band before it there is compressed; compression takes each
-    // band once it is filtered.
-    std::mutex ringMutex;
-    std::condition_variable ringChanged;
-    int nCompressedBands = 0;
-    std::vector<char> abFiltered(std::size_t(nBands), 0);
-    std::vector<std::future<void>> aHelpers;
-    for (int k = 0; k < nHelpers; ++k)
-        aHelpers.push_back(std::async(std::launch::async, [&, k] {
-            for (int nBand = k; nBand < nBands; nBand += nHelpers)
-            {
-                {
-                    std::unique_lock lock(ringMutex);
-                    ringChanged.wait(lock, [&] { return nBand < nCompressedBands + nSlots; });
-                }
-                filterBand(nBand, aScratch[std::size_t(k)]);
-                {
-                    const std::lock_guard lock(ringMutex);
-                    abFiltered[std::size_t(nBand)] = 1;
-                }
-                ringChanged.notify_all();
-            }
-        }));
-
-    // The library's stream: its fastest level, its default window and memory, filtered data.
-    z_stream stream = {};
-    const bool bStarted = deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_FILTERED) == Z_OK;
-    std::vector<std::uint8_t> aCompressed(bStarted ? std::size_t(deflateBound(&stream, uLong(uImageSize))) : 0);
-    stream.next_out = aCompressed.data();
-    stream.avail_out = uInt(aCompressed.size());
-    int nResult = bStarted ? Z_OK : Z_STREAM_ERROR;
-    for (int nBand = 0; nBand < nBands; ++nBand)
-    {
-        if (nHelpers > 0)
-        {
-            std::unique_lock lock(ringMutex);
-            ringChanged.wait(lock, [&] { return abFiltered[std::size_t(nBand)] != 0; });
-        }
-        else
-        {
-            filterBand(nBand, aScratch.front());
-        }
-        if (nResult == Z_OK)
-        {
-            // The stream copies what it takes: the slot is free once the call returns.
-            const std::size_t uRows = std::size_t(std::min(c_nBandRows, nHeight - nBand * c_nBandRows));
-            stream.next_in = aRing.data() + std::size_t(nBand % nSlots) * uBandBytes;
-            stream.avail_in = uInt(uRows * uStride);
-            nResult = deflate(&stream, nBand + 1 == nBands ? Z_FINISH : Z_NO_FLUSH);
-            if (nResult == Z_OK && stream.avail_in != 0)
-                nResult = Z_BUF_ERROR;
-        }
-        {
-            const std::lock_guard lock(ringMutex);
-            nCompressedBands = nBand + 1;
-        }
-        ringChanged.notify_all();
-    }
-    for (std::future<void>& helper : aHelpers)
-        helper.wait();
-    const std::size_t uCompressed = std::size_t(stream.total_out);
-    if (bStarted)
-        deflateEnd(&stream);
-    if (nResult != Z_STREAM_END || uCompressed < 2)
-        return false;
+    // The stream's header as the library's fastest level writes it, its window narrowed as it narrows it.
+    CPngBytes aCompressed;
+    aCompressed.reserve(uCompressed);
+    aCompressed.push_back(0x78);
+    aCompressed.push_back(0x01);
     NarrowWindowInHeader(aCompressed.data(), uImageSize);
+    for (SPngPart& part : aParts)
+    {
+        aCompressed.insert(aCompressed.end(), part.m_aBytes.begin(), part.m_aBytes.end());
+        CPngBytes().swap(part.m_aBytes);
+    }
+    for (int k = 0; k < 4; ++k)
+        aCompressed.push_back(std::uint8_t(std::uint32_t(uAdler) >> (24 - 8 * k)));
 
     std::string strOut;
     strOut.reserve(uCompressed + uCompressed / c_uIdatChunk * 12 + 128);
@@ -279,18 +343,21 @@ bool EncodePngTexture(FIBITMAP* pBitmap, std::string& strBytes)
         aHeader[4 + k] = std::uint8_t(std::uint32_t(nHeight) >> (24 - 8 * k));
     }
     aHeader[8] = 8;
-    aHeader[9] = nPixelBytes == 4 ? 6 : 2;
+    aHeader[9] = bGrey ? 0 : nPixelBytes == 4 ? 6 : 2;
     AppendChunk(strOut, "IHDR", aHeader, sizeof(aHeader));
-    std::uint8_t aPhys[9] = {};
-    for (int k = 0; k < 4; ++k)
+    if (uResX != 0 && uResY != 0)
     {
-        aPhys[k] = std::uint8_t(uResX >> (24 - 8 * k));
-        aPhys[4 + k] = std::uint8_t(uResY >> (24 - 8 * k));
+        std::uint8_t aPhys[9] = {};
+        for (int k = 0; k < 4; ++k)
+        {
+            aPhys[k] = std::uint8_t(uResX >> (24 - 8 * k));
+            aPhys[4 + k] = std::uint8_t(uResY >> (24 - 8 * k));
+        }
+        aPhys[8] = 1;
+        AppendChunk(strOut, "pHYs", aPhys, sizeof(aPhys));
     }
-    aPhys[8] = 1;
-    AppendChunk(strOut, "pHYs", aPhys, sizeof(aPhys));
-    for (std::size_t uOffset = 0; uOffset < uCompressed; uOffset += c_uIdatChunk)
-        AppendChunk(strOut, "IDAT", aCompressed.data() + uOffset, std::min(c_uIdatChunk, uCompressed - uOffset));
+    for (std::size_t uOffset = 0; uOffset < aCompressed.size(); uOffset += c_uIdatChunk)
+        AppendChunk(strOut, "IDAT", aCompressed.data() + uOffset, std::min(c_uIdatChunk, aCompressed.size() - uOffset));
     AppendChunk(strOut, "IEND", nullptr, 0);
     strBytes = std::move(strOut);
     return true;

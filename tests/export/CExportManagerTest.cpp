@@ -12,11 +12,11 @@
 #include "model/document/CDocumentConsoleApp.h"
 #include "model/document/CTreeDocument.h"
 #include "nodes/SExportOptions.h"
+#include "tests/support/ImagePixelsHash.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/RecordingExportInterface.h"
 #include "tests/support/SampleTree.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -685,19 +685,18 @@ TEST(CExportManager, CombinedExportOfTwoSamplesWritesTheKnownMaterialFiles)
         "\t\t<Map Name=\"Custom2\" ColorR=\"0\" ColorG=\"0\" ColorB=\"0\" />\r\n"
         "\t</Material>\r\n"
         "</Materials>\r\n")) << qPrintable(strHazelMaterials);
-    // The maps are written once per shared material, under the shared names.
+    // The maps are written once per shared material, under the shared names, with the known pixels.
     for (const auto& [pszFile, pszSha1] :
-         {std::pair{"Bark.png", "bd0d3faa444b4dd1fa1253e3465616c421a51e34"},
-          {"Bark_2.png", "bf170a6ee29e015979ac4017b1ee8c312782707d"},
-          {"Hazel_bark.png", "d221e1616a5e9b0348228598766c0f1065da953d"},
-          {"Hazel_bark_2.png", "48034bc143ab786e795f4e180dafec686e08ebe7"},
-          {"Leaf.png", "c0784c8705d46ec9a0ec1aa9ef8ed77ac7797cfd"},
-          {"Leaf_1.png", "6dca692f7cb7a9c11ece3ed2ccba88d83b77bdf2"},
-          {"Leaf_2.png", "ba121049b0ea9b39b6cb54454ee68ebde3e5ad0f"}})
+         {std::pair{"Bark.png", "5599742b638e12263bbae92e72a8757bcedd95c0"},
+          {"Bark_2.png", "4333488b852296a1b7ebb37bce6a32031444e957"},
+          {"Hazel_bark.png", "8cef8343bc76f0d71a916cf29acdeb3405ce6fc4"},
+          {"Hazel_bark_2.png", "5b1da8b6f2319e4f1b7467c58faad80248dbfbb9"},
+          {"Leaf.png", "7c074c52d4069ff6d2ff69216db9277ed3cd9718"},
+          {"Leaf_1.png", "f7857dcaa59768b9d82aa2f00bde39cc0a69a9aa"},
+          {"Leaf_2.png", "abc2e319ed9d09c4d9e5739a1eb84f7c54c770a5"}})
     {
         SCOPED_TRACE(pszFile);
-        EXPECT_EQ(QCryptographicHash::hash(ReadText(strFolder + "/" + pszFile), QCryptographicHash::Sha1).toHex(),
-                  QByteArray(pszSha1));
+        EXPECT_EQ(ImagePixelsSha1(strFolder + "/" + pszFile), QByteArray(pszSha1));
     }
 }
 
