@@ -13,10 +13,14 @@ reference="${3:+$(cd "$3" && pwd)}"
 program="$build/bin/arborvane"
 [ -x "$program" ] || { echo "no $program: build the target arborvane first" >&2; exit 1; }
 mkdir -p "$out"
+if [ -n "$reference" ] && ! command -v identify > /dev/null; then
+    echo "comparing maps needs ImageMagick (identify, convert): apt-get install imagemagick" >&2
+    exit 1
+fi
 # Same width, height, channels, depth and pixels.
 same_png_pixels() {
     [ "$(identify -format '%w %h %[channels] %z' "$1")" = "$(identify -format '%w %h %[channels] %z' "$2")" ] &&
-        cmp -s <(convert "$1" -depth 8 rgba:-) <(convert "$2" -depth 8 rgba:-)
+        cmp -s <(convert "$1" -depth 16 rgba:-) <(convert "$2" -depth 16 rgba:-)
 }
 status=0
 while IFS= read -r sample; do
