@@ -178,7 +178,7 @@ SSkinMesh::~SSkinMesh()
     delete[] m_pQuadIndices;
 }
 
-void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep)
+void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFill)
 {
     SMeshVertex* pVertices = nullptr;
     SMeshVertexExtra* pExtras = nullptr;
@@ -193,14 +193,20 @@ void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep)
             std::memcpy(static_cast<void*>(pVertices), m_pVertices, size_t(nKeep) * sizeof(SMeshVertex));
             std::memcpy(static_cast<void*>(pExtras), m_pVertexExtras, size_t(nKeep) * sizeof(SMeshVertexExtra));
         }
-        // Defined contents rather than whatever the allocator held.
-        std::uninitialized_fill_n(pVertices + nKeep, n - nKeep, SMeshVertex());
-        std::uninitialized_fill_n(pExtras + nKeep, n - nKeep, SMeshVertexExtra());
     }
     ReleaseVertices();
     m_pVertices = pVertices;
     m_pVertexExtras = pExtras;
     m_uiMaxVertices = n;
+    if (bFill && n > nKeep)
+        FillVertices(nKeep, n - nKeep);
+}
+
+void SSkinMesh::FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount)
+{
+    // Defined contents rather than whatever the allocator held.
+    std::uninitialized_fill_n(m_pVertices + uiFirst, uiCount, SMeshVertex());
+    std::uninitialized_fill_n(m_pVertexExtras + uiFirst, uiCount, SMeshVertexExtra());
 }
 
 void SSkinMesh::ReleaseVertices()
@@ -341,6 +347,14 @@ void SSkinMesh::ResizeVertices(std::uint32_t n)
         AllocateVertices(n, 0);
     m_uiNumVertices = n;
     m_uiComputedVertices = n;
+}
+
+bool SSkinMesh::ReserveUnfilledVertices(std::uint32_t n)
+{
+    if (m_uiMaxVertices >= n)
+        return false;
+    AllocateVertices(n, 0, false);
+    return true;
 }
 
 void SSkinMesh::ResizeIndices(std::uint32_t n)

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -1011,6 +1012,9 @@ private:
     bool m_bWireframeOverlay = false;
 
     std::uint32_t m_nComputeCount = 0;
+    // The compute whose finished tree the bones were built from; nodes that change after it (a
+    // growth pass) clear it.
+    std::optional<std::uint32_t> m_onBonesComputeCount;
 
     // LOD preview
     float m_fManualLod = 0.0f;

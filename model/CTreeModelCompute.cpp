@@ -919,6 +919,7 @@ bool CTreeModel::PostPass(bool bProgress)
 
 bool CTreeModel::ComputeExtraPass()
 {
+    m_onBonesComputeCount.reset();
     if (!m_pStartNode)
         return true;
     ZelSysApp* pApp = ZelSysApp::Get();

@@ -102,7 +102,10 @@ bool CTreeModel::ComputeHeadless(int nMode, bool bShadeByOcclusion)
     }
 
     Compute();
-    BuildBones();
+    // A compute that finished built the bones as it ended; one cut short or followed by a growth
+    // pass did not.
+    if (m_onBonesComputeCount != m_nComputeCount)
+        BuildBones();
 
     InvalidateRenderBuffers();
     FinishCompute(0, false);

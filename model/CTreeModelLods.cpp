@@ -63,6 +63,7 @@ void CTreeModel::BuildBones()
     root.AccumulateMass();
     root.CountChildren();
     root.SetDepth(0);
+    m_onBonesComputeCount = m_nComputeCount;
 }
 
 void CTreeModel::SetLodSettings(bool bEnabled, std::int32_t nCount, const std::array<ZelBezierSpline, 5>& aCurves,

@@ -266,6 +266,12 @@ private:
     // The last build's instances while nothing that build read has changed, so that an export takes
     // the meshes the compute built as they are; otherwise the leaves are built again first.
     std::span<const SLeafInstance> CurrentInstances();
+    // The mesh and level a type's leaves are built from (pMesh may turn to the built-in mesh);
+    // nullptr when that level does not exist.
+    const CAssets::SMeshLod* ChooseLeafMeshLod(const SLeafType& type, const CAssets* pAssets, const SMeshInfo*& pMesh,
+                                               int& nLod, bool& bBuiltIn) const;
+    // Fresh vertex blocks of the buckets' main meshes, made at their exact size and filled on all threads.
+    void PrepareLeafVertexBlocks(const SLeafBuildSettings& settings);
     void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
                      std::vector<SLeafInstance>* pInstances, float& fLargest);
     // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's
