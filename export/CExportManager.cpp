@@ -303,6 +303,8 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     CExportStaging staging;
     staging.Begin(target.absolutePath(), target.completeBaseName(),
                   WritesThroughStaging(strTarget, sOptions));
+    // The window's process lives on after the export and frees the replaced files meanwhile.
+    staging.FreeReplacedAfterExit(!bWindow);
 
     bool bCursor = bWindow;
     if (bWindow)

@@ -121,6 +121,8 @@ bool CExportStaging::Commit(const QStringList& astrFiles)
     if (!ZelMoveFilesReplacing(aMoves, &astrReplaced))
         return false;
     WaitForRemovals();
+    if (m_bFreeReplacedAfterExit && !astrReplaced.empty() && ZelRemoveFilesFreedAfterExit(astrReplaced))
+        return true;
     const auto removeReplaced = [astrReplaced = std::move(astrReplaced)]
     {
         std::error_code error;

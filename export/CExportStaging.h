@@ -34,6 +34,9 @@ public:
     // Moves the listed files over their targets; false, with a message, when one cannot be moved.
     // The targets they replaced are removed aside, while the caller goes on.
     bool Commit(const QStringList& astrFiles);
+    // For a run that ends with this export: the replaced targets' names go at once and their space
+    // is freed after the process has ended, so that the process need not wait for it.
+    void FreeReplacedAfterExit(bool bAfterExit) { m_bFreeReplacedAfterExit = bAfterExit; }
     // Removes the listed files; the folder itself goes with this object.
     void Discard(const QStringList& astrFiles);
     // Records of files moved into place name their targets.
@@ -51,4 +54,5 @@ private:
     // Freeing a large replaced file's blocks and cached pages takes as long as much of the export's
     // own teardown: the two are done side by side. Done before the folder goes.
     std::future<void> m_removals;
+    bool m_bFreeReplacedAfterExit = false;
 };

@@ -15,12 +15,16 @@
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
 
 namespace
 {
+// The helper of ZelRemoveFilesFreedAfterExit, in this program's folder.
+constexpr const char* kpszFileHolder = "arborvane-hold-files";
+
 std::filesystem::path PathFromUtf8(const std::string& strPath)
 {
     return std::filesystem::path(std::u8string(strPath.begin(), strPath.end()));
@@ -218,4 +222,57 @@ bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>
         std::filesystem::rename(it->m_to, it->m_from, undoError);
     }
     return false;
+}
+
+bool ZelRemoveFilesFreedAfterExit(const std::vector<std::string>& astrFiles)
+{
+#ifdef __linux__
+    std::error_code error;
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / kpszFileHolder;
+    int anPipe[2] = {-1, -1};
+    // Only this process holds the writing end, and no program it starts later inherits it: the
+    // helper's input ends when this process does.
+    if (error || pipe2(anPipe, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    bool bActions = posix_spawn_file_actions_adddup2(&actions, anPipe[0], STDIN_FILENO) == 0;
+    // Nothing else of this process: not its output, which whoever started it may read to the end,
+    // nor a run's lock, which would keep the run looking alive.
+    bActions = bActions && posix_spawn_file_actions_addclosefrom_np(&actions, STDIN_FILENO + 1) == 0;
+    // The helper opens the files itself before it starts. O_PATH holds the file without the right
+    // to read it; a link is held, not what it names.
+    for (std::size_t i = 0; bActions && i < astrFiles.size(); ++i)
+        bActions = posix_spawn_file_actions_addopen(&actions, STDERR_FILENO + 1 + int(i), astrFiles[i].c_str(),
+                                                    O_PATH | O_NOFOLLOW, 0) == 0;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own: whoever waits on or signals this run's process group does not count
+    // the helper, which outlives the run, as part of it.
+    bActions = bActions && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID) == 0;
+    char* apArguments[] = {const_cast<char*>(kpszFileHolder), nullptr};
+    char* apEnvironment[] = {nullptr};
+    pid_t nHelper = 0;
+    // posix_spawn lends the helper this process's memory until it starts, where fork would copy
+    // the page tables of a large process.
+    const int nResult = bActions ? posix_spawn(&nHelper, program.c_str(), &actions, &attributes, apArguments,
+                                               apEnvironment)
+                                 : -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(anPipe[0]);
+    if (nResult != 0)
+    {
+        close(anPipe[1]);
+        return false;
+    }
+    // The writing end stays open for the rest of the process: the helper ends with it.
+    for (const std::string& strFile : astrFiles)
+        std::filesystem::remove(PathFromUtf8(strFile), error);
+    return true;
+#else
+    (void)astrFiles;
+    return false;
+#endif
 }

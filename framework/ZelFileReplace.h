@@ -47,3 +47,9 @@ bool ZelMoveFileReplacing(const std::string& strFrom, const std::string& strTo);
 // paReplaced the kept targets are not removed but listed there, for the caller to remove.
 bool ZelMoveFilesReplacing(const std::vector<std::pair<std::string, std::string>>& aMoves,
                            std::vector<std::string>* paReplaced = nullptr);
+
+// For a process about to end: removes the files' names at once and leaves the freeing of their
+// space, which for a large file already on the disk takes longer than the names, to a helper
+// program beside this one that holds them until this process has ended. False, with every file
+// left as it was, when the helper cannot be started.
+bool ZelRemoveFilesFreedAfterExit(const std::vector<std::string>& astrFiles);

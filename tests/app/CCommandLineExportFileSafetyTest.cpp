@@ -91,22 +91,34 @@ TEST(CCommandLineExportFileSafety, ObjFailingMidwayKeepsEveryEarlierFile)
     }
 }
 
-// An export over earlier files replaces every one of them, and the replaced files, removed while
-// the run finishes, are gone with its private folder when the program ends.
+// An export over earlier files replaces every one of them, and the replaced files, whose space
+// may be freed only after the run, are gone with its private folder when the program ends: the
+// folder holds the same names, each the new file, and nothing else. Every format, twice in turn.
 TEST(CCommandLineExportFileSafety, ReplacedFilesAreGoneWhenTheRunEnds)
 {
-    QTemporaryDir dir;
-    ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), "tree.obj"));
-    const std::map<QString, QByteArray> mapMarked = FolderContents(dir.path());
-    const SExportRun sRun = RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/tree.obj"});
-    ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
-    const std::map<QString, QByteArray> mapAfter = FolderContents(dir.path());
-    ASSERT_EQ(mapAfter.size(), mapMarked.size());
-    for (const auto& [strName, abBytes] : mapAfter)
+    for (const char* pFile : kapFormats)
     {
-        SCOPED_TRACE(qPrintable(strName));
-        EXPECT_EQ(mapMarked.count(strName), 1u);
-        EXPECT_NE(abBytes, "earlier " + strName.toUtf8());
+        SCOPED_TRACE(pFile);
+        QTemporaryDir dir;
+        ASSERT_NO_FATAL_FAILURE(ExportAndMarkEarlierFiles(dir.path(), pFile));
+        const std::map<QString, QByteArray> mapMarked = FolderContents(dir.path());
+        for (int nRun = 0; nRun < 2; ++nRun)
+        {
+            SCOPED_TRACE(nRun);
+            for (const auto& [strName, abBytes] : mapMarked)
+                ASSERT_TRUE(WriteBytes(dir.path() + "/" + strName, abBytes));
+            const SExportRun sRun =
+                RunExportProgram({InstalledSamplePath("Learning/Hazel.avp"), "-export", dir.path() + "/" + pFile});
+            ASSERT_EQ(sRun.m_nExitCode, 0) << qPrintable(sRun.m_strOutput);
+            const std::map<QString, QByteArray> mapAfter = FolderContents(dir.path());
+            ASSERT_EQ(mapAfter.size(), mapMarked.size());
+            for (const auto& [strName, abBytes] : mapAfter)
+            {
+                SCOPED_TRACE(qPrintable(strName));
+                ASSERT_EQ(mapMarked.count(strName), 1u);
+                EXPECT_NE(abBytes, mapMarked.at(strName));
+            }
+        }
     }
 }
 

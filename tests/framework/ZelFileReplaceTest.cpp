@@ -1,5 +1,6 @@
 #include "framework/ZelFileReplace.h"
 
+#include "framework/ZelRunLock.h"
 #include "tests/framework/ScopedFileSizeLimit.h"
 
 #include <QFile>
@@ -8,9 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -27,6 +37,46 @@ std::string ReadAll(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+using SFileIdentity = std::pair<dev_t, ino_t>;
+
+SFileIdentity IdentityOf(const std::filesystem::path& path)
+{
+    struct stat info = {};
+    return stat(path.c_str(), &info) == 0 ? SFileIdentity{info.st_dev, info.st_ino} : SFileIdentity{};
+}
+
+// The folders in /proc of the processes this one started.
+std::vector<std::filesystem::path> ChildProcesses()
+{
+    std::vector<std::filesystem::path> aChildren;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string strStat;
+        if (!std::getline(stat, strStat))
+            continue;
+        // The parent's number is the second field after the name, which ends at the last ')'.
+        const std::size_t uName = strStat.rfind(')');
+        char cState = 0;
+        long nParent = 0;
+        if (uName != std::string::npos && std::sscanf(strStat.c_str() + uName + 1, " %c %ld", &cState, &nParent) == 2 &&
+            nParent == long(getpid()))
+            aChildren.push_back(entry.path());
+    }
+    return aChildren;
+}
+
+// What the process holds open besides its input.
+std::set<SFileIdentity> FilesHeldBesideInput(const std::filesystem::path& process)
+{
+    std::set<SFileIdentity> setHeld;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(process / "fd", error))
+        if (entry.path().filename() != "0")
+            setHeld.insert(IdentityOf(entry.path()));
+    return setHeld;
 }
 } // namespace
 
@@ -73,4 +123,38 @@ TEST(ZelFileReplace, PartsWrittenTogetherOnAFullDiskFailWithTheReason)
     EXPECT_FALSE(file.errorString().isEmpty());
     file.cancelWriting();
     EXPECT_FALSE(QFile::exists(strPath));
+}
+
+// The names go at once while a helper process holds the files themselves, and nothing else of this
+// process: not a run's lock, not a descriptor left open to programs it starts.
+TEST(ZelFileReplace, FilesFreedAfterExitAreHeldElsewhereWhileThisProcessLives)
+{
+    QTemporaryDir dir;
+    const std::vector<std::string> astrFiles = {dir.filePath("tree.obj.old").toStdString(),
+                                                dir.filePath("tree.mtl.old").toStdString()};
+    std::set<SFileIdentity> setFiles;
+    for (const std::string& strFile : astrFiles)
+    {
+        ASSERT_TRUE(ZelWriteFileReplacing(strFile, "earlier"));
+        setFiles.insert(IdentityOf(strFile));
+    }
+    ZelRunLock lock;
+    ASSERT_TRUE(lock.Lock(dir.filePath(".run.lock")));
+    const int nInheritable = open(dir.filePath("other").toUtf8().constData(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(nInheritable, 0);
+    const bool bRemoved = ZelRemoveFilesFreedAfterExit(astrFiles);
+    close(nInheritable);
+    ASSERT_TRUE(bRemoved);
+    for (const std::string& strFile : astrFiles)
+        EXPECT_FALSE(std::filesystem::exists(strFile)) << strFile;
+    int nHelpers = 0;
+    for (const std::filesystem::path& child : ChildProcesses())
+    {
+        const std::set<SFileIdentity> setHeld = FilesHeldBesideInput(child);
+        if (!setHeld.contains(*setFiles.begin()))
+            continue;
+        ++nHelpers;
+        EXPECT_EQ(setHeld, setFiles);
+    }
+    EXPECT_EQ(nHelpers, 1);
 }
