@@ -1,7 +1,9 @@
 #include "app/CCommandLine.h"
 
+#include "app/CHeadlessApp.h"
 #include "framework/ZelDataFolders.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/CTreeGeometry.h"
 #include "model/document/CDocumentConsoleApp.h"
 #include "model/document/CTreeDocument.h"
 
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -169,7 +172,7 @@ QString CCommandLine::ResolveTreeFile(const QString& strName)
     return astrFound.isEmpty() ? QString() : astrFound.front();
 }
 
-int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
+int CCommandLine::RunHeadless(const SCommandLine& sCommandLine, CHeadlessApp* pKeeper)
 {
     const QByteArray strTree = sCommandLine.m_strTreeFile.toUtf8();
     const QString strTreeFile = ResolveTreeFile(sCommandLine.m_strTreeFile);
@@ -180,19 +183,21 @@ int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
         return 1;
     }
     // The run works on one document; the application answers for it as the active one.
-    CTreeDocument document;
+    auto pDocument = std::make_unique<CTreeDocument>();
+    CTreeDocument& document = *pDocument;
     auto* pApp = dynamic_cast<CDocumentConsoleApp*>(ZelSysApp::Get());
     if (pApp != nullptr)
         pApp->SetDocument(&document);
     const bool bLoaded = document.LoadModel(strTreeFile, false);
     int nExitCode = 1;
+    std::unique_ptr<CTreeGeometry> pGeometry;
     if (!bLoaded)
     {
         std::printf("<arborvane error> The tree [%s] could not be loaded.\n", strTree.constData());
     }
     else if (sCommandLine.IsExport())
     {
-        nExitCode = RunExport(sCommandLine, document);
+        nExitCode = RunExport(sCommandLine, document, pKeeper != nullptr ? &pGeometry : nullptr);
     }
     else
     {
@@ -202,6 +207,13 @@ int CCommandLine::RunHeadless(const SCommandLine& sCommandLine)
                     strTree.constData());
     }
     std::fflush(stdout);
+    // Freeing a large model (its nodes, meshes and generators) and its export's levels takes
+    // milliseconds that a process ending next need not spend: both are left to the system.
+    if (pKeeper != nullptr)
+    {
+        pKeeper->KeepUntilExit(std::move(pDocument), std::move(pGeometry));
+        return nExitCode;
+    }
     if (pApp != nullptr)
         pApp->SetDocument(nullptr);
     return nExitCode;

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <set>
 
+class CHeadlessApp;
 class CTreeDocument;
+class CTreeGeometry;
 struct SExportOptions;
 
 // What the command line asks of one run of the program.
@@ -43,10 +46,14 @@ public:
     // Empty when neither exists.
     static QString ResolveTreeFile(const QString& strName);
 
-    // Runs an export, test or training run without a window; returns the exit code.
-    static int RunHeadless(const SCommandLine& sCommandLine);
-    // Exports the loaded tree as the command line asks; returns the exit code.
-    static int RunExport(const SCommandLine& sCommandLine, CTreeDocument& document);
+    // Runs an export, test or training run without a window; returns the exit code. With pKeeper
+    // the process ends right after the run: the document and a written export's geometry, their
+    // files closed or removed, are handed to it instead of being freed.
+    static int RunHeadless(const SCommandLine& sCommandLine, CHeadlessApp* pKeeper = nullptr);
+    // Exports the loaded tree as the command line asks; returns the exit code. With pKeptGeometry
+    // a written export's geometry is handed over there instead of being freed.
+    static int RunExport(const SCommandLine& sCommandLine, CTreeDocument& document,
+                         std::unique_ptr<CTreeGeometry>* pKeptGeometry = nullptr);
     // Reads the [Options] section of an export options file: the shown options into a fresh record,
     // the keys it did not take into astrNotTaken. Returns false with a message when the file is
     // missing or cannot be read.

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<int>& setShown, bool bGame,
@@ -43,7 +44,8 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
     return true;
 }
 
-int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document)
+int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document,
+                            std::unique_ptr<CTreeGeometry>* pKeptGeometry)
 {
     ScanCustomExporters();
     const std::string strPath = CExportManager::ExportTargetPath(sCommandLine.m_strExportFile.toStdString());
@@ -128,7 +130,8 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
     CExportManager& manager = CExportManager::Get();
     ExportRenderers::Install();
     ExportRenderers::ConfigureUnwrapSettings(model, sOptions);
-    if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), mapUsage))
+    if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), mapUsage,
+                        pKeptGeometry))
         return 1;
     if (bUsd)
         std::printf("Exported [%s].\n", strPath.c_str());

@@ -1,7 +1,18 @@
 #include "app/CHeadlessApp.h"
 
 #include "app/NodeMapsBake.h"
+#include "geometry/CTreeGeometry.h"
+#include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
+
+CHeadlessApp::CHeadlessApp() = default;
+
+CHeadlessApp::~CHeadlessApp()
+{
+    // As a run that frees its document: it is no longer the active one while it goes.
+    if (m_pKeptDocument != nullptr && GetDocument() == m_pKeptDocument.get())
+        SetDocument(nullptr);
+}
 
 ZelProperty* CHeadlessApp::CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,
                                                 bool /*bSaved*/)
@@ -13,4 +24,10 @@ QString CHeadlessApp::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWi
                                    const QString& strPath, bool bOwnTextureSpace)
 {
     return NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strPath, bOwnTextureSpace);
+}
+
+void CHeadlessApp::KeepUntilExit(std::unique_ptr<CTreeDocument> pDocument, std::unique_ptr<CTreeGeometry> pGeometry)
+{
+    m_pKeptGeometry = std::move(pGeometry);
+    m_pKeptDocument = std::move(pDocument);
 }

@@ -88,6 +88,24 @@ void ReturnLargeBlocksWhenFreed()
 #endif
 }
 
+// The sanitizers' checks (leaks, the report of races) run as the process exits normally, so there
+// every run frees what it made.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kbEndWithoutTeardown = false;
+#else
+constexpr bool kbEndWithoutTeardown = true;
+#endif
+
+// Once the run's files are written, closed and moved into place, its private folder gone and its
+// messages printed, what is left is memory and the libraries' own state, which the system takes
+// back faster than destructors and exit handlers give it.
+[[noreturn]] void EndWithoutTeardown(int nExitCode)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(nExitCode);
+}
+
 // The OpenMP runtime reads its wait policy only when it loads, before main. Its default spins idle
 // workers, which on a machine busy with other work made eight threads many times slower than one;
 // sleeping workers cost a little on an idle machine. The "arborvane" launcher sets the policy before
@@ -176,9 +194,11 @@ int RunWithoutWindow(int argc, char* argv[], const SCommandLine& sCommandLine)
     // Built after Qt's application so that it knows the executable's folder.
     CHeadlessApp consoleApp;
     consoleApp.SetHeadless(true);
-    const int nExitCode = CCommandLine::RunHeadless(sCommandLine);
+    const int nExitCode = CCommandLine::RunHeadless(sCommandLine, kbEndWithoutTeardown ? &consoleApp : nullptr);
     KeepGraphicsDriversLoaded();
     COffscreenGLContext::Release();
+    if (kbEndWithoutTeardown)
+        EndWithoutTeardown(nExitCode);
     if (bDisplay)
         SkipLoadingFontsAtExit();
     return nExitCode;

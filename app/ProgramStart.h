@@ -14,7 +14,8 @@ int Start(int argc, char* argv[], SCommandLine& sCommandLine);
 
 bool HasDisplay();
 
-// Runs an export, test or training run without a window and returns its exit code.
+// Runs an export, test or training run without a window and returns its exit code; outside the
+// sanitizer builds it ends the process with that code instead, without tearing down.
 int RunWithoutWindow(int argc, char* argv[], const SCommandLine& sCommandLine);
 
 // Before the graphics context goes: see the definition.

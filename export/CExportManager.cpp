@@ -286,7 +286,8 @@ bool CExportManager::IsCancelPressed() const
 }
 
 bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, const QString& strPath,
-                            const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage)
+                            const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage,
+                            std::unique_ptr<CTreeGeometry>* pKeptGeometry)
 {
     RestartEventTimer();
     m_bLastWritten = false;
@@ -331,6 +332,13 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
         m_strCurrentPath.clear();
         m_strWritePath.clear();
         m_mapPolygonCounts.erase(pGeometry.get());
+        // A large tree's levels take milliseconds to free, which a process about to end need not
+        // spend; a failed export is torn down whole, in case what it began still holds files.
+        if (pKeptGeometry != nullptr && m_bLastWritten)
+        {
+            pGeometry->RemoveTemporaryFiles();
+            *pKeptGeometry = std::move(pGeometry);
+        }
         pGeometry.reset();
         if (pApp != nullptr)
             pApp->RequestRedraw();

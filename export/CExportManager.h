@@ -54,9 +54,12 @@ public:
     // Where the geometry's renderers come from; without a factory nothing is drawn on the card.
     void SetRendererFactory(RendererFactory fnFactory) { m_fnRenderers = std::move(fnFactory); }
 
-    // Exports one tree to one file; true when it was written or the user cancelled.
+    // Exports one tree to one file; true when it was written or the user cancelled. A caller whose
+    // process ends with this export passes pKeptGeometry: a written export's geometry is handed over
+    // there, its temporary files removed and its renderers gone, instead of being freed.
     bool Export(CTreeModel& model, const SExportOptions& sOptions, const QString& strPath,
-                const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage);
+                const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage,
+                std::unique_ptr<CTreeGeometry>* pKeptGeometry = nullptr);
     // Exports every tree into strFolder (absolute, no trailing separator) as name + strSuffix with
     // one shared material table and one atlas named strAtlasName. False when a tree failed.
     bool ExportTrees(const std::vector<CTreeModel*>& apModels, const std::vector<QString>& astrNames,

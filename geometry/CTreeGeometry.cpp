@@ -81,14 +81,19 @@ void CTreeGeometry::Reset(bool bAlsoMaterials)
     m_aBatches.clear();
     m_mapBakedMaterials.clear();
     m_mapSavedTextureResolutions.clear();
+    RemoveTemporaryFiles();
+    m_mapHeldBakes.clear();
+    m_strBakeBaseName.clear();
+}
+
+void CTreeGeometry::RemoveTemporaryFiles()
+{
     for (const std::string& strPath : m_aTemporaryFiles)
         QFile::remove(QString::fromStdString(strPath));
     m_aTemporaryFiles.clear();
-    m_mapHeldBakes.clear();
     if (!m_strTemporaryFolder.empty())
         QDir(QString::fromStdString(m_strTemporaryFolder)).removeRecursively();
     m_strTemporaryFolder.clear();
-    m_strBakeBaseName.clear();
 }
 
 void CTreeGeometry::ReserveBatches(std::size_t uMore)

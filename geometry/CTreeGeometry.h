@@ -66,6 +66,9 @@ public:
     void AddBone(const SBoneRecord& sBone, CNode* pNode) override;
     void AddCollisionObject(const SExportCollisionObject& sObject) override;
     void Reset(bool bAlsoMaterials);
+    // The images written under temporary names and their folder: what Reset and the destructor
+    // remove besides memory, for a caller that leaves the memory to the end of the process.
+    void RemoveTemporaryFiles();
 
     // ---- Hierarchy ----
     void BuildLods();

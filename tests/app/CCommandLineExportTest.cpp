@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace
@@ -121,6 +122,32 @@ TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)
     EXPECT_FALSE(QFileInfo::exists(d + "/damaged.obj"));
     EXPECT_FALSE(QFileInfo::exists(d + "/empty.obj"));
     EXPECT_FALSE(QFileInfo::exists(d + "/empty.fbx"));
+}
+
+// Each command-line export that built its tree leaves one usage record in the user's log, as an
+// export from the window does, with that tree's counts: the one written and the one that failed
+// on a full disk alike. The process ends without freeing the export; the records are there.
+TEST(CCommandLineExport, EveryExportLeavesItsUsageRecord)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.path() + "/tree.avp";
+    ASSERT_NO_FATAL_FAILURE(WriteOneTrunkTree(strTree));
+    const std::map<QString, QString> mapUser = {{"XDG_DATA_HOME", dir.path() + "/user"}};
+    const SExportRun sWritten = RunExportProgram({strTree, "-export", dir.path() + "/tree.obj"}, 0, mapUser);
+    ASSERT_EQ(sWritten.m_nExitCode, 0) << qPrintable(sWritten.m_strOutput);
+    const SExportRun sFailed = RunExportProgram({strTree, "-export", dir.path() + "/full.obj"}, 4 * 1024, mapUser);
+    ASSERT_EQ(sFailed.m_nExitCode, 1) << qPrintable(sFailed.m_strOutput);
+
+    QDirIterator it(dir.path() + "/user", {"usage.log"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    const QStringList astrLines = QString::fromUtf8(ReadBytes(it.next())).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(astrLines.size(), 2) << qPrintable(astrLines.join('\n'));
+    for (const QString& strLine : astrLines)
+    {
+        SCOPED_TRACE(qPrintable(strLine));
+        EXPECT_TRUE(strLine.contains("\tExport\t"));
+        EXPECT_TRUE(strLine.contains("\tPolyCountBranches=") && !strLine.contains("\tPolyCountBranches=0\t"));
+    }
 }
 
 // Options files store choices by name or number; only the options the export shows are taken, and

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 
 // The program run as a process without a display, as a command-line export is run.
@@ -31,8 +32,10 @@ inline void LimitFileSizeOfProcess(QProcess& process, long nFileSizeLimit)
             });
 }
 
-// With nFileSizeLimit as above.
-inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileSizeLimit = 0)
+// With nFileSizeLimit as above, and the variables of mapVariables set for the process besides
+// (its user data folder, its temporary folder).
+inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileSizeLimit = 0,
+                                   const std::map<QString, QString>& mapVariables = {})
 {
     QProcess process;
     LimitFileSizeOfProcess(process, nFileSizeLimit);
@@ -40,6 +43,8 @@ inline SExportRun RunExportProgram(const QStringList& astrArguments, long nFileS
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [strName, strValue] : mapVariables)
+        environment.insert(strName, strValue);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(AV_APP_PATH, astrArguments);
