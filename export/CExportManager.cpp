@@ -304,8 +304,9 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     CExportStaging staging;
     staging.Begin(target.absolutePath(), target.completeBaseName(),
                   WritesThroughStaging(strTarget, sOptions));
-    // The window's process lives on after the export and frees the replaced files meanwhile.
-    staging.FreeReplacedAfterExit(!bWindow);
+    // Only a process that ends with this export leaves the replaced files' space to a helper; any
+    // other (the window, a program exporting several times) frees it on the way.
+    staging.FreeReplacedAfterExit(pKeptGeometry != nullptr);
 
     bool bCursor = bWindow;
     if (bWindow)
