@@ -2,6 +2,7 @@
 
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
+#include "app/launcher/HugePagesForRuns.h"
 #include "export/fbx/CFbxSceneLoader.h"
 #include "render/COffscreenGLContext.h"
 
@@ -110,16 +111,18 @@ constexpr bool kbEndWithoutTeardown = true;
 // workers, which on a machine busy with other work made eight threads many times slower than one;
 // sleeping workers cost a little on an idle machine. The "arborvane" launcher sets the policy before
 // starting either program; started without it, a program starts itself once more with the policy
-// set, unless the user chose one. (Setting it from the preinit array is too early: the C library
+// set, unless the user chose one, and, for a run without a window, with the launcher's huge pages. (Setting it from the preinit array is too early: the C library
 // resets the environment when it initialises, before the OpenMP runtime reads it; and the loader
 // initialises the runtime before any library the program could name to set it.)
-void RestartWithSleepingOpenMPWorkers(char* argv[])
+void RestartWithSleepingOpenMPWorkers(int argc, char* argv[])
 {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
         return;
     setenv("OMP_WAIT_POLICY", "passive", 1);
     // As the launcher does: teams as large as the machine's load leaves room for.
     setenv("OMP_DYNAMIC", "true", 0);
+    if (NamesRunWithoutWindow(argc, argv))
+        AskForHugePagesForLargeBlocks();
     execv("/proc/self/exe", argv);
     // Running on with the spinning default is better than not running.
 }
@@ -146,7 +149,7 @@ namespace ProgramStart
 
 int Start(int argc, char* argv[], SCommandLine& sCommandLine)
 {
-    RestartWithSleepingOpenMPWorkers(argv);
+    RestartWithSleepingOpenMPWorkers(argc, argv);
     PrepareProcess();
 
     QStringList astrArguments;

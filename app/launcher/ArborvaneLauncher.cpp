@@ -5,10 +5,11 @@
 // for, where the dynamic setting gives a region only as many threads as the load leaves free.
 // Choosing them here, before the program and its libraries are loaded, spares the program loading
 // everything twice to restart itself with them. Settings the user chose are kept.
-// Every option names a run without a window (an export, a test, the usage text), which the program
-// linked without widget libraries serves at less start-up cost; a plain command line opens the window.
+// A run without a window is served by the program linked without widget libraries, at less
+// start-up cost, with huge pages for its large blocks; a plain command line opens the window.
 
 #include "app/launcher/ExecProgramBeside.h"
+#include "app/launcher/HugePagesForRuns.h"
 
 #include <cstdlib>
 
@@ -16,9 +17,9 @@ int main(int argc, char* argv[])
 {
     setenv("OMP_WAIT_POLICY", "passive", 0);
     setenv("OMP_DYNAMIC", "true", 0);
-    bool bOption = false;
-    for (int i = 1; i < argc; ++i)
-        bOption = bOption || argv[i][0] == '-';
-    ExecProgramBeside(bOption ? "arborvane-headless" : "arborvane-program", argv);
+    const bool bWithoutWindow = NamesRunWithoutWindow(argc, argv);
+    if (bWithoutWindow)
+        AskForHugePagesForLargeBlocks();
+    ExecProgramBeside(bWithoutWindow ? "arborvane-headless" : "arborvane-program", argv);
     return 1;
 }
