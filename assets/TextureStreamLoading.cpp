@@ -423,12 +423,16 @@ void LoadTextureRequest(STextureStreamRequest& request)
     const int nW = int(nOutWidth);
     const int nH = int(nOutHeight);
 
-#pragma omp parallel sections
+    // A loop over the two rather than sections: the runtime gives a region of sections only as
+    // many threads as it has sections, shrinking its pool, and the next full region then starts
+    // the other threads anew.
+#pragma omp parallel for schedule(static, 1)
+    for (int nImage = 0; nImage < 2; ++nImage)
     {
-#pragma omp section
-        pA = ScaledTo(std::move(pA), nW, nH);
-#pragma omp section
-        pB = ScaledTo(std::move(pB), nW, nH);
+        if (nImage == 0)
+            pA = ScaledTo(std::move(pA), nW, nH);
+        else
+            pB = ScaledTo(std::move(pB), nW, nH);
     }
 
     std::unique_ptr<uint8_t[]> pPixels(new (std::nothrow) uint8_t[size_t(nPixelCount) * 4]);

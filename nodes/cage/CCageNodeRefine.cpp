@@ -803,14 +803,18 @@ void CCageNode::SubdivideCage()
             aHeads[i].Take(aValues[i]);
             aTails[i].Take(aValues[i]);
         }
-#pragma omp parallel sections
+        // A loop over the three rather than sections: the runtime gives a region of sections only
+        // as many threads as it has sections, shrinking its pool, and the next full region then
+        // starts the other threads anew.
+#pragma omp parallel for schedule(static, 1)
+        for (int nPart = 0; nPart < 3; ++nPart)
         {
-#pragma omp section
-            uiLastVertex = refineLevels(aVertices.data(), interpolateVertices);
-#pragma omp section
-            uiLastValue = refineLevels(aHeads.data(), interpolateValues);
-#pragma omp section
-            refineLevels(aTails.data(), interpolateValues);
+            if (nPart == 0)
+                uiLastVertex = refineLevels(aVertices.data(), interpolateVertices);
+            else if (nPart == 1)
+                uiLastValue = refineLevels(aHeads.data(), interpolateValues);
+            else
+                refineLevels(aTails.data(), interpolateValues);
         }
 #pragma omp parallel for schedule(static)
         for (int v = 0; v < nFinestValues; ++v)
