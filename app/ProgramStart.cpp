@@ -111,9 +111,10 @@ constexpr bool kbEndWithoutTeardown = true;
 // workers, which on a machine busy with other work made eight threads many times slower than one;
 // sleeping workers cost a little on an idle machine. The "arborvane" launcher sets the policy before
 // starting either program; started without it, a program starts itself once more with the policy
-// set, unless the user chose one, and, for a run without a window, with the launcher's huge pages. (Setting it from the preinit array is too early: the C library
-// resets the environment when it initialises, before the OpenMP runtime reads it; and the loader
-// initialises the runtime before any library the program could name to set it.)
+// set, unless the user chose one, and, for a run without a window, with the launcher's huge pages.
+// (Setting it from the preinit array is too early: the C library resets the environment when it
+// initialises, before the OpenMP runtime reads it; and the loader initialises the runtime before
+// any library the program could name to set it.)
 void RestartWithSleepingOpenMPWorkers(int argc, char* argv[])
 {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
