@@ -10,6 +10,7 @@
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
+#include "geometry/textures/CMapSourcePreload.h"
 #include "model/document/CTreeDocument.h"
 #include "model/CTreeModel.h"
 #include "nodes/SExportOptions.h"
@@ -24,6 +25,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+
+namespace
+{
+// Up to this size a tree's maps take longer than its conversion and its geometry text.
+constexpr int c_nReadAheadMapsTriangles = 100000;
+} // namespace
 
 bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<int>& setShown, bool bGame,
                                          SExportOptions& sOptions, QStringList& astrNotTaken, QString& strError)
@@ -127,11 +134,18 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
                     sCommandLine.m_strTreeFile.toUtf8().constData());
         return 1;
     }
+    // The maps' files depend only on the materials: a small tree's are read while it is
+    // converted. A large tree's conversion needs the memory more than its maps need the head
+    // start, and its maps are written beside its long geometry text anyway.
+    CMapSourcePreload mapSources;
+    if (pExporter->WritesMapsFromFiles(sOptions) && model.GetAssets() != nullptr
+        && document.GetTotalTriangles() <= c_nReadAheadMapsTriangles)
+        mapSources.Start(*model.GetAssets());
     CExportManager& manager = CExportManager::Get();
     ExportRenderers::Install();
     ExportRenderers::ConfigureUnwrapSettings(model, sOptions);
     if (!manager.Export(model, sOptions, QString::fromStdString(strPath), CExportManager::StoredAtlasAdjustments(model), mapUsage,
-                        pKeptGeometry))
+                        pKeptGeometry, &mapSources))
         return 1;
     if (bUsd)
         std::printf("Exported [%s].\n", strPath.c_str());

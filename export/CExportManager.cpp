@@ -287,7 +287,7 @@ bool CExportManager::IsCancelPressed() const
 
 bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, const QString& strPath,
                             const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage,
-                            std::unique_ptr<CTreeGeometry>* pKeptGeometry)
+                            std::unique_ptr<CTreeGeometry>* pKeptGeometry, CMapSourcePreload* pMapSources)
 {
     RestartEventTimer();
     m_bLastWritten = false;
@@ -317,6 +317,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     std::unique_ptr<IExportRenderers> pRenderers = MakeRenderers(model);
     auto pGeometry = std::make_unique<CTreeGeometry>(model, sOptions);
     pGeometry->m_pUnwrapSettings = CUnwrapSettings::Existing();
+    pGeometry->m_pMapSources = pMapSources;
     m_pCurrentModel = &model;
     m_pCurrentGeometry = pGeometry.get();
     m_strCurrentPath = strTarget;
@@ -333,6 +334,8 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
         m_strCurrentPath.clear();
         m_strWritePath.clear();
         m_mapPolygonCounts.erase(pGeometry.get());
+        // The files read ahead belong to the caller, which may outlive them.
+        pGeometry->m_pMapSources = nullptr;
         // A large tree's levels take milliseconds to free, which a process about to end need not
         // spend; a failed export is torn down whole, in case what it began still holds files.
         if (pKeptGeometry != nullptr && m_bLastWritten)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CExportStaging;
+class CMapSourcePreload;
 class CTreeModel;
 class IExportRenderers;
 class IExportUserInterface;
@@ -56,10 +57,11 @@ public:
 
     // Exports one tree to one file; true when it was written or the user cancelled. A caller whose
     // process ends with this export passes pKeptGeometry: a written export's geometry is handed over
-    // there, its temporary files removed and its renderers gone, instead of being freed.
+    // there, its temporary files removed and its renderers gone, instead of being freed. A caller
+    // that began reading the maps' files passes them in pMapSources.
     bool Export(CTreeModel& model, const SExportOptions& sOptions, const QString& strPath,
                 const AtlasAdjustments& mapAdjustments, UsageProperties mapUsage,
-                std::unique_ptr<CTreeGeometry>* pKeptGeometry = nullptr);
+                std::unique_ptr<CTreeGeometry>* pKeptGeometry = nullptr, CMapSourcePreload* pMapSources = nullptr);
     // Exports every tree into strFolder (absolute, no trailing separator) as name + strSuffix with
     // one shared material table and one atlas named strAtlasName. False when a tree failed.
     bool ExportTrees(const std::vector<CTreeModel*>& apModels, const std::vector<QString>& astrNames,

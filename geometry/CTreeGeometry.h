@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CMapSourcePreload;
 class CNode;
 class CTreeModel;
 class CTreeGeometryExporter;
@@ -467,6 +468,8 @@ public:
     IMaterialTextureRefresher* m_pTextureRefresher = nullptr;
     // Set by a caller with the unwrapped-mesh settings; null uses their defaults.
     const IUnwrapSettings* m_pUnwrapSettings = nullptr;
+    // Set by a caller that began reading the maps' files ahead; null reads each when it is needed.
+    CMapSourcePreload* m_pMapSources = nullptr;
     // Set by a caller with an OpenGL context; without it PackTextures fails.
     ITexturePackRenderer* m_pTexturePackRenderer = nullptr;
     // Set by a caller with an OpenGL context; without it no billboards are rendered.

@@ -4,6 +4,7 @@
 #include "framework/ImageFileLoading.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/RunEachAtOnce.h"
+#include "geometry/textures/CMapSourcePreload.h"
 #include "geometry/textures/SChannelFileBytes.h"
 #include "geometry/textures/SFloatImage.h"
 #include "geometry/textures/STextureOutputSettings.h"
@@ -287,7 +288,11 @@ bool CTreeGeometry::LoadAdjustedChannels(const CAssets::SMaterial& material, con
         {
             bool bTransparent = false;
             // Kept at 24 bits where it may go straight to file bytes; made 32-bit below otherwise.
-            apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent, pBytes != nullptr && nSlots == 1);
+            const bool bKeepOpaqueRgb = pBytes != nullptr && nSlots == 1;
+            if (m_pMapSources != nullptr)
+                apImages[i] = m_pMapSources->Take(slot.TexFilename, &bTransparent, bKeepOpaqueRgb);
+            if (apImages[i] == nullptr)
+                apImages[i] = LoadImageBitmap(slot.TexFilename, &bTransparent, bKeepOpaqueRgb);
             abTransparent[i] = bTransparent;
         }
     };

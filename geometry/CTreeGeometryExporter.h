@@ -47,6 +47,9 @@ public:
     // coordinates): a headless export for one that does not lets those records go before the
     // conversion, some two fifths of the meshes' memory.
     virtual bool ReadsMeshVertexExtras(const SExportOptions& /*sOptions*/) const { return true; }
+    // Whether Export under these options writes maps made from the materials' own files: a
+    // headless export of a small tree for one that does reads those files while it is converted.
+    virtual bool WritesMapsFromFiles(const SExportOptions& /*sOptions*/) const { return false; }
     // Whether the files Export writes under these options name each other by absolute path (a
     // scene naming its caches): they must be written where they stay, so the exporter puts each in
     // place itself once whole.

@@ -1,9 +1,9 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/CXmlStreamWriter.h"
-#include "framework/ImageFileLoading.h"
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
+#include "geometry/textures/CMapSourcePreload.h"
 #include "geometry/textures/SFloatImage.h"
 #include "model/CTreeModel.h"
 
@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <set>
@@ -98,20 +97,6 @@ std::string PlainMapPath(const std::string& strFolder, const CAssets::SMaterial&
 {
     const std::string strSlotSuffix = nSlot > 0 ? "_" + std::to_string(nSlot) : std::string();
     return strFolder + "/" + MaterialFileStem(material.Name) + strSlotSuffix + strExtension;
-}
-
-// Whether the map is a PNG file of at most knPreparedMapPixels pixels, read from its header alone
-// (other formats count as large; asking the image plugins would cost a small export more than it
-// saves).
-constexpr std::uint64_t kuPreparedMapPixels = std::uint64_t(1024) * 1024;
-bool IsSmallMapFile(const std::string& strPath)
-{
-    std::uint32_t nWidth = 0;
-    std::uint32_t nHeight = 0;
-    if (!ReadPngDeclaredSize(strPath, nWidth, nHeight))
-        return false;
-    const std::uint64_t uPixels = std::uint64_t(nWidth) * nHeight;
-    return uPixels > 0 && uPixels <= kuPreparedMapPixels;
 }
 
 void ReportMaterialFileProgress(float fFraction)
@@ -304,7 +289,7 @@ void CTreeGeometry::PrepareMaterialMaps(const std::string& strFolder)
                 continue;
             }
             // Generated maps and large files are left to the pass itself, one at a time.
-            const bool bJob = slot.Generate->Type == 0 && IsSmallMapFile(slot.TexFilename);
+            const bool bJob = slot.Generate->Type == 0 && CMapSourcePreload::IsSmallMapFile(slot.TexFilename);
             if (IsPlainFileMap(slot))
             {
                 aPlanned.push_back({nSlot, slot, material.VariationAmount, material.Variations,

@@ -20,6 +20,10 @@ public:
     bool ReadsVertexOcclusion(const SExportOptions& sOptions) const override;
     // Unwrapped charts measure the coordinates the extra records keep.
     bool ReadsMeshVertexExtras(const SExportOptions& sOptions) const override { return sOptions.BakesCharts(); }
+    bool WritesMapsFromFiles(const SExportOptions& sOptions) const override
+    {
+        return !sOptions.m_bTextureSkipWriting && !sOptions.BakesCharts();
+    }
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();

@@ -1,0 +1,86 @@
+#include "geometry/textures/CMapSourcePreload.h"
+
+#include "assets/CAssets.h"
+#include "framework/ImageFileLoading.h"
+#include "model/CTreeModel.h"
+#include "tests/framework/CaptureConsoleApp.h"
+
+#include <QTemporaryDir>
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace
+{
+// A PNG of nBpp bits whose bytes vary with the pixel, so that a widened or reordered copy shows.
+std::string WritePreloadTestImage(const QTemporaryDir& dir, const char* pName, int nBpp)
+{
+    constexpr int c_nSize = 37;
+    FIBITMAP* pBitmap = FreeImage_Allocate(c_nSize, c_nSize, nBpp);
+    for (int y = 0; y < c_nSize; ++y)
+    {
+        BYTE* pLine = FreeImage_GetScanLine(pBitmap, y);
+        for (int x = 0; x < c_nSize * nBpp / 8; ++x)
+            pLine[x] = BYTE(x * 7 + y * 13);
+    }
+    const std::string strPath = (dir.path() + "/" + pName).toStdString();
+    EXPECT_TRUE(FreeImage_Save(FIF_PNG, pBitmap, strPath.c_str(), 0));
+    FreeImage_Unload(pBitmap);
+    return strPath;
+}
+
+// Whether a bitmap handed out is the one the loader itself gives for the same request.
+void ExpectAsLoaded(FIBITMAP* pTaken, bool bTakenTransparent, const std::string& strPath, bool bKeepOpaqueRgb)
+{
+    bool bTransparent = false;
+    FIBITMAP* pLoaded = LoadImageBitmap(strPath, &bTransparent, bKeepOpaqueRgb);
+    ASSERT_NE(pTaken, nullptr);
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(bTakenTransparent, bTransparent);
+    ASSERT_EQ(FreeImage_GetBPP(pTaken), FreeImage_GetBPP(pLoaded));
+    ASSERT_EQ(FreeImage_GetWidth(pTaken), FreeImage_GetWidth(pLoaded));
+    ASSERT_EQ(FreeImage_GetHeight(pTaken), FreeImage_GetHeight(pLoaded));
+    const std::size_t uRowBytes = std::size_t(FreeImage_GetWidth(pLoaded)) * FreeImage_GetBPP(pLoaded) / 8;
+    for (unsigned y = 0; y < FreeImage_GetHeight(pLoaded); ++y)
+        EXPECT_EQ(std::memcmp(FreeImage_GetScanLine(pTaken, int(y)), FreeImage_GetScanLine(pLoaded, int(y)), uRowBytes), 0)
+            << strPath << " row " << y;
+    FreeImage_Unload(pLoaded);
+    FreeImage_Unload(pTaken);
+}
+} // namespace
+
+TEST(CMapSourcePreload, HandsOutEachFileOnceAsTheLoaderReadsIt)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string strRgb = WritePreloadTestImage(dir, "Bark.png", 24);
+    const std::string strRgba = WritePreloadTestImage(dir, "Leaf.png", 32);
+    const std::string strGrey = WritePreloadTestImage(dir, "Leaf_Opacity.png", 8);
+    CTreeModel model;
+    CAssets& assets = *model.GetAssets();
+    CAssets::SMaterial material;
+    material.ID = 7;
+    material.Name = "Bark";
+    material.Maps[0].TexFilename = strRgb;
+    material.Maps[1].TexFilename = strGrey;
+    material.Maps[2].TexFilename = strRgba;
+    assets.GetMaterials().push_back(material);
+
+    CMapSourcePreload preload;
+    preload.Start(assets);
+    bool bTransparent = false;
+    // Kept at 24 bits for the direct way, widened for any other.
+    for (const auto& [strPath, bKeep] : {std::pair{strRgb, false}, std::pair{strRgba, true}, std::pair{strGrey, true}})
+    {
+        FIBITMAP* pTaken = preload.Take(strPath, &bTransparent, bKeep);
+        ExpectAsLoaded(pTaken, bTransparent, strPath, bKeep);
+    }
+    // Each once: the next map to ask reads the file itself.
+    EXPECT_EQ(preload.Take(strRgb, &bTransparent, true), nullptr);
+    EXPECT_EQ(preload.Take((dir.path() + "/Other.png").toStdString(), &bTransparent, true), nullptr);
+}
