@@ -158,7 +158,9 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
             }
             m_nKind.store(nKind, std::memory_order_release);
             ForgetDensityDraws();
-            ClearFlags(FLAG_TABLE_STALE);
+            ClearFlags(FLAG_TABLE_STALE | FLAG_TABLE_ALTERED);
+            if (!bAllowKinds)
+                SetFlags(FLAG_TABLE_ALTERED);
         }
     }
 }
@@ -548,6 +550,7 @@ void ZelBezierSpline::BuildDistribution(unsigned int nCount, std::vector<float>&
     RebuildTable(false);
     // The raised table draws otherwise.
     ForgetDensityDraws();
+    SetFlags(FLAG_TABLE_ALTERED);
     float fArea = 0.0f;
     for (SPoint& entry : m_aTable)
     {
