@@ -206,6 +206,11 @@ void ReadCurve(ZelMasterXMLInterface& xml, ZelBezierSpline& curve, const TOwnerN
         }
     }
 
+    // The wind object's and the model's curves are already built from their defaults, which most
+    // files hold unchanged.
+    if (!bDrawn && aPoints.size() >= 2 && curve.HoldsBuiltShape(aPoints))
+        return;
+
     // Also leaves hand-drawn mode.
     curve.Reset();
     curve.Reserve(int(aPoints.size()));

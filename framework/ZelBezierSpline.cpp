@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -301,6 +302,25 @@ void ZelBezierSpline::Reset()
     SetFlags(FLAG_TABLE_STALE | FLAG_AREA_STALE | FLAG_RESET);
     m_fArea = 0.0f;
     m_nKind.store(KIND_GENERAL, std::memory_order_release);
+}
+
+bool ZelBezierSpline::HoldsBuiltShape(const std::vector<SControlPoint>& aPoints) const
+{
+    const uint8_t uFlags = m_uFlags.load(std::memory_order_acquire);
+    if ((uFlags & (FLAG_TABLE_STALE | FLAG_DRAW_MODE | FLAG_TABLE_ALTERED)) != 0)
+        return false;
+    const SShape& shape = Shape();
+    if (aPoints.size() != shape.m_aControlPoints.size())
+        return false;
+    SShape built;
+    built.m_aControlPoints.reserve(aPoints.size());
+    built.m_aBezierPoints.reserve(shape.m_aBezierPoints.size());
+    for (const SControlPoint& point : aPoints)
+        AppendControlPoint(built, {point.m_fX, point.m_fY}, {point.m_fTangentX, point.m_fTangentY}, point.m_fLength);
+    // Bit for bit: a zero of the other sign or a rounding apart would change the table.
+    const auto same = [](const auto& aA, const auto& aB)
+    { return aA.size() == aB.size() && (aA.empty() || std::memcmp(aA.data(), aB.data(), aA.size() * sizeof(aA[0])) == 0); };
+    return same(built.m_aControlPoints, shape.m_aControlPoints) && same(built.m_aBezierPoints, shape.m_aBezierPoints);
 }
 
 void ZelBezierSpline::SetPreset(int nPreset)

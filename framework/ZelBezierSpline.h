@@ -71,6 +71,10 @@ public:
     void SetPreset(int nPreset);
     // Empties the curve (points, table, area, kind) and leaves hand-drawn mode.
     void Reset();
+    // True when the curve is out of hand-drawn mode and adding these points to an empty curve
+    // would give the very points it holds, and its table is the one an evaluation builds from them:
+    // reading such a curve again may keep it, table and all.
+    bool HoldsBuiltShape(const std::vector<SControlPoint>& aPoints) const;
     bool IsConstantOne() const;
     bool IsConstantZero() const;
     // Makes this curve the blend at fT of curves a and b. Always true.
@@ -124,7 +128,9 @@ private:
         FLAG_AREA_STALE = 0x02,
         FLAG_RESET = 0x04,
         FLAG_DRAW_MODE = 0x08,
-        FLAG_COPIED = FLAG_TABLE_STALE | FLAG_AREA_STALE | FLAG_RESET | FLAG_DRAW_MODE,
+        // The table was raised to a power or built without the constant kinds.
+        FLAG_TABLE_ALTERED = 0x10,
+        FLAG_COPIED = FLAG_TABLE_STALE | FLAG_AREA_STALE | FLAG_RESET | FLAG_DRAW_MODE | FLAG_TABLE_ALTERED,
     };
 
     // (count, identity of the second curve or 0, invert, equal area)

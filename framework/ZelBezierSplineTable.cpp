@@ -57,28 +57,38 @@ int ZelBezierSpline::DetectKind() const
     return KIND_GENERAL;
 }
 
-ZelBezierSpline::SPoint ZelBezierSpline::PointAtParameter(float fU) const
+namespace
 {
-    const SShape& shape = Shape();
-    const int nPoints = int(shape.m_aControlPoints.size());
+// The point at parameter u of the curve through the control points: one cubic per pair of points.
+inline ZelBezierSpline::SPoint PointOnCurve(const std::vector<ZelBezierSpline::SControlPoint>& aControlPoints,
+                                           const std::vector<ZelBezierSpline::SPoint>& aBezierPoints, float fU)
+{
+    const int nPoints = int(aControlPoints.size());
     if (nPoints < 2)
         return {0.0f, 0.0f};
     fU = ClampUnit(fU);
     const float fSegment = fU * float(nPoints - 1);
     const int nSegment = int(fSegment);
     if (nSegment >= nPoints - 1)
-        return {shape.m_aControlPoints.back().m_fX, shape.m_aControlPoints.back().m_fY};
+        return {aControlPoints.back().m_fX, aControlPoints.back().m_fY};
     const float fT = fSegment - float(nSegment);
 
     // Each coordinate in locals of its own: kept as pairs in memory, every step's stores stalled
     // the loads of the next.
-    const SPoint* p = &shape.m_aBezierPoints[size_t(3 * nSegment)];
+    const ZelBezierSpline::SPoint* p = &aBezierPoints[size_t(3 * nSegment)];
     const auto lerp = [fT](float fA, float fB) { return fA + (fB - fA) * fT; };
     const float fX01 = lerp(p[0].m_fX, p[1].m_fX), fX12 = lerp(p[1].m_fX, p[2].m_fX), fX23 = lerp(p[2].m_fX, p[3].m_fX);
     const float fY01 = lerp(p[0].m_fY, p[1].m_fY), fY12 = lerp(p[1].m_fY, p[2].m_fY), fY23 = lerp(p[2].m_fY, p[3].m_fY);
     const float fX012 = lerp(fX01, fX12), fX123 = lerp(fX12, fX23);
     const float fY012 = lerp(fY01, fY12), fY123 = lerp(fY12, fY23);
     return {lerp(fX012, fX123), lerp(fY012, fY123)};
+}
+} // namespace
+
+ZelBezierSpline::SPoint ZelBezierSpline::PointAtParameter(float fU) const
+{
+    const SShape& shape = Shape();
+    return PointOnCurve(shape.m_aControlPoints, shape.m_aBezierPoints, fU);
 }
 
 void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
@@ -116,8 +126,10 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
                 else
                 {
                     std::vector<SPoint> aSamples(c_nTableSize);
+                    // The sampling inlined: a call per sample was a good part of the table's cost.
+                    const std::vector<SPoint>& aBezierPoints = GetBezierPoints();
                     for (int i = 0; i < c_nTableSize; ++i)
-                        aSamples[size_t(i)] = PointAtParameter(float(i) / 1000.0f);
+                        aSamples[size_t(i)] = PointOnCurve(aControlPoints, aBezierPoints, float(i) / 1000.0f);
 
                     // Resample at even x: the Bezier parameter does not run evenly in x.
                     aTable[0] = {aControlPoints.front().m_fX, aControlPoints.front().m_fY};
@@ -158,7 +170,9 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
             }
             m_nKind.store(nKind, std::memory_order_release);
             ForgetDensityDraws();
-            ClearFlags(FLAG_TABLE_STALE);
+            ClearFlags(FLAG_TABLE_STALE | FLAG_TABLE_ALTERED);
+            if (!bAllowKinds)
+                SetFlags(FLAG_TABLE_ALTERED);
         }
     }
 }
@@ -548,6 +562,7 @@ void ZelBezierSpline::BuildDistribution(unsigned int nCount, std::vector<float>&
     RebuildTable(false);
     // The raised table draws otherwise.
     ForgetDensityDraws();
+    SetFlags(FLAG_TABLE_ALTERED);
     float fArea = 0.0f;
     for (SPoint& entry : m_aTable)
     {

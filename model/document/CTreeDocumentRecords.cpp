@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -131,6 +132,7 @@ public:
 private:
     void MapProperties()
     {
+        m_mapProperties.reserve(size_t(std::max(m_container.GetPropertyCount(), 0)));
         for (int i = 0; i < m_container.GetPropertyCount(); ++i)
         {
             ZelProperty* pProperty = m_container.GetProperty(i);
@@ -141,7 +143,9 @@ private:
     }
 
     ZelPropertyContainer& m_container;
-    std::map<QString, ZelProperty*> m_mapProperties;
+    // Hashed: an ordered map's lookups compared a long shared prefix ("Branch Motion:Level 1:...")
+    // at every step down the tree.
+    std::unordered_map<QString, ZelProperty*> m_mapProperties;
     bool m_bMapped = false;
 };
 

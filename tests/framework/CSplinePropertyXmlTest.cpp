@@ -578,3 +578,41 @@ TEST(CSplineProperty, ReadingLeavesDrawModeOfTheCurveBefore)
     EXPECT_FALSE(curve.IsDrawMode());
     EXPECT_FLOAT_EQ(curve.Evaluate(0.3f), 0.3f);
 }
+
+// A curve read back over the very points it holds may keep its table, but only a table as an
+// evaluation builds it: one raised for a distribution is built again.
+TEST(CSplineProperty, CurveReadOverItsOwnPointsEvaluatesAsAFreshOne)
+{
+    SXmlFixture f;
+    f.m_pProperty->SetOption(CSplineProperty::kProfileCurveInUse, true);
+    f.m_pProperty->EnsureProfileCurve();
+    f.m_pProperty->GetProfileCurve()->SetPreset(14);
+    const std::string strDocument = WriteProperty(*f.m_pProperty);
+
+    CSplineProperty* pFresh = f.m_container.AddSpline(QStringLiteral("Fresh"));
+    pFresh->SetOption(CSplineProperty::kProfileCurveInUse, true);
+    ReadProperty(*pFresh, strDocument);
+    ASSERT_NE(pFresh->GetProfileCurve(), nullptr);
+
+    for (const float fPower : {1.0f, 2.0f})
+    {
+        CSplineProperty* pHeld = f.m_container.AddSpline(QStringLiteral("Held"));
+        pHeld->SetOption(CSplineProperty::kProfileCurveInUse, true);
+        pHeld->EnsureProfileCurve();
+        pHeld->GetProfileCurve()->SetPreset(14);
+        EXPECT_EQ(pHeld->GetProfileCurve()->Evaluate(0.5f), pFresh->GetProfileCurve()->Evaluate(0.5f));
+        if (fPower != 1.0f)
+        {
+            std::vector<float> afPositions;
+            pHeld->GetProfileCurve()->BuildDistribution(8, afPositions, fPower);
+        }
+        ReadProperty(*pHeld, strDocument);
+        for (int i = 0; i <= 100; ++i)
+        {
+            const float fX = float(i) / 100.0f;
+            EXPECT_EQ(pHeld->GetProfileCurve()->Evaluate(fX), pFresh->GetProfileCurve()->Evaluate(fX))
+                << "power " << fPower << " at " << fX;
+        }
+        EXPECT_EQ(pHeld->GetProfileCurve()->GetMaximum(), pFresh->GetProfileCurve()->GetMaximum());
+    }
+}
