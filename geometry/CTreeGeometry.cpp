@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -106,10 +108,8 @@ void CTreeGeometry::ReserveBatches(std::size_t uMore)
         m_aBatches.reserve(2 * std::max(uNeeded, m_aBatches.capacity()));
 }
 
-void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
+bool CTreeGeometry::SettleBatch(SGeometryBatch& b) const
 {
-    m_aBatches.push_back(sBatch);
-    SGeometryBatch& b = m_aBatches.back();
     b.m_nLod = m_sOptions.m_nCurrentLod;
     if (b.m_pNode != nullptr)
         b.m_pNode->GetWindBranchOrigins(b.m_vecWindBranch1Origin, b.m_vecWindBranch2Origin);
@@ -127,12 +127,15 @@ void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
             b.m_nEndQuadIndex = int(b.m_pMesh->m_uiNumQuadIndices);
         }
     }
-    bool bSurvived = true;
-    if (b.m_nEndIndex - b.m_nFirstIndex < 3)
-    {
+    return b.m_nEndIndex - b.m_nFirstIndex >= 3;
+}
+
+void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
+{
+    m_aBatches.push_back(sBatch);
+    const bool bSurvived = SettleBatch(m_aBatches.back());
+    if (!bSurvived)
         m_aBatches.pop_back();
-        bSurvived = false;
-    }
     if (sBatch.m_pBlendMesh == nullptr)
         return;
     if (bSurvived && (m_sOptions.m_eIncludeVertexBlends == 0 || m_sOptions.m_bGameExport || !m_sOptions.m_bUnwrapUVs))
@@ -156,6 +159,77 @@ void CTreeGeometry::AddBatch(const SGeometryBatch& sBatch)
     sBlend.m_pSpineData = nullptr;
     sBlend.m_bBlend = true;
     AddBatch(sBlend);
+}
+
+void CTreeGeometry::AddItemBatches(std::size_t uItems, const ItemBatchMaker& make)
+{
+    const int nThreads = omp_get_max_threads();
+    if (nThreads < 2 || uItems < kuParallelItems)
+    {
+        IExportGeometrySink::AddItemBatches(uItems, make);
+        return;
+    }
+    // A tree's leaves, a batch or two each: made on all threads, once to count those kept per run
+    // of items and once more to place them where the counts put them, in the order one thread
+    // would have added them.
+    const std::size_t uRuns = std::min<std::size_t>(uItems / 512, std::size_t(nThreads) * 8);
+    const auto runStart = [&](std::size_t r) { return uItems * r / uRuns; };
+    std::vector<std::size_t> auKept(uRuns + 1, 0);
+    bool bBlend = false;
+#pragma omp parallel for schedule(dynamic, 1) reduction(|| : bBlend)
+    for (int r = 0; r < int(uRuns); ++r)
+    {
+        SGeometryBatch aBatches[knMostItemBatches];
+        std::size_t uKept = 0;
+        for (std::size_t i = runStart(std::size_t(r)); i < runStart(std::size_t(r) + 1); ++i)
+        {
+            const int nMade = make(i, aBatches);
+            for (int k = 0; k < nMade; ++k)
+            {
+                bBlend = bBlend || aBatches[k].m_pBlendMesh != nullptr;
+                uKept += SettleBatch(aBatches[k]) ? 1 : 0;
+            }
+        }
+        auKept[std::size_t(r) + 1] = uKept;
+    }
+    // Blend batches follow their batch by AddBatch's own rules.
+    if (bBlend)
+    {
+        IExportGeometrySink::AddItemBatches(uItems, make);
+        return;
+    }
+    for (std::size_t r = 0; r < uRuns; ++r)
+        auKept[r + 1] += auKept[r];
+    const std::size_t uFirst = m_aBatches.size();
+    const std::size_t uTotal = auKept[uRuns];
+    if (uTotal == 0)
+        return;
+    ReserveBatches(uTotal);
+    // Fresh pages are first touched side by side: one thread faulting them in while it wrote the
+    // batches took most of the time.
+    {
+        auto* pRoom = reinterpret_cast<unsigned char*>(m_aBatches.data() + uFirst);
+        const std::size_t uBytes = uTotal * sizeof(SGeometryBatch);
+        constexpr std::size_t kuPage = 4096;
+        const std::ptrdiff_t nPages = std::ptrdiff_t((uBytes + kuPage - 1) / kuPage);
+#pragma omp parallel for schedule(static)
+        for (std::ptrdiff_t p = 0; p < nPages; ++p)
+            pRoom[std::size_t(p) * kuPage] = 0;
+    }
+    m_aBatches.resize(uFirst + uTotal);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int r = 0; r < int(uRuns); ++r)
+    {
+        SGeometryBatch aBatches[knMostItemBatches];
+        std::size_t uPlace = uFirst + auKept[std::size_t(r)];
+        for (std::size_t i = runStart(std::size_t(r)); i < runStart(std::size_t(r) + 1); ++i)
+        {
+            const int nMade = make(i, aBatches);
+            for (int k = 0; k < nMade; ++k)
+                if (SettleBatch(aBatches[k]))
+                    m_aBatches[uPlace++] = aBatches[k];
+        }
+    }
 }
 
 void CTreeGeometry::AddBone(const SBoneRecord& sBone, CNode* pNode)

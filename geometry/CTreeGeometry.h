@@ -64,6 +64,7 @@ public:
     void SetCurrentLod(int nLod) override { m_sOptions.m_nCurrentLod = nLod; }
     void AddBatch(const SGeometryBatch& sBatch) override;
     void ReserveBatches(std::size_t uMore) override;
+    void AddItemBatches(std::size_t uItems, const ItemBatchMaker& make) override;
     void AddBone(const SBoneRecord& sBone, CNode* pNode) override;
     void AddCollisionObject(const SExportCollisionObject& sObject) override;
     void Reset(bool bAlsoMaterials);
@@ -306,6 +307,9 @@ public:
     std::vector<STextureExportRecord> m_aWrittenTextures;
 
 private:
+    // What AddBatch does to a batch it keeps: its level, wind origins, placed mesh asset and whole
+    // index ranges; false when it has too few indices to keep.
+    bool SettleBatch(SGeometryBatch& b) const;
     // Has the refresher make current, at once, the textures of every source material that
     // BuildMaterials is about to copy; returns those it refreshed.
     std::set<const CAssets::SMaterial*> RefreshSourceMaterials(const std::map<int, CAssets::SMaterial>* pOverrides);
@@ -320,6 +324,8 @@ private:
         std::uint32_t m_uMaterial = 0;
         bool m_bTwoSided = false;
     };
+    // Fewer items than this add their batches one after another on the calling thread.
+    static constexpr std::size_t kuParallelItems = 4096;
     // Nodes with fewer mesh vertices than this append batch after batch.
     static constexpr std::size_t kuParallelAppendVertices = 65536;
     // The passes of the batch that have faces to visit, and its chart; sets the node's pivot and

@@ -301,8 +301,15 @@ void CTreeGeometry::BuildLods()
         CountMeshAppends(aAppends);
     // Before the export vertices grow beside the meshes: nothing the plain file writes reads them.
     if (m_bReleaseMeshVertexExtras)
+    {
+        // Together: a large tree's leaves are over a thousand meshes, and a call into the system
+        // for each cost milliseconds.
+        std::vector<SSkinMesh*> apReleased;
+        apReleased.reserve(m_mapMeshAppendsLeft.size());
         for (const auto& [pMesh, nAppends] : m_mapMeshAppendsLeft)
-            pMesh->ReleaseVertexExtras();
+            apReleased.push_back(pMesh);
+        SSkinMesh::ReleaseVertexExtras(apReleased);
+    }
     const int nNodes = int(apNodes.size());
     // Nodes are independent: each appends only into its own lists.
 #pragma omp parallel for schedule(dynamic, 1) if (nNodes > 1)

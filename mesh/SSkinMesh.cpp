@@ -17,6 +17,8 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -266,13 +268,24 @@ void SSkinMesh::CopyFrom(const SSkinMesh& cSource)
 
 namespace
 {
+// The whole pages of [pBegin, pEnd); empty when it holds none.
+std::pair<std::uintptr_t, std::uintptr_t> WholePages(const void* pBegin, const void* pEnd)
+{
+#if defined(__linux__)
+    const std::uintptr_t uPage = std::uintptr_t(sysconf(_SC_PAGESIZE));
+#else
+    const std::uintptr_t uPage = 4096;
+#endif
+    const std::uintptr_t uFirst = (reinterpret_cast<std::uintptr_t>(pBegin) + uPage - 1) & ~(uPage - 1);
+    const std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(pEnd) & ~(uPage - 1);
+    return {uFirst, std::max(uFirst, uEnd)};
+}
+
 // Hands the whole pages of [pBegin, pEnd) back to the system; they refill with zeros when touched.
 void ReleaseWholePages(void* pBegin, void* pEnd)
 {
 #if defined(__linux__)
-    const std::uintptr_t uPage = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t uFirst = (reinterpret_cast<std::uintptr_t>(pBegin) + uPage - 1) & ~(uPage - 1);
-    const std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(pEnd) & ~(uPage - 1);
+    const auto [uFirst, uEnd] = WholePages(pBegin, pEnd);
     if (uEnd > uFirst)
         madvise(reinterpret_cast<void*>(uFirst), uEnd - uFirst, MADV_DONTNEED);
 #else
@@ -295,6 +308,60 @@ void SSkinMesh::ReleaseVertexExtras()
 {
     if (m_pVertexExtras != nullptr)
         ReleaseWholePages(m_pVertexExtras, m_pVertexExtras + m_uiMaxVertices);
+}
+
+void SSkinMesh::ReleaseVertexExtras(const std::vector<SSkinMesh*>& apMeshes)
+{
+#if defined(__linux__) && defined(SYS_process_madvise) && defined(SYS_pidfd_open)
+    std::vector<iovec> aRanges;
+    aRanges.reserve(apMeshes.size());
+    for (const SSkinMesh* pMesh : apMeshes)
+        if (pMesh != nullptr && pMesh->m_pVertexExtras != nullptr)
+        {
+            const auto [uFirst, uEnd] = WholePages(pMesh->m_pVertexExtras, pMesh->m_pVertexExtras + pMesh->m_uiMaxVertices);
+            if (uEnd > uFirst)
+                aRanges.push_back({reinterpret_cast<void*>(uFirst), uEnd - uFirst});
+        }
+    // One call advises many ranges and flushes the other threads' tables once; the pages are
+    // freed on a few threads side by side. A system that refuses the call for its own process gets
+    // a call per range.
+    const int nSelf = aRanges.empty() ? -1 : int(syscall(SYS_pidfd_open, getpid(), 0u));
+    constexpr std::size_t kuMostRanges = 1024;
+    constexpr std::size_t kuGroupBytes = std::size_t(4) << 20;
+    std::vector<std::size_t> auGroupStarts;
+    std::size_t uGroupBytes = 0;
+    for (std::size_t i = 0; i < aRanges.size(); ++i)
+    {
+        if (auGroupStarts.empty() || uGroupBytes >= kuGroupBytes || i - auGroupStarts.back() >= kuMostRanges)
+        {
+            auGroupStarts.push_back(i);
+            uGroupBytes = 0;
+        }
+        uGroupBytes += aRanges[i].iov_len;
+    }
+    auGroupStarts.push_back(aRanges.size());
+    const int nGroups = int(auGroupStarts.size()) - 1;
+#pragma omp parallel for schedule(dynamic, 1) if (nGroups > 1)
+    for (int g = 0; g < nGroups; ++g)
+    {
+        const std::size_t uStart = auGroupStarts[std::size_t(g)];
+        const std::size_t uCount = auGroupStarts[std::size_t(g) + 1] - uStart;
+        std::size_t uBytes = 0;
+        for (std::size_t i = uStart; i < uStart + uCount; ++i)
+            uBytes += aRanges[i].iov_len;
+        if (nSelf >= 0 && syscall(SYS_process_madvise, nSelf, aRanges.data() + uStart, uCount, MADV_DONTNEED, 0u)
+                              == static_cast<long>(uBytes))
+            continue;
+        for (std::size_t i = uStart; i < uStart + uCount; ++i)
+            madvise(aRanges[i].iov_base, aRanges[i].iov_len, MADV_DONTNEED);
+    }
+    if (nSelf >= 0)
+        close(nSelf);
+#else
+    for (SSkinMesh* pMesh : apMeshes)
+        if (pMesh != nullptr)
+            pMesh->ReleaseVertexExtras();
+#endif
 }
 
 void SSkinMesh::Clear()

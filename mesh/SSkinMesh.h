@@ -95,6 +95,9 @@ struct SSkinMesh
     void ReleaseVerticesBefore(std::uint32_t uiEnd);
     // The same for every extra record: the vertices stay.
     void ReleaseVertexExtras();
+    // ReleaseVertexExtras for each of the meshes, with as few calls into the system as it allows:
+    // each call makes every other thread of the process forget the pages too.
+    static void ReleaseVertexExtras(const std::vector<SSkinMesh*>& apMeshes);
     // Counts and render-buffer ranges to zero, storage kept for the next rebuild.
     void ResetCounts();
     void ClearVertices(bool bRelease);

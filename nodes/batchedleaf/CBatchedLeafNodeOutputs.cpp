@@ -217,62 +217,79 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
     batch.m_eGeometryType = SGeometryBatch::Leaves;
     batch.m_bWindLeaf2 = GeneratorInt(R_WIND_GROUP) == 1;
     batch.m_fLightmapScale = m_aParameters[R_LIGHTMAP_WEIGHT].GetFloat(m_vecEdits);
-    // A batch for each leaf, and another for its back where it has one.
-    geometry.ReserveBatches(aInstances.size());
-    for (std::size_t i = 0; i < aInstances.size(); ++i)
-    {
-        const SLeafInstance& instance = aInstances[i];
-        if (instance.m_nLod != options.m_nCurrentLod || instance.m_pTypeBatch == nullptr ||
-            instance.m_pLeafType == nullptr || instance.m_pPlacement == nullptr)
-            continue;
-        SSkinMesh& main = instance.m_pTypeBatch->m_main.m_mesh;
-        CNode* pParent = instance.m_pPlacement->m_pParent;
-        batch.m_pHierarchyParent = pParent;
-        batch.m_nInstance = int(i);
-        batch.m_nMeshLod = instance.m_nMeshLod;
-        batch.m_nMeshAssetId = instance.m_nMesh;
-        batch.m_nMaterialId = instance.m_pLeafType->m_nMaterial;
-        batch.m_pMesh = &main;
-        batch.m_nFirstIndex = instance.m_nFirstIndex;
-        batch.m_nEndIndex = instance.m_nFirstIndex + instance.m_nIndexCount;
-        batch.m_nFirstQuadIndex = instance.m_nFirstQuadIndex;
-        batch.m_nEndQuadIndex = instance.m_nFirstQuadIndex + instance.m_nQuadIndexCount;
-        batch.m_vecPosition = instance.m_vecPosition;
-        SAxisAngle axisAngle;
-        instance.m_matFrame.GetAxisAngle(axisAngle);
-        batch.m_vecRotationAxis = axisAngle.m_vecAxis;
-        batch.m_fRotationAngle = axisAngle.m_fAngle;
-        batch.m_fScale = instance.m_fSize;
+    const auto isExported = [&](const SLeafInstance& instance) {
+        return instance.m_nLod == options.m_nCurrentLod && instance.m_pTypeBatch != nullptr &&
+               instance.m_pLeafType != nullptr && instance.m_pPlacement != nullptr;
+    };
+    // A leaf the collision pass took out carries zero normals: it is left out.
+    const auto isTakenOut = [](const SLeafInstance& instance) {
+        const SSkinMesh& main = instance.m_pTypeBatch->m_main.m_mesh;
+        if (instance.m_nIndexCount <= 0 || std::uint32_t(instance.m_nFirstIndex) >= main.m_uiNumIndices)
+            return false;
+        const SVector3& vecNormal = main.m_pVertices[main.m_pIndices[instance.m_nFirstIndex]].m_vecNormal;
+        return vecNormal.x == 0.0f && vecNormal.y == 0.0f && vecNormal.z == 0.0f;
+    };
+    const auto hasBack = [](const SLeafInstance& instance) {
+        return instance.m_pLeafType->m_nBackMaterial > 0 && instance.m_pTypeBatch->m_back.m_mesh.m_uiNumIndices > 0;
+    };
 
-        const std::uint32_t uiBone =
-            pParent != nullptr ? pParent->GetBoneIdAt(instance.m_pPlacement->m_fPositionAlong) : 0u;
+    // The vertices of every exported leaf take the bone it grows from, and those of its back too
+    // where the leaf is kept. Every leaf the build placed has a range of vertices of its own in its
+    // type's meshes, so the leaves are written side by side.
+    const std::ptrdiff_t nInstances = std::ptrdiff_t(aInstances.size());
+#pragma omp parallel for schedule(static) if (nInstances >= 4096)
+    for (std::ptrdiff_t i = 0; i < nInstances; ++i)
+    {
+        const SLeafInstance& instance = aInstances[std::size_t(i)];
+        if (!isExported(instance))
+            continue;
+        CNode* pParent = instance.m_pPlacement->m_pParent;
+        const std::int32_t nBone =
+            std::int32_t(pParent != nullptr ? pParent->GetBoneIdAt(instance.m_pPlacement->m_fPositionAlong) : 0u);
         const std::uint32_t uiFirst = std::uint32_t(instance.m_nFirstVertex);
         const std::uint32_t uiEnd = uiFirst + std::uint32_t(instance.m_nVertexCount);
+        SSkinMesh& main = instance.m_pTypeBatch->m_main.m_mesh;
         for (std::uint32_t v = uiFirst; v < uiEnd && v < main.m_uiNumVertices; ++v)
-            main.m_pVertexExtras[v].m_nBoneId = std::int32_t(uiBone);
-
-        // A leaf the collision pass took out carries zero normals: it is left out.
-        if (instance.m_nIndexCount > 0 && std::uint32_t(instance.m_nFirstIndex) < main.m_uiNumIndices)
-        {
-            const std::uint32_t uiVertex = main.m_pIndices[instance.m_nFirstIndex];
-            const SVector3& vecNormal = main.m_pVertices[uiVertex].m_vecNormal;
-            if (vecNormal.x == 0.0f && vecNormal.y == 0.0f && vecNormal.z == 0.0f)
-                continue;
-        }
-        geometry.AddBatch(batch);
-
-        const std::int32_t nBack = instance.m_pLeafType->m_nBackMaterial;
+            main.m_pVertexExtras[v].m_nBoneId = nBone;
+        if (isTakenOut(instance) || !hasBack(instance))
+            continue;
         SSkinMesh& back = instance.m_pTypeBatch->m_back.m_mesh;
-        if (nBack > 0 && back.m_uiNumIndices > 0)
-        {
-            SGeometryBatch backBatch = batch;
-            backBatch.m_nMaterialId = nBack;
-            backBatch.m_pMesh = &back;
-            for (std::uint32_t v = uiFirst; v < uiEnd && v < back.m_uiNumVertices; ++v)
-                back.m_pVertexExtras[v].m_nBoneId = std::int32_t(uiBone);
-            geometry.AddBatch(backBatch);
-        }
+        for (std::uint32_t v = uiFirst; v < uiEnd && v < back.m_uiNumVertices; ++v)
+            back.m_pVertexExtras[v].m_nBoneId = nBone;
     }
+
+    // A batch for each leaf, and another for its back where it has one.
+    geometry.ReserveBatches(aInstances.size());
+    geometry.AddItemBatches(aInstances.size(), [&](std::size_t i, SGeometryBatch* pBatches) -> int {
+        const SLeafInstance& instance = aInstances[i];
+        if (!isExported(instance) || isTakenOut(instance))
+            return 0;
+        SGeometryBatch& leafBatch = pBatches[0];
+        leafBatch = batch;
+        leafBatch.m_pHierarchyParent = instance.m_pPlacement->m_pParent;
+        leafBatch.m_nInstance = int(i);
+        leafBatch.m_nMeshLod = instance.m_nMeshLod;
+        leafBatch.m_nMeshAssetId = instance.m_nMesh;
+        leafBatch.m_nMaterialId = instance.m_pLeafType->m_nMaterial;
+        leafBatch.m_pMesh = &instance.m_pTypeBatch->m_main.m_mesh;
+        leafBatch.m_nFirstIndex = instance.m_nFirstIndex;
+        leafBatch.m_nEndIndex = instance.m_nFirstIndex + instance.m_nIndexCount;
+        leafBatch.m_nFirstQuadIndex = instance.m_nFirstQuadIndex;
+        leafBatch.m_nEndQuadIndex = instance.m_nFirstQuadIndex + instance.m_nQuadIndexCount;
+        leafBatch.m_vecPosition = instance.m_vecPosition;
+        SAxisAngle axisAngle;
+        instance.m_matFrame.GetAxisAngle(axisAngle);
+        leafBatch.m_vecRotationAxis = axisAngle.m_vecAxis;
+        leafBatch.m_fRotationAngle = axisAngle.m_fAngle;
+        leafBatch.m_fScale = instance.m_fSize;
+        if (!hasBack(instance))
+            return 1;
+        SGeometryBatch& backBatch = pBatches[1];
+        backBatch = leafBatch;
+        backBatch.m_nMaterialId = instance.m_pLeafType->m_nBackMaterial;
+        backBatch.m_pMesh = &instance.m_pTypeBatch->m_back.m_mesh;
+        return 2;
+    });
 }
 
 void CBatchedLeafNode::AddToLeafCluster(std::map<std::array<float, 3>, SLeafCluster>& clusters, bool bRestore)

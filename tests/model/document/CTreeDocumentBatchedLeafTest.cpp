@@ -6,6 +6,8 @@
 #include "framework/ZelProperty.h"
 #include "model/generators/CGenerator.h"
 #include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
+#include "geometry/CTreeGeometry.h"
 #include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/batchedleaf/CBatchedLeafNode.h"
@@ -23,6 +25,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -222,4 +226,70 @@ TEST_F(CTreeDocumentBatchedLeafTest, ExportTakesTheComputedLeavesUntilWhatTheyWe
         // Put back for the next case.
         c.m_pChange(model, *m_pLeaves);
     }
+}
+
+TEST_F(CTreeDocumentBatchedLeafTest, ExportBatchesAndBoneIdsDoNotFollowTheThreads)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildLeaves());
+    // Enough leaves for the export geometry to make their batches on all threads.
+    static_cast<CSplineProperty*>(m_pLeaves->FindProperty(u"Generation:Absolute:Number"))->SetValue(6000.0f);
+    ASSERT_GE(LeafCount(m_pLeaves), 4096);
+    auto* pBatch = dynamic_cast<CBatchedLeafNode*>(m_pLeaves->GetBatchNode());
+    ASSERT_NE(pBatch, nullptr);
+    CTreeModel& model = m_document.GetModel();
+
+    struct SExported
+    {
+        std::vector<SGeometryBatch> m_aBatches;
+        std::vector<std::int32_t> m_anBones;
+    };
+    const auto exportOn = [&](int nThreads) {
+        omp_set_num_threads(nThreads);
+        SExported exported;
+        // The bone ids the last export left are no answer for this one.
+        for (SLeafBucket& bucket : pBatch->GetBuckets())
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+                for (std::uint32_t v = 0; v < typeBatch.m_main.m_mesh.m_uiNumVertices; ++v)
+                    typeBatch.m_main.m_mesh.m_pVertexExtras[v].m_nBoneId = -7;
+        CTreeGeometry geometry(model, SExportOptions());
+        model.PrepareForExport(geometry);
+        exported.m_aBatches = geometry.m_aBatches;
+        for (const SLeafBucket& bucket : pBatch->GetBuckets())
+            for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+                for (std::uint32_t v = 0; v < typeBatch.m_main.m_mesh.m_uiNumVertices; ++v)
+                    exported.m_anBones.push_back(typeBatch.m_main.m_mesh.m_pVertexExtras[v].m_nBoneId);
+        return exported;
+    };
+    const int nPrevious = omp_get_max_threads();
+    const SExported one = exportOn(1);
+    const SExported eight = exportOn(8);
+    omp_set_num_threads(nPrevious);
+
+    ASSERT_GE(one.m_aBatches.size(), 4096u);
+    ASSERT_EQ(eight.m_aBatches.size(), one.m_aBatches.size());
+    for (std::size_t i = 0; i < one.m_aBatches.size(); ++i)
+    {
+        const SGeometryBatch& a = one.m_aBatches[i];
+        const SGeometryBatch& b = eight.m_aBatches[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.m_pNode, b.m_pNode);
+        EXPECT_EQ(a.m_pHierarchyParent, b.m_pHierarchyParent);
+        EXPECT_EQ(a.m_pMesh, b.m_pMesh);
+        EXPECT_EQ(a.m_eGeometryType, b.m_eGeometryType);
+        EXPECT_EQ(a.m_nInstance, b.m_nInstance);
+        EXPECT_EQ(a.m_nMeshAssetId, b.m_nMeshAssetId);
+        EXPECT_EQ(a.m_nMaterialId, b.m_nMaterialId);
+        EXPECT_EQ(a.m_nFirstIndex, b.m_nFirstIndex);
+        EXPECT_EQ(a.m_nEndIndex, b.m_nEndIndex);
+        EXPECT_EQ(a.m_nFirstQuadIndex, b.m_nFirstQuadIndex);
+        EXPECT_EQ(a.m_nEndQuadIndex, b.m_nEndQuadIndex);
+        EXPECT_EQ(a.m_vecPosition.x, b.m_vecPosition.x);
+        EXPECT_EQ(a.m_vecRotationAxis.y, b.m_vecRotationAxis.y);
+        EXPECT_EQ(a.m_fRotationAngle, b.m_fRotationAngle);
+        EXPECT_EQ(a.m_fScale, b.m_fScale);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(eight.m_anBones, one.m_anBones);
+    EXPECT_EQ(std::count(one.m_anBones.begin(), one.m_anBones.end(), -7), 0);
 }
