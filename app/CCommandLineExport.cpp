@@ -22,6 +22,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ namespace
 {
 // Up to this size a tree's maps take longer than its conversion and its geometry text.
 constexpr int c_nReadAheadMapsTriangles = 100000;
+// Map files of this many pixels in all decode in about a small tree's compute, on cores it leaves idle.
+constexpr std::uint64_t c_uReadAheadMapsPixels = std::uint64_t(1024) * 1024;
 } // namespace
 
 bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<int>& setShown, bool bGame,
@@ -119,6 +122,13 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         pApp != nullptr && ExportRenderers::NeedsRenderers(sOptions) && COffscreenGLContext::Get().MakeCurrent();
     if (bGraphics)
         pApp->SetOpenGLAllowed(true);
+    // The maps' files depend only on the materials. A few small ones are read beside the compute;
+    // more, above all a large tree's, are left to its conversion below, if to anything: the compute
+    // needs every core, and a large conversion the memory more than its maps the head start.
+    CMapSourcePreload mapSources;
+    const bool bMapsFromFiles = pExporter->WritesMapsFromFiles(sOptions) && model.GetAssets() != nullptr;
+    if (bMapsFromFiles)
+        mapSources.Start(*model.GetAssets(), c_uReadAheadMapsPixels);
     // Before the compute, whose last step casts the volume the levels of detail rank by.
     CRayOcclusionDepthRenderer::AttachTo(model);
     if (!model.ComputeHeadless(0, pExporter->ReadsVertexOcclusion(sOptions)))
@@ -134,12 +144,9 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
                     sCommandLine.m_strTreeFile.toUtf8().constData());
         return 1;
     }
-    // The maps' files depend only on the materials: a small tree's are read while it is
-    // converted. A large tree's conversion needs the memory more than its maps need the head
-    // start, and its maps are written beside its long geometry text anyway.
-    CMapSourcePreload mapSources;
-    if (pExporter->WritesMapsFromFiles(sOptions) && model.GetAssets() != nullptr
-        && document.GetTotalTriangles() <= c_nReadAheadMapsTriangles)
+    // A small tree's are read while it is converted; a large tree's maps are written beside its
+    // long geometry text anyway.
+    if (bMapsFromFiles && !mapSources.IsStarted() && document.GetTotalTriangles() <= c_nReadAheadMapsTriangles)
         mapSources.Start(*model.GetAssets());
     CExportManager& manager = CExportManager::Get();
     ExportRenderers::Install();

@@ -15,6 +15,17 @@ namespace
 // Enough readers for a small tree's maps; more would take cores from its conversion.
 constexpr std::size_t c_uMaxReaders = 4;
 constexpr std::uint64_t c_uSmallMapPixels = std::uint64_t(1024) * 1024;
+
+// The pixels of a small map file; 0 for any other file.
+std::uint64_t SmallMapFilePixels(const std::string& strPath)
+{
+    std::uint32_t nWidth = 0;
+    std::uint32_t nHeight = 0;
+    if (!ReadPngDeclaredSize(strPath, nWidth, nHeight))
+        return 0;
+    const std::uint64_t uPixels = std::uint64_t(nWidth) * nHeight;
+    return uPixels <= c_uSmallMapPixels ? uPixels : 0;
+}
 } // namespace
 
 CMapSourcePreload::~CMapSourcePreload()
@@ -33,20 +44,16 @@ CMapSourcePreload::~CMapSourcePreload()
             FreeImage_Unload(file.m_pBitmap);
 }
 
+
 bool CMapSourcePreload::IsSmallMapFile(const std::string& strPath)
 {
-    std::uint32_t nWidth = 0;
-    std::uint32_t nHeight = 0;
-    if (!ReadPngDeclaredSize(strPath, nWidth, nHeight))
-        return false;
-    const std::uint64_t uPixels = std::uint64_t(nWidth) * nHeight;
-    return uPixels > 0 && uPixels <= c_uSmallMapPixels;
+    return SmallMapFilePixels(strPath) > 0;
 }
 
-void CMapSourcePreload::Start(const CAssets& assets)
+bool CMapSourcePreload::Start(const CAssets& assets, std::uint64_t uMaxPixels)
 {
     if (!m_aFiles.empty() || !m_aReaders.empty())
-        return;
+        return false;
     std::vector<const CAssets::SMaterial*> apMaterials;
     for (const CAssets::SMaterial& material : assets.GetMaterials())
         apMaterials.push_back(&material);
@@ -67,9 +74,19 @@ void CMapSourcePreload::Start(const CAssets& assets)
                 astrPaths.push_back(slot.TexFilename);
         }
     }
+    std::vector<SFile> aFiles;
+    std::uint64_t uPixels = 0;
     for (const std::string& strPath : astrPaths)
-        if (IsSmallMapFile(strPath))
-            m_aFiles.push_back({strPath});
+    {
+        if (const std::uint64_t uFilePixels = SmallMapFilePixels(strPath); uFilePixels > 0)
+        {
+            aFiles.push_back({strPath});
+            uPixels += uFilePixels;
+        }
+    }
+    if (aFiles.empty() || uPixels > uMaxPixels)
+        return false;
+    m_aFiles = std::move(aFiles);
     const std::size_t uReaders = std::min(m_aFiles.size(), c_uMaxReaders);
     try
     {
@@ -80,6 +97,7 @@ void CMapSourcePreload::Start(const CAssets& assets)
     {
         // Fewer readers: what they leave waiting the maps read themselves.
     }
+    return true;
 }
 
 void CMapSourcePreload::ReadFiles()

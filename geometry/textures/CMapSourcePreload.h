@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,8 +27,11 @@ public:
     // plugins would cost a small export more than it saves).
     static bool IsSmallMapFile(const std::string& strPath);
 
-    // Starts reading every small file that an enabled slot of the materials reads from its file.
-    void Start(const CAssets& assets);
+    // Starts reading every small file that an enabled slot of the materials reads from its file,
+    // unless together they hold more than uMaxPixels pixels; whether it started. Once started,
+    // later calls do nothing.
+    bool Start(const CAssets& assets, std::uint64_t uMaxPixels = UINT64_MAX);
+    bool IsStarted() const { return !m_aFiles.empty(); }
     // The file's image as LoadImageBitmap(strPath, pbTransparent, bKeepOpaqueRgb) gives it, owned
     // by the caller, once its read has ended; null when it is not read ahead, was taken before or
     // could not be read. Safe on any thread, but not beside Start.

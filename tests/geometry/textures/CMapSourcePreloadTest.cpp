@@ -10,6 +10,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -83,4 +84,37 @@ TEST(CMapSourcePreload, HandsOutEachFileOnceAsTheLoaderReadsIt)
     // Each once: the next map to ask reads the file itself.
     EXPECT_EQ(preload.Take(strRgb, &bTransparent, true), nullptr);
     EXPECT_EQ(preload.Take((dir.path() + "/Other.png").toStdString(), &bTransparent, true), nullptr);
+}
+
+// A read ahead beside the compute is started only for files that are few pixels in all; refused,
+// it reads nothing and can still be started without the bound.
+TEST(CMapSourcePreload, StartsOnlyWithinItsPixelBound)
+{
+    CCaptureConsoleApp app;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string strBark = WritePreloadTestImage(dir, "Bark.png", 24);
+    const std::string strLeaf = WritePreloadTestImage(dir, "Leaf.png", 32);
+    CTreeModel model;
+    CAssets& assets = *model.GetAssets();
+    CAssets::SMaterial material;
+    material.ID = 7;
+    material.Name = "Bark";
+    material.Maps[0].TexFilename = strBark;
+    material.Maps[2].TexFilename = strLeaf;
+    assets.GetMaterials().push_back(material);
+    constexpr std::uint64_t c_uBothFiles = 2 * 37 * 37;
+
+    CMapSourcePreload preload;
+    EXPECT_FALSE(preload.Start(assets, c_uBothFiles - 1));
+    EXPECT_FALSE(preload.IsStarted());
+    bool bTransparent = false;
+    EXPECT_EQ(preload.Take(strBark, &bTransparent, true), nullptr);
+
+    EXPECT_TRUE(preload.Start(assets, c_uBothFiles));
+    EXPECT_TRUE(preload.IsStarted());
+    // Once started, a later start changes nothing.
+    EXPECT_FALSE(preload.Start(assets));
+    FIBITMAP* pTaken = preload.Take(strLeaf, &bTransparent, true);
+    ExpectAsLoaded(pTaken, bTransparent, strLeaf, true);
 }
