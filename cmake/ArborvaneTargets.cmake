@@ -25,13 +25,13 @@ set(AV_PCH_HEADERS
     <QString> <QByteArray> <QList>)
 
 set(AV_CORE_LIBRARIES "" CACHE INTERNAL "")
-set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB av_pugixml embree av_lua
+set(av_core_deps_framework Qt6::Core Qt6::Gui OpenMP::OpenMP_CXX Threads::Threads ZLIB::ZLIB av_pugixml av_embree av_lua
     av_freeimage av_glu av_glew OpenGL::GL)
 set(av_core_deps_model "")
-set(av_core_deps_mesh embree)
+set(av_core_deps_mesh av_embree)
 set(av_core_deps_scene "")
 set(av_core_deps_assets av_freeimage)
-set(av_core_deps_nodes embree av_opensubdiv)
+set(av_core_deps_nodes av_embree av_opensubdiv)
 set(av_core_deps_geometry av_squish av_freeimage PkgConfig::OPENEXR)
 set(av_core_deps_export PkgConfig::MINIZIP)
 set(av_core_deps_render av_glu av_glew OpenGL::GL OpenGL::EGL Qt6::OpenGL)
