@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -52,6 +53,17 @@ void ExpectAsLoaded(FIBITMAP* pTaken, bool bTakenTransparent, const std::string&
     FreeImage_Unload(pLoaded);
     FreeImage_Unload(pTaken);
 }
+
+// A material "Bark" whose first slots read the files given, added to the model's assets.
+void AddMaterialReading(CTreeModel& model, std::initializer_list<std::pair<int, std::string>> aSlotFiles)
+{
+    CAssets::SMaterial material;
+    material.ID = 7;
+    material.Name = "Bark";
+    for (const auto& [nSlot, strPath] : aSlotFiles)
+        material.Maps[nSlot].TexFilename = strPath;
+    model.GetAssets()->GetMaterials().push_back(material);
+}
 } // namespace
 
 TEST(CMapSourcePreload, HandsOutEachFileOnceAsTheLoaderReadsIt)
@@ -63,14 +75,8 @@ TEST(CMapSourcePreload, HandsOutEachFileOnceAsTheLoaderReadsIt)
     const std::string strRgba = WritePreloadTestImage(dir, "Leaf.png", 32);
     const std::string strGrey = WritePreloadTestImage(dir, "Leaf_Opacity.png", 8);
     CTreeModel model;
-    CAssets& assets = *model.GetAssets();
-    CAssets::SMaterial material;
-    material.ID = 7;
-    material.Name = "Bark";
-    material.Maps[0].TexFilename = strRgb;
-    material.Maps[1].TexFilename = strGrey;
-    material.Maps[2].TexFilename = strRgba;
-    assets.GetMaterials().push_back(material);
+    AddMaterialReading(model, {{0, strRgb}, {1, strGrey}, {2, strRgba}});
+    const CAssets& assets = *model.GetAssets();
 
     CMapSourcePreload preload;
     preload.Start(assets);
@@ -90,20 +96,15 @@ TEST(CMapSourcePreload, HandsOutEachFileOnceAsTheLoaderReadsIt)
 // it reads nothing and can still be started without the bound.
 TEST(CMapSourcePreload, StartsOnlyWithinItsPixelBound)
 {
+    constexpr std::uint64_t c_uBothFiles = 2 * 37 * 37;
     CCaptureConsoleApp app;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    CTreeModel model;
     const std::string strBark = WritePreloadTestImage(dir, "Bark.png", 24);
     const std::string strLeaf = WritePreloadTestImage(dir, "Leaf.png", 32);
-    CTreeModel model;
-    CAssets& assets = *model.GetAssets();
-    CAssets::SMaterial material;
-    material.ID = 7;
-    material.Name = "Bark";
-    material.Maps[0].TexFilename = strBark;
-    material.Maps[2].TexFilename = strLeaf;
-    assets.GetMaterials().push_back(material);
-    constexpr std::uint64_t c_uBothFiles = 2 * 37 * 37;
+    AddMaterialReading(model, {{0, strBark}, {2, strLeaf}});
+    const CAssets& assets = *model.GetAssets();
 
     CMapSourcePreload preload;
     EXPECT_FALSE(preload.Start(assets, c_uBothFiles - 1));
