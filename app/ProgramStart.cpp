@@ -7,7 +7,6 @@
 #include "render/COffscreenGLContext.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdarg>
@@ -176,19 +175,18 @@ int Start(int argc, char* argv[], SCommandLine& sCommandLine)
 
 bool HasDisplay()
 {
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    return NamesDisplay();
 }
 
-int RunWithoutWindow(int argc, char* argv[], const SCommandLine& sCommandLine)
+int RunWithoutWindow(int argc, char* argv[], const SCommandLine& sCommandLine, FMakeGuiApplication pMakeGuiApplication)
 {
     ReturnLargeBlocksWhenFreed();
     // Without a display no window system gives a context (a headless run draws through EGL alone),
     // so the GUI application would only load a platform plugin and its font database for nothing.
-    const bool bDisplay = HasDisplay();
+    const bool bDisplay = HasDisplay() && pMakeGuiApplication != nullptr;
     std::unique_ptr<QCoreApplication> pQtApp;
     if (bDisplay)
-        pQtApp = std::make_unique<QGuiApplication>(argc, argv);
+        pQtApp = pMakeGuiApplication(argc, argv);
     else
     {
         pQtApp = std::make_unique<QCoreApplication>(argc, argv);

@@ -12,6 +12,14 @@
 #include <cstdio>
 #include <memory>
 
+namespace
+{
+std::unique_ptr<QCoreApplication> MakeGuiApplication(int& argc, char* argv[])
+{
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+} // namespace
+
 int main(int argc, char* argv[])
 {
     SCommandLine sCommandLine;
@@ -19,7 +27,7 @@ int main(int argc, char* argv[])
         return nExitCode;
     // Started directly rather than through the launcher, runs without a window work here as well.
     if (sCommandLine.IsHeadless())
-        return ProgramStart::RunWithoutWindow(argc, argv, sCommandLine);
+        return ProgramStart::RunWithoutWindow(argc, argv, sCommandLine, &MakeGuiApplication);
 
     if (!ProgramStart::HasDisplay())
     {

@@ -4,16 +4,13 @@
 #include "assets/SMeshLod.h"
 #include "assets/SSaveOptions.h"
 #include "framework/ImageFileLoading.h"
+#include "framework/ZelGuiImages.h"
 #include "framework/ZelSysApp.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QString>
 
 #include <FreeImage.h>
@@ -87,32 +84,13 @@ bool WriteWholeFile(const QString& strPath, const QByteArray& bytes)
 // no image or the type cannot be written.
 QByteArray EncodeCopy(const QString& strSource, const SSaveOptions& options, QString& strName)
 {
-    QImageReader reader(strSource);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return QByteArray();
-    const std::int64_t nMax = options.m_nMaxTextureSize;
-    const std::int64_t nWidth = image.width();
-    const std::int64_t nHeight = image.height();
-    if (options.m_bResizeTextures && nMax > 0 && (nWidth > nMax || nHeight > nMax))
-    {
-        const std::int64_t nNewWidth = nWidth > nHeight ? nMax : nMax * nWidth / nHeight;
-        const std::int64_t nNewHeight = nWidth > nHeight ? nMax * nHeight / nWidth : nMax;
-        image = image.scaled(int(std::max<std::int64_t>(nNewWidth, 1)), int(std::max<std::int64_t>(nNewHeight, 1)),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     QString strConverted = strName;
     if (options.m_bConvertTextures)
         strConverted = WithoutExtension(strName) + QLatin1Char('.') + options.m_strTextureFormat;
     const QString strType = QFileInfo(strConverted).suffix().toLower();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, strType.toLatin1());
-    if (strType.isEmpty() || !writer.write(image))
-        return QByteArray();
-    strName = strConverted;
+    QByteArray bytes = EncodeImageCopy(strSource, options.m_bResizeTextures, options.m_nMaxTextureSize, strType);
+    if (!bytes.isEmpty())
+        strName = strConverted;
     return bytes;
 }
 } // namespace

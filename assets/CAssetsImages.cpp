@@ -4,11 +4,11 @@
 #include "framework/ZelPixelStoreScope.h"
 #include "framework/ZelTexture.h"
 
-#include <QImage>
-
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 bool CAssets::LoadMaskImage(SMask& mask)
@@ -78,8 +78,9 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
     if (nAlphaBits != 8 || nWidth <= 0 || nHeight <= 0)
         return false;
 
-    QImage picture(nWidth, nHeight, QImage::Format_RGBA8888);
-    if (picture.isNull())
+    const size_t nRowBytes = size_t(nWidth) * 4;
+    std::unique_ptr<uint8_t[]> pPicture(new (std::nothrow) uint8_t[nRowBytes * size_t(nHeight)]);
+    if (!pPicture)
         return false;
     // Earlier drawing's errors must not be taken for a failed read.
     while (glGetError() != GL_NO_ERROR)
@@ -91,7 +92,7 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pPicture.get());
     if (glGetError() != GL_NO_ERROR)
         return false;
 
@@ -99,7 +100,7 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
     uint8_t nHighest = 0;
     for (int y = 0; y < nHeight; ++y)
     {
-        const uint8_t* pLine = picture.constScanLine(y);
+        const uint8_t* pLine = pPicture.get() + size_t(y) * nRowBytes;
         for (int x = 0; x < nWidth; ++x)
         {
             nLowest = std::min(nLowest, pLine[4 * x + 3]);
@@ -119,7 +120,7 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
 #pragma omp parallel for schedule(static) if (nHeight >= 64)
     for (int y = 0; y < nHeight; ++y)
     {
-        uint8_t* pLine = picture.scanLine(y);
+        uint8_t* pLine = pPicture.get() + size_t(y) * nRowBytes;
         for (int x = 0; x < nWidth; ++x)
         {
             float a = pLine[4 * x + 3] / 255.0f;
@@ -135,7 +136,7 @@ bool CAssets::ReadBackHeightMap(std::uint32_t nTexture, const STextureSlot& slot
         }
     }
     return LoadImageChannel(heightMap.m_pSamples, heightMap.m_nWidth, heightMap.m_nHeight, heightMap.Filename,
-                            heightMap.Channel, heightMap.Smooth, &picture);
+                            heightMap.Channel, heightMap.Smooth, pPicture.get(), nWidth, nHeight);
 }
 
 void CAssets::UpdateMaterialHeightMaps()

@@ -2,8 +2,6 @@
 
 #include "framework/ZelImage.h"
 
-#include <QImage>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -122,7 +120,8 @@ float ContrastFactor(float fContrast)
 }
 
 bool LoadImageChannel(float*& pSamples, uint32_t& nWidth, uint32_t& nHeight, const std::string& strFile, int nChannel,
-                      float fSmooth, const QImage* pPicture)
+                      float fSmooth, const uint8_t* pRgba, int nPictureWidth,
+                      int nPictureHeight)
 {
     delete[] pSamples;
     pSamples = nullptr;
@@ -131,25 +130,23 @@ bool LoadImageChannel(float*& pSamples, uint32_t& nWidth, uint32_t& nHeight, con
 
     ZelImage image;
     const bool bLoaded = image.Load(strFile);
-    if (pPicture == nullptr && !bLoaded)
+    if (pRgba == nullptr && !bLoaded)
         return false;
-    if (fSmooth > 0.0f && pPicture == nullptr)
+    if (fSmooth > 0.0f && pRgba == nullptr)
         ReduceForBlur(image, fSmooth);
 
-    QImage picture;
     int nBytesPerPixel = image.GetChannels();
     int64_t nW = image.GetWidth();
     int64_t nH = image.GetHeight();
-    if (pPicture != nullptr)
+    if (pRgba != nullptr)
     {
-        picture = pPicture->convertToFormat(QImage::Format_ARGB32);
         nBytesPerPixel = 4;
-        nW = picture.width();
-        nH = picture.height();
+        nW = nPictureWidth;
+        nH = nPictureHeight;
     }
     if (nW <= 1 || nH <= 1 || nBytesPerPixel <= 0)
         return false;
-    if (pPicture == nullptr && nBytesPerPixel < 4)
+    if (pRgba == nullptr && nBytesPerPixel < 4)
         return false; // every channel code reads from 4-byte texels
 
     const uint64_t nCount = uint64_t(nW) * uint64_t(nH);
@@ -163,11 +160,11 @@ bool LoadImageChannel(float*& pSamples, uint32_t& nWidth, uint32_t& nHeight, con
     for (int y = 0; y < nRows; ++y)
     {
         float* pOut = pValues + size_t(y) * nColumns;
-        if (pPicture != nullptr)
+        if (pRgba != nullptr)
         {
-            const QRgb* pLine = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            const uint8_t* pLine = pRgba + size_t(y) * nColumns * 4;
             for (int x = 0; x < nColumns; ++x)
-                pOut[x] = qAlpha(pLine[x]) / 255.0f;
+                pOut[x] = pLine[4 * x + 3] / 255.0f;
         }
         else
         {

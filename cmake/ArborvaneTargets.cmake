@@ -52,15 +52,40 @@ function(av_unity target batch)
     endforeach()
 endfunction()
 
+# Files bound to Qt's GUI library have a sibling named ...WithoutGui.cpp, which the program for runs
+# without a display links in their place (AV_WITHOUT_GUI_SOURCES, AV_GUI_BOUND_OBJECTS); the module
+# that serves that program's image work on demand is built on its own.
+set(AV_WITHOUT_GUI_SOURCES "" CACHE INTERNAL "")
+set(AV_GUI_BOUND_OBJECTS "" CACHE INTERNAL "")
+set(AV_GUI_IMAGES_MODULE_SOURCE ${PROJECT_SOURCE_DIR}/framework/ZelGuiImagesModule.cpp)
+
 # One object library per folder: objects are compiled once and every executable links all of them,
 # so start-up registrations in any folder are never dropped by the linker.
 function(av_add_library dir)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    list(REMOVE_ITEM srcs ${AV_GUI_IMAGES_MODULE_SOURCE})
+    set(without_gui ${srcs})
+    list(FILTER without_gui INCLUDE REGEX "WithoutGui\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "WithoutGui\\.cpp$")
     if(NOT srcs)
         return()
     endif()
     set(target av_${dir})
+    set(bound_objects ${AV_GUI_BOUND_OBJECTS})
+    foreach(src ${without_gui})
+        string(REGEX REPLACE "WithoutGui\\.cpp$" ".cpp" bound ${src})
+        if(NOT bound IN_LIST srcs)
+            message(FATAL_ERROR "${src} stands in for ${bound}, which does not exist")
+        endif()
+        # Its own object, so that the program without the GUI library can leave it out.
+        set_source_files_properties(${bound} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${bound})
+        # Object paths may read ".../av_render.dir/./render/...".
+        list(APPEND bound_objects "/${target}\\.dir/(\\./)?${relative}\\.o$")
+    endforeach()
+    set(AV_GUI_BOUND_OBJECTS ${bound_objects} CACHE INTERNAL "")
+    set(AV_WITHOUT_GUI_SOURCES ${AV_WITHOUT_GUI_SOURCES} ${without_gui} CACHE INTERNAL "")
     add_library(${target} OBJECT ${srcs} ${hdrs})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     av_target_defaults(${target})
@@ -81,4 +106,36 @@ function(av_finish_core)
         target_link_libraries(av_core INTERFACE ${av_core_deps_${dir}})
     endforeach()
     target_include_directories(av_core INTERFACE ${PROJECT_SOURCE_DIR})
+
+    # The same objects for the program without Qt's GUI library: the GUI-bound ones left out, their
+    # stand-ins in, linked without that library and its OpenGL classes.
+    add_library(av_without_gui OBJECT ${AV_WITHOUT_GUI_SOURCES})
+    av_target_defaults(av_without_gui)
+    target_link_libraries(av_without_gui PRIVATE Qt6::Core)
+    target_compile_definitions(av_without_gui PRIVATE
+        ARBORVANE_GUI_IMAGES_MODULE="${CMAKE_SHARED_MODULE_PREFIX}arborvane-gui-images${CMAKE_SHARED_MODULE_SUFFIX}")
+    # What the libraries' objects need to compile against and link with, without the objects.
+    add_library(av_core_usage INTERFACE)
+    foreach(dir framework mesh assets scene nodes model geometry export render)
+        target_link_libraries(av_core_usage INTERFACE ${av_core_deps_${dir}})
+    endforeach()
+    target_include_directories(av_core_usage INTERFACE ${PROJECT_SOURCE_DIR})
+
+    list(JOIN AV_GUI_BOUND_OBJECTS "|" bound_regex)
+    add_library(av_core_without_gui INTERFACE)
+    foreach(lib ${AV_CORE_LIBRARIES})
+        target_sources(av_core_without_gui INTERFACE $<FILTER:$<TARGET_OBJECTS:${lib}>,EXCLUDE,${bound_regex}>)
+    endforeach()
+    target_sources(av_core_without_gui INTERFACE $<TARGET_OBJECTS:av_without_gui>)
+    # Qt's GUI library stays in the usage; a program linked with --as-needed drops it, none of these
+    # objects calling it.
+    target_link_libraries(av_core_without_gui INTERFACE av_core_usage)
+
+    # What ZelGuiImages.h does for that program, loaded by it on first use from beside the executable.
+    add_library(av_gui_images_module MODULE ${PROJECT_SOURCE_DIR}/framework/ZelGuiImages.cpp
+        ${AV_GUI_IMAGES_MODULE_SOURCE})
+    set_target_properties(av_gui_images_module PROPERTIES OUTPUT_NAME arborvane-gui-images
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    av_target_defaults(av_gui_images_module)
+    target_link_libraries(av_gui_images_module PRIVATE Qt6::Gui)
 endfunction()

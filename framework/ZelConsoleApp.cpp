@@ -1,6 +1,7 @@
 #include "framework/ZelConsoleApp.h"
 
 #include "framework/ZelDataFolders.h"
+#include "framework/ZelGuiImages.h"
 #include "framework/ZelImage.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "framework/ZelDisplaySystem.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <GL/glew.h>
 
 #include <cstring>
 
@@ -221,19 +220,11 @@ void SetSubViewport(int nX, int nY, int nWidth, int nHeight)
 {
     if (g_viewport.m_nWindowWidth == 0 || g_viewport.m_nWindowHeight == 0)
         return;
-    QOpenGLContext* pContext = QOpenGLContext::currentContext();
-    // A context made outside Qt (the headless one) is reached through the driver directly.
-    if (pContext == nullptr)
-    {
-        if (glGetString(GL_VERSION) == nullptr)
-            return;
-        glViewport(nX + g_viewport.m_nX, nY + g_viewport.m_nY, nWidth, nHeight);
-        glScissor(nX + g_viewport.m_nX, nY + g_viewport.m_nY, nWidth, nHeight);
+    // Whoever made the current context, the driver answers only while one is.
+    if (glGetString(GL_VERSION) == nullptr)
         return;
-    }
-    QOpenGLFunctions* pGL = pContext->functions();
-    pGL->glViewport(nX + g_viewport.m_nX, nY + g_viewport.m_nY, nWidth, nHeight);
-    pGL->glScissor(nX + g_viewport.m_nX, nY + g_viewport.m_nY, nWidth, nHeight);
+    glViewport(nX + g_viewport.m_nX, nY + g_viewport.m_nY, nWidth, nHeight);
+    glScissor(nX + g_viewport.m_nX, nY + g_viewport.m_nY, nWidth, nHeight);
 }
 
 void SetAppOptionFlags(bool bReversePanning, bool bReverseRotating, bool bReverseZooming)

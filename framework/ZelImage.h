@@ -41,9 +41,3 @@ private:
 // The filter of the image file dialogs.
 std::string GetImageFileFilter();
 
-// Smooth rescaling of a block of nChannels bytes per texel (3 or more), ignoring the aspect ratio:
-// the first three bytes scale as a colour, a fourth as a separate grey image, further bytes are
-// zero. Returns a new[] block of nChannels x nNewWidth x nNewHeight bytes, or null for sizes or
-// channel counts it cannot handle. What the application's ResampleImage does.
-uint8_t* ResamplePixelsSmooth(int nWidth, int nHeight, int nChannels, const uint8_t* pPixels, int nNewWidth,
-                              int nNewHeight);

@@ -1,12 +1,12 @@
 #include "framework/ZelTexture.h"
 
+#include <GL/glew.h>
+
 #include "framework/DDSTexture.h"
 #include "framework/ZelImage.h"
 #include "framework/ZelStringUtils.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTextureDef.h"
-
-#include <QOpenGLContext>
 
 #include <algorithm>
 #include <map>
@@ -60,9 +60,8 @@ ZelTexture::~ZelTexture()
 bool ZelTexture::CanUseOpenGL()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    // A context made outside Qt (the headless one) is current when the driver answers.
-    return pApp != nullptr && pApp->IsOpenGLAllowed() &&
-           (QOpenGLContext::currentContext() != nullptr || glGetString(GL_VERSION) != nullptr);
+    // The driver answers only while a context is current, whoever made it.
+    return pApp != nullptr && pApp->IsOpenGLAllowed() && glGetString(GL_VERSION) != nullptr;
 }
 
 bool ZelTexture::Load(const std::string& strPath, bool bWarn)

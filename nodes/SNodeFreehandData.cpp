@@ -1,6 +1,8 @@
 #include "nodes/SNodeFreehandData.h"
 
-#include <QImage>
+#include <QFile>
+
+#include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,22 +60,28 @@ bool SNodeFreehandData::ExportPaintImage(const QString& strPath) const
         return false;
     const int nSize = std::min({red.m_nWidth, red.m_nHeight, green.m_nWidth, green.m_nHeight, blue.m_nWidth,
                                 blue.m_nHeight});
-    QImage image(nSize, nSize, QImage::Format_RGB32);
-    const auto ToByte = [](float fValue) { return int(std::clamp(std::trunc(fValue * 255.0f), 0.0f, 255.0f)); };
+    FIBITMAP* pImage = FreeImage_Allocate(nSize, nSize, 24);
+    if (pImage == nullptr)
+        return false;
+    const auto ToByte = [](float fValue) { return BYTE(std::clamp(std::trunc(fValue * 255.0f), 0.0f, 255.0f)); };
+    // The grid is shown transposed, pixel (row, column) being texel (column, row), and upside down:
+    // the image's rows run bottom up, so its row nRow from the bottom is the grid's row nRow.
     for (int nRow = 0; nRow < nSize; ++nRow)
     {
-        for (int nColumn = 0; nColumn < nSize; ++nColumn)
+        BYTE* pPixel = FreeImage_GetScanLine(pImage, nRow);
+        for (int nColumn = 0; nColumn < nSize; ++nColumn, pPixel += 3)
         {
-            // The grid is shown transposed: pixel (row, column) is texel (column, row).
             const size_t nRedTexel = size_t(nColumn) * size_t(red.m_nWidth) + size_t(nRow);
             const size_t nGreenTexel = size_t(nColumn) * size_t(green.m_nWidth) + size_t(nRow);
             const size_t nBlueTexel = size_t(nColumn) * size_t(blue.m_nWidth) + size_t(nRow);
-            image.setPixel(nColumn, nRow,
-                           qRgb(ToByte(red.m_pData[nRedTexel]), ToByte(green.m_pData[nGreenTexel]),
-                                ToByte(blue.m_pData[nBlueTexel])));
+            pPixel[FI_RGBA_RED] = ToByte(red.m_pData[nRedTexel]);
+            pPixel[FI_RGBA_GREEN] = ToByte(green.m_pData[nGreenTexel]);
+            pPixel[FI_RGBA_BLUE] = ToByte(blue.m_pData[nBlueTexel]);
         }
     }
-    return image.mirrored(false, true).save(strPath, "PNG");
+    const bool bSaved = FreeImage_Save(FIF_PNG, pImage, QFile::encodeName(strPath).constData(), PNG_DEFAULT) != 0;
+    FreeImage_Unload(pImage);
+    return bSaved;
 }
 
 void SNodeFreehandData::TransposeLayers()

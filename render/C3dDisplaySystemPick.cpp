@@ -11,6 +11,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
+#include "render/CPickFramebuffer.h"
 #include "render/views/CProjection.h"
 #include "render/views/ViewUnprojection.h"
 #include "scene/forces/CForceObject.h"
@@ -18,10 +19,7 @@
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
-// GLEW must come before Qt's OpenGL headers.
 #include <GL/glew.h>
-
-#include <QOpenGLFramebufferObject>
 
 #include <cmath>
 #include <memory>
@@ -34,7 +32,7 @@ namespace
 // it: the passes run one at a time on the interface thread.
 struct SPickFramebuffer
 {
-    std::unique_ptr<QOpenGLFramebufferObject> m_pFramebuffer;
+    std::unique_ptr<CPickFramebuffer> m_pFramebuffer;
     const C3dDisplaySystem* m_pMaker = nullptr;
     bool m_bInvalid = false;
 };
@@ -162,20 +160,14 @@ void C3dDisplaySystem::PickPass()
     const int nWidth = int(std::max(m_nWidth, 1u));
     const int nHeight = int(std::max(m_nHeight, 1u));
     if (shared.m_pFramebuffer == nullptr || shared.m_bInvalid || shared.m_pMaker != this ||
-        shared.m_pFramebuffer->width() != nWidth || shared.m_pFramebuffer->height() != nHeight)
+        shared.m_pFramebuffer->GetWidth() != nWidth || shared.m_pFramebuffer->GetHeight() != nHeight)
     {
         shared.m_pFramebuffer.reset();
-        QOpenGLFramebufferObjectFormat format;
-        format.setMipmap(false);
-        format.setSamples(0);
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        format.setTextureTarget(GL_TEXTURE_2D);
-        format.setInternalTextureFormat(GL_RGBA);
-        shared.m_pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(nWidth, nHeight, format);
+        shared.m_pFramebuffer = std::make_unique<CPickFramebuffer>(nWidth, nHeight);
         shared.m_pMaker = this;
         shared.m_bInvalid = false;
     }
-    if (!shared.m_pFramebuffer->isValid() || !shared.m_pFramebuffer->bind())
+    if (!shared.m_pFramebuffer->Bind())
     {
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nCallerFramebuffer));
         m_ePickRequest = PICK_NONE;
@@ -204,7 +196,7 @@ void C3dDisplaySystem::PickPass()
         view.m_bForcePlacement = false;
         view.m_bClickPlacement = false;
         LeaveShaderProgram();
-        shared.m_pFramebuffer->release();
+        shared.m_pFramebuffer->Release();
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nCallerFramebuffer));
         m_ePickRequest = PICK_NONE;
     };

@@ -79,48 +79,59 @@ void main()
 )";
 } // namespace
 
-CMapPreviewProgram::CMapPreviewProgram() = default;
+class CMapPreviewProgramDef
+{
+public:
+    std::unique_ptr<QOpenGLShaderProgram> m_pMapProgram;
+    bool m_bMapProgramFailed = false;
+};
+
+CMapPreviewProgram::CMapPreviewProgram() : m_pDef(std::make_unique<CMapPreviewProgramDef>())
+{
+}
 
 CMapPreviewProgram::~CMapPreviewProgram() = default;
 
 void CMapPreviewProgram::Release()
 {
-    m_pMapProgram.reset();
+    m_pDef->m_pMapProgram.reset();
 }
 
 bool CMapPreviewProgram::Use(const CAssets::STextureSlot& slot, bool bAlpha, bool bNormal, const float afTint[3])
 {
-    if (!m_pMapProgram && !m_bMapProgramFailed)
+    std::unique_ptr<QOpenGLShaderProgram>& pProgram = m_pDef->m_pMapProgram;
+    bool& bFailed = m_pDef->m_bMapProgramFailed;
+    if (!pProgram && !bFailed)
     {
-        m_pMapProgram = std::make_unique<QOpenGLShaderProgram>();
-        if (!m_pMapProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, c_pMapVertex) ||
-            !m_pMapProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, c_pMapFragment) ||
-            !m_pMapProgram->link())
+        pProgram = std::make_unique<QOpenGLShaderProgram>();
+        if (!pProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, c_pMapVertex) ||
+            !pProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, c_pMapFragment) ||
+            !pProgram->link())
         {
             ZelSysApp::PrintMessage(ZelSysApp::Get(), "<warning>The map preview's program did not build: %s\n",
-                                    qPrintable(m_pMapProgram->log()));
-            m_pMapProgram.reset();
-            m_bMapProgramFailed = true;
+                                    qPrintable(pProgram->log()));
+            pProgram.reset();
+            bFailed = true;
         }
     }
-    if (!m_pMapProgram || !m_pMapProgram->bind())
+    if (!pProgram || !pProgram->bind())
         return false;
     float afMatrix[16];
     slot.GetColorMatrix(afMatrix, bAlpha, bAlpha);
     // The library's matrix is row-major; GLSL indexes columns first, so row r is u_mAdjust[r][...]
     // when uploaded without transposing.
-    glUniformMatrix4fv(m_pMapProgram->uniformLocation("u_mAdjust"), 1, GL_FALSE, afMatrix);
-    m_pMapProgram->setUniformValue("u_samMap", 0);
-    m_pMapProgram->setUniformValue("u_vTint", afTint[0], afTint[1], afTint[2]);
-    m_pMapProgram->setUniformValue("u_vRange", 0.0f, 1.0f, 0.0f, 1.0f);
-    m_pMapProgram->setUniformValue("u_fAlpha", bAlpha ? 1.0f : 0.0f);
-    m_pMapProgram->setUniformValue("u_fNormal", bNormal ? 1.0f : 0.0f);
-    m_pMapProgram->setUniformValue("u_vVariation", 0.0f, 0.0f, 0.0f, 0.0f);
+    glUniformMatrix4fv(pProgram->uniformLocation("u_mAdjust"), 1, GL_FALSE, afMatrix);
+    pProgram->setUniformValue("u_samMap", 0);
+    pProgram->setUniformValue("u_vTint", afTint[0], afTint[1], afTint[2]);
+    pProgram->setUniformValue("u_vRange", 0.0f, 1.0f, 0.0f, 1.0f);
+    pProgram->setUniformValue("u_fAlpha", bAlpha ? 1.0f : 0.0f);
+    pProgram->setUniformValue("u_fNormal", bNormal ? 1.0f : 0.0f);
+    pProgram->setUniformValue("u_vVariation", 0.0f, 0.0f, 0.0f, 0.0f);
     return true;
 }
 
 void CMapPreviewProgram::SetVariation(const float afColor[3], float fAmount)
 {
-    if (m_pMapProgram)
-        m_pMapProgram->setUniformValue("u_vVariation", afColor[0], afColor[1], afColor[2], fAmount);
+    if (m_pDef->m_pMapProgram)
+        m_pDef->m_pMapProgram->setUniformValue("u_vVariation", afColor[0], afColor[1], afColor[2], fAmount);
 }

@@ -4,11 +4,12 @@
 
 #include <memory>
 
-class QOpenGLShaderProgram;
+class CMapPreviewProgramDef;
 
 // The program that shows one map of a material with the library's adjustments (its colour matrix),
 // a tint and the range it is clamped to. Built on first use in the widget's context, which must
-// be current for Use and Release.
+// be current for Use and Release. The program for runs without a display shows no map and links
+// CMapPreviewProgramWithoutGui.cpp in place of this class's .cpp.
 class CMapPreviewProgram
 {
 public:
@@ -24,6 +25,5 @@ public:
     void Release();
 
 private:
-    std::unique_ptr<QOpenGLShaderProgram> m_pMapProgram;
-    bool m_bMapProgramFailed = false;
+    std::unique_ptr<CMapPreviewProgramDef> m_pDef;
 };

@@ -2,25 +2,14 @@
 
 #include "framework/ZelSysApp.h"
 #include "render/CEglHeadlessContext.h"
+#include "render/CWindowSystemContext.h"
 #include "render/GLEntryPoints.h"
 #include "render/GLPassBindings.h"
-
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLExtraFunctions>
-#include <QOpenGLFunctions>
-#include <QSurfaceFormat>
-
-#include <algorithm>
 
 class COffscreenGLContextDef
 {
 public:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
-    std::unique_ptr<QOpenGLFramebufferObject> m_pFramebuffer;
+    std::unique_ptr<CWindowSystemContext> m_pWindowSystem;
     // Made when the window system gives no context (no display at all).
     std::unique_ptr<CEglHeadlessContext> m_pEgl;
     bool m_bValid = false;
@@ -29,25 +18,18 @@ public:
 COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenGLContextDef>())
 {
     // A headless run without a display makes no GUI application: no window system to ask.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    if (!CWindowSystemContext::IsAvailable())
     {
         MakeHeadlessEglContext();
         return;
     }
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    m_pDef->m_surface.setFormat(format);
-    m_pDef->m_surface.create();
-    m_pDef->m_context.setFormat(format);
-    // In the windows' share group when the application has one: offscreen passes (occlusion,
-    // billboards) draw with a viewport's programs and buffers.
-    m_pDef->m_context.setShareContext(QOpenGLContext::globalShareContext());
-    m_pDef->m_bValid = m_pDef->m_context.create();
+    m_pDef->m_pWindowSystem = std::make_unique<CWindowSystemContext>();
+    m_pDef->m_bValid = m_pDef->m_pWindowSystem->IsValid();
     if (!m_pDef->m_bValid)
+    {
+        m_pDef->m_pWindowSystem.reset();
         MakeHeadlessEglContext();
+    }
 }
 
 void COffscreenGLContext::MakeHeadlessEglContext()
@@ -87,9 +69,9 @@ void COffscreenGLContext::Release()
     if (pContext == nullptr)
         return;
     // The framebuffer goes while its context is current; the context while the application lives.
-    if (pContext->MakeCurrent())
+    if (pContext->m_pDef->m_pWindowSystem && pContext->MakeCurrent())
     {
-        pContext->m_pDef->m_pFramebuffer.reset();
+        pContext->m_pDef->m_pWindowSystem->DeleteFramebuffer();
         pContext->DoneCurrent();
     }
     delete pContext;
@@ -105,7 +87,7 @@ bool COffscreenGLContext::MakeCurrent()
 {
     if (m_pDef->m_pEgl)
         return m_pDef->m_pEgl->MakeCurrent() && InitializeGLEntryPoints();
-    if (!m_pDef->m_bValid || !m_pDef->m_context.makeCurrent(&m_pDef->m_surface))
+    if (!m_pDef->m_pWindowSystem || !m_pDef->m_pWindowSystem->MakeCurrent())
         return false;
     return InitializeGLEntryPoints();
 }
@@ -114,29 +96,22 @@ void COffscreenGLContext::DoneCurrent()
 {
     if (m_pDef->m_pEgl)
         m_pDef->m_pEgl->DoneCurrent();
-    else if (m_pDef->m_bValid)
-        m_pDef->m_context.doneCurrent();
+    else if (m_pDef->m_pWindowSystem)
+        m_pDef->m_pWindowSystem->DoneCurrent();
 }
 
 bool COffscreenGLContext::IsHeadlessEglCurrent()
 {
     // Qt knows only the contexts it made; the headless one is ours.
     const COffscreenGLContext* pContext = TheContext();
-    return QOpenGLContext::currentContext() == nullptr && pContext != nullptr && pContext->m_pDef->m_pEgl != nullptr;
+    return !CWindowSystemContext::IsAnyCurrent() && pContext != nullptr && pContext->m_pDef->m_pEgl != nullptr;
 }
 
 int COffscreenGLContext::GetMaxColorTargets()
 {
-    if (IsHeadlessEglCurrent())
-        return CEglHeadlessContext::MaxColorTargets();
-    QOpenGLContext* pContext = QOpenGLContext::currentContext();
-    if (pContext == nullptr)
+    if (!IsHeadlessEglCurrent() && !CWindowSystemContext::IsAnyCurrent())
         return 1;
-    GLint nDrawBuffers = 1;
-    GLint nAttachments = 1;
-    pContext->functions()->glGetIntegerv(GL_MAX_DRAW_BUFFERS, &nDrawBuffers);
-    pContext->functions()->glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &nAttachments);
-    return std::max(1, std::min(nDrawBuffers, nAttachments));
+    return CEglHeadlessContext::MaxColorTargets();
 }
 
 bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight, int nColorTargets)
@@ -145,26 +120,7 @@ bool COffscreenGLContext::BindFramebuffer(int nWidth, int nHeight, int nColorTar
         return false;
     if (m_pDef->m_pEgl)
         return m_pDef->m_pEgl->BindFramebuffer(nWidth, nHeight, nColorTargets);
-    std::unique_ptr<QOpenGLFramebufferObject>& pFramebuffer = m_pDef->m_pFramebuffer;
-    if (!pFramebuffer || pFramebuffer->width() != nWidth || pFramebuffer->height() != nHeight ||
-        int(pFramebuffer->sizes().size()) != nColorTargets)
-    {
-        pFramebuffer.reset();
-        pFramebuffer = std::make_unique<QOpenGLFramebufferObject>(nWidth, nHeight,
-                                                                  QOpenGLFramebufferObject::CombinedDepthStencil);
-        for (int i = 1; i < nColorTargets && pFramebuffer->isValid(); ++i)
-            pFramebuffer->addColorAttachment(nWidth, nHeight);
-    }
-    if (!pFramebuffer->isValid() || !pFramebuffer->bind())
-        return false;
-    GLenum aeTargets[16];
-    const int nTargets = std::min(nColorTargets, 16);
-    for (int i = 0; i < nTargets; ++i)
-        aeTargets[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-    QOpenGLExtraFunctions* pFunctions = QOpenGLContext::currentContext()->extraFunctions();
-    pFunctions->glDrawBuffers(nTargets, aeTargets);
-    pFunctions->glReadBuffer(GL_COLOR_ATTACHMENT0);
-    return true;
+    return m_pDef->m_pWindowSystem && m_pDef->m_pWindowSystem->BindFramebuffer(nWidth, nHeight, nColorTargets);
 }
 
 void COffscreenGLContext::ReleaseFramebuffer()
@@ -172,8 +128,8 @@ void COffscreenGLContext::ReleaseFramebuffer()
     ReleasePassBindings();
     if (m_pDef->m_pEgl)
         m_pDef->m_pEgl->ReleaseFramebuffer();
-    else if (m_pDef->m_pFramebuffer)
-        m_pDef->m_pFramebuffer->release();
+    else if (m_pDef->m_pWindowSystem)
+        m_pDef->m_pWindowSystem->ReleaseFramebuffer();
 }
 
 bool COffscreenGLContext::ReadPixels(int nWidth, int nHeight, unsigned char* pRgba) const
@@ -183,15 +139,8 @@ bool COffscreenGLContext::ReadPixels(int nWidth, int nHeight, unsigned char* pRg
         CEglHeadlessContext::ReadPixels(nWidth, nHeight, pRgba);
         return true;
     }
-    QOpenGLContext* pContext = QOpenGLContext::currentContext();
-    if (pContext == nullptr)
+    if (!CWindowSystemContext::IsAnyCurrent())
         return false;
-    QOpenGLFunctions* pFunctions = pContext->functions();
-    // Texture uploads leave a row length of their own behind.
-    pFunctions->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    pFunctions->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    pFunctions->glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    pFunctions->glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    pFunctions->glReadPixels(0, 0, nWidth, nHeight, GL_RGBA, GL_UNSIGNED_BYTE, pRgba);
+    CEglHeadlessContext::ReadPixels(nWidth, nHeight, pRgba);
     return true;
 }

@@ -5,8 +5,9 @@
 // for, where the dynamic setting gives a region only as many threads as the load leaves free.
 // Choosing them here, before the program and its libraries are loaded, spares the program loading
 // everything twice to restart itself with them. Settings the user chose are kept.
-// A run without a window is served by the program linked without widget libraries, at less
-// start-up cost, with huge pages for its large blocks; a plain command line opens the window.
+// A run without a window and without a display is served by the program linked without widget and
+// GUI libraries, at less start-up cost; every run without a window gets huge pages for its large
+// blocks; a plain command line opens the window.
 
 #include "app/launcher/ExecProgramBeside.h"
 #include "app/launcher/HugePagesForRuns.h"
@@ -20,6 +21,6 @@ int main(int argc, char* argv[])
     const bool bWithoutWindow = NamesRunWithoutWindow(argc, argv);
     if (bWithoutWindow)
         AskForHugePagesForLargeBlocks();
-    ExecProgramBeside(bWithoutWindow ? "arborvane-headless" : "arborvane-program", argv);
+    ExecProgramBeside(bWithoutWindow && !NamesDisplay() ? "arborvane-headless" : "arborvane-program", argv);
     return 1;
 }

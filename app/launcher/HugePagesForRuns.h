@@ -37,3 +37,11 @@ inline bool NamesRunWithoutWindow(int argc, char* argv[])
             return true;
     return false;
 }
+
+// Whether a window system (or Qt's platform of choice) is named to run on: a run without a window then
+// asks it for its OpenGL context, through the windowed program's GUI application.
+inline bool NamesDisplay()
+{
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+           std::getenv("QT_QPA_PLATFORM") != nullptr;
+}

@@ -2,7 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
-#include "assets/cutout/CutoutDisplay.h"
+#include "gui/cutout/CutoutDisplay.h"
 #include "assets/cutout/CutoutMeshBuilder.h"
 #include "assets/cutout/CutoutSlots.h"
 #include "framework/ZelSysApp.h"

@@ -1,7 +1,7 @@
 #include "gui/cutout/COptimalMeshWidget.h"
 
 #include "assets/SMeshLod.h"
-#include "assets/cutout/CutoutDisplay.h"
+#include "gui/cutout/CutoutDisplay.h"
 #include "framework/ZelDisplaySystem.h"
 
 #include <QActionGroup>

@@ -14,6 +14,7 @@
 #include "render/CUnwrapBakeRenderer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -4,8 +4,6 @@
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
 
-#include <QColor>
-
 namespace
 {
 
@@ -25,14 +23,6 @@ void SetPresetColor(ZelProperty* pProperty, const std::array<float, 3>& afColor)
 }
 
 } // namespace
-
-std::array<float, 3> ParsePresetColor(const QString& strText)
-{
-    const QColor color = QColor::fromString(strText);
-    if (!color.isValid())
-        return {0.0f, 0.0f, 0.0f};
-    return {float(color.redF()), float(color.greenF()), float(color.blueF())};
-}
 
 void ZelLight::LoadPresets()
 {

@@ -3,8 +3,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/framework/ImageTestFiles.h"
 
-#include <QImage>
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -45,9 +44,11 @@ struct SGrid
 
     ~SGrid() { delete[] m_pSamples; }
 
-    bool Load(const std::string& strFile, int nChannel, float fSmooth = 0.0f, const QImage* pPicture = nullptr)
+    bool Load(const std::string& strFile, int nChannel, float fSmooth = 0.0f, const uint8_t* pRgba = nullptr,
+              int nPictureWidth = 0, int nPictureHeight = 0)
     {
-        return LoadImageChannel(m_pSamples, m_nWidth, m_nHeight, strFile, nChannel, fSmooth, pPicture);
+        return LoadImageChannel(m_pSamples, m_nWidth, m_nHeight, strFile, nChannel, fSmooth, pRgba, nPictureWidth,
+                                nPictureHeight);
     }
     float At(uint32_t x, uint32_t y) const { return m_pSamples[size_t(y) * m_nWidth + x]; }
     void ExpectEmpty() const
@@ -138,27 +139,25 @@ TEST(ImageChannelLoading, PictureAlphaWinsAtItsOwnSize)
 {
     CImageTestFolder folder;
     const std::string strFile = SaveColor(folder, "file.png", 8, 8, {0, 0, 255, 0}, 24);
-    QImage picture(3, 2, QImage::Format_ARGB32);
-    picture.fill(qRgba(255, 255, 255, 51));
-    picture.setPixel(2, 1, qRgba(0, 0, 0, 255));
+    // 3 x 2 texels of red, green, blue, alpha; the last of the second row opaque black.
+    std::vector<uint8_t> abPicture;
+    for (int i = 0; i < 6; ++i)
+        abPicture.insert(abPicture.end(), {255, 255, 255, 51});
+    std::fill_n(abPicture.begin() + 4 * 5, 3, uint8_t(0));
+    abPicture[4 * 5 + 3] = 255;
     for (const std::string& strPath : {strFile, folder.Path("missing.png")})
     {
         SCOPED_TRACE(strPath);
         SGrid grid;
-        ASSERT_TRUE(grid.Load(strPath, 1, 0.0f, &picture));
+        ASSERT_TRUE(grid.Load(strPath, 1, 0.0f, abPicture.data(), 3, 2));
         ASSERT_EQ(grid.m_nWidth, 3u);
         ASSERT_EQ(grid.m_nHeight, 2u);
         EXPECT_FLOAT_EQ(grid.At(0, 0), 0.2f);
         EXPECT_FLOAT_EQ(grid.At(2, 1), 1.0f);
     }
-    // Other picture formats are read by their alpha too.
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     SGrid grid;
-    ASSERT_TRUE(grid.Load("", 0, 0.0f, &rgba));
-    EXPECT_FLOAT_EQ(grid.At(2, 1), 1.0f);
-    QImage line(1, 4, QImage::Format_ARGB32);
-    line.fill(0);
-    EXPECT_FALSE(grid.Load(strFile, 1, 0.0f, &line));
+    const std::vector<uint8_t> abLine(4 * 4, 0);
+    EXPECT_FALSE(grid.Load(strFile, 1, 0.0f, abLine.data(), 1, 4));
     grid.ExpectEmpty();
 }
 

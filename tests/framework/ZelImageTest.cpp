@@ -1,3 +1,4 @@
+#include "framework/ZelGuiImages.h"
 #include "framework/ZelImage.h"
 
 #include "framework/ZelConsoleApp.h"

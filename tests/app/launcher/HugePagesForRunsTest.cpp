@@ -9,24 +9,25 @@
 namespace
 {
 
-// Puts the test process's own GLIBC_TUNABLES back as it was.
-class CTunablesRestore
+// Puts one of the test process's own variables back as it was.
+class CVariableRestore
 {
 public:
-    CTunablesRestore()
+    explicit CVariableRestore(const char* pName) : m_strName(pName)
     {
-        if (const char* p = std::getenv("GLIBC_TUNABLES"))
+        if (const char* p = std::getenv(pName))
             m_strSaved = p;
     }
-    ~CTunablesRestore()
+    ~CVariableRestore()
     {
         if (m_strSaved)
-            setenv("GLIBC_TUNABLES", m_strSaved->c_str(), 1);
+            setenv(m_strName.c_str(), m_strSaved->c_str(), 1);
         else
-            unsetenv("GLIBC_TUNABLES");
+            unsetenv(m_strName.c_str());
     }
 
 private:
+    std::string m_strName;
     std::optional<std::string> m_strSaved;
 };
 
@@ -36,7 +37,7 @@ private:
 // about them, either way, is kept.
 TEST(HugePagesForRuns, AddsTheTunableKeepingTheUsersChoices)
 {
-    const CTunablesRestore restore;
+    const CVariableRestore restore("GLIBC_TUNABLES");
     struct SCase
     {
         const char* m_pBefore;
@@ -74,4 +75,21 @@ TEST(HugePagesForRuns, AnyOptionNamesARunWithoutWindow)
     EXPECT_FALSE(NamesRunWithoutWindow(1, apWindow));
     EXPECT_FALSE(NamesRunWithoutWindow(2, apWindow));
     EXPECT_TRUE(NamesRunWithoutWindow(4, apExport));
+}
+
+// Runs without a window go to the program without Qt's GUI library unless a display is named.
+TEST(HugePagesForRuns, AnyOfTheDisplayVariablesNamesADisplay)
+{
+    const char* apNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    CVariableRestore display(apNames[0]), wayland(apNames[1]), platform(apNames[2]);
+    for (const char* pName : apNames)
+        unsetenv(pName);
+    EXPECT_FALSE(NamesDisplay());
+    for (const char* pName : apNames)
+    {
+        SCOPED_TRACE(pName);
+        setenv(pName, "", 1);
+        EXPECT_TRUE(NamesDisplay());
+        unsetenv(pName);
+    }
 }

@@ -6,6 +6,7 @@
 #include "tests/framework/CaptureConsoleApp.h"
 #include "tests/scene/helpers/SceneTestOwners.h"
 
+#include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -193,6 +194,28 @@ TEST_F(ZelLightTest, PresetsReadWithDefaultsInFileOrder)
 
     m_light.LoadPresets(Path("missing.xml"));
     EXPECT_TRUE(m_light.GetPresets().empty());
+}
+
+// Preset colours are parsed without Qt's GUI library: they must read as its colour class reads them.
+TEST(PresetColorText, ReadsAsTheColourClassReadsIt)
+{
+    QStringList astrTexts = QColor::colorNames();
+    for (const QString& strName : QColor::colorNames())
+    {
+        astrTexts.append(strName.toUpper());
+        astrTexts.append(strName.left(3) + QStringLiteral(" ") + strName.mid(3));
+    }
+    astrTexts.append({"#fff", "#0a5", "#ff8000", "#A0b1C2", "#80ff8000", "#fff000fff", "#123456789", "#0123ffff8000",
+                      "#1234567890ab", "#ff80", "#ff800", "#ff80000", "#ff8000zz", "#", "", "ff8000", "#12345678901",
+                      "nocolour", "re d", "#ff 000", "\u00e9t\u00e9"});
+    for (const QString& strText : astrTexts)
+    {
+        const QColor colour = QColor::fromString(strText);
+        const std::array<float, 3> afExpected =
+            colour.isValid() ? std::array<float, 3>{colour.redF(), colour.greenF(), colour.blueF()}
+                             : std::array<float, 3>{0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(ParsePresetColor(strText), afExpected) << strText.toStdString();
+    }
 }
 
 TEST_F(ZelLightTest, PresetWithImageSetsTheTypeButNotTheFileProperty)

@@ -1,4 +1,4 @@
-#include "assets/cutout/CutoutDisplay.h"
+#include "gui/cutout/CutoutDisplay.h"
 
 #include "assets/ImageChannelLoading.h"
 #include "assets/cutout/CutoutSlots.h"

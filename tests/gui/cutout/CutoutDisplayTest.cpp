@@ -1,4 +1,4 @@
-#include "assets/cutout/CutoutDisplay.h"
+#include "gui/cutout/CutoutDisplay.h"
 
 #include "assets/CAssets.h"
 #include "assets/cutout/CutoutSlots.h"
