@@ -11,7 +11,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
-#include "render/CPickFramebuffer.h"
+#include "render/CDepthFramebuffer.h"
 #include "render/views/CProjection.h"
 #include "render/views/ViewUnprojection.h"
 #include "scene/forces/CForceObject.h"
@@ -32,7 +32,7 @@ namespace
 // it: the passes run one at a time on the interface thread.
 struct SPickFramebuffer
 {
-    std::unique_ptr<CPickFramebuffer> m_pFramebuffer;
+    std::unique_ptr<CDepthFramebuffer> m_pFramebuffer;
     const C3dDisplaySystem* m_pMaker = nullptr;
     bool m_bInvalid = false;
 };
@@ -163,7 +163,7 @@ void C3dDisplaySystem::PickPass()
         shared.m_pFramebuffer->GetWidth() != nWidth || shared.m_pFramebuffer->GetHeight() != nHeight)
     {
         shared.m_pFramebuffer.reset();
-        shared.m_pFramebuffer = std::make_unique<CPickFramebuffer>(nWidth, nHeight);
+        shared.m_pFramebuffer = std::make_unique<CDepthFramebuffer>(nWidth, nHeight);
         shared.m_pMaker = this;
         shared.m_bInvalid = false;
     }

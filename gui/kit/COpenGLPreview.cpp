@@ -25,7 +25,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QOpenGLFramebufferObject>
 #include <QPixmap>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
@@ -1039,17 +1038,11 @@ QPixmap COpenGLPreview::RenderToPixmap()
     makeCurrent();
     if (!m_pOffscreen)
     {
-        QOpenGLFramebufferObjectFormat format;
-        format.setMipmap(false);
-        format.setSamples(0);
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        format.setTextureTarget(GL_TEXTURE_2D);
-        format.setInternalTextureFormat(GL_RGBA);
-        m_pOffscreen = std::make_unique<QOpenGLFramebufferObject>(s, s, format);
+        m_pOffscreen = std::make_unique<CDepthFramebuffer>(s, s);
         m_offscreenImage = QImage(s, s, QImage::Format_ARGB32);
     }
     const int nSide = m_offscreenImage.width();
-    m_pOffscreen->bind();
+    m_pOffscreen->Bind();
     glPixelStorei(GL_PACK_ROW_LENGTH, nSide);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
@@ -1067,7 +1060,7 @@ QPixmap COpenGLPreview::RenderToPixmap()
     m_nPixelWidth = nWidth;
     m_nPixelHeight = nHeight;
     const QImage image = m_offscreenImage.mirrored(false, true);
-    m_pOffscreen->release();
+    m_pOffscreen->Release();
     doneCurrent();
     keeper.Restore();
     return QPixmap::fromImage(image);

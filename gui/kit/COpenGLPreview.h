@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelTexture.h"
+#include "render/CDepthFramebuffer.h"
 #include "render/CMapPreviewProgram.h"
 
 #include <QImage>
@@ -12,7 +13,6 @@
 #include <memory>
 
 class CTreeModel;
-class QOpenGLFramebufferObject;
 
 // A small OpenGL view of one asset of the active tree's library: a material on the preview shape,
 // one level of a mesh, a displacement image, a mask, or one map of a material. Asset panes and
@@ -122,7 +122,7 @@ private:
     bool m_bShowUniqueUvs = false;
     bool m_bClickable = false;
     bool m_bShowVertexColors = false;
-    std::unique_ptr<QOpenGLFramebufferObject> m_pOffscreen;
+    std::unique_ptr<CDepthFramebuffer> m_pOffscreen;
     QImage m_offscreenImage;
     CMapPreviewProgram m_mapProgram;
 

@@ -1,13 +1,13 @@
-#include "render/CPickFramebuffer.h"
+#include "render/CDepthFramebuffer.h"
 
 #include <GL/glew.h>
 
 #include <QOpenGLFramebufferObject>
 
-class CPickFramebufferDef
+class CDepthFramebufferDef
 {
 public:
-    CPickFramebufferDef(int nWidth, int nHeight, const QOpenGLFramebufferObjectFormat& format)
+    CDepthFramebufferDef(int nWidth, int nHeight, const QOpenGLFramebufferObjectFormat& format)
         : m_framebuffer(nWidth, nHeight, format)
     {
     }
@@ -18,7 +18,7 @@ public:
 
 namespace
 {
-QOpenGLFramebufferObjectFormat PickFormat()
+QOpenGLFramebufferObjectFormat DrawFormat()
 {
     QOpenGLFramebufferObjectFormat format;
     format.setMipmap(false);
@@ -30,29 +30,29 @@ QOpenGLFramebufferObjectFormat PickFormat()
 }
 } // namespace
 
-CPickFramebuffer::CPickFramebuffer(int nWidth, int nHeight)
-    : m_pDef(std::make_unique<CPickFramebufferDef>(nWidth, nHeight, PickFormat()))
+CDepthFramebuffer::CDepthFramebuffer(int nWidth, int nHeight)
+    : m_pDef(std::make_unique<CDepthFramebufferDef>(nWidth, nHeight, DrawFormat()))
 {
 }
 
-CPickFramebuffer::~CPickFramebuffer() = default;
+CDepthFramebuffer::~CDepthFramebuffer() = default;
 
-int CPickFramebuffer::GetWidth() const
+int CDepthFramebuffer::GetWidth() const
 {
     return m_pDef->m_framebuffer.width();
 }
 
-int CPickFramebuffer::GetHeight() const
+int CDepthFramebuffer::GetHeight() const
 {
     return m_pDef->m_framebuffer.height();
 }
 
-bool CPickFramebuffer::Bind()
+bool CDepthFramebuffer::Bind()
 {
     return m_pDef->m_framebuffer.isValid() && m_pDef->m_framebuffer.bind();
 }
 
-void CPickFramebuffer::Release()
+void CDepthFramebuffer::Release()
 {
     m_pDef->m_framebuffer.release();
 }
