@@ -156,13 +156,18 @@ bool CEglHeadlessContext::BindFramebuffer(int nWidth, int nHeight, int nColorTar
         DeleteFramebuffer();
         return false;
     }
+    DrawIntoColorTargets(nColorTargets);
+    return true;
+}
+
+void CEglHeadlessContext::DrawIntoColorTargets(int nColorTargets)
+{
     GLenum aeTargets[16];
     const int nTargets = std::min(nColorTargets, 16);
     for (int i = 0; i < nTargets; ++i)
         aeTargets[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
     glDrawBuffers(nTargets, aeTargets);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    return true;
 }
 
 void CEglHeadlessContext::ReleaseFramebuffer()

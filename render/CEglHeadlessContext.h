@@ -23,6 +23,8 @@ public:
     // For any current context, whoever made it.
     static int MaxColorTargets();
     static void ReadPixels(int nWidth, int nHeight, unsigned char* pRgba);
+    // The bound framebuffer's first nColorTargets colour targets drawn into, the first read from.
+    static void DrawIntoColorTargets(int nColorTargets);
 
 private:
     void DeleteFramebuffer();

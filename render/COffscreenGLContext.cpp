@@ -12,7 +12,6 @@ public:
     std::unique_ptr<CWindowSystemContext> m_pWindowSystem;
     // Made when the window system gives no context (no display at all).
     std::unique_ptr<CEglHeadlessContext> m_pEgl;
-    bool m_bValid = false;
 };
 
 COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenGLContextDef>())
@@ -24,8 +23,7 @@ COffscreenGLContext::COffscreenGLContext() : m_pDef(std::make_unique<COffscreenG
         return;
     }
     m_pDef->m_pWindowSystem = std::make_unique<CWindowSystemContext>();
-    m_pDef->m_bValid = m_pDef->m_pWindowSystem->IsValid();
-    if (!m_pDef->m_bValid)
+    if (!m_pDef->m_pWindowSystem->IsValid())
     {
         m_pDef->m_pWindowSystem.reset();
         MakeHeadlessEglContext();
@@ -39,8 +37,7 @@ void COffscreenGLContext::MakeHeadlessEglContext()
     if (pApp == nullptr || !pApp->IsHeadless())
         return;
     m_pDef->m_pEgl = std::make_unique<CEglHeadlessContext>();
-    m_pDef->m_bValid = m_pDef->m_pEgl->IsValid();
-    if (!m_pDef->m_bValid)
+    if (!m_pDef->m_pEgl->IsValid())
         m_pDef->m_pEgl.reset();
 }
 
@@ -80,7 +77,8 @@ void COffscreenGLContext::Release()
 
 bool COffscreenGLContext::IsValid() const
 {
-    return m_pDef->m_bValid;
+    // Only a context that was given is kept.
+    return m_pDef->m_pWindowSystem || m_pDef->m_pEgl;
 }
 
 bool COffscreenGLContext::MakeCurrent()

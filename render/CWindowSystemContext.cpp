@@ -1,13 +1,13 @@
 #include "render/CWindowSystemContext.h"
 
+#include "render/CEglHeadlessContext.h"
+
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
-#include <algorithm>
 
 class CWindowSystemContextDef
 {
@@ -76,13 +76,7 @@ bool CWindowSystemContext::BindFramebuffer(int nWidth, int nHeight, int nColorTa
     }
     if (!pFramebuffer->isValid() || !pFramebuffer->bind())
         return false;
-    GLenum aeTargets[16];
-    const int nTargets = std::min(nColorTargets, 16);
-    for (int i = 0; i < nTargets; ++i)
-        aeTargets[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
-    QOpenGLExtraFunctions* pFunctions = QOpenGLContext::currentContext()->extraFunctions();
-    pFunctions->glDrawBuffers(nTargets, aeTargets);
-    pFunctions->glReadBuffer(GL_COLOR_ATTACHMENT0);
+    CEglHeadlessContext::DrawIntoColorTargets(nColorTargets);
     return true;
 }
 

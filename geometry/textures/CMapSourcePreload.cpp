@@ -44,16 +44,13 @@ CMapSourcePreload::~CMapSourcePreload()
             FreeImage_Unload(file.m_pBitmap);
 }
 
-
 bool CMapSourcePreload::IsSmallMapFile(const std::string& strPath)
 {
     return SmallMapFilePixels(strPath) > 0;
 }
 
-bool CMapSourcePreload::Start(const CAssets& assets, std::uint64_t uMaxPixels)
+void CMapSourcePreload::Plan(const CAssets& assets)
 {
-    if (!m_aFiles.empty() || !m_aReaders.empty())
-        return false;
     std::vector<const CAssets::SMaterial*> apMaterials;
     for (const CAssets::SMaterial& material : assets.GetMaterials())
         apMaterials.push_back(&material);
@@ -74,19 +71,27 @@ bool CMapSourcePreload::Start(const CAssets& assets, std::uint64_t uMaxPixels)
                 astrPaths.push_back(slot.TexFilename);
         }
     }
-    std::vector<SFile> aFiles;
-    std::uint64_t uPixels = 0;
     for (const std::string& strPath : astrPaths)
     {
         if (const std::uint64_t uFilePixels = SmallMapFilePixels(strPath); uFilePixels > 0)
         {
-            aFiles.push_back({strPath});
-            uPixels += uFilePixels;
+            m_aPlanned.push_back({strPath});
+            m_uPlannedPixels += uFilePixels;
         }
     }
-    if (aFiles.empty() || uPixels > uMaxPixels)
+    m_bPlanned = true;
+}
+
+bool CMapSourcePreload::Start(const CAssets& assets, std::uint64_t uMaxPixels)
+{
+    if (IsStarted())
         return false;
-    m_aFiles = std::move(aFiles);
+    // A start refused for its bound leaves the headers read for the next one.
+    if (!m_bPlanned)
+        Plan(assets);
+    if (m_aPlanned.empty() || m_uPlannedPixels > uMaxPixels)
+        return false;
+    m_aFiles = std::move(m_aPlanned);
     const std::size_t uReaders = std::min(m_aFiles.size(), c_uMaxReaders);
     try
     {

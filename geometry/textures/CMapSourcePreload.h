@@ -29,7 +29,8 @@ public:
 
     // Starts reading every small file that an enabled slot of the materials reads from its file,
     // unless together they hold more than uMaxPixels pixels; whether it started. Once started,
-    // later calls do nothing.
+    // later calls do nothing. The files are chosen at the first call: the materials must not change
+    // between calls.
     bool Start(const CAssets& assets, std::uint64_t uMaxPixels = UINT64_MAX);
     bool IsStarted() const { return !m_aFiles.empty(); }
     // The file's image as LoadImageBitmap(strPath, pbTransparent, bKeepOpaqueRgb) gives it, owned
@@ -52,6 +53,8 @@ private:
         FIBITMAP* m_pBitmap = nullptr;
         bool m_bTransparent = false;
     };
+    // The small files the materials read and their pixels, once.
+    void Plan(const CAssets& assets);
     void ReadFiles();
 
     std::mutex m_mutex;
@@ -59,4 +62,7 @@ private:
     // Fixed once Start has returned; the states and bitmaps are guarded by m_mutex.
     std::vector<SFile> m_aFiles;
     std::vector<std::thread> m_aReaders;
+    std::vector<SFile> m_aPlanned;
+    std::uint64_t m_uPlannedPixels = 0;
+    bool m_bPlanned = false;
 };
