@@ -305,11 +305,14 @@ CBitmap LoadChannel(const STextureChannelSettings& settings, const std::string& 
 }
 
 // The picture at the given size; types the scaler does not take go through 32 bits first.
+bool IsAtSize(const CBitmap& pBitmap, int nWidth, int nHeight)
+{
+    return int(FreeImage_GetWidth(pBitmap.get())) == nWidth && int(FreeImage_GetHeight(pBitmap.get())) == nHeight;
+}
+
 CBitmap ScaledTo(CBitmap pBitmap, int nWidth, int nHeight)
 {
-    if (!pBitmap)
-        return pBitmap;
-    if (int(FreeImage_GetWidth(pBitmap.get())) == nWidth && int(FreeImage_GetHeight(pBitmap.get())) == nHeight)
+    if (!pBitmap || IsAtSize(pBitmap, nWidth, nHeight))
         return pBitmap;
     CBitmap pScaled(FreeImage_Rescale(pBitmap.get(), nWidth, nHeight, FILTER_CATMULLROM));
     if (!pScaled)
@@ -425,8 +428,10 @@ void LoadTextureRequest(STextureStreamRequest& request)
 
     // A loop over the two rather than sections: the runtime gives a region of sections only as
     // many threads as it has sections, shrinking its pool, and the next full region then starts
-    // the other threads anew.
-#pragma omp parallel for schedule(static, 1)
+    // the other threads anew. A channel already at the size is kept as it is: the team is woken
+    // only when both are scaled.
+    const bool bScaleBoth = pA && pB && !IsAtSize(pA, nW, nH) && !IsAtSize(pB, nW, nH);
+#pragma omp parallel for schedule(static, 1) if (bScaleBoth)
     for (int nImage = 0; nImage < 2; ++nImage)
     {
         if (nImage == 0)

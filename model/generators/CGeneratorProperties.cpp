@@ -284,9 +284,11 @@ void CGenerator::Update()
 
     if (bReseed || bReloadForces || bReloadAll)
     {
-        // Each iteration writes only its own node; the properties are only read.
+        // Each iteration writes only its own node; the properties are only read. A generator
+        // being read from a file has no nodes yet, and waking the team for none cost the load
+        // milliseconds.
         const int nNodes = int(m_apVisibleNodes.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nNodes > 1)
         for (int i = 0; i < nNodes; ++i)
         {
             if (CNode* pNode = m_apVisibleNodes[size_t(i)])

@@ -241,7 +241,8 @@ TEST(CGenerator, KeepsAMessageListPerThreadAfterTheThreadCountIsRaised)
 TEST(CGenerator, ComputesEveryNodeWhenItsBudgetStopsItInTheLastBatch)
 {
     CScopedThreadCount threads(4);
-    // Batches of four, each run by one thread: after a stop the rest of the batch is left out.
+    // Without a model the compute must finish: its nodes go in one fork, here run by one thread,
+    // and after a stop the rest of the fork is left out.
     const int nSavedLevels = omp_get_max_active_levels();
     omp_set_max_active_levels(0);
     CGeneratorTestApp app;
@@ -252,8 +253,8 @@ TEST(CGenerator, ComputesEveryNodeWhenItsBudgetStopsItInTheLastBatch)
     CScopedNodeCleanup cleanup(generator);
     const std::vector<CGeneratorTestNode*> apNodes = AddTestNodes(generator, 8);
 
-    // A compute that has run past its budget stops after every node that changed; the stop may
-    // leave nodes of a batch out, which the next call must compute, also in the last batch.
+    // A compute that has run past its limit stops after every node that changed; the stop may
+    // leave nodes of a fork out, which the next call must compute, also in the last one.
     const std::vector<CForceObject*> apForces;
     app.FixClock(1700000000);
     ZelTimer sliceTimer;
