@@ -304,12 +304,12 @@ CBitmap LoadChannel(const STextureChannelSettings& settings, const std::string& 
     return pBitmap;
 }
 
-// The picture at the given size; types the scaler does not take go through 32 bits first.
 bool IsAtSize(const CBitmap& pBitmap, int nWidth, int nHeight)
 {
     return int(FreeImage_GetWidth(pBitmap.get())) == nWidth && int(FreeImage_GetHeight(pBitmap.get())) == nHeight;
 }
 
+// The picture at the given size; types the scaler does not take go through 32 bits first.
 CBitmap ScaledTo(CBitmap pBitmap, int nWidth, int nHeight)
 {
     if (!pBitmap || IsAtSize(pBitmap, nWidth, nHeight))

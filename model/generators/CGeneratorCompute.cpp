@@ -535,8 +535,8 @@ bool CGenerator::ComputeParallelNodes(SBox& boxBounds, bool& bChanged, ZelTimer&
     // The first node a stop left out; the next slice must start there at the latest.
     std::atomic<int> nFirstSkipped{nNodes};
     // A compute that must finish forks once, sliced or not: each fork waits for the whole team,
-    // which on a busy machine costs more than small nodes do, and a team of one fork shares out
-    // nodes of unequal cost. An unsliced one that runs too long still stops inside the fork.
+    // which on a busy machine costs more than small nodes do, and within one fork the team shares
+    // out nodes of unequal cost. An unsliced one that runs too long still stops inside the fork.
     const bool bUnbounded = fBudget >= CTreeModel::kfUnlimitedBudget;
     const int nBatch = bUnbounded ? nNodes : nThreads;
     int nStart = std::max(0, m_nResumeIndex);
