@@ -235,6 +235,10 @@ struct SSkinMesh
     bool IntersectRay(const SVector3& vOrigin, const SVector3& vDirection, SMeshVertex& sOut,
                       SMeshVertexExtra& sOutExtra, float& fT, float fMaxDistance, std::uint32_t uiStartIndex,
                       bool bUseAnchor, bool bStopEarly, float fFacing) const;
+    // The values IntersectRay gives at a hit: those of the triangle at uiFirstIndex in the index
+    // list, interpolated by its u and v.
+    void InterpolateRayHit(std::uint32_t uiFirstIndex, float fU, float fV, bool bUseAnchor, SMeshVertex& sOut,
+                           SMeshVertexExtra& sOutExtra) const;
     // Nearest hit on a face turned away from the ray origin.
     bool IntersectRayBackFaces(const SVector3& vOrigin, const SVector3& vDirection, SMeshVertex& sOut,
                                SMeshVertexExtra& sOutExtra, bool bUseAnchor) const;

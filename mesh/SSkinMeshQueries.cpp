@@ -305,21 +305,29 @@ bool SSkinMesh::IntersectRay(const SVector3& vOrigin, const SVector3& vDirection
         return false;
 
     fT = fBest;
-    const SMeshVertex* apCorners[3] = {&m_pVertices[m_pIndices[uiHit]], &m_pVertices[m_pIndices[uiHit + 1]],
-                                       &m_pVertices[m_pIndices[uiHit + 2]]};
-    const float afWeights[3] = {1.0f - fHitU - fHitV, fHitU, fHitV};
+    InterpolateRayHit(uiHit, fHitU, fHitV, bUseAnchor, sOut, sOutExtra);
+    return true;
+}
+
+void SSkinMesh::InterpolateRayHit(std::uint32_t uiFirstIndex, float fU, float fV, bool bUseAnchor, SMeshVertex& sOut,
+                                  SMeshVertexExtra& sOutExtra) const
+{
+    const SVector3 vOffset = bUseAnchor ? m_vAnchor : SVector3();
+    const SMeshVertex* apCorners[3] = {&m_pVertices[m_pIndices[uiFirstIndex]],
+                                       &m_pVertices[m_pIndices[uiFirstIndex + 1]],
+                                       &m_pVertices[m_pIndices[uiFirstIndex + 2]]};
+    const float afWeights[3] = {1.0f - fU - fV, fU, fV};
     InterpolateHit(apCorners, afWeights, vOffset, sOut);
 
-    const SMeshVertexExtra* apExtras[3] = {&m_pVertexExtras[m_pIndices[uiHit]],
-                                           &m_pVertexExtras[m_pIndices[uiHit + 1]],
-                                           &m_pVertexExtras[m_pIndices[uiHit + 2]]};
+    const SMeshVertexExtra* apExtras[3] = {&m_pVertexExtras[m_pIndices[uiFirstIndex]],
+                                           &m_pVertexExtras[m_pIndices[uiFirstIndex + 1]],
+                                           &m_pVertexExtras[m_pIndices[uiFirstIndex + 2]]};
     for (int c = 0; c < 2; ++c)
     {
         const float afValues[3] = {apExtras[0]->m_afValues7[c], apExtras[1]->m_afValues7[c],
                                    apExtras[2]->m_afValues7[c]};
         sOutExtra.m_afValues7[c] = WeightedSum(afValues, afWeights);
     }
-    return true;
 }
 
 bool SSkinMesh::IntersectRayBackFaces(const SVector3& vOrigin, const SVector3& vDirection, SMeshVertex& sOut,

@@ -25,6 +25,7 @@
 
 class CAssets;
 class CForceObject;
+class CSkinRayIndex;
 struct SCageFace;
 struct SCageVertex;
 class CGenerator;
@@ -638,6 +639,14 @@ public:
     virtual bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
                                   SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey,
                                   float fMaxDistance, const void* pHint, std::int32_t& nTriangle);
+    // The one skin IntersectSkinRay searches whole, for a caller casting many rays at it through an
+    // index of its own; null where IntersectSkinRay does more than search one skin.
+    virtual const SSkinMesh* GetSkinSearchedByRays();
+    // CastRayAtSkin through an index built from the skin as it is now; a null index tries every
+    // triangle.
+    static bool CastRayAtSkin(const SSkinMesh& skin, const CSkinRayIndex* pIndex, const SVector3& vecOrigin,
+                              const SVector3& vecDirection, float fMinDistance, float fMaxDistance,
+                              SMeshVertex& vertex, SMeshVertexExtra& extra, std::int32_t& nTriangle);
     // The point of the node's skin nearest to vecPoint along +vecDirection or -vecDirection, with the
     // surface record there (position, frame, packed colour); false without a skin or a hit. The
     // base casts both ways at its skin owner's skin.
@@ -1089,6 +1098,7 @@ protected:
     static bool CastRayAtSkin(const SSkinMesh& skin, const SVector3& vecOrigin, const SVector3& vecDirection,
                               float fMinDistance, float fMaxDistance, SMeshVertex& vertex, SMeshVertexExtra& extra,
                               std::int32_t& nTriangle);
+
     // The turn around a surface frame (in whole turns) under vecPoint, seen along vecDirection: the
     // view ray through the point meets the plane through vecSurface that faces the viewer. False
     // when the view looks away from that plane.

@@ -2,6 +2,7 @@
 
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/CSkinRayIndex.h"
 #include "mesh/SSkinMesh.h"
 
 #include <algorithm>
@@ -25,9 +26,21 @@ bool CNode::IntersectSkinRay(const SVector3& /*vecOrigin*/, const SVector3& /*ve
     return false;
 }
 
+const SSkinMesh* CNode::GetSkinSearchedByRays()
+{
+    return nullptr;
+}
+
 bool CNode::CastRayAtSkin(const SSkinMesh& skin, const SVector3& vecOrigin, const SVector3& vecDirection,
                           float fMinDistance, float fMaxDistance, SMeshVertex& vertex, SMeshVertexExtra& extra,
                           std::int32_t& nTriangle)
+{
+    return CastRayAtSkin(skin, nullptr, vecOrigin, vecDirection, fMinDistance, fMaxDistance, vertex, extra, nTriangle);
+}
+
+bool CNode::CastRayAtSkin(const SSkinMesh& skin, const CSkinRayIndex* pIndex, const SVector3& vecOrigin,
+                          const SVector3& vecDirection, float fMinDistance, float fMaxDistance, SMeshVertex& vertex,
+                          SMeshVertexExtra& extra, std::int32_t& nTriangle)
 {
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || skin.m_pVertexExtras == nullptr ||
         vecDirection.LengthSquared() == 0.0f)
@@ -35,7 +48,16 @@ bool CNode::CastRayAtSkin(const SSkinMesh& skin, const SVector3& vecOrigin, cons
     SMeshVertex hit;
     SMeshVertexExtra hitExtra;
     float t = 0.0f;
-    if (!skin.IntersectRay(vecOrigin, vecDirection, hit, hitExtra, t, FLT_MAX, 0, false, false, 1.0f))
+    if (pIndex != nullptr)
+    {
+        std::uint32_t uiFirstIndex = 0;
+        float u = 0.0f;
+        float v = 0.0f;
+        if (!pIndex->FindNearest(vecOrigin, vecDirection, uiFirstIndex, t, u, v))
+            return false;
+        skin.InterpolateRayHit(uiFirstIndex, u, v, false, hit, hitExtra);
+    }
+    else if (!skin.IntersectRay(vecOrigin, vecDirection, hit, hitExtra, t, FLT_MAX, 0, false, false, 1.0f))
         return false;
     const float fDistance = t * vecDirection.Length();
     if (fDistance < fMinDistance || (fMaxDistance >= 0.0f && fDistance > fMaxDistance))

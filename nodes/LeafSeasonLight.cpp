@@ -1,5 +1,6 @@
 #include "nodes/LeafSeasonLight.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/SMatrix3x3.h"
 #include "model/generators/CGenerator.h"
 #include "model/generators/SGeneratorForceEntry.h"

@@ -462,6 +462,7 @@ public:
     bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float fMinDistance,
                           SMeshVertex& vertex, SMeshVertexExtra& extra, std::uint32_t uiKey, float fMaxDistance,
                           const void* pHint, std::int32_t& nTriangle) override;
+    const SSkinMesh* GetSkinSearchedByRays() override;
     // The level-0 spine length measured on its points.
     float GetSpineLength() const;
     float GetSurfaceArea() const;

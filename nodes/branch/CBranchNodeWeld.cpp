@@ -131,10 +131,14 @@ bool CBranchNode::IntersectSkinRay(const SVector3& vecOrigin, const SVector3& ve
 {
     // The whole skin is searched: slower than a walk near the hint, but it never misses the
     // surface a hint would have pointed past.
-    const SSkinMesh& skin = (m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m_pSubdivision
-                                ? m_pSubdivision->m_sSkin
-                                : m_sLod0.m_sMainSkin;
-    return CastRayAtSkin(skin, vecOrigin, vecDirection, fMinDistance, -1.0f, vertex, extra, nTriangle);
+    return CastRayAtSkin(*GetSkinSearchedByRays(), vecOrigin, vecDirection, fMinDistance, -1.0f, vertex, extra,
+                         nTriangle);
+}
+
+const SSkinMesh* CBranchNode::GetSkinSearchedByRays()
+{
+    return (m_uiBranchFlags & kuSubdivisionParticipant) != 0 && m_pSubdivision ? &m_pSubdivision->m_sSkin
+                                                                               : &m_sLod0.m_sMainSkin;
 }
 
 // ---- Weld band ----

@@ -8,6 +8,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "mesh/SSkinMesh.h"
+#include "nodes/CSkinRayBatch.h"
 #include "nodes/LeafMeshVertexBuilder.h"
 #include "nodes/LeafSurfaceColor.h"
 #include "nodes/MatrixProduct.h"
@@ -76,6 +77,8 @@ bool CFinNode::WrapMeshOntoParent(const SMeshInfo& mesh, CNode& parent, float fR
         pSurface = &parent;
     const std::uint32_t uiKey = GetHierarchyKey();
     (void)fFraction;
+    // A ray at the parent's skin for every vertex.
+    const CSkinRayBatch rays(*pSurface, uiCount);
 
     bool bFailed = false;
     for (std::uint32_t i = 0; i < uiCount && !bFailed; ++i)
@@ -161,8 +164,8 @@ bool CFinNode::WrapMeshOntoParent(const SMeshInfo& mesh, CNode& parent, float fR
         SMeshVertex hit;
         SMeshVertexExtra hitExtra;
         std::int32_t nTriangle = 0;
-        if (!pSurface->IntersectSkinRay(vecAttach + F1 * (3.0f * fRadius), -F1, 0.0f, hit, hitExtra, uiKey, -1.0f,
-                                        m_pStartRecord.get(), nTriangle))
+        if (!rays.Cast(vecAttach + F1 * (3.0f * fRadius), -F1, 0.0f, hit, hitExtra, uiKey, -1.0f, m_pStartRecord.get(),
+                       nTriangle))
         {
             bFailed = true;
             break;

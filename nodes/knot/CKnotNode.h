@@ -18,6 +18,7 @@
 #include <vector>
 
 class CNoiseGenerator;
+class CSkinRayBatch;
 
 // The node of type "Knot": a knot hole laid into its parent's bark as three skins, an outer lip
 // that takes the bark's own surface, an inner ring running down into the hole and a core closing
@@ -117,6 +118,8 @@ public:
         std::array<float, 2> m_afURange = {0.0f, 0.0f};
         SVector3 m_vecCoreCentre;
         float m_fTextureSpan = 0.0f;
+        // The rays at the parent's skin.
+        const CSkinRayBatch* m_pRays = nullptr;
     };
 
     static std::vector<QString> ClassSeedNames();
@@ -230,8 +233,8 @@ public:
 private:
     // A grid vertex at local outline offset (x, y): the attachment frame's ray at the parent's
     // skin. False when the frame or the ray fails. vecUp receives the direction back off the skin.
-    bool SampleSurface(float x, float y, float fRotation, float fAlongPerAround, SMeshVertex& vertex,
-                       SMeshVertexExtra& extra, SVector3& vecUp) const;
+    bool SampleSurface(float x, float y, float fRotation, float fAlongPerAround, const SRingContext& context,
+                       SMeshVertex& vertex, SMeshVertexExtra& extra, SVector3& vecUp) const;
     // The node's placement failed while sampling: the message by its position along the parent.
     void FailSampling(SKnotGeometry& level);
     // Builds every part of a level from the node's settings, with noise and offsets set up.

@@ -7,10 +7,12 @@
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CSkinRayBatch.h"
 #include "nodes/IGrowthSource.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -109,6 +111,16 @@ void CKnotNode::BuildParts(SKnotGeometry& level, int nLevel, float fLevelPositio
     context.m_pNoise = &noise;
     context.m_vecOffsetA = SVector3(afDraws[2], afDraws[1], afDraws[0]);
     context.m_vecOffsetB = SVector3(afDraws[5], afDraws[4], afDraws[3]);
+    // Every sample of every part casts a ray at the parent's skin.
+    std::optional<CSkinRayBatch> rays;
+    if (CNode* pSource = GetSurfaceSource())
+    {
+        int nRings = 0;
+        for (int nPart = 0; nPart < PART_COUNT; ++nPart)
+            nRings += GetRingCount(nPart, fLevelPosition);
+        rays.emplace(*pSource, std::uint32_t(std::max(0, GetSliceCount(fLevelPosition) * nRings)));
+        context.m_pRays = &*rays;
+    }
 
     BuildOuterLip(shape, level, context);
     if (TestState(NS_VALID_POSITION) && shape.m_fInnerRadius > 0.0f)

@@ -1,5 +1,7 @@
 #include "nodes/knot/CKnotNode.h"
 
+#include "nodes/CSkinRayBatch.h"
+
 #include "assets/CAssets.h"
 #include "framework/CNoiseGenerator.h"
 #include "framework/SMatrix3x3.h"
@@ -143,8 +145,8 @@ int CKnotNode::GetRingCount(int nPart, float fLevelPosition) const
 
 // ---- Sampling the parent's bark ----
 
-bool CKnotNode::SampleSurface(float x, float y, float fRotation, float fAlongPerAround, SMeshVertex& vertex,
-                              SMeshVertexExtra& extra, SVector3& vecUp) const
+bool CKnotNode::SampleSurface(float x, float y, float fRotation, float fAlongPerAround, const SRingContext& context,
+                              SMeshVertex& vertex, SMeshVertexExtra& extra, SVector3& vecUp) const
 {
     CNode* pSource = GetSurfaceSource();
     if (pSource == nullptr)
@@ -167,8 +169,12 @@ bool CKnotNode::SampleSurface(float x, float y, float fRotation, float fAlongPer
     SMeshVertexExtra hitExtra;
     hitExtra.Init();
     std::int32_t nTriangle = 0;
-    if (!pSource->IntersectSkinRay(vecOrigin, -vecUp, 0.0f, hit, hitExtra, GetHierarchyKey(), -1.0f, nullptr,
-                                   nTriangle))
+    const bool bHit = context.m_pRays != nullptr
+                          ? context.m_pRays->Cast(vecOrigin, -vecUp, 0.0f, hit, hitExtra, GetHierarchyKey(), -1.0f,
+                                                  nullptr, nTriangle)
+                          : pSource->IntersectSkinRay(vecOrigin, -vecUp, 0.0f, hit, hitExtra, GetHierarchyKey(), -1.0f,
+                                                      nullptr, nTriangle);
+    if (!bHit)
         return false;
     const float fTag = vertex.m_fBinormalW;
     vertex = hit;
@@ -296,7 +302,7 @@ void CKnotNode::BuildOuterLip(const SKnotShape& shape, SKnotGeometry& level, SRi
             SMeshVertexExtra& extra = aGrid[std::size_t(i)].m_aExtras[std::size_t(j)];
             vertex.m_fBinormalW = fTag;
             SVector3 U;
-            if (!SampleSurface(x, y, shape.m_fRotation, shape.m_fAlongPerAround, vertex, extra, U))
+            if (!SampleSurface(x, y, shape.m_fRotation, shape.m_fAlongPerAround, context, vertex, extra, U))
             {
                 FailSampling(level);
                 return;
@@ -472,7 +478,7 @@ void CKnotNode::BuildInnerRing(const SKnotShape& shape, SKnotGeometry& level, co
             SMeshVertex& vertex = aGrid[std::size_t(i)].m_aVertices[std::size_t(j)];
             SMeshVertexExtra& extra = aGrid[std::size_t(i)].m_aExtras[std::size_t(j)];
             SVector3 U;
-            if (!SampleSurface(x, y, shape.m_fRotation, shape.m_fAlongPerAround, vertex, extra, U))
+            if (!SampleSurface(x, y, shape.m_fRotation, shape.m_fAlongPerAround, context, vertex, extra, U))
             {
                 FailSampling(level);
                 return;
@@ -561,7 +567,7 @@ void CKnotNode::BuildCore(const SKnotShape& shape, SKnotGeometry& level, const S
             SMeshVertex& vertex = aGrid[std::size_t(i)].m_aVertices[std::size_t(j)];
             SMeshVertexExtra& extra = aGrid[std::size_t(i)].m_aExtras[std::size_t(j)];
             SVector3 U;
-            if (!SampleSurface(x, y, shape.m_fRotation, shape.m_fAlongPerAround, vertex, extra, U))
+            if (!SampleSurface(x, y, shape.m_fRotation, shape.m_fAlongPerAround, context, vertex, extra, U))
             {
                 FailSampling(level);
                 return;

@@ -111,13 +111,6 @@ std::string Base64(const void* pBytes, size_t nLength)
     return strText;
 }
 
-std::vector<char> Bytes(const SSkinMesh& cMesh)
-{
-    std::vector<char> aBytes(cMesh.m_uiNumVertices * sizeof(SMeshVertex));
-    std::memcpy(aBytes.data(), static_cast<const void*>(cMesh.m_pVertices), aBytes.size());
-    return aBytes;
-}
-
 } // namespace
 
 // XML, full form

@@ -29,13 +29,6 @@ const SVector3 kvLeftNormal(0, 0, 1);
 const SVector3 kvRightNormal = SVector3(-1, -1, 1).Normalized();
 const SVector3 kvSeamNormal = SVector3(-1, -1, 2).Normalized();
 
-std::vector<char> Bytes(const SSkinMesh& cMesh)
-{
-    std::vector<char> aBytes(cMesh.m_uiNumVertices * sizeof(SMeshVertex));
-    std::memcpy(aBytes.data(), static_cast<const void*>(cMesh.m_pVertices), aBytes.size());
-    return aBytes;
-}
-
 // Frames that differ from the recomputed ones, so that the blend has work to do.
 void TiltFrames(SSkinMesh& cMesh)
 {

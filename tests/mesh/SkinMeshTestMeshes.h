@@ -7,9 +7,18 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Small meshes for the skin mesh tests.
+
+// The vertex records byte for byte.
+inline std::vector<char> Bytes(const SSkinMesh& cMesh)
+{
+    std::vector<char> aBytes(cMesh.m_uiNumVertices * sizeof(SMeshVertex));
+    std::memcpy(aBytes.data(), static_cast<const void*>(cMesh.m_pVertices), aBytes.size());
+    return aBytes;
+}
 
 inline SMeshVertex MakeVertex(const SVector3& vPosition, float u = 0.0f, float v = 0.0f)
 {
