@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <unordered_map>
 
 namespace
 {
@@ -442,6 +443,47 @@ void CNode::RebindCurveParameters(const std::vector<CForceObject*>& apForces)
     }
 }
 
+
+namespace
+{
+// The rows of a node type's templates that pass a test, found once for each type in a walk over a
+// tree: reading every node's templates again cost a large tree more than filling its rows.
+template <class FPass>
+class CTemplateRows
+{
+public:
+    explicit CTemplateRows(FPass pass) : m_pass(pass) {}
+
+    const std::vector<int>& Of(const std::vector<SPropertyTemplate>& aTemplates)
+    {
+        const auto [it, bNew] = m_mapRows.try_emplace(&aTemplates);
+        if (bNew)
+            for (int i = 0; i < int(aTemplates.size()); ++i)
+                if (m_pass(aTemplates[size_t(i)]))
+                    it->second.push_back(i);
+        return it->second;
+    }
+
+private:
+    FPass m_pass;
+    std::unordered_map<const std::vector<SPropertyTemplate>*, std::vector<int>> m_mapRows;
+};
+
+// The node, then, when bRecurse, each child node's subtree in the children's order.
+template <class FVisit>
+void VisitNodesInOrder(CNode& node, bool bRecurse, const FVisit& visit)
+{
+    visit(node);
+    if (!bRecurse)
+        return;
+    for (ZelDisplayObject* pChild : node.GetChildList())
+    {
+        if (pChild != nullptr && pChild->IsNode())
+            VisitNodesInOrder(*static_cast<CNode*>(pChild), bRecurse, visit);
+    }
+}
+} // namespace
+
 // ---- Choice lists ----
 
 void CNode::RefreshAssetChoices(bool bRecurse)
@@ -467,57 +509,47 @@ void CNode::RefreshAssetChoices(bool bRecurse)
 
 void CNode::FillMaterialChoices(const AssetList& aAssets, bool bRecurse)
 {
-    const std::vector<SPropertyTemplate>& aTemplates = GetPropertyTemplates();
-    for (int i = 0; m_pParameters != nullptr && i < int(aTemplates.size()); ++i)
-    {
-        if (aTemplates[size_t(i)].HasB(SPropertyTemplate::kB1Multi))
-            SNodeParameter::FillMaterialChoices(aAssets, GetOwnEditProperty(i), aTemplates[size_t(i)]);
-    }
-    if (!bRecurse)
-        return;
-    for (ZelDisplayObject* pChild : GetChildList())
-    {
-        if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->FillMaterialChoices(aAssets, bRecurse);
-    }
+    CTemplateRows rows([](const SPropertyTemplate& record) { return record.HasB(SPropertyTemplate::kB1Multi); });
+    VisitNodesInOrder(*this, bRecurse, [&](CNode& node) {
+        if (node.m_pParameters == nullptr)
+            return;
+        const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
+        for (const int i : rows.Of(aTemplates))
+            SNodeParameter::FillMaterialChoices(aAssets, node.GetOwnEditProperty(i), aTemplates[size_t(i)]);
+    });
 }
 
 void CNode::FillDisplacementChoices(const AssetList& aAssets, bool bRecurse)
 {
-    const std::vector<SPropertyTemplate>& aTemplates = GetPropertyTemplates();
-    for (int i = 0; m_pParameters != nullptr && i < int(aTemplates.size()); ++i)
-    {
-        if (aTemplates[size_t(i)].HasB(SPropertyTemplate::kB5DisplacementList))
-            SNodeParameter::FillRoughnessChoices(aAssets, GetOwnEditProperty(i), aTemplates[size_t(i)]);
-    }
-    if (!bRecurse)
-        return;
-    for (ZelDisplayObject* pChild : GetChildList())
-    {
-        if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->FillDisplacementChoices(aAssets, bRecurse);
-    }
+    CTemplateRows rows(
+        [](const SPropertyTemplate& record) { return record.HasB(SPropertyTemplate::kB5DisplacementList); });
+    VisitNodesInOrder(*this, bRecurse, [&](CNode& node) {
+        if (node.m_pParameters == nullptr)
+            return;
+        const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
+        for (const int i : rows.Of(aTemplates))
+            SNodeParameter::FillRoughnessChoices(aAssets, node.GetOwnEditProperty(i), aTemplates[size_t(i)]);
+    });
 }
 
 void CNode::FillMeshChoices(const AssetList& aAssets, bool bRecurse)
 {
-    const std::vector<SPropertyTemplate>& aTemplates = GetPropertyTemplates();
-    for (int i = 0; m_pParameters != nullptr && i < int(aTemplates.size()); ++i)
-    {
-        const SPropertyTemplate& record = aTemplates[size_t(i)];
-        if (!record.HasB(SPropertyTemplate::kB1Multi))
-            continue;
-        // Mesh rows carry the mesh in the geometry column; other rows may carry it beside the material.
-        if (record.HasB(SPropertyTemplate::kB2GeometryColumn))
-            SNodeParameter::FillGeometryChoices(aAssets, GetOwnEditProperty(i), record);
-        else if (record.HasE(SPropertyTemplate::kE2MeshColumn))
-            SNodeParameter::FillMeshChoices(aAssets, GetOwnEditProperty(i), record);
-    }
-    if (!bRecurse)
-        return;
-    for (ZelDisplayObject* pChild : GetChildList())
-    {
-        if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->FillMeshChoices(aAssets, bRecurse);
-    }
+    // Mesh rows carry the mesh in the geometry column; other rows may carry it beside the material.
+    CTemplateRows rows([](const SPropertyTemplate& record) {
+        return record.HasB(SPropertyTemplate::kB1Multi) &&
+               (record.HasB(SPropertyTemplate::kB2GeometryColumn) || record.HasE(SPropertyTemplate::kE2MeshColumn));
+    });
+    VisitNodesInOrder(*this, bRecurse, [&](CNode& node) {
+        if (node.m_pParameters == nullptr)
+            return;
+        const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
+        for (const int i : rows.Of(aTemplates))
+        {
+            const SPropertyTemplate& record = aTemplates[size_t(i)];
+            if (record.HasB(SPropertyTemplate::kB2GeometryColumn))
+                SNodeParameter::FillGeometryChoices(aAssets, node.GetOwnEditProperty(i), record);
+            else
+                SNodeParameter::FillMeshChoices(aAssets, node.GetOwnEditProperty(i), record);
+        }
+    });
 }

@@ -1,11 +1,14 @@
 #include "model/CTreeModel.h"
 
 #include "assets/CAssets.h"
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/SPropertyTemplate.h"
 #include "tests/model/RecordingApp.h"
+#include "tests/support/SampleTree.h"
 
 #include <QString>
 
@@ -193,5 +196,54 @@ TEST(CTreeModelAssets, NotificationsMarkRenderBuffersAndRefresh)
         EXPECT_EQ(model.IsRebuildAllRequested(), sCase.m_bRebuild);
         EXPECT_EQ(app.m_nRedraws, 1);
         EXPECT_EQ(app.m_nPropertyBarRefreshes, 1);
+    }
+}
+
+// A material added to the library is offered by the material row of every node that edits one,
+// however deep in the computed tree it grows, as the property bar then shows it.
+TEST(CTreeModelAssets, AMaterialAddedIsOfferedByTheMaterialRowOfEveryNodeThatEditsOne)
+{
+    SSampleTree tree;
+    tree.m_app.SetHeadless(true);
+    ASSERT_TRUE(tree.Load("VFX/Oak.avp"));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    // The first node of every generator edits its own values, as a node picked in the tree does.
+    for (CGenerator* pGenerator : tree.Model().GetGenerators())
+        if (!pGenerator->GetNodes().empty() && pGenerator->GetNodes().front() != nullptr)
+            pGenerator->GetNodes().front()->CreateCommonEditProperties(
+                pGenerator->GetNodes().front()->GetPropertyTemplates());
+    std::vector<ZelProperty*> apCells;
+    std::set<int> setLevels;
+    for (CGenerator* pGenerator : tree.Model().GetGenerators())
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            const std::vector<SPropertyTemplate>& aTemplates = pNode->GetPropertyTemplates();
+            for (int i = 0; i < int(aTemplates.size()); ++i)
+            {
+                ZelProperty* pProperty = aTemplates[size_t(i)].HasB(SPropertyTemplate::kB1Multi)
+                                             ? pNode->GetOwnEditProperty(i)
+                                             : nullptr;
+                if (pProperty == nullptr)
+                    continue;
+                auto* pMulti = dynamic_cast<ZelMultiProperty*>(pProperty);
+                const int nColumn = aTemplates[size_t(i)].HasB(SPropertyTemplate::kB2GeometryColumn) ? 1 : 0;
+                apCells.push_back(pMulti != nullptr ? pMulti->GetChild(0, nColumn) : pProperty);
+                setLevels.insert(pGenerator->GetLevel());
+            }
+        }
+    ASSERT_FALSE(apCells.empty());
+    // Nodes of the trunk and of generators well below it.
+    EXPECT_GE(*setLevels.rbegin(), 3);
+
+    constexpr int knNewMaterial = 977;
+    tree.Model().GetAssets()->AddMaterial("Lichen crust", knNewMaterial);
+    tree.Model().OnMaterialListChanged(true, true);
+    for (ZelProperty* pCell : apCells)
+    {
+        ASSERT_NE(pCell, nullptr);
+        QStringList astrNames;
+        QList<qint32> anValues;
+        pCell->GetEnumeration(astrNames, anValues);
+        EXPECT_TRUE(anValues.contains(knNewMaterial)) << pCell->GetName().toStdString();
     }
 }
