@@ -119,16 +119,26 @@ std::uint32_t CSkinRayIndex::Split(const std::vector<SVector3>& aMin, const std:
         m_aBranches[uBranch].m_uCount = uEnd - uFirst;
         return uBranch;
     }
-    // Halves by the centres along the widest spread of them.
+    // Halves by the centres along the widest spread of them, each centre read once into a row
+    // beside its triangle. Any split answers rays alike; this one keeps the boxes small.
     const SVector3 vSpread = vCentreMax - vCentreMin;
     const int nAxis = vSpread.x >= vSpread.y ? (vSpread.x >= vSpread.z ? 0 : 2) : (vSpread.y >= vSpread.z ? 1 : 2);
     const std::uint32_t uMiddle = uFirst + (uEnd - uFirst) / 2;
-    std::nth_element(aOrder.begin() + uFirst, aOrder.begin() + uMiddle, aOrder.begin() + uEnd,
-                     [&](std::uint32_t a, std::uint32_t b) {
-                         const float fA = aMin[a][nAxis] + aMax[a][nAxis];
-                         const float fB = aMin[b][nAxis] + aMax[b][nAxis];
-                         return fA < fB || (fA == fB && a < b);
-                     });
+    struct SKeyed
+    {
+        float m_fCentre;
+        std::uint32_t m_uTriangle;
+    };
+    std::vector<SKeyed> aKeyed(uEnd - uFirst);
+    for (std::uint32_t i = uFirst; i < uEnd; ++i)
+    {
+        const std::uint32_t t = aOrder[i];
+        aKeyed[i - uFirst] = {aMin[t][nAxis] + aMax[t][nAxis], t};
+    }
+    std::nth_element(aKeyed.begin(), aKeyed.begin() + (uMiddle - uFirst), aKeyed.end(),
+                     [](const SKeyed& a, const SKeyed& b) { return a.m_fCentre < b.m_fCentre; });
+    for (std::uint32_t i = uFirst; i < uEnd; ++i)
+        aOrder[i] = aKeyed[i - uFirst].m_uTriangle;
     Split(aMin, aMax, aOrder, uFirst, uMiddle);
     const std::uint32_t uSecond = Split(aMin, aMax, aOrder, uMiddle, uEnd);
     m_aBranches[uBranch].m_uFirst = uSecond;
