@@ -57,7 +57,8 @@ CSkinRayIndex::CSkinRayIndex(const SSkinMesh& skin)
         for (int k = 0; k < 3; ++k)
         {
             // The exhaustive search offsets each corner by a zero anchor, which turns -0 into +0.
-            triangle.m_aCorners[k] = skin.m_pVertices[skin.m_pIndices[3 * t + std::uint32_t(k)]].m_vecPosition + SVector3();
+            const SMeshVertex& vertex = skin.m_pVertices[skin.m_pIndices[3 * t + std::uint32_t(k)]];
+            triangle.m_aCorners[k] = vertex.m_vecPosition + SVector3();
             for (int a = 0; a < 3; ++a)
                 fScale = std::max(fScale, std::fabs(triangle.m_aCorners[k][a]));
         }
@@ -133,7 +134,9 @@ std::uint32_t CSkinRayIndex::Split(const std::vector<SVector3>& aMin, const std:
     for (std::uint32_t i = uFirst; i < uEnd; ++i)
     {
         const std::uint32_t t = aOrder[i];
-        aKeyed[i - uFirst] = {aMin[t][nAxis] + aMax[t][nAxis], t};
+        const float fCentre = aMin[t][nAxis] + aMax[t][nAxis];
+        // A corner that is not a number (a crafted file's) must not break the ordering.
+        aKeyed[i - uFirst] = {std::isnan(fCentre) ? 0.0f : fCentre, t};
     }
     std::nth_element(aKeyed.begin(), aKeyed.begin() + (uMiddle - uFirst), aKeyed.end(),
                      [](const SKeyed& a, const SKeyed& b) { return a.m_fCentre < b.m_fCentre; });

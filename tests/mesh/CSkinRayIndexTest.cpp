@@ -89,49 +89,59 @@ const SCastCase kaCastCases[] = {
 } // namespace
 
 // The index answers every ray exactly as trying each triangle in turn does: the same hit or
-// none, the same t to the bit, the same interpolated vertex.
+// none, the same t to the bit, the same interpolated vertex; also on a skin with corners that are
+// not numbers, as a crafted file may give.
 TEST(CSkinRayIndex, FindsTheHitThatTryingEveryTriangleFinds)
 {
-    SSkinMesh cMesh;
-    FillTube(cMesh);
-    const CSkinRayIndex index(cMesh);
-    ASSERT_EQ(index.GetTriangleCount(), std::size_t(cMesh.m_uiNumIndices / 3));
-    for (const SCastCase& sCase : kaCastCases)
+    SSkinMesh cTube;
+    FillTube(cTube);
+    SSkinMesh cBroken;
+    FillTube(cBroken);
+    for (const std::uint32_t uVertex : {7u, 300u, 301u, 640u})
+        cBroken.m_pVertices[uVertex].m_vecPosition.y = std::nanf("");
+    for (const auto& [pszMesh, pMesh] : {std::pair{"tube", &cTube}, std::pair{"with corners not numbers", &cBroken}})
     {
-        SCOPED_TRACE(sCase.m_pszName);
-        std::mt19937 random(7);
-        int nHits = 0;
-        for (int nRay = 0; nRay < 3000; ++nRay)
+        SCOPED_TRACE(pszMesh);
+        const SSkinMesh& cMesh = *pMesh;
+        const CSkinRayIndex index(cMesh);
+        ASSERT_EQ(index.GetTriangleCount(), std::size_t(cMesh.m_uiNumIndices / 3));
+        for (const SCastCase& sCase : kaCastCases)
         {
-            SVector3 o;
-            SVector3 d;
-            sCase.m_pDraw(random, o, d, cMesh);
-            SMeshVertex sExpected;
-            SMeshVertexExtra sExpectedExtra;
-            float fExpected = 0.0f;
-            const bool bExpected =
-                cMesh.IntersectRay(o, d, sExpected, sExpectedExtra, fExpected, FLT_MAX, 0, false, false, 1.0f);
-            std::uint32_t uiFirst = 0;
-            float t = 0.0f;
-            float u = 0.0f;
-            float v = 0.0f;
-            const bool bFound = index.FindNearest(o, d, uiFirst, t, u, v);
-            ASSERT_EQ(bFound, bExpected) << "ray " << nRay;
-            if (!bFound)
-                continue;
-            ++nHits;
-            SMeshVertex sFound;
-            SMeshVertexExtra sFoundExtra;
-            cMesh.InterpolateRayHit(uiFirst, u, v, false, sFound, sFoundExtra);
-            ASSERT_EQ(std::memcmp(&t, &fExpected, sizeof(float)), 0) << "ray " << nRay;
-            for (int a = 0; a < 3; ++a)
-                ASSERT_EQ(std::memcmp(&sFound.m_vecPosition[a], &sExpected.m_vecPosition[a], sizeof(float)), 0)
+            SCOPED_TRACE(sCase.m_pszName);
+            std::mt19937 random(7);
+            int nHits = 0;
+            for (int nRay = 0; nRay < 3000; ++nRay)
+            {
+                SVector3 o;
+                SVector3 d;
+                sCase.m_pDraw(random, o, d, cMesh);
+                SMeshVertex sExpected;
+                SMeshVertexExtra sExpectedExtra;
+                float fExpected = 0.0f;
+                const bool bExpected =
+                    cMesh.IntersectRay(o, d, sExpected, sExpectedExtra, fExpected, FLT_MAX, 0, false, false, 1.0f);
+                std::uint32_t uiFirst = 0;
+                float t = 0.0f;
+                float u = 0.0f;
+                float v = 0.0f;
+                const bool bFound = index.FindNearest(o, d, uiFirst, t, u, v);
+                ASSERT_EQ(bFound, bExpected) << "ray " << nRay;
+                if (!bFound)
+                    continue;
+                ++nHits;
+                SMeshVertex sFound;
+                SMeshVertexExtra sFoundExtra;
+                cMesh.InterpolateRayHit(uiFirst, u, v, false, sFound, sFoundExtra);
+                ASSERT_EQ(std::memcmp(&t, &fExpected, sizeof(float)), 0) << "ray " << nRay;
+                for (int a = 0; a < 3; ++a)
+                    ASSERT_EQ(std::memcmp(&sFound.m_vecPosition[a], &sExpected.m_vecPosition[a], sizeof(float)), 0)
+                        << "ray " << nRay;
+                ASSERT_EQ(std::memcmp(sFound.m_afTexCoords, sExpected.m_afTexCoords, sizeof(sFound.m_afTexCoords)), 0)
                     << "ray " << nRay;
-            ASSERT_EQ(std::memcmp(sFound.m_afTexCoords, sExpected.m_afTexCoords, sizeof(sFound.m_afTexCoords)), 0)
-                << "ray " << nRay;
+            }
+            // A good share of each kind meets the tube (from inside it, only back faces are seen).
+            EXPECT_GT(nHits, 250);
         }
-        // A good share of each kind meets the tube (from inside it, only back faces are seen).
-        EXPECT_GT(nHits, 250);
     }
 }
 
