@@ -14,13 +14,13 @@ constexpr std::uint32_t kuLeafTriangles = 4;
 constexpr int knStackDepth = 64;
 constexpr std::uint32_t kuNoHit = 0xFFFFFFFFu;
 
-// Where the ray meets the box within [0, fFar]; false when it misses. A zero direction component
-// tests the origin against that slab, so no 0 x infinity arises.
+// Where the ray (t >= 0) enters the box; false when it misses. A zero direction component tests
+// the origin against that slab, so no 0 x infinity arises.
 bool EnterBox(const SVector3& vOrigin, const SVector3& vDirection, const SVector3& vMin, const SVector3& vMax,
-              float fFar, float& fNear)
+              float& fNear)
 {
     float fEnter = 0.0f;
-    float fLeave = fFar;
+    float fLeave = std::numeric_limits<float>::infinity();
     for (int a = 0; a < 3; ++a)
     {
         if (vDirection[a] == 0.0f)
@@ -81,8 +81,9 @@ CSkinRayIndex::CSkinRayIndex(const SSkinMesh& skin)
     std::vector<std::uint32_t> aOrder(uCount);
     for (std::uint32_t t = 0; t < uCount; ++t)
         aOrder[t] = t;
+    std::vector<SKeyedTriangle> aKeyed(uCount);
     m_aBranches.reserve(2 * (uCount / kuLeafTriangles + 1));
-    Split(aMin, aMax, aOrder, 0, uCount);
+    Split(aMin, aMax, aOrder, aKeyed, 0, uCount);
     // The triangles take the leaves' order, so that a leaf reads them side by side.
     std::vector<STriangle> aOrdered(uCount);
     for (std::uint32_t i = 0; i < uCount; ++i)
@@ -91,7 +92,8 @@ CSkinRayIndex::CSkinRayIndex(const SSkinMesh& skin)
 }
 
 std::uint32_t CSkinRayIndex::Split(const std::vector<SVector3>& aMin, const std::vector<SVector3>& aMax,
-                                   std::vector<std::uint32_t>& aOrder, std::uint32_t uFirst, std::uint32_t uEnd)
+                                   std::vector<std::uint32_t>& aOrder, std::vector<SKeyedTriangle>& aKeyed,
+                                   std::uint32_t uFirst, std::uint32_t uEnd)
 {
     const std::uint32_t uBranch = std::uint32_t(m_aBranches.size());
     m_aBranches.emplace_back();
@@ -125,25 +127,19 @@ std::uint32_t CSkinRayIndex::Split(const std::vector<SVector3>& aMin, const std:
     const SVector3 vSpread = vCentreMax - vCentreMin;
     const int nAxis = vSpread.x >= vSpread.y ? (vSpread.x >= vSpread.z ? 0 : 2) : (vSpread.y >= vSpread.z ? 1 : 2);
     const std::uint32_t uMiddle = uFirst + (uEnd - uFirst) / 2;
-    struct SKeyed
-    {
-        float m_fCentre;
-        std::uint32_t m_uTriangle;
-    };
-    std::vector<SKeyed> aKeyed(uEnd - uFirst);
     for (std::uint32_t i = uFirst; i < uEnd; ++i)
     {
         const std::uint32_t t = aOrder[i];
         const float fCentre = aMin[t][nAxis] + aMax[t][nAxis];
         // A corner that is not a number (a crafted file's) must not break the ordering.
-        aKeyed[i - uFirst] = {std::isnan(fCentre) ? 0.0f : fCentre, t};
+        aKeyed[i] = {std::isnan(fCentre) ? 0.0f : fCentre, t};
     }
-    std::nth_element(aKeyed.begin(), aKeyed.begin() + (uMiddle - uFirst), aKeyed.end(),
-                     [](const SKeyed& a, const SKeyed& b) { return a.m_fCentre < b.m_fCentre; });
+    std::nth_element(aKeyed.begin() + uFirst, aKeyed.begin() + uMiddle, aKeyed.begin() + uEnd,
+                     [](const SKeyedTriangle& a, const SKeyedTriangle& b) { return a.m_fCentre < b.m_fCentre; });
     for (std::uint32_t i = uFirst; i < uEnd; ++i)
-        aOrder[i] = aKeyed[i - uFirst].m_uTriangle;
-    Split(aMin, aMax, aOrder, uFirst, uMiddle);
-    const std::uint32_t uSecond = Split(aMin, aMax, aOrder, uMiddle, uEnd);
+        aOrder[i] = aKeyed[i].m_uTriangle;
+    Split(aMin, aMax, aOrder, aKeyed, uFirst, uMiddle);
+    const std::uint32_t uSecond = Split(aMin, aMax, aOrder, aKeyed, uMiddle, uEnd);
     m_aBranches[uBranch].m_uFirst = uSecond;
     return uBranch;
 }
@@ -164,8 +160,7 @@ bool CSkinRayIndex::FindNearest(const SVector3& vOrigin, const SVector3& vDirect
     {
         const SBranch& branch = m_aBranches[auStack[--nDepth]];
         float fNear = 0.0f;
-        if (!EnterBox(vOrigin, vDirection, branch.m_vMin, branch.m_vMax, std::numeric_limits<float>::infinity(),
-                      fNear))
+        if (!EnterBox(vOrigin, vDirection, branch.m_vMin, branch.m_vMax, fNear))
             continue;
         // The ray test divides by the determinant plus its tolerance, so a t it reports may be as
         // little as half the distance to the plane; only a box farther than twice the best is

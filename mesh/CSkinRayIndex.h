@@ -40,10 +40,19 @@ private:
         std::uint32_t m_uCount = 0;
     };
 
+    // A triangle by the centre of its box along the axis being halved.
+    struct SKeyedTriangle
+    {
+        float m_fCentre = 0.0f;
+        std::uint32_t m_uTriangle = 0;
+    };
+
     // Makes the branch over the triangles aOrder[uFirst, uEnd), whose boxes aMin and aMax hold,
-    // and those below it; reorders that range and returns the branch's place.
+    // and those below it; reorders that range and returns the branch's place. aKeyed is scratch
+    // as long as aOrder.
     std::uint32_t Split(const std::vector<SVector3>& aMin, const std::vector<SVector3>& aMax,
-                        std::vector<std::uint32_t>& aOrder, std::uint32_t uFirst, std::uint32_t uEnd);
+                        std::vector<std::uint32_t>& aOrder, std::vector<SKeyedTriangle>& aKeyed, std::uint32_t uFirst,
+                        std::uint32_t uEnd);
 
     std::vector<STriangle> m_aTriangles;
     std::vector<SBranch> m_aBranches;

@@ -482,6 +482,21 @@ void VisitNodesInOrder(CNode& node, bool bRecurse, const FVisit& visit)
             VisitNodesInOrder(*static_cast<CNode*>(pChild), bRecurse, visit);
     }
 }
+
+// fill(property, record) for every row that passes, of every node in the walk that edits its own
+// values (the others have no rows to fill).
+template <class FPass, class FFill>
+void FillOwnRows(CNode& node, bool bRecurse, FPass pass, const FFill& fill)
+{
+    CTemplateRows rows(pass);
+    VisitNodesInOrder(node, bRecurse, [&](CNode& visited) {
+        if (!visited.TestState(CNode::NS_OWN_PROPERTIES))
+            return;
+        const std::vector<SPropertyTemplate>& aTemplates = visited.GetPropertyTemplates();
+        for (const int i : rows.Of(aTemplates))
+            fill(visited.GetOwnEditProperty(i), aTemplates[size_t(i)]);
+    });
+}
 } // namespace
 
 // ---- Choice lists ----
@@ -509,47 +524,36 @@ void CNode::RefreshAssetChoices(bool bRecurse)
 
 void CNode::FillMaterialChoices(const AssetList& aAssets, bool bRecurse)
 {
-    CTemplateRows rows([](const SPropertyTemplate& record) { return record.HasB(SPropertyTemplate::kB1Multi); });
-    VisitNodesInOrder(*this, bRecurse, [&](CNode& node) {
-        if (node.m_pParameters == nullptr)
-            return;
-        const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
-        for (const int i : rows.Of(aTemplates))
-            SNodeParameter::FillMaterialChoices(aAssets, node.GetOwnEditProperty(i), aTemplates[size_t(i)]);
-    });
+    FillOwnRows(
+        *this, bRecurse, [](const SPropertyTemplate& record) { return record.HasB(SPropertyTemplate::kB1Multi); },
+        [&](ZelProperty* pProperty, const SPropertyTemplate& record) {
+            SNodeParameter::FillMaterialChoices(aAssets, pProperty, record);
+        });
 }
 
 void CNode::FillDisplacementChoices(const AssetList& aAssets, bool bRecurse)
 {
-    CTemplateRows rows(
-        [](const SPropertyTemplate& record) { return record.HasB(SPropertyTemplate::kB5DisplacementList); });
-    VisitNodesInOrder(*this, bRecurse, [&](CNode& node) {
-        if (node.m_pParameters == nullptr)
-            return;
-        const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
-        for (const int i : rows.Of(aTemplates))
-            SNodeParameter::FillRoughnessChoices(aAssets, node.GetOwnEditProperty(i), aTemplates[size_t(i)]);
-    });
+    FillOwnRows(
+        *this, bRecurse,
+        [](const SPropertyTemplate& record) { return record.HasB(SPropertyTemplate::kB5DisplacementList); },
+        [&](ZelProperty* pProperty, const SPropertyTemplate& record) {
+            SNodeParameter::FillRoughnessChoices(aAssets, pProperty, record);
+        });
 }
 
 void CNode::FillMeshChoices(const AssetList& aAssets, bool bRecurse)
 {
     // Mesh rows carry the mesh in the geometry column; other rows may carry it beside the material.
-    CTemplateRows rows([](const SPropertyTemplate& record) {
-        return record.HasB(SPropertyTemplate::kB1Multi) &&
-               (record.HasB(SPropertyTemplate::kB2GeometryColumn) || record.HasE(SPropertyTemplate::kE2MeshColumn));
-    });
-    VisitNodesInOrder(*this, bRecurse, [&](CNode& node) {
-        if (node.m_pParameters == nullptr)
-            return;
-        const std::vector<SPropertyTemplate>& aTemplates = node.GetPropertyTemplates();
-        for (const int i : rows.Of(aTemplates))
-        {
-            const SPropertyTemplate& record = aTemplates[size_t(i)];
+    FillOwnRows(
+        *this, bRecurse,
+        [](const SPropertyTemplate& record) {
+            return record.HasB(SPropertyTemplate::kB1Multi) && (record.HasB(SPropertyTemplate::kB2GeometryColumn) ||
+                                                                record.HasE(SPropertyTemplate::kE2MeshColumn));
+        },
+        [&](ZelProperty* pProperty, const SPropertyTemplate& record) {
             if (record.HasB(SPropertyTemplate::kB2GeometryColumn))
-                SNodeParameter::FillGeometryChoices(aAssets, node.GetOwnEditProperty(i), record);
+                SNodeParameter::FillGeometryChoices(aAssets, pProperty, record);
             else
-                SNodeParameter::FillMeshChoices(aAssets, node.GetOwnEditProperty(i), record);
-        }
-    });
+                SNodeParameter::FillMeshChoices(aAssets, pProperty, record);
+        });
 }

@@ -118,7 +118,7 @@ void CKnotNode::BuildParts(SKnotGeometry& level, int nLevel, float fLevelPositio
         int nRings = 0;
         for (int nPart = 0; nPart < PART_COUNT; ++nPart)
             nRings += GetRingCount(nPart, fLevelPosition);
-        rays.emplace(*pSource, std::uint32_t(std::max(0, GetSliceCount(fLevelPosition) * nRings)));
+        rays.emplace(*pSource, std::uint32_t(GetSliceCount(fLevelPosition) * nRings));
         context.m_pRays = &*rays;
     }
 

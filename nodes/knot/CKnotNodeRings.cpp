@@ -149,7 +149,8 @@ bool CKnotNode::SampleSurface(float x, float y, float fRotation, float fAlongPer
                               SMeshVertex& vertex, SMeshVertexExtra& extra, SVector3& vecUp) const
 {
     CNode* pSource = GetSurfaceSource();
-    if (pSource == nullptr)
+    // The rays exist wherever the parts are built over a surface.
+    if (pSource == nullptr || context.m_pRays == nullptr)
         return false;
     const float c = std::cos(fRotation * kfKnotDegrees);
     const float s = std::sin(fRotation * kfKnotDegrees);
@@ -169,12 +170,7 @@ bool CKnotNode::SampleSurface(float x, float y, float fRotation, float fAlongPer
     SMeshVertexExtra hitExtra;
     hitExtra.Init();
     std::int32_t nTriangle = 0;
-    const bool bHit = context.m_pRays != nullptr
-                          ? context.m_pRays->Cast(vecOrigin, -vecUp, 0.0f, hit, hitExtra, GetHierarchyKey(), -1.0f,
-                                                  nullptr, nTriangle)
-                          : pSource->IntersectSkinRay(vecOrigin, -vecUp, 0.0f, hit, hitExtra, GetHierarchyKey(), -1.0f,
-                                                      nullptr, nTriangle);
-    if (!bHit)
+    if (!context.m_pRays->Cast(vecOrigin, -vecUp, 0.0f, hit, hitExtra, GetHierarchyKey(), -1.0f, nullptr, nTriangle))
         return false;
     const float fTag = vertex.m_fBinormalW;
     vertex = hit;
