@@ -9,6 +9,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 
 namespace
 {
@@ -111,9 +114,13 @@ void CExportManager::ShowSummary(const std::vector<CTreeGeometry*>& apGeometries
 
 CExportManager::PolygonCounts CExportManager::CountPolygonsByKind(const CTreeGeometry& geometry)
 {
-    PolygonCounts anCounts = {};
-    for (const SGeometryBatch& batch : geometry.m_aBatches)
+    // A tree's leaves are a batch each: counted on all threads, the sums are the same in any order.
+    std::uint64_t anCounts[std::tuple_size_v<PolygonCounts>] = {};
+    const std::ptrdiff_t nBatches = std::ptrdiff_t(geometry.m_aBatches.size());
+#pragma omp parallel for schedule(static) reduction(+ : anCounts[:std::tuple_size_v<PolygonCounts>]) if (nBatches >= 8192)
+    for (std::ptrdiff_t i = 0; i < nBatches; ++i)
     {
+        const SGeometryBatch& batch = geometry.m_aBatches[std::size_t(i)];
         const EPolygonKind eKind = PolygonKindOf(batch.m_eGeometryType);
         int nBegin = 0;
         int nEnd = 0;
@@ -124,7 +131,9 @@ CExportManager::PolygonCounts CExportManager::CountPolygonsByKind(const CTreeGeo
             nPolygons += std::uint64_t((batch.m_nEndQuadIndex - batch.m_nFirstQuadIndex) / 4);
         anCounts[std::size_t(eKind)] += nPolygons;
     }
-    return anCounts;
+    PolygonCounts anResult = {};
+    std::copy(std::begin(anCounts), std::end(anCounts), anResult.begin());
+    return anResult;
 }
 
 void CExportManager::SendUsageEvents(const std::vector<CTreeGeometry*>& apGeometries, UsageProperties& mapUsage)

@@ -62,6 +62,7 @@ public:
     // ---- Gathering ----
     const SExportOptions& GetExportOptions() const override { return m_sOptions; }
     void SetCurrentLod(int nLod) override { m_sOptions.m_nCurrentLod = nLod; }
+    bool ReadsMeshVertexExtras() const override { return !m_bReleaseMeshVertexExtras; }
     void AddBatch(const SGeometryBatch& sBatch) override;
     void ReserveBatches(std::size_t uMore) override;
     void AddItemBatches(std::size_t uItems, const ItemBatchMaker& make) override;
@@ -328,10 +329,20 @@ private:
     static constexpr std::size_t kuParallelItems = 4096;
     // Nodes with fewer mesh vertices than this append batch after batch.
     static constexpr std::size_t kuParallelAppendVertices = 65536;
+    // What the batch before in the same node looked up: a tree's leaves come as tens of thousands
+    // of batches in runs of one material.
+    struct SAppendPassMemo
+    {
+        bool m_bTwoSidedKnown = false;
+        int m_nTwoSidedMaterial = 0;
+        bool m_bTwoSided = false;
+        bool m_bListKnown = false;
+        std::uint32_t m_uListedMaterial = 0;
+    };
     // The passes of the batch that have faces to visit, and its chart; sets the node's pivot and
-    // makes the passes' material lists as appending them does.
+    // makes the passes' material lists as appending them does. pMemo serves one node's batches in order.
     int ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& sBatch, SAppendPass aPasses[2],
-                            const SUnwrapChart*& pChart);
+                            const SUnwrapChart*& pChart, SAppendPassMemo* pMemo = nullptr);
     void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
     // AppendBatch for each batch in order; a large node converts its batches side by side.
     void AppendBatches(SGeometryNode& node, const std::vector<const SGeometryBatch*>& apBatches,

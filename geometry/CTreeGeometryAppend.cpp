@@ -115,23 +115,38 @@ std::vector<std::vector<SConsumedVertices>> PlanVertexReleases(const std::vector
     std::vector<std::vector<SConsumedVertices>> aReleases(aWindowEnds.size());
     if (mapAppendsLeft.empty())
         return aReleases;
+    // A leaf's batches run on in one bucket's mesh: each run's mesh is looked up once.
     std::unordered_map<const SSkinMesh*, int> mapUses;
+    const SSkinMesh* pCounted = nullptr;
+    int* pnUses = nullptr;
     for (const SGeometryBatch* pBatch : apBatches)
         for (const SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
             if (pMesh != nullptr)
-                ++mapUses[pMesh];
+            {
+                if (pMesh != pCounted)
+                {
+                    pCounted = pMesh;
+                    pnUses = &mapUses[pMesh];
+                }
+                ++*pnUses;
+            }
     // Lowest vertex that a batch after the current window reads, per mesh.
     std::unordered_map<const SSkinMesh*, std::uint32_t> mapFirstRead;
     for (std::size_t w = aWindowEnds.size(); w-- > 0;)
     {
         const int nBegin = w > 0 ? aWindowEnds[w - 1] : 0;
         std::unordered_set<const SSkinMesh*> setPlanned;
+        // Within the window the answer for a mesh stays the same: the one before is not asked again.
+        const SSkinMesh* pWeighed = nullptr;
         for (int i = nBegin; i < aWindowEnds[w]; ++i)
         {
             const SGeometryBatch& b = *aBatches[std::size_t(i)].m_pBatch;
             for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
             {
                 SSkinMesh* pMesh = aJobs[std::size_t(j)].m_pass.m_pMesh == b.m_pMesh ? b.m_pMesh : b.m_pBlendMesh;
+                if (pMesh == pWeighed)
+                    continue;
+                pWeighed = pMesh;
                 const auto itLater = mapFirstRead.find(pMesh);
                 const auto itLeft = mapAppendsLeft.find(pMesh);
                 if (itLater == mapFirstRead.end() || itLeft == mapAppendsLeft.end()
@@ -141,13 +156,20 @@ std::vector<std::vector<SConsumedVertices>> PlanVertexReleases(const std::vector
                     aReleases[w].push_back({pMesh, itLater->second});
             }
         }
+        const SSkinMesh* pRead = nullptr;
+        std::uint32_t* puFirstRead = nullptr;
         for (int i = nBegin; i < aWindowEnds[w]; ++i)
             for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
             {
                 const std::uint32_t uFirst = aJobs[std::size_t(j)].m_uRemapBase;
-                const auto [it, bNew] = mapFirstRead.try_emplace(aJobs[std::size_t(j)].m_pass.m_pMesh, uFirst);
-                if (!bNew)
-                    it->second = std::min(it->second, uFirst);
+                const SSkinMesh* pMesh = aJobs[std::size_t(j)].m_pass.m_pMesh;
+                if (pMesh != pRead)
+                {
+                    pRead = pMesh;
+                    const auto [it, bNew] = mapFirstRead.try_emplace(pMesh, uFirst);
+                    puFirstRead = &it->second;
+                }
+                *puFirstRead = std::min(*puFirstRead, uFirst);
             }
     }
     return aReleases;
@@ -213,7 +235,7 @@ void CTreeGeometry::PlaceBatchTexCoord(const SUnwrapChart* pChart, const SGeomet
 }
 
 int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& b, SAppendPass aPasses[2],
-                                       const SUnwrapChart*& pChart)
+                                       const SUnwrapChart*& pChart, SAppendPassMemo* pMemo)
 {
     const SExportOptions& o = m_sOptions;
     bool bBlendPass = o.m_eIncludeVertexBlends != 0 && b.m_eGeometryType == SGeometryBatch::Branches
@@ -262,7 +284,21 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
             }
         }
         int nMaterial = nPass == 1 ? b.m_nBlendMaterialId : b.m_nMaterialId;
-        pass.m_bTwoSided = IsTwoSidedMaterial(nMaterial < 1000 ? nMaterial : nMaterial % 1000);
+        const int nBaseMaterial = nMaterial < 1000 ? nMaterial : nMaterial % 1000;
+        if (pMemo == nullptr)
+        {
+            pass.m_bTwoSided = IsTwoSidedMaterial(nBaseMaterial);
+        }
+        else
+        {
+            if (!pMemo->m_bTwoSidedKnown || pMemo->m_nTwoSidedMaterial != nBaseMaterial)
+            {
+                pMemo->m_bTwoSidedKnown = true;
+                pMemo->m_nTwoSidedMaterial = nBaseMaterial;
+                pMemo->m_bTwoSided = IsTwoSidedMaterial(nBaseMaterial);
+            }
+            pass.m_bTwoSided = pMemo->m_bTwoSided;
+        }
         if (o.m_bGameExport && m_mapAtlasedMaterials.count(nMaterial))
         {
             const auto it = m_mapGameMaterialRemap.find(nMaterial);
@@ -270,7 +306,15 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
         }
         pass.m_uMaterial = std::uint32_t(nMaterial);
         // The material's list exists from here on, faces or not.
-        node.m_mapFaces[pass.m_uMaterial];
+        if (pMemo == nullptr || !pMemo->m_bListKnown || pMemo->m_uListedMaterial != pass.m_uMaterial)
+        {
+            node.m_mapFaces[pass.m_uMaterial];
+            if (pMemo != nullptr)
+            {
+                pMemo->m_bListKnown = true;
+                pMemo->m_uListedMaterial = pass.m_uMaterial;
+            }
+        }
         aPasses[nPasses++] = pass;
     }
     return nPasses;
@@ -340,12 +384,13 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     // Most batches make one pass.
     aJobs.reserve(apBatches.size());
     std::vector<SBatchJobs> aBatches(apBatches.size());
+    SAppendPassMemo memo;
     for (std::size_t i = 0; i < apBatches.size(); ++i)
     {
         SAppendPass aPasses[2];
         SBatchJobs& batch = aBatches[i];
         batch.m_pBatch = apBatches[i];
-        const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart);
+        const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart, &memo);
         batch.m_nFirstJob = int(aJobs.size());
         for (int nPass = 0; nPass < nPasses; ++nPass)
             aJobs.emplace_back().m_pass = aPasses[nPass];
@@ -399,11 +444,19 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     std::map<std::uint32_t, std::size_t> mapFaceEnds;
     for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
         mapFaceEnds[uMaterial] = aFaces.size();
+    // Jobs of one material mostly come in runs: its end is found once for each run.
+    std::size_t* puFaceEnd = nullptr;
+    std::uint32_t uFaceEndMaterial = 0;
     for (SJob& job : aJobs)
     {
         job.m_uFirstVertex = uVertices;
         uVertices += job.m_uVertices;
-        std::size_t& uFaceEnd = mapFaceEnds[job.m_pass.m_uMaterial];
+        if (puFaceEnd == nullptr || job.m_pass.m_uMaterial != uFaceEndMaterial)
+        {
+            uFaceEndMaterial = job.m_pass.m_uMaterial;
+            puFaceEnd = &mapFaceEnds[uFaceEndMaterial];
+        }
+        std::size_t& uFaceEnd = *puFaceEnd;
         job.m_uFirstFace = uFaceEnd;
         uFaceEnd += job.m_uTriangles + job.m_uQuads;
         node.m_nTriangleCount += job.m_uTriangles;

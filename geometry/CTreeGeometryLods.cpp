@@ -274,11 +274,18 @@ void CTreeGeometry::BuildLods()
     // Work that touches shared state runs before the parallel part: mesh anchors, remap entries.
     std::vector<SSkinMesh*> apAnchoredMeshes;
     std::unordered_set<const SSkinMesh*> setAnchoredMeshes;
+    // A leaf's batches run on in one bucket's mesh, which is then asked for once.
+    const SSkinMesh* pLastMesh = nullptr;
     for (const auto& [pNode, pBatch] : aAppends)
     {
         for (SSkinMesh* pMesh : {pBatch->m_pMesh, pBatch->m_pBlendMesh})
-            if (pMesh != nullptr && !pMesh->m_bVertexPivots && setAnchoredMeshes.insert(pMesh).second)
+        {
+            if (pMesh == nullptr || pMesh == pLastMesh)
+                continue;
+            pLastMesh = pMesh;
+            if (!pMesh->m_bVertexPivots && setAnchoredMeshes.insert(pMesh).second)
                 apAnchoredMeshes.push_back(pMesh);
+        }
         if (o.m_bGameExport)
             for (int nMaterial : {pBatch->m_nMaterialId, pBatch->m_nBlendMaterialId})
                 if (m_mapAtlasedMaterials.count(nMaterial))

@@ -21,6 +21,9 @@ public:
     // The model steps it while it gathers.
     virtual void SetCurrentLod(int nLod) = 0;
     virtual void AddBatch(const SGeometryBatch& sBatch) = 0;
+    // False when nothing reads the extras of the batches' meshes before they are dropped: work that
+    // only fills them for this export may be left out.
+    virtual bool ReadsMeshVertexExtras() const { return true; }
     // Room for about this many more batches, asked by a node about to add a great many.
     virtual void ReserveBatches(std::size_t /*uMore*/) {}
     // Makes the batches of one of a node's many like items (a leaf: its own, then its back's) into

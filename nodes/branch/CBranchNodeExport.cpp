@@ -134,7 +134,9 @@ void CBranchNode::SubmitExportGeometry(IExportGeometrySink& geometry)
                 batch.m_pBlendMesh = pWeld;
                 batch.m_nBlendMaterialId = nMaterial;
             }
-            AssignVertexIds(record, *pMain, pWeld);
+            // The bone numbers live only in the meshes' extras.
+            if (geometry.ReadsMeshVertexExtras())
+                AssignVertexIds(record, *pMain, pWeld);
             geometry.AddBatch(batch);
         }
     }

@@ -59,10 +59,11 @@ SObjReadBack ReadObjBack(const QString& strPath)
 }
 
 // Exports the Smooth willow headless to OBJ twice, releasing the model's meshes as they are
-// converted: setUp(geometry, bRelease) once the batches are made, false first and then true, and
-// check(geometry, bRelease) after each export. The two files must be the same byte for byte.
-template <class TSetUp, class TCheck>
-void ExpectWillowObjSameReleased(TSetUp setUp, TCheck check)
+// converted: gather(geometry, bRelease) before the model hands over its batches, setUp(geometry,
+// bRelease) once they are made, false first and then true, and check(geometry, bRelease) after
+// each export. The two files must be the same byte for byte.
+template <class TGather, class TSetUp, class TCheck>
+void ExpectWillowObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check)
 {
     std::string astrFiles[2];
     for (const bool bRelease : {false, true})
@@ -75,6 +76,7 @@ void ExpectWillowObjSameReleased(TSetUp setUp, TCheck check)
         o.m_bTextureSkipWriting = true;
         CTreeGeometry geometry(sample.Model(), o);
         geometry.m_bReleaseConvertedMeshes = true;
+        gather(geometry, bRelease);
         sample.Model().PrepareForExport(geometry);
         setUp(geometry, bRelease);
         ASSERT_TRUE(geometry.BuildMaterials(nullptr));
@@ -86,6 +88,12 @@ void ExpectWillowObjSameReleased(TSetUp setUp, TCheck check)
     EXPECT_GT(astrFiles[0].size(), 1000u);
     // Compared whole: a failure would otherwise print both files.
     EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
+}
+
+template <class TSetUp, class TCheck>
+void ExpectWillowObjSameReleased(TSetUp setUp, TCheck check)
+{
+    ExpectWillowObjSameReleasedFrom([](CTreeGeometry&, bool) {}, setUp, check);
 }
 } // namespace
 
@@ -201,9 +209,14 @@ TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
     sPlain.m_bUnwrapUVs = true;
     EXPECT_TRUE(FindGeometryExporter("tree.obj")->ReadsMeshVertexExtras(sPlain));
 
-    // The bones come from the extra records: released, the export vertices take none.
-    ExpectWillowObjSameReleased(
-        [](CTreeGeometry& geometry, bool bRelease) { geometry.m_bReleaseMeshVertexExtras = bRelease; },
+    // The bones come from the extra records: released, the export vertices take none. Set as the
+    // export manager sets it, before the gathering, which then numbers no branch's bones there.
+    ExpectWillowObjSameReleasedFrom(
+        [](CTreeGeometry& geometry, bool bRelease) {
+            geometry.m_bReleaseMeshVertexExtras = bRelease;
+            EXPECT_EQ(geometry.ReadsMeshVertexExtras(), !bRelease);
+        },
+        [](CTreeGeometry&, bool) {},
         [](const CTreeGeometry& geometry, bool bRelease) {
             std::size_t uWithBones = 0;
             std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
