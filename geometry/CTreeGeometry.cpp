@@ -205,18 +205,10 @@ void CTreeGeometry::AddItemBatches(std::size_t uItems, const ItemBatchMaker& mak
     if (uTotal == 0)
         return;
     ReserveBatches(uTotal);
-    // Fresh pages are first touched side by side: one thread faulting them in while it wrote the
-    // batches took most of the time.
-    {
-        auto* pRoom = reinterpret_cast<unsigned char*>(m_aBatches.data() + uFirst);
-        const std::size_t uBytes = uTotal * sizeof(SGeometryBatch);
-        constexpr std::size_t kuPage = 4096;
-        const std::ptrdiff_t nPages = std::ptrdiff_t((uBytes + kuPage - 1) / kuPage);
-#pragma omp parallel for schedule(static)
-        for (std::ptrdiff_t p = 0; p < nPages; ++p)
-            pRoom[std::size_t(p) * kuPage] = 0;
-    }
-    m_aBatches.resize(uFirst + uTotal);
+    // Each batch is built where it is filled, so that its pages are first touched side by side:
+    // one thread faulting them in while it wrote the batches took most of the time.
+    while (m_aBatches.size() < uFirst + uTotal)
+        m_aBatches.emplace_back(SConstructLater());
 #pragma omp parallel for schedule(dynamic, 1)
     for (int r = 0; r < int(uRuns); ++r)
     {
@@ -227,7 +219,7 @@ void CTreeGeometry::AddItemBatches(std::size_t uItems, const ItemBatchMaker& mak
             const int nMade = make(i, aBatches);
             for (int k = 0; k < nMade; ++k)
                 if (SettleBatch(aBatches[k]))
-                    m_aBatches[uPlace++] = aBatches[k];
+                    ::new (&m_aBatches[uPlace++]) SGeometryBatch(aBatches[k]);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "framework/SMatrix3x3.h"
+#include "framework/TDeferredAllocator.h"
 #include "geometry/SBatchMaterialKey.h"
 #include "geometry/SExportBone.h"
 #include "nodes/SExportCollisionObject.h"
@@ -274,7 +275,8 @@ public:
     std::map<std::uint32_t, SExportBone> m_mapBones;
     std::vector<SExportCollisionObject> m_aCollisionObjects;
     CTreeModel* m_pTreeModel = nullptr;
-    std::vector<SGeometryBatch> m_aBatches;
+    // Its allocator lets a great many batches be built side by side where they are filled.
+    std::vector<SGeometryBatch, TDeferredAllocator<SGeometryBatch>> m_aBatches;
     // Snapshot, loop-blend and running wind states of an animated export.
     SWindAnimationState m_sWindState;
     SWindAnimationState m_sWindStateBlend;

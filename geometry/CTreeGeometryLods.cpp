@@ -402,7 +402,7 @@ void CTreeGeometry::ReleaseBuiltBatches()
     }
     // A tree's leaves are a batch each: the Oak's some 11 MiB were held while its levels were
     // finished and written.
-    std::vector<SGeometryBatch>().swap(m_aBatches);
+    decltype(m_aBatches)().swap(m_aBatches);
 }
 
 void CTreeGeometry::ReturnReleasedMemory(std::size_t uBytes)

@@ -129,6 +129,11 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
     CAssets* pAssets = m_pTreeModel != nullptr ? m_pTreeModel->GetAssets() : nullptr;
     // The materials' files are read side by side before any is copied.
     const std::set<const CAssets::SMaterial*> setRefreshed = RefreshSourceMaterials(pOverrides);
+    // A tree's leaves are tens of thousands of batches in runs of one material: its copy is looked
+    // up once for each run. The map's entries never move once made.
+    bool bLastKnown = false;
+    int nLastId = 0;
+    std::map<int, CAssets::SMaterial>::iterator itLast;
     for (SGeometryBatch& b : m_aBatches)
     {
         for (int nRef = 0; nRef < 2; ++nRef)
@@ -136,7 +141,8 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
             if (nRef == 1 && b.m_pBlendMesh == nullptr)
                 continue;
             int& nId = nRef == 0 ? b.m_nMaterialId : b.m_nBlendMaterialId;
-            if (!m_mapMaterials.count(nId))
+            const bool bSameAsLast = bLastKnown && nId == nLastId;
+            if (!bSameAsLast && !m_mapMaterials.count(nId))
             {
                 // Built only when needed: a material costs a dozen slots of curves.
                 std::optional<CAssets::SMaterial> oDefault;
@@ -197,7 +203,13 @@ bool CTreeGeometry::BuildMaterials(const std::map<int, CAssets::SMaterial>* pOve
                     copy.Variations.fill(-1.0f);
                 }
             }
-            const auto it = m_mapMaterials.find(nId);
+            if (!bSameAsLast)
+            {
+                bLastKnown = true;
+                nLastId = nId;
+                itLast = m_mapMaterials.find(nId);
+            }
+            const auto it = itLast;
             const SSkinMesh* pMesh = nRef == 0 ? b.m_pMesh : b.m_pBlendMesh;
             const int nIndex = nRef == 0 ? std::max(0, b.m_nFirstIndex) : 0;
             if (m_sOptions.m_bIncludeVariations && it != m_mapMaterials.end() && it->second.VariationAmount > 0.0f

@@ -253,7 +253,7 @@ TEST_F(CTreeDocumentBatchedLeafTest, ExportBatchesAndBoneIdsDoNotFollowTheThread
                     typeBatch.m_main.m_mesh.m_pVertexExtras[v].m_nBoneId = -7;
         CTreeGeometry geometry(model, SExportOptions());
         model.PrepareForExport(geometry);
-        exported.m_aBatches = geometry.m_aBatches;
+        exported.m_aBatches.assign(geometry.m_aBatches.begin(), geometry.m_aBatches.end());
         for (const SLeafBucket& bucket : pBatch->GetBuckets())
             for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
                 for (std::uint32_t v = 0; v < typeBatch.m_main.m_mesh.m_uiNumVertices; ++v)
