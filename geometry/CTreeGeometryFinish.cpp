@@ -370,7 +370,9 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         }
         else
         {
-#pragma omp for schedule(static)
+            // In chunks as threads come free: a leaf's vertices share no positions and pass at once,
+            // so equal shares left the threads given the branches' vertices working on alone.
+#pragma omp for schedule(dynamic, 4096)
             for (int i = 0; i < nVertices; ++i)
             {
                 shade(node.m_aVertices[i]);
