@@ -1,11 +1,11 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TestPicturePath.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/WindowMenuAction.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -51,7 +51,7 @@ TEST(MainWindowTile, TileKeepsTheWindowsSizeAndTheTabsBelongToTheTabbedView)
     }
     // Side by side, not stacked.
     EXPECT_NE(apTiles[0]->geometry().topLeft(), apTiles[1]->geometry().topLeft());
-    window.grab().save(QDir::tempPath() + QStringLiteral("/main_window_tiled.png"));
+    window.grab().save(TestPicturePath(QStringLiteral("main_window_tiled.png")));
 
     apTiles[1]->showMaximized();
     QCoreApplication::processEvents();

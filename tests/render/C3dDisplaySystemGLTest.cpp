@@ -17,10 +17,10 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 #include "tests/support/TrunkLength.h"
 
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -183,7 +183,7 @@ TEST_F(C3dDisplaySystemSample, EveryLayoutDrawsTheTreeInEachViewAndTheSplittersB
         if (c.m_nLayout == C3dDisplaySystem::LO_FOUR)
         {
             // A picture to look at: the four views as this build draws them.
-            const QString strPicture = QDir::tempPath() + "/arborvane_four_views.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("four_views.png"));
             EXPECT_TRUE(QImage(aRgba.data(), knViewWidth, knViewHeight, knViewWidth * 4, QImage::Format_RGBA8888)
                             .mirrored()
                             .save(strPicture));
@@ -580,7 +580,7 @@ TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
     pLeaves->SetSelected(true);
     model.SetSelectionBuffersDirty();
     const std::vector<std::uint8_t> aSelected = DrawFrame();
-    const QString strPicture = QDir::tempPath() + "/arborvane_selected_leaves.png";
+    const QString strPicture = TestPicturePath(QStringLiteral("selected_leaves.png"));
     QImage(aSelected.data(), knViewWidth, knViewHeight, knViewWidth * 4, QImage::Format_RGBA8888)
         .mirrored()
         .save(strPicture);

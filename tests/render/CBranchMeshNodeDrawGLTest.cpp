@@ -9,8 +9,8 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST(CBranchMeshNodeDraw, SelectedWeldedLimbsShowWeldGuidesAndEdgesByTheDisplayF
         const int nBlue = CountRgbaPixelsNear(aRgba, 0, 0, 255, 40);
         if (c.m_bGuides)
         {
-            const QString strPicture = QDir::tempPath() + "/arborvane_branch_mesh_weld.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("branch_mesh_weld.png"));
             QImage(aRgba.data(), knBranchMeshDrawSize, knBranchMeshDrawSize, knBranchMeshDrawSize * 4,
                    QImage::Format_RGBA8888)
                 .mirrored()

@@ -11,8 +11,8 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/StumpConverterSample.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -121,7 +121,7 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
         EXPECT_GT(nRim, 4 * nTileHeight);
         EXPECT_GT(nBar, 2 * nTileHeight);
         EXPECT_GT(nBark, (nTileWidth - 8) * (nTileHeight - 8) / 2);
-        const QString strPicture = QDir::tempPath() + "/arborvane_converter_preview.png";
+        const QString strPicture = TestPicturePath(QStringLiteral("converter_preview.png"));
         QImage(aRgba.data(), knConverterDrawWidth, knConverterDrawHeight, knConverterDrawWidth * 4,
                QImage::Format_RGBA8888)
             .mirrored()
@@ -186,7 +186,7 @@ TEST(CConversionToolsNodeDraw, TileBlendsShowThroughTheChosenMasks)
     }
     EXPECT_GT(nBlendPixels, 20);
     EXPECT_GT(nDiffering, nBlendPixels / 10) << nDiffering << " of " << nBlendPixels;
-    const QString strPicture = QDir::tempPath() + "/arborvane_converter_masked_blends.png";
+    const QString strPicture = TestPicturePath(QStringLiteral("converter_masked_blends.png"));
     QImage(aaTiles[1].data(), knConverterDrawWidth, knConverterDrawHeight, knConverterDrawWidth * 4,
            QImage::Format_RGBA8888)
         .mirrored()

@@ -14,8 +14,8 @@
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ TEST_F(CModelRendererBatchedLeaf, LeavesAppearInTheViewPickAndCountInTheStatisti
     ASSERT_GT(nLeaves, 0);
 
     const std::vector<std::uint8_t> aLeafy = Render();
-    const QString strPicture = QDir::tempPath() + "/arborvane_batched_leaves.png";
+    const QString strPicture = TestPicturePath(QStringLiteral("batched_leaves.png"));
     EXPECT_TRUE(QImage(aLeafy.data(), knBatchedLeafViewSize, knBatchedLeafViewSize, knBatchedLeafViewSize * 4,
                        QImage::Format_RGBA8888)
                     .mirrored()

@@ -12,8 +12,8 @@
 #include "tests/support/RenderedTestTree.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ TEST(CModelRendererCageOutline, TheWeldedCageShowsWhileItsOwnerOrASubdividedSele
         const int nCyan = CountRgbaPixelsNear(aRgba, 0, 255, 255, 12);
         if (c.m_nCyan != 0)
         {
-            const QString strPicture = QDir::tempPath() + "/arborvane_cage_outline.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("cage_outline.png"));
             QImage(aRgba.data(), knCageOutlineSize, knCageOutlineSize, knCageOutlineSize * 4,
                    QImage::Format_RGBA8888)
                 .mirrored()

@@ -13,6 +13,7 @@
 #include "render/SShaderCacheEntry.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -139,7 +140,7 @@ TEST_F(CModelRendererSample, DrawsBarkAndLeavesWhereTheTreeProjectsAndBackground
 {
     const std::vector<std::uint8_t> aRgba = Render();
     // A picture to look at: the tree as this build draws it.
-    const QString strPicture = QDir::tempPath() + "/arborvane_linden.png";
+    const QString strPicture = TestPicturePath(QStringLiteral("linden.png"));
     EXPECT_TRUE(QImage(aRgba.data(), knSize, knSize, knSize * 4, QImage::Format_RGBA8888).mirrored().save(strPicture));
     std::printf("Picture of the drawn tree: %s\n", qPrintable(strPicture));
 

@@ -10,8 +10,8 @@
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/RenderedTestTree.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ TEST(CModelRendererKnotOverlay, SelectedKnotShowsItsFramesUnderNormals)
         anRed[nCase] = CountKnotOverlayRed(aRgba);
         if (nCase == 1)
         {
-            const QString strPicture = QDir::tempPath() + "/arborvane_knot_overlay.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("knot_overlay.png"));
             QImage(aRgba.data(), knKnotOverlaySize, knKnotOverlaySize, knKnotOverlaySize * 4,
                    QImage::Format_RGBA8888)
                 .mirrored()

@@ -15,8 +15,8 @@
 #include "tests/support/RenderedTestTree.h"
 #include "tests/support/RgbaPixelCount.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <GL/glew.h>
@@ -221,7 +221,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
         const std::vector<std::uint8_t> aPicture = Render(view);
         ASSERT_FALSE(aPicture.empty());
         // A picture to look at: the selected leaves with their frames.
-        const QString strPicture = QDir::tempPath() + QStringLiteral("/arborvane_leaf_overlay_%1.png").arg(k);
+        const QString strPicture = TestPicturePath(QStringLiteral("leaf_overlay_%1.png")).arg(k);
         QImage(aPicture.data(), knLeafOverlaySize, knLeafOverlaySize, knLeafOverlaySize * 4,
                QImage::Format_RGBA8888)
             .mirrored()
@@ -406,7 +406,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
     pFrond->SetSelected(true);
     const std::vector<std::uint8_t> aPicture = RenderOverlays(view, pFronds);
     EXPECT_GT(CountLeafOverlayCyan(aPicture), 40) << "selected with hints";
-    const QString strPicture = QDir::tempPath() + QStringLiteral("/arborvane_frond_ribs.png");
+    const QString strPicture = TestPicturePath(QStringLiteral("frond_ribs.png"));
     QImage(aPicture.data(), knLeafOverlaySize, knLeafOverlaySize, knLeafOverlaySize * 4, QImage::Format_RGBA8888)
         .mirrored()
         .save(strPicture);

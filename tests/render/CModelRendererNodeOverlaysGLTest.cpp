@@ -14,10 +14,10 @@
 #include "tests/support/RenderedTestTree.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/SurfaceMeshTree.h"
+#include "tests/support/TestPicturePath.h"
 
 #include "framework/ZelMultiProperty.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -172,7 +172,7 @@ TEST_F(CModelRendererNodeOverlays, SpineOnlyBranchShowsItsSpineAndHintsOnlyWhile
         if (c.m_bSpine && c.m_bHints)
         {
             // A picture to look at: the selected spine with its hints.
-            const QString strPicture = QDir::tempPath() + "/arborvane_spine_overlay.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("spine_overlay.png"));
             QImage(aRgba.data(), knOverlaySize, knOverlaySize, knOverlaySize * 4, QImage::Format_RGBA8888)
                 .mirrored()
                 .save(strPicture);
@@ -430,7 +430,7 @@ TEST(CModelRendererControlPoints, SelectedHandDrawnBranchDrawsItsControlPointIco
     pTrunk->SetSelected(true);
     ASSERT_FALSE(model.GetControlPoints().empty());
     const std::vector<std::uint8_t> aShown = RenderControlPoints();
-    const QString strPicture = QDir::tempPath() + "/arborvane_control_points.png";
+    const QString strPicture = TestPicturePath(QStringLiteral("control_points.png"));
     QImage(aShown.data(), knOverlaySize, knOverlaySize, knOverlaySize * 4, QImage::Format_RGBA8888).mirrored().save(strPicture);
     std::printf("Picture of the control points: %s\n", qPrintable(strPicture));
     // Control points green, handles pale green.

@@ -8,8 +8,8 @@
 #include "tests/nodes/stitch/StitchTestTree.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/RgbaPixelCount.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ TEST(CStitchNodeDraw, RaysThatMissTheLimbShowInRedWhileNodesAreEdited)
         const int nRed = CountRgbaPixelsNear(aRgba, 255, 0, 0, 12);
         if (c.m_bRed)
         {
-            const QString strPicture = QDir::tempPath() + "/arborvane_stitch_probe.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("stitch_probe.png"));
             QImage(aRgba.data(), knStitchDrawSize, knStitchDrawSize, knStitchDrawSize * 4, QImage::Format_RGBA8888)
                 .mirrored()
                 .save(strPicture);
@@ -120,7 +120,7 @@ TEST(CStitchNodeDraw, APlacedStitchShowsItsGoodIconWhenSelectedOrWhileNodesAreEd
         const int nGreen = CountRgbaPixelsNear(aRgba, 40, 200, 40, 30) + CountRgbaPixelsNear(aRgba, 0, 200, 0, 30);
         if (c.m_bIcon && c.m_nManipulatorMode == 1)
         {
-            const QString strPicture = QDir::tempPath() + "/arborvane_stitch_icon.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("stitch_icon.png"));
             QImage(aRgba.data(), knStitchDrawSize, knStitchDrawSize, knStitchDrawSize * 4, QImage::Format_RGBA8888)
                 .mirrored()
                 .save(strPicture);

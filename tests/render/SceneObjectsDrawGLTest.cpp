@@ -22,6 +22,7 @@
 #include "tests/support/CubeMeshAsset.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <GL/glew.h>
 
@@ -295,7 +296,7 @@ protected:
 
     static void SaveScenePicture(const std::vector<std::uint8_t>& aRgba, const char* pName)
     {
-        const QString strPicture = QDir::tempPath() + "/" + pName;
+        const QString strPicture = TestPicturePath(QString::fromUtf8(pName));
         EXPECT_TRUE(QImage(aRgba.data(), knSceneViewWidth, knSceneViewHeight, knSceneViewWidth * 4,
                            QImage::Format_RGBA8888)
                         .mirrored()

@@ -10,9 +10,9 @@
 #include "render/COffscreenModelView.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/TestPicturePath.h"
 #include "tests/support/TreeWindowTestApp.h"
 
-#include <QDir>
 #include <QImage>
 #include <QString>
 
@@ -89,7 +89,7 @@ TEST(ShapeControlHint, AnUnselectedSubdivisionTrunkShowsItsShapeSphereOnlyWhileA
         if (bDragging)
         {
             // A picture to look at: the trunk with its sphere's outline and centre.
-            const QString strPicture = QDir::tempPath() + "/arborvane_shape_control_hint.png";
+            const QString strPicture = TestPicturePath(QStringLiteral("shape_control_hint.png"));
             QImage(aRgba.data(), knShapeHintSize, knShapeHintSize, knShapeHintSize * 4, QImage::Format_RGBA8888)
                 .mirrored()
                 .save(strPicture);

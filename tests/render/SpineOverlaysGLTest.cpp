@@ -9,8 +9,8 @@
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/RenderedTestTree.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/TestPicturePath.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <GL/glew.h>
@@ -74,7 +74,7 @@ TEST(SpineOverlays, SelectedTwigShowsItsBonesAndWire)
     const std::vector<std::uint8_t> aBones = render(kuSpineOverlayBones);
     const std::vector<std::uint8_t> aWire = render(kuSpineOverlayWire);
 
-    const QString strPicture = QDir::tempPath() + "/arborvane_spine_bones.png";
+    const QString strPicture = TestPicturePath(QStringLiteral("spine_bones.png"));
     QImage(aBones.data(), knSpineOverlaySize, knSpineOverlaySize, knSpineOverlaySize * 4, QImage::Format_RGBA8888)
         .mirrored()
         .save(strPicture);

@@ -31,14 +31,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
@@ -206,10 +205,11 @@ TEST_F(CTreeWindowCommandsTest, KeysActOnTheModel)
     EXPECT_NE(m_app.TakeText().find(" children, radius "), std::string::npos);
 
     // Shift+> puts the camera back where the document had it.
-    const QString strPath = QDir(QDir::tempPath()).filePath(QStringLiteral("keys_camera_home.avp"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strPath = folder.filePath(QStringLiteral("keys_camera_home.avp"));
     ASSERT_TRUE(m_pWindow->SaveModel(strPath, nullptr));
     ASSERT_TRUE(m_pWindow->LoadModel(strPath, true));
-    QFile::remove(strPath);
     CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
     ASSERT_TRUE(pProjection != nullptr && pProjection->HasDocumentView());
     SMatrix4x4 matHome;

@@ -21,6 +21,7 @@
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/SettledFrame.h"
+#include "tests/support/TestPicturePath.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -193,7 +194,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     // The recompute runs between turns of the event loop, as in the program.
     ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pWidget));
     const QImage windy = SettledFrame(pWidget);
-    windy.save(QDir::tempPath() + QStringLiteral("/tree_window_overlays.png"));
+    windy.save(TestPicturePath(QStringLiteral("tree_window_overlays.png")));
     const CTreeWindow::SWindOverlay& wind = tree.GetWindOverlay();
     ASSERT_TRUE(wind.m_bShown);
     const int nAxisX = int(wind.m_fAxis);
@@ -218,7 +219,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     const QImage unshadowed = SettledFrame(pWidget);
     tree.SetShadowsEnabled(true);
     const QImage shadowed = SettledFrame(pWidget);
-    shadowed.save(QDir::tempPath() + QStringLiteral("/tree_window_shadows.png"));
+    shadowed.save(TestPicturePath(QStringLiteral("tree_window_shadows.png")));
     {
         SBox boxTree;
         windModel.GetBoundingBox(boxTree);
@@ -279,7 +280,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         const QPoint trunk(int(afTrunk[0] + 0.5f), pWidget->height() - int(afTrunk[1] + 0.5f));
         tree.StartPicking(&recorder, 1);
         const QImage waiting = SettledFrame(pWidget);
-        waiting.save(QDir::tempPath() + QStringLiteral("/tree_window_pick.png"));
+        waiting.save(TestPicturePath(QStringLiteral("tree_window_pick.png")));
         int nOrange = 0;
         for (int x = 17; x <= 23; ++x)
         {
@@ -397,7 +398,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         tree.Refresh();
         tree.UpdateManipulator();
         const QImage gizmo = SettledFrame(pWidget);
-        gizmo.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo.png"));
+        gizmo.save(TestPicturePath(QStringLiteral("tree_window_gizmo.png")));
         EXPECT_TRUE(tree.GetTransformGizmo()->HasTargets());
         int nRed = 0;
         int nBlue = 0;
@@ -432,7 +433,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
             QTest::mouseMove(pWidget, press + QPoint(10 * i, 0));
         // While held, the new position stands on a light box below the gizmo's centre.
         const QImage held = SettledFrame(pWidget);
-        held.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo_readout.png"));
+        held.save(TestPicturePath(QStringLiteral("tree_window_gizmo_readout.png")));
         float afCentre[3] = {};
         ASSERT_TRUE(view.Project(pGizmo->GetCentre(), afCentre[0], afCentre[1], afCentre[2]));
         const int nReadoutRow = pWidget->height() - int(afCentre[1] - 25.0f + 0.5f);
@@ -454,7 +455,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
         tree.Refresh();
         tree.UpdateManipulator();
         const QImage rings = SettledFrame(pWidget);
-        rings.save(QDir::tempPath() + QStringLiteral("/tree_window_gizmo_rings.png"));
+        rings.save(TestPicturePath(QStringLiteral("tree_window_gizmo_rings.png")));
         int nRingRed = 0;
         for (int y = 0; y < rings.height(); ++y)
             for (int x = 0; x < rings.width(); ++x)
@@ -481,7 +482,7 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     menu.popup(pWidget->mapToGlobal(QPoint(pWidget->width() / 3, pWidget->height() / 3)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     const QImage screen = window.screen()->grabWindow(0).toImage();
-    screen.save(QDir::tempPath() + QStringLiteral("/tree_window_ribbon_menu.png"));
+    screen.save(TestPicturePath(QStringLiteral("tree_window_ribbon_menu.png")));
     const QPoint menuCorner = menu.geometry().topLeft() + QPoint(menu.width() / 2, 4);
     EXPECT_TRUE(screen.rect().contains(menuCorner));
     menu.close();
