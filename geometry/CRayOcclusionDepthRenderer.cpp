@@ -45,6 +45,12 @@ constexpr float kfDepthUnit = 1.0f / 16777216.0f;
 // Surfaces cast behind the first hit of a pixel, at most, while a shifted one could still win.
 constexpr int knMaxLayers = 16;
 
+} // namespace
+
+// The records the renderer's scene holds: named, since the scene is a member type of the renderer.
+namespace RayOcclusionScene
+{
+
 // The alpha of a colour texture's mip chain, level 0 first, bottom row first.
 struct SAlphaTexture
 {
@@ -139,6 +145,14 @@ struct SRayGeometry
         m_uTexCoordStride = 2;
     }
 };
+
+} // namespace RayOcclusionScene
+
+namespace
+{
+
+using RayOcclusionScene::SAlphaTexture;
+using RayOcclusionScene::SRayGeometry;
 
 // A ray's view, handed to the cut-out filter.
 struct SRayContext
