@@ -1098,7 +1098,6 @@ protected:
     static bool CastRayAtSkin(const SSkinMesh& skin, const SVector3& vecOrigin, const SVector3& vecDirection,
                               float fMinDistance, float fMaxDistance, SMeshVertex& vertex, SMeshVertexExtra& extra,
                               std::int32_t& nTriangle);
-
     // The turn around a surface frame (in whole turns) under vecPoint, seen along vecDirection: the
     // view ray through the point meets the plane through vecSurface that faces the viewer. False
     // when the view looks away from that plane.

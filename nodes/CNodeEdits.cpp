@@ -443,7 +443,6 @@ void CNode::RebindCurveParameters(const std::vector<CForceObject*>& apForces)
     }
 }
 
-
 namespace
 {
 // The rows of a node type's templates that pass a test, found once for each type in a walk over a

@@ -25,8 +25,6 @@ public:
               SMeshVertexExtra& extra, std::uint32_t uiKey, float fMaxDistance, const void* pHint,
               std::int32_t& nTriangle) const;
 
-    bool IsIndexed() const { return m_index.has_value(); }
-
 private:
     CNode& m_surface;
     const SSkinMesh* m_pSkin = nullptr;

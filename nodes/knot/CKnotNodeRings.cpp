@@ -1,7 +1,5 @@
 #include "nodes/knot/CKnotNode.h"
 
-#include "nodes/CSkinRayBatch.h"
-
 #include "assets/CAssets.h"
 #include "framework/CNoiseGenerator.h"
 #include "framework/SMatrix3x3.h"
@@ -10,6 +8,7 @@
 #include "framework/SVertexAttributes.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CSkinRayBatch.h"
 #include "nodes/SNodeVertexEdits.h"
 #include "nodes/UvAreaMapping.h"
 
