@@ -342,9 +342,9 @@ private:
         std::uint32_t m_uListedMaterial = 0;
     };
     // The passes of the batch that have faces to visit, and its chart; sets the node's pivot and
-    // makes the passes' material lists as appending them does. pMemo serves one node's batches in order.
+    // makes the passes' material lists as appending them does. memo serves one node's batches in order.
     int ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& sBatch, SAppendPass aPasses[2],
-                            const SUnwrapChart*& pChart, SAppendPassMemo* pMemo = nullptr);
+                            const SUnwrapChart*& pChart, SAppendPassMemo& memo);
     void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
     // AppendBatch for each batch in order; a large node converts its batches side by side.
     void AppendBatches(SGeometryNode& node, const std::vector<const SGeometryBatch*>& apBatches,

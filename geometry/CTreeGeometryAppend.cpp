@@ -235,7 +235,7 @@ void CTreeGeometry::PlaceBatchTexCoord(const SUnwrapChart* pChart, const SGeomet
 }
 
 int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& b, SAppendPass aPasses[2],
-                                       const SUnwrapChart*& pChart, SAppendPassMemo* pMemo)
+                                       const SUnwrapChart*& pChart, SAppendPassMemo& memo)
 {
     const SExportOptions& o = m_sOptions;
     bool bBlendPass = o.m_eIncludeVertexBlends != 0 && b.m_eGeometryType == SGeometryBatch::Branches
@@ -285,20 +285,13 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
         }
         int nMaterial = nPass == 1 ? b.m_nBlendMaterialId : b.m_nMaterialId;
         const int nBaseMaterial = nMaterial < 1000 ? nMaterial : nMaterial % 1000;
-        if (pMemo == nullptr)
+        if (!memo.m_bTwoSidedKnown || memo.m_nTwoSidedMaterial != nBaseMaterial)
         {
-            pass.m_bTwoSided = IsTwoSidedMaterial(nBaseMaterial);
+            memo.m_bTwoSidedKnown = true;
+            memo.m_nTwoSidedMaterial = nBaseMaterial;
+            memo.m_bTwoSided = IsTwoSidedMaterial(nBaseMaterial);
         }
-        else
-        {
-            if (!pMemo->m_bTwoSidedKnown || pMemo->m_nTwoSidedMaterial != nBaseMaterial)
-            {
-                pMemo->m_bTwoSidedKnown = true;
-                pMemo->m_nTwoSidedMaterial = nBaseMaterial;
-                pMemo->m_bTwoSided = IsTwoSidedMaterial(nBaseMaterial);
-            }
-            pass.m_bTwoSided = pMemo->m_bTwoSided;
-        }
+        pass.m_bTwoSided = memo.m_bTwoSided;
         if (o.m_bGameExport && m_mapAtlasedMaterials.count(nMaterial))
         {
             const auto it = m_mapGameMaterialRemap.find(nMaterial);
@@ -306,14 +299,11 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
         }
         pass.m_uMaterial = std::uint32_t(nMaterial);
         // The material's list exists from here on, faces or not.
-        if (pMemo == nullptr || !pMemo->m_bListKnown || pMemo->m_uListedMaterial != pass.m_uMaterial)
+        if (!memo.m_bListKnown || memo.m_uListedMaterial != pass.m_uMaterial)
         {
             node.m_mapFaces[pass.m_uMaterial];
-            if (pMemo != nullptr)
-            {
-                pMemo->m_bListKnown = true;
-                pMemo->m_uListedMaterial = pass.m_uMaterial;
-            }
+            memo.m_bListKnown = true;
+            memo.m_uListedMaterial = pass.m_uMaterial;
         }
         aPasses[nPasses++] = pass;
     }
@@ -325,7 +315,8 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     SAppendPass aPasses[2];
     const SUnwrapChart* pChart = nullptr;
-    const int nPasses = ResolveAppendPasses(node, b, aPasses, pChart);
+    SAppendPassMemo memo;
+    const int nPasses = ResolveAppendPasses(node, b, aPasses, pChart, memo);
     const std::size_t uFirst = node.m_aVertices.size();
     std::vector<std::int32_t> aRemap;
     for (int nPass = 0; nPass < nPasses; ++nPass)
@@ -390,7 +381,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         SAppendPass aPasses[2];
         SBatchJobs& batch = aBatches[i];
         batch.m_pBatch = apBatches[i];
-        const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart, &memo);
+        const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart, memo);
         batch.m_nFirstJob = int(aJobs.size());
         for (int nPass = 0; nPass < nPasses; ++nPass)
             aJobs.emplace_back().m_pass = aPasses[nPass];
