@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -487,7 +488,8 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     const std::vector<std::vector<SConsumedVertices>> aReleases =
         PlanVertexReleases(apBatches, aJobs, aBatches, aWindowEnds, m_mapMeshAppendsLeft);
     // A window's releases wait for every batch up to its end; the thread that finishes the last
-    // of them makes the releases, the other threads go on filling.
+    // of them makes the releases, the other threads go on filling. Giving memory back can take
+    // milliseconds: a thread that finishes a window meanwhile leaves it to the one releasing.
     const int nWindows = int(aWindowEnds.size());
     std::vector<int> anBatchWindows(static_cast<std::size_t>(nBatches));
     std::vector<std::atomic<int>> anWindowBatchesLeft(static_cast<std::size_t>(nWindows));
@@ -497,19 +499,36 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         for (; i < aWindowEnds[std::size_t(w)]; ++i)
             anBatchWindows[std::size_t(i)] = w;
     }
-    int nWindowsReleased = 0;
+    std::atomic<int> nWindowsReleased{0};
+    std::mutex releasing;
+    // Releases the finished windows at the head in order. Rechecked after letting go, so that a
+    // window finished while the releasing was held is not left; bWait once the filling is done.
+    const auto releaseFinished = [&](bool bWait) {
+        const auto isNextFinished = [&] {
+            const int w = nWindowsReleased.load();
+            return w < nWindows && anWindowBatchesLeft[std::size_t(w)].load() == 0;
+        };
+        const auto take = [&] {
+            if (!bWait)
+                return releasing.try_lock();
+            releasing.lock();
+            return true;
+        };
+        while (isNextFinished() && take())
+        {
+            for (; isNextFinished(); ++nWindowsReleased)
+            {
+                for (const SConsumedVertices& release : aReleases[std::size_t(nWindowsReleased.load())])
+                    release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
+                ReturnReleasedMemory(kuReturnReleasedBytes);
+            }
+            releasing.unlock();
+        }
+    };
     const auto finishBatch = [&](int i) {
         ReleaseConvertedMeshes(*aBatches[std::size_t(i)].m_pBatch);
-        if (anWindowBatchesLeft[std::size_t(anBatchWindows[std::size_t(i)])].fetch_sub(1) != 1)
-            return;
-#pragma omp critical(ReleaseConvertedWindows)
-        while (nWindowsReleased < nWindows && anWindowBatchesLeft[std::size_t(nWindowsReleased)] == 0)
-        {
-            for (const SConsumedVertices& release : aReleases[std::size_t(nWindowsReleased)])
-                release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
-            ReturnReleasedMemory(kuReturnReleasedBytes);
-            ++nWindowsReleased;
-        }
+        if (anWindowBatchesLeft[std::size_t(anBatchWindows[std::size_t(i)])].fetch_sub(1) == 1)
+            releaseFinished(false);
     };
     // Each batch fills only its own vertices and faces.
 #pragma omp parallel for schedule(dynamic, 1)
@@ -541,6 +560,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
         finishBatch(i);
     }
+    releaseFinished(true);
 }
 
 std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
