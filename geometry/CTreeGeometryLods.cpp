@@ -382,9 +382,10 @@ void CTreeGeometry::ReleaseConvertedMeshes(const SGeometryBatch& b)
         if (it == m_mapMeshAppendsLeft.end() || it->second.fetch_sub(1) != 1)
             continue;
         const std::size_t uBytes = std::size_t(pMesh->m_uiMaxVertices) * (sizeof(SMeshVertex) + sizeof(SMeshVertexExtra));
+        pMesh->Clear();
+        // Counted once freed, so that a trim that takes the count finds the block free.
         if (uBytes < kuSmallBlockBytes)
             m_uReleasedSmallBlocks += uBytes;
-        pMesh->Clear();
     }
 }
 
@@ -407,9 +408,14 @@ void CTreeGeometry::ReleaseBuiltBatches()
 
 void CTreeGeometry::ReturnReleasedMemory(std::size_t uBytes)
 {
-    if (m_uReleasedSmallBlocks < std::max<std::size_t>(uBytes, 1))
-        return;
-    m_uReleasedSmallBlocks = 0;
+    // The nodes' conversions run side by side: the thread that takes the count trims for it, and
+    // blocks freed meanwhile stay counted for the next trim.
+    std::size_t uReleased = m_uReleasedSmallBlocks.load();
+    do
+    {
+        if (uReleased < std::max<std::size_t>(uBytes, 1))
+            return;
+    } while (!m_uReleasedSmallBlocks.compare_exchange_weak(uReleased, 0));
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
