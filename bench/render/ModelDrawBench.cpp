@@ -1,10 +1,14 @@
 // Drawing the oak sample (about half a million triangles) offscreen: one frame, the re-upload of
 // every render batch after a change, its billboards and its ambient occlusion at each quality, at
-// once and in steps; and the overlays of a selected generator of 10,000 leaves. Run under Xvfb:
+// once and in steps; the overlays of a selected generator of 10,000 leaves; and the oak's triangles
+// drawn from several contexts on several threads, as a measure of the driver. Run under Xvfb:
 // xvfb-run -a build/release/bin/render_bench
 #include "assets/CAssets.h"
+#include "bench/render/CBenchThreadContext.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
+#include "framework/SCameraView.h"
+#include "framework/SMeshVertex.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelMouseState.h"
@@ -35,7 +39,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -533,5 +541,211 @@ void BM_OakAmbientOcclusionSteps(benchmark::State& state)
     state.counters["longest_turn_ms"] = dLongest;
 }
 BENCHMARK(BM_OakAmbientOcclusionSteps)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The oak's drawn triangles at full detail, as the driver's front end meets them in a view:
+// position, normal, texture coordinates and colour of every vertex, one index list.
+struct SOakTriangles
+{
+    static constexpr int knFloats = 9;
+    std::vector<float> m_afVertices;
+    std::vector<std::uint32_t> m_auIndices;
+};
+
+SOakTriangles GatherOakTriangles(CTreeModel& model)
+{
+    SOakTriangles triangles;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated())
+            continue;
+        pGenerator->ForEachDrawnBuffer(0, [&](CTreeBuffer* pBuffer, bool, std::int32_t, std::int32_t) {
+            if (pBuffer == nullptr || pBuffer->GetPrimitive() != CTreeBuffer::EPrimitive::Triangles)
+                return;
+            const std::uint32_t uBase = std::uint32_t(triangles.m_afVertices.size() / SOakTriangles::knFloats);
+            for (const SMeshVertex& v : pBuffer->GetVertices())
+            {
+                float afColor = 0.0f;
+                std::memcpy(&afColor, &v.m_uiColor, sizeof(afColor));
+                const float af[SOakTriangles::knFloats] = {v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z,
+                                                           v.m_vecNormal.x,   v.m_vecNormal.y,   v.m_vecNormal.z,
+                                                           v.m_afTexCoords[0], v.m_afTexCoords[1], afColor};
+                triangles.m_afVertices.insert(triangles.m_afVertices.end(), af, af + SOakTriangles::knFloats);
+            }
+            for (std::uint32_t uIndex : pBuffer->GetIndices())
+                triangles.m_auIndices.push_back(uBase + uIndex);
+        });
+    }
+    return triangles;
+}
+
+const char* const kpSideBySideVertex = R"(#version 130
+in vec3 in_vPosition; in vec3 in_vNormal; in vec2 in_vTexCoord; in vec4 in_vColor;
+uniform mat4 g_mView; uniform mat4 g_mProjection;
+out vec3 v_vNormal; out vec2 v_vTexCoord; out vec4 v_vColor;
+void main() { v_vNormal = in_vNormal; v_vTexCoord = in_vTexCoord; v_vColor = in_vColor;
+              gl_Position = g_mProjection * (g_mView * vec4(in_vPosition, 1.0)); })";
+const char* const kpSideBySideFragment = R"(#version 130
+in vec3 v_vNormal; in vec2 v_vTexCoord; in vec4 v_vColor; out vec4 o_vColor;
+void main() { o_vColor = vec4(v_vColor.rgb * (0.5 + 0.5 * abs(normalize(v_vNormal).z)) + vec3(v_vTexCoord, 0.0) * 0.01, 1.0); })";
+
+// One view's drawing on a thread of its own, in a context of its own with its own copy of the
+// oak's triangles, framebuffer and program.
+struct SSideBySideView
+{
+    CBenchThreadContext m_context;
+    GLuint m_auiBuffers[2] = {};
+    GLuint m_uiFramebuffer = 0;
+    GLuint m_auiTargets[2] = {};
+    GLuint m_uiProgram = 0;
+    bool m_bReady = false;
+
+    // On the thread that draws.
+    bool Prepare(const SOakTriangles& triangles, const SCameraView& view)
+    {
+        if (!m_context.MakeCurrent())
+            return false;
+        glGenBuffers(2, m_auiBuffers);
+        glBindBuffer(GL_ARRAY_BUFFER, m_auiBuffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.m_afVertices.size() * sizeof(float)),
+                     triangles.m_afVertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_auiBuffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.m_auIndices.size() * sizeof(std::uint32_t)),
+                     triangles.m_auIndices.data(), GL_STATIC_DRAW);
+        glGenTextures(2, m_auiTargets);
+        glBindTexture(GL_TEXTURE_2D, m_auiTargets[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, m_auiTargets[1]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1024, 768, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glGenFramebuffers(1, &m_uiFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_auiTargets[0], 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_auiTargets[1], 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        m_uiProgram = glCreateProgram();
+        for (const auto& [eKind, pSource] : {std::pair{GLenum(GL_VERTEX_SHADER), kpSideBySideVertex},
+                                             std::pair{GLenum(GL_FRAGMENT_SHADER), kpSideBySideFragment}})
+        {
+            const GLuint uiShader = glCreateShader(eKind);
+            const GLchar* pText = pSource;
+            glShaderSource(uiShader, 1, &pText, nullptr);
+            glCompileShader(uiShader);
+            glAttachShader(m_uiProgram, uiShader);
+            glDeleteShader(uiShader);
+        }
+        const char* const apNames[] = {"in_vPosition", "in_vNormal", "in_vTexCoord", "in_vColor"};
+        for (GLuint i = 0; i < 4; ++i)
+            glBindAttribLocation(m_uiProgram, i, apNames[i]);
+        glLinkProgram(m_uiProgram);
+        GLint nLinked = 0;
+        glGetProgramiv(m_uiProgram, GL_LINK_STATUS, &nLinked);
+        if (nLinked == 0)
+            return false;
+        glUseProgram(m_uiProgram);
+        glUniformMatrix4fv(glGetUniformLocation(m_uiProgram, "g_mView"), 1, GL_FALSE, view.m_matView.m_afData);
+        glUniformMatrix4fv(glGetUniformLocation(m_uiProgram, "g_mProjection"), 1, GL_FALSE,
+                           view.m_matProjection.m_afData);
+        const GLsizei nStride = SOakTriangles::knFloats * sizeof(float);
+        const int anComponents[4] = {3, 3, 2, 4};
+        const int anOffsets[4] = {0, 3, 6, 8};
+        for (GLuint i = 0; i < 4; ++i)
+        {
+            const void* pOffset = reinterpret_cast<const void*>(std::uintptr_t(anOffsets[i] * sizeof(float)));
+            glEnableVertexAttribArray(i);
+            if (i == 3)
+                glVertexAttribPointer(i, 4, GL_UNSIGNED_BYTE, GL_TRUE, nStride, pOffset);
+            else
+                glVertexAttribPointer(i, anComponents[i], GL_FLOAT, GL_FALSE, nStride, pOffset);
+        }
+        glViewport(0, 0, 1024, 768);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.3f, 0.4f, 0.5f, 1.0f);
+        m_bReady = true;
+        return true;
+    }
+
+    void Draw(GLsizei nFirst, GLsizei nCount)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, nCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::uintptr_t(nFirst) * sizeof(std::uint32_t)));
+        glFinish();
+    }
+
+    // On the thread that drew.
+    void Release()
+    {
+        if (m_uiProgram != 0)
+        {
+            glDeleteProgram(m_uiProgram);
+            glDeleteFramebuffers(1, &m_uiFramebuffer);
+            glDeleteTextures(2, m_auiTargets);
+            glDeleteBuffers(2, m_auiBuffers);
+        }
+        m_context.Release();
+    }
+};
+
+// What the driver does with several contexts on several threads, on the oak's own triangles: the
+// first argument is the number of threads, each with a context of its own; with a second argument
+// of 0 each draws the whole tree in a view of its own (that many views at once), with 1 each draws
+// its share of the triangles of one view. The time is for all of them.
+void BM_OakContextsSideBySide(benchmark::State& state)
+{
+    SOak* pOak = ReadyOak(state);
+    if (pOak == nullptr)
+        return;
+    const SOakTriangles triangles = GatherOakTriangles(pOak->m_document.GetModel());
+    const int nThreads = int(state.range(0));
+    const bool bShare = state.range(1) != 0;
+    const GLsizei nIndices = GLsizei(triangles.m_auIndices.size());
+    std::vector<std::unique_ptr<SSideBySideView>> apViews;
+    for (int i = 0; i < nThreads; ++i)
+        apViews.push_back(std::make_unique<SSideBySideView>());
+    std::atomic<bool> bStop{false};
+    std::barrier start(nThreads + 1);
+    std::barrier done(nThreads + 1);
+    std::vector<std::thread> aThreads;
+    for (int i = 0; i < nThreads; ++i)
+        aThreads.emplace_back([&, i] {
+            SSideBySideView& view = *apViews[std::size_t(i)];
+            view.Prepare(triangles, pOak->m_view);
+            // A share ends on a whole triangle.
+            const GLsizei nShare = bShare ? GLsizei((nIndices / 3 + nThreads - 1) / nThreads) * 3 : nIndices;
+            const GLsizei nFirst = bShare ? std::min(nIndices, nShare * i) : 0;
+            const GLsizei nCount = std::min(nShare, nIndices - nFirst);
+            for (;;)
+            {
+                start.arrive_and_wait();
+                if (bStop.load())
+                    break;
+                if (view.m_bReady)
+                    view.Draw(nFirst, nCount);
+                done.arrive_and_wait();
+            }
+            view.Release();
+        });
+    // The first round compiles the drawing code; it is not timed.
+    start.arrive_and_wait();
+    done.arrive_and_wait();
+    const bool bReady = std::all_of(apViews.begin(), apViews.end(), [](const auto& p) { return p->m_bReady; });
+    if (!bReady)
+        state.SkipWithError("a context of its own could not be made");
+    for (auto _ : state)
+    {
+        start.arrive_and_wait();
+        done.arrive_and_wait();
+    }
+    bStop.store(true);
+    start.arrive_and_wait();
+    for (std::thread& thread : aThreads)
+        thread.join();
+    COffscreenGLContext::Get().MakeCurrent();
+    state.counters["triangles"] = double(nIndices / 3);
+}
+BENCHMARK(BM_OakContextsSideBySide)
+    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
