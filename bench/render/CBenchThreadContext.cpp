@@ -9,6 +9,7 @@ class CBenchThreadContextDef
 public:
     QSurfaceFormat m_format;
     QOffscreenSurface m_surface;
+    QOpenGLContext* m_pShare = nullptr;
     std::unique_ptr<QOpenGLContext> m_pContext;
 };
 
@@ -19,6 +20,7 @@ CBenchThreadContext::CBenchThreadContext() : m_pDef(std::make_unique<CBenchThrea
     m_pDef->m_format.setDepthBufferSize(24);
     m_pDef->m_surface.setFormat(m_pDef->m_format);
     m_pDef->m_surface.create();
+    m_pDef->m_pShare = QOpenGLContext::currentContext();
 }
 
 CBenchThreadContext::~CBenchThreadContext() = default;
@@ -29,6 +31,7 @@ bool CBenchThreadContext::MakeCurrent()
     {
         m_pDef->m_pContext = std::make_unique<QOpenGLContext>();
         m_pDef->m_pContext->setFormat(m_pDef->m_format);
+        m_pDef->m_pContext->setShareContext(m_pDef->m_pShare);
         if (!m_pDef->m_pContext->create())
             return false;
     }

@@ -5,7 +5,8 @@
 class CBenchThreadContextDef;
 
 // An OpenGL context for one thread of a benchmark: made on the GUI thread with its surface, the
-// context itself is created by the thread that first makes it current, which also releases it.
+// context itself is created by the thread that first makes it current, which also releases it. It
+// shares textures and buffers with the context current where the record was made, if any.
 class CBenchThreadContext
 {
 public:

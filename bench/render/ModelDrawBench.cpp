@@ -564,11 +564,11 @@ SOakTriangles GatherOakTriangles(CTreeModel& model)
             const std::uint32_t uBase = std::uint32_t(triangles.m_afVertices.size() / SOakTriangles::knFloats);
             for (const SMeshVertex& v : pBuffer->GetVertices())
             {
-                float afColor = 0.0f;
-                std::memcpy(&afColor, &v.m_uiColor, sizeof(afColor));
+                float fColorBits = 0.0f;
+                std::memcpy(&fColorBits, &v.m_uiColor, sizeof(fColorBits));
                 const float af[SOakTriangles::knFloats] = {v.m_vecPosition.x, v.m_vecPosition.y, v.m_vecPosition.z,
                                                            v.m_vecNormal.x,   v.m_vecNormal.y,   v.m_vecNormal.z,
-                                                           v.m_afTexCoords[0], v.m_afTexCoords[1], afColor};
+                                                           v.m_afTexCoords[0], v.m_afTexCoords[1], fColorBits};
                 triangles.m_afVertices.insert(triangles.m_afVertices.end(), af, af + SOakTriangles::knFloats);
             }
             for (std::uint32_t uIndex : pBuffer->GetIndices())
@@ -587,6 +587,31 @@ void main() { v_vNormal = in_vNormal; v_vTexCoord = in_vTexCoord; v_vColor = in_
 const char* const kpSideBySideFragment = R"(#version 130
 in vec3 v_vNormal; in vec2 v_vTexCoord; in vec4 v_vColor; out vec4 o_vColor;
 void main() { o_vColor = vec4(v_vColor.rgb * (0.5 + 0.5 * abs(normalize(v_vNormal).z)) + vec3(v_vTexCoord, 0.0) * 0.01, 1.0); })";
+
+// A program of the two sources with the attributes at locations 0, 1, ...; 0 when it does not link.
+GLuint LinkSideBySideProgram(const char* pVertex, const char* pFragment, const char* const* apAttributes,
+                             int nAttributes)
+{
+    const GLuint uiProgram = glCreateProgram();
+    for (const auto& [eKind, pSource] :
+         {std::pair{GLenum(GL_VERTEX_SHADER), pVertex}, std::pair{GLenum(GL_FRAGMENT_SHADER), pFragment}})
+    {
+        const GLuint uiShader = glCreateShader(eKind);
+        glShaderSource(uiShader, 1, &pSource, nullptr);
+        glCompileShader(uiShader);
+        glAttachShader(uiProgram, uiShader);
+        glDeleteShader(uiShader);
+    }
+    for (int i = 0; i < nAttributes; ++i)
+        glBindAttribLocation(uiProgram, GLuint(i), apAttributes[i]);
+    glLinkProgram(uiProgram);
+    GLint nLinked = 0;
+    glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+    if (nLinked != 0)
+        return uiProgram;
+    glDeleteProgram(uiProgram);
+    return 0;
+}
 
 // One view's drawing on a thread of its own, in a context of its own with its own copy of the
 // oak's triangles, framebuffer and program.
@@ -612,34 +637,27 @@ struct SSideBySideView
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.m_auIndices.size() * sizeof(std::uint32_t)),
                      triangles.m_auIndices.data(), GL_STATIC_DRAW);
         glGenTextures(2, m_auiTargets);
-        glBindTexture(GL_TEXTURE_2D, m_auiTargets[0]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, m_auiTargets[1]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1024, 768, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // Sampled by the window's side without levels.
+        for (int i = 0; i < 2; ++i)
+        {
+            glBindTexture(GL_TEXTURE_2D, m_auiTargets[i]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            if (i == 0)
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1024, 768, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                             nullptr);
+        }
         glGenFramebuffers(1, &m_uiFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_auiTargets[0], 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_auiTargets[1], 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
-        m_uiProgram = glCreateProgram();
-        for (const auto& [eKind, pSource] : {std::pair{GLenum(GL_VERTEX_SHADER), kpSideBySideVertex},
-                                             std::pair{GLenum(GL_FRAGMENT_SHADER), kpSideBySideFragment}})
-        {
-            const GLuint uiShader = glCreateShader(eKind);
-            const GLchar* pText = pSource;
-            glShaderSource(uiShader, 1, &pText, nullptr);
-            glCompileShader(uiShader);
-            glAttachShader(m_uiProgram, uiShader);
-            glDeleteShader(uiShader);
-        }
         const char* const apNames[] = {"in_vPosition", "in_vNormal", "in_vTexCoord", "in_vColor"};
-        for (GLuint i = 0; i < 4; ++i)
-            glBindAttribLocation(m_uiProgram, i, apNames[i]);
-        glLinkProgram(m_uiProgram);
-        GLint nLinked = 0;
-        glGetProgramiv(m_uiProgram, GL_LINK_STATUS, &nLinked);
-        if (nLinked == 0)
+        m_uiProgram = LinkSideBySideProgram(kpSideBySideVertex, kpSideBySideFragment, apNames, 4);
+        if (m_uiProgram == 0)
             return false;
         glUseProgram(m_uiProgram);
         glUniformMatrix4fv(glGetUniformLocation(m_uiProgram, "g_mView"), 1, GL_FALSE, view.m_matView.m_afData);
@@ -686,10 +704,103 @@ struct SSideBySideView
     }
 };
 
+const char* const kpComposeVertex = R"(#version 130
+uniform vec4 g_vRect;
+void main() { vec2 v = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0;
+              gl_Position = vec4(g_vRect.xy + v * g_vRect.zw, 0.0, 1.0); })";
+const char* const kpComposeFragment = R"(#version 130
+uniform sampler2D g_samColor; uniform sampler2D g_samDepth; uniform vec4 g_vSource; out vec4 o_vColor;
+void main() { vec2 vAt = (gl_FragCoord.xy - g_vSource.xy) * g_vSource.zw;
+              float fDepth = texture(g_samDepth, vAt).r;
+              if (fDepth >= 1.0) discard;
+              gl_FragDepth = fDepth; o_vColor = texture(g_samColor, vAt); })";
+
+// The window's side: the views' pictures copied in, or one view's parts composed by their depth,
+// into a target of the window's size with colour and depth.
+struct SSideBySideComposer
+{
+    GLuint m_uiFramebuffer = 0;
+    GLuint m_auiTargets[2] = {};
+    GLuint m_uiProgram = 0;
+    GLint m_nRect = -1;
+    GLint m_nSource = -1;
+
+    bool Prepare()
+    {
+        glGenTextures(2, m_auiTargets);
+        glBindTexture(GL_TEXTURE_2D, m_auiTargets[0]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, m_auiTargets[1]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1024, 768, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &m_uiFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_auiTargets[0], 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_auiTargets[1], 0);
+        const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_uiProgram = LinkSideBySideProgram(kpComposeVertex, kpComposeFragment, nullptr, 0);
+        if (!bComplete || m_uiProgram == 0)
+            return false;
+        m_nRect = glGetUniformLocation(m_uiProgram, "g_vRect");
+        m_nSource = glGetUniformLocation(m_uiProgram, "g_vSource");
+        glUseProgram(m_uiProgram);
+        glUniform1i(glGetUniformLocation(m_uiProgram, "g_samColor"), 0);
+        glUniform1i(glGetUniformLocation(m_uiProgram, "g_samDepth"), 1);
+        glUseProgram(0);
+        return true;
+    }
+
+    // Every view's colour and depth into its quarter of the target (bShare false, up to four views),
+    // or every part over the whole target, nearest by depth (bShare true).
+    void Compose(const std::vector<std::unique_ptr<SSideBySideView>>& apViews, bool bShare)
+    {
+        GLint nBound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nBound);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+        glViewport(0, 0, 1024, 768);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glClearColor(0.3f, 0.4f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(m_uiProgram);
+        const bool bQuarters = !bShare && apViews.size() > 1;
+        for (std::size_t i = 0; i < apViews.size(); ++i)
+        {
+            const float fX = bQuarters ? float(i % 2) : 0.0f;
+            const float fY = bQuarters ? float(i / 2) : 0.0f;
+            const float fScale = bQuarters ? 0.5f : 1.0f;
+            glUniform4f(m_nRect, -1.0f + 2.0f * fX * fScale, -1.0f + 2.0f * fY * fScale, fScale, fScale);
+            glUniform4f(m_nSource, 1024.0f * fX * fScale, 768.0f * fY * fScale, 1.0f / (1024.0f * fScale),
+                        1.0f / (768.0f * fScale));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, apViews[i]->m_auiTargets[0]);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, apViews[i]->m_auiTargets[1]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
+        glFinish();
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nBound));
+    }
+
+    void Release()
+    {
+        glDeleteProgram(m_uiProgram);
+        glDeleteFramebuffers(1, &m_uiFramebuffer);
+        glDeleteTextures(2, m_auiTargets);
+    }
+};
+
 // What the driver does with several contexts on several threads, on the oak's own triangles: the
-// first argument is the number of threads, each with a context of its own; with a second argument
-// of 0 each draws the whole tree in a view of its own (that many views at once), with 1 each draws
-// its share of the triangles of one view. The time is for all of them.
+// first argument is the number of threads, each with a context of its own sharing textures with the
+// window's; with a second argument of 0 each draws the whole tree in a view of its own (that many
+// views at once), with 1 each draws its share of the triangles of one view. The time is for all of
+// them and for the window's context copying the views into its target (a quarter each), or
+// composing the parts by their depth.
 void BM_OakContextsSideBySide(benchmark::State& state)
 {
     SOak* pOak = ReadyOak(state);
@@ -728,19 +839,24 @@ void BM_OakContextsSideBySide(benchmark::State& state)
     // The first round compiles the drawing code; it is not timed.
     start.arrive_and_wait();
     done.arrive_and_wait();
-    const bool bReady = std::all_of(apViews.begin(), apViews.end(), [](const auto& p) { return p->m_bReady; });
+    SSideBySideComposer composer;
+    const bool bReady = composer.Prepare() &&
+                        std::all_of(apViews.begin(), apViews.end(), [](const auto& p) { return p->m_bReady; });
     if (!bReady)
         state.SkipWithError("a context of its own could not be made");
+    else
+        composer.Compose(apViews, bShare);
     for (auto _ : state)
     {
         start.arrive_and_wait();
         done.arrive_and_wait();
+        composer.Compose(apViews, bShare);
     }
     bStop.store(true);
     start.arrive_and_wait();
     for (std::thread& thread : aThreads)
         thread.join();
-    COffscreenGLContext::Get().MakeCurrent();
+    composer.Release();
     state.counters["triangles"] = double(nIndices / 3);
 }
 BENCHMARK(BM_OakContextsSideBySide)
