@@ -25,6 +25,11 @@ CBenchThreadContext::CBenchThreadContext() : m_pDef(std::make_unique<CBenchThrea
 
 CBenchThreadContext::~CBenchThreadContext() = default;
 
+bool CBenchThreadContext::HasShare() const
+{
+    return m_pDef->m_pShare != nullptr;
+}
+
 bool CBenchThreadContext::MakeCurrent()
 {
     if (m_pDef->m_pContext == nullptr)

@@ -15,6 +15,8 @@ public:
     CBenchThreadContext& operator=(const CBenchThreadContext&) = delete;
     ~CBenchThreadContext();
 
+    // Whether a context was current where the record was made, to share with.
+    bool HasShare() const;
     bool MakeCurrent();
     void Release();
 

@@ -44,6 +44,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -783,6 +784,7 @@ struct SSideBySideComposer
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glUseProgram(0);
+        glDisable(GL_DEPTH_TEST);
         glFinish();
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nBound));
     }
@@ -813,6 +815,12 @@ void BM_OakContextsSideBySide(benchmark::State& state)
     std::vector<std::unique_ptr<SSideBySideView>> apViews;
     for (int i = 0; i < nThreads; ++i)
         apViews.push_back(std::make_unique<SSideBySideView>());
+    // Without a window system's context the views' pictures could not reach the composing one.
+    if (!apViews.front()->m_context.HasShare())
+    {
+        state.SkipWithError("no window system's context to share the views' pictures with");
+        return;
+    }
     std::atomic<bool> bStop{false};
     std::barrier start(nThreads + 1);
     std::barrier done(nThreads + 1);
