@@ -11,9 +11,11 @@
 #include "nodes/branch/CBranchNode.h"
 #include "render/CFrameTarget.h"
 #include "render/COutlineImage.h"
+#include "render/CParallelPassDrawer.h"
 #include "render/CTreeBufferGL.h"
 #include "render/ImageRenderSwitches.h"
 #include "render/PhotoRenderParameters.h"
+#include "render/SRecordedDraw.h"
 #include "render/SShaderConstants.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/ZelLight.h"
@@ -708,7 +710,7 @@ void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
     glLineWidth(1.5f);
     if (m_nMainPassKind == DrawSolid)
         g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, m_afSolidColor);
-    DrawSweeps(m_nMainPassKind, false);
+    DrawSweepsSideBySide();
     // The blended classes (the faint discs of roots and zones) go over everything opaque.
     if (m_nMainPassKind == DrawGeometry)
         DrawSweeps(DrawGeometry, true);
@@ -725,6 +727,43 @@ void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
     UnbindShaderProgram();
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
     glPopAttrib();
+}
+
+void CModelRenderer::DrawSweepsSideBySide()
+{
+    // The walks that draw nothing, a window of the run or a first primitive each stay in sequence;
+    // the last pass's size says whether recording this one can pay.
+    m_uSplitPrimitives = 0;
+    if (m_bKeyWalk || m_bOutlineAhead || m_bMainWindow || m_pMainParts != nullptr || !m_bPassSplitting)
+    {
+        DrawSweeps(m_nMainPassKind, false);
+        return;
+    }
+    const std::uint64_t uBefore = m_uiDrawnPrimitives;
+    const bool bBig = m_uLastMainPrimitives >= CParallelPassDrawer::knMinPassPrimitives;
+    if (bBig && (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent()))
+        m_pPassDrawer = CParallelPassDrawer::Make();
+    if (!bBig || m_pPassDrawer == nullptr)
+    {
+        DrawSweeps(m_nMainPassKind, false);
+        m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;
+        return;
+    }
+    m_aRecordedDraws.clear();
+    CTreeBufferGL::SetRecording(&m_aRecordedDraws);
+    SShaderConstants::KeepUploads(true);
+    DrawSweeps(m_nMainPassKind, false);
+    SShaderConstants::KeepUploads(false);
+    CTreeBufferGL::SetRecording(nullptr);
+    m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;
+    if (m_pPassDrawer->Draw(m_aRecordedDraws))
+    {
+        m_uSplitPrimitives = m_pPassDrawer->GetSharedPrimitives();
+        return;
+    }
+    // A draw no other context can make: the pass is walked again, drawing.
+    m_uiDrawnPrimitives = uBefore;
+    DrawSweeps(m_nMainPassKind, false);
 }
 
 void CModelRenderer::DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts)

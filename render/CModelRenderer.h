@@ -12,6 +12,7 @@
 #include <vector>
 
 class CFrameTarget;
+class CParallelPassDrawer;
 class CGenerator;
 class COutlineImage;
 class CNode;
@@ -19,6 +20,7 @@ class CTreeBuffer;
 class CTreeModel;
 class ZelDisplayObject;
 struct SCameraView;
+struct SRecordedDraw;
 
 // Draws one tree model with the render mode's GLSL programs: the programs of every geometry
 // class, the draw sweeps of the generators' render batches, selection and hover outlines through
@@ -191,6 +193,10 @@ public:
     void SetMainPassParts(SMainPassParts* pParts) { m_pMainParts = pParts; }
     // Off, every view's pass runs the wind's vertex code itself, as without transform feedback.
     void SetWindCapture(bool bOn) { m_bWindCapture = bOn; }
+    // Off, a big tree's main pass on a software driver is drawn from the current context alone.
+    void SetPassSplitting(bool bOn) { m_bPassSplitting = bOn; }
+    // The primitives of the last main pass that other contexts drew.
+    std::uint64_t GetSplitPrimitiveCount() const { return m_uSplitPrimitives; }
     // The main pass as the parts ask: a part into their target, or the target copied in.
     void DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts);
     // A still frame's main passes, each view's on its own: while pFrameKey (what the caller drew the
@@ -248,6 +254,9 @@ private:
     int CompilePrograms(const std::string& strShared);
     // Sweeps of one kind over the generators within the focus level; true when all were drawn.
     bool DrawSweeps(int nKind, bool bTransparent);
+    // The main pass's first sweeps: for a big tree on a software driver walked once to record
+    // their draws, which are then drawn from several contexts at once.
+    void DrawSweepsSideBySide();
     int PreviewRow() const;
     // Sweeps of one kind over the range-editable generators of levels nFirst to nLast.
     void DrawGeneratorRange(int nKind, int nFirst, int nLast);
@@ -345,6 +354,13 @@ private:
     std::unique_ptr<CFrameTarget> m_pKeptTarget;
     std::uint64_t m_uKeptPassesShown = 0;
     std::uint64_t m_uKeptPassReleases = 0;
+    // Main passes from several contexts: the drawer, made for the first big pass a software
+    // driver draws, the pass's recorded draws and the primitives of the last main pass.
+    std::unique_ptr<CParallelPassDrawer> m_pPassDrawer;
+    std::vector<SRecordedDraw> m_aRecordedDraws;
+    std::uint64_t m_uLastMainPrimitives = 0;
+    bool m_bPassSplitting = true;
+    std::uint64_t m_uSplitPrimitives = 0;
     // Set while KeyStillPass walks: the pass's key goes there and nothing is drawn or kept.
     std::vector<std::uint64_t>* m_pWalkOnlyKey = nullptr;
     std::uint64_t m_uWalkOnlyPrimitives = 0;

@@ -3,6 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/wind/WindVertexData.h"
+#include "render/SRecordedDraw.h"
 
 #include <QString>
 
@@ -104,6 +105,7 @@ constexpr int knWindFloats = 16;
 constexpr int knNoWind = 9;
 
 int s_nWindDrawing = knNoWind;
+std::vector<SRecordedDraw>* s_paRecording = nullptr;
 
 void PackWindVertices(const std::vector<SMeshVertex>& aVertices, int nKind, std::vector<float>& aPacked)
 {
@@ -338,7 +340,7 @@ bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObje
     return true;
 }
 
-void CTreeBufferGL::BindWindArrays(const CTreeBuffer& buffer, bool bBufferObjects)
+void CTreeBufferGL::FinishWindData(const CTreeBuffer& buffer, bool bBufferObjects)
 {
     const bool bCurrent = m_nWindKind == s_nWindDrawing && m_uiWindRevision == buffer.GetRevision() &&
                           (bBufferObjects ? m_uiWindBuffer != 0 : !m_aClientWind.empty());
@@ -359,6 +361,11 @@ void CTreeBufferGL::BindWindArrays(const CTreeBuffer& buffer, bool bBufferObject
         m_nWindKind = s_nWindDrawing;
         m_uiWindRevision = buffer.GetRevision();
     }
+}
+
+void CTreeBufferGL::BindWindArrays(const CTreeBuffer& buffer, bool bBufferObjects)
+{
+    FinishWindData(buffer, bBufferObjects);
     const char* pBase = nullptr;
     if (bBufferObjects)
         glBindBuffer(GL_ARRAY_BUFFER, m_uiWindBuffer);
@@ -476,6 +483,28 @@ bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std
     const std::uint64_t nCount = std::min(std::uint64_t(uiCount) * nPerPrimitive, nIndices - nFirst);
     if (nCount == 0)
         return true;
+    if (s_paRecording != nullptr)
+    {
+        SRecordedDraw& draw = s_paRecording->emplace_back();
+        if (bBufferObjects)
+        {
+            draw.m_uiVertexBuffer = gl.m_uiVertexBuffer;
+            draw.m_uiIndexBuffer = bLowDetail ? gl.m_uiLowDetailIndexBuffer : gl.m_uiIndexBuffer;
+            draw.m_uiCaptureBuffer = bCapturedWind ? gl.m_uiCaptureBuffer : 0;
+            if (!bCapturedWind && s_nWindDrawing != knNoWind)
+            {
+                gl.FinishWindData(buffer, true);
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
+                draw.m_uiWindBuffer = gl.m_uiWindBuffer;
+            }
+        }
+        draw.m_eMode = eMode;
+        draw.m_uFirstIndex = nFirst;
+        draw.m_uIndexCount = nCount;
+        draw.m_uIndicesPerPrimitive = std::uint32_t(nPerPrimitive);
+        draw.CaptureState();
+        return true;
+    }
     gl.BindVertexArrays(buffer, bBufferObjects, bCapturedWind);
     if (bBufferObjects)
     {
@@ -490,6 +519,56 @@ bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std
     }
     gl.UnbindVertexArrays(bBufferObjects);
     return true;
+}
+
+void CTreeBufferGL::SetRecording(std::vector<SRecordedDraw>* paDraws)
+{
+    s_paRecording = paDraws;
+}
+
+void CTreeBufferGL::DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst, std::uint64_t uCount)
+{
+    const std::uint64_t nPer = draw.m_uIndicesPerPrimitive;
+    const std::uint64_t nSkip = std::min(uFirst * nPer, draw.m_uIndexCount);
+    const std::uint64_t nCount = std::min(uCount * nPer, draw.m_uIndexCount - nSkip);
+    if (nCount == 0 || draw.m_uiVertexBuffer == 0)
+        return;
+    std::uint32_t uEnabled = 0;
+    const auto Point = [&uEnabled](GLuint uiAttribute, GLint nComponents, GLenum eType, GLboolean bNormalised,
+                                   GLsizei nStride, std::size_t nOffset) {
+        glEnableVertexAttribArray(uiAttribute);
+        glVertexAttribPointer(uiAttribute, nComponents, eType, bNormalised, nStride,
+                              reinterpret_cast<const void*>(nOffset));
+        uEnabled |= 1u << uiAttribute;
+    };
+    glBindBuffer(GL_ARRAY_BUFFER, draw.m_uiVertexBuffer);
+    for (GLuint i = 0; i < 12; ++i)
+    {
+        const SAttribute& a = kaDrawAttributes[i];
+        if (a.m_nComponents != 0)
+            Point(i, a.m_nComponents, a.m_eType, a.m_bNormalised, GLsizei(sizeof(SDrawVertex)), a.m_nOffset);
+    }
+    if (draw.m_uiCaptureBuffer != 0)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, draw.m_uiCaptureBuffer);
+        Point(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), 0);
+        Point(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), 3 * sizeof(float));
+    }
+    else if (draw.m_uiWindBuffer != 0)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, draw.m_uiWindBuffer);
+        for (int k = 0; k < 4; ++k)
+            Point(kauiWindAttributes[k], 4, GL_FLOAT, GL_FALSE, knWindFloats * sizeof(float),
+                  std::size_t(k) * 4 * sizeof(float));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.m_uiIndexBuffer);
+    glDrawElements(GLenum(draw.m_eMode), GLsizei(nCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(std::uintptr_t((draw.m_uFirstIndex + nSkip) * sizeof(std::uint32_t))));
+    for (GLuint i = 0; i < 16; ++i)
+        if ((uEnabled & (1u << i)) != 0)
+            glDisableVertexAttribArray(i);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 bool CTreeBufferGL::DrawAsLines(CTreeBuffer& buffer)

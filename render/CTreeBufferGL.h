@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SRecordedDraw;
+
 // The OpenGL side of a render batch: its indices, and of its vertices what the viewport's vertex
 // stage reads, packed, in buffer objects uploaded once per finished fill. In client-array mode
 // (after an upload failed) the batch draws straight from its lists, through all twelve attributes.
@@ -57,12 +59,21 @@ public:
     static bool DrawCapturedWind(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount,
                                  bool bLowDetail = false);
 
+    // While a list is set, batch draws are recorded into it with the context's states instead of
+    // being drawn, their buffers uploaded as a draw would; a draw from client memory is recorded
+    // without a vertex buffer, as one no other context can make. Null draws again.
+    static void SetRecording(std::vector<SRecordedDraw>* paDraws);
+    // Draws the primitives [uFirst, uFirst + uCount) of a recorded draw with the states current.
+    static void DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst, std::uint64_t uCount);
+
     // Pushes the client state and points the attributes at the vertices: the packed ones of the
     // buffer objects, or all twelve of the list.
     bool BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObjects, bool bCapturedWind = false);
     void UnbindVertexArrays(bool bBufferObjects);
     // Packs the wind data for the kind drawn when stale and points the four wind attributes at it.
     void BindWindArrays(const CTreeBuffer& buffer, bool bBufferObjects);
+    // Packs and uploads the wind data for the kind drawn when stale.
+    void FinishWindData(const CTreeBuffer& buffer, bool bBufferObjects);
 
     std::uint32_t m_uiVertexBuffer = 0;
     std::uint32_t m_uiIndexBuffer = 0;

@@ -20,7 +20,13 @@ int g_nCurrentCBLocation = -1;
 namespace
 {
 int g_nSourceCompiles = 0;
+unsigned g_uProgramsMade = 0;
 } // namespace
+
+unsigned GetProgramsMade()
+{
+    return g_uProgramsMade;
+}
 
 int GetSourceCompileCount()
 {
@@ -151,30 +157,15 @@ bool LoadBinary(SShaderCacheEntry& entry, SCachedShader& shader)
 {
     if (!SupportsProgramBinaries() || entry.m_vProgramBinary.empty())
         return false;
-    const GLuint uiProgram = glCreateProgram();
-    BindVertexAttributeLocations(uiProgram);
-    glProgramBinary(uiProgram, entry.m_uiBinaryFormat, entry.m_vProgramBinary.data(),
-                    GLsizei(entry.m_vProgramBinary.size()));
-    GLint nLinked = GL_FALSE;
-    glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
-    // A refused binary may leave an error behind; it must not reach the next check.
-    while (glGetError() != GL_NO_ERROR)
+    ++g_uProgramsMade;
+    shader = MakeProgramFromBinary(entry.m_vProgramBinary, entry.m_uiBinaryFormat);
+    if (!shader.IsValid())
     {
-    }
-    if (nLinked != GL_TRUE)
-    {
-        glDeleteProgram(uiProgram);
-        shader.m_uiProgram = 0;
         entry.m_vProgramBinary.clear();
         entry.m_uiBinaryFormat = 0;
         return false;
     }
-    BindShaderSamplers(uiProgram);
-    shader.m_uiProgram = uiProgram;
-    shader.m_nCBLocation = glGetUniformLocation(uiProgram, "CB[0]");
-    if (shader.m_nCBLocation < 0)
-        shader.m_nCBLocation = glGetUniformLocation(uiProgram, "CB");
-    entry.m_uiProgram = uiProgram;
+    entry.m_uiProgram = shader.m_uiProgram;
     entry.m_nCBLocation = shader.m_nCBLocation;
     return true;
 }
@@ -227,6 +218,7 @@ int CompileFromSources(const SCompileSources& sources, SShaderCacheEntry& entry,
         return nResult;
     }
 
+    ++g_uProgramsMade;
     const GLuint uiProgram = glCreateProgram();
     glAttachShader(uiProgram, uiVertex);
     glAttachShader(uiProgram, uiFragment);
@@ -532,6 +524,50 @@ bool UnbindShaderProgram()
     if (glUseProgram != nullptr)
         glUseProgram(0);
     return true;
+}
+
+SCachedShader MakeProgramFromBinary(const std::vector<std::uint8_t>& aBinary, std::uint32_t uiFormat)
+{
+    SCachedShader shader;
+    const GLuint uiProgram = glCreateProgram();
+    BindVertexAttributeLocations(uiProgram);
+    glProgramBinary(uiProgram, uiFormat, aBinary.data(), GLsizei(aBinary.size()));
+    GLint nLinked = GL_FALSE;
+    glGetProgramiv(uiProgram, GL_LINK_STATUS, &nLinked);
+    // A refused binary may leave an error behind; it must not reach the next check.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    if (nLinked != GL_TRUE)
+    {
+        glDeleteProgram(uiProgram);
+        return shader;
+    }
+    BindShaderSamplers(uiProgram);
+    shader.m_uiProgram = uiProgram;
+    shader.m_nCBLocation = glGetUniformLocation(uiProgram, "CB[0]");
+    if (shader.m_nCBLocation < 0)
+        shader.m_nCBLocation = glGetUniformLocation(uiProgram, "CB");
+    return shader;
+}
+
+bool ReadProgramBinary(unsigned uiProgram, std::vector<std::uint8_t>& aBinary, std::uint32_t& uiFormat)
+{
+    aBinary.clear();
+    uiFormat = 0;
+    if (!SupportsProgramBinaries() || uiProgram == 0)
+        return false;
+    GLint nLength = 0;
+    glGetProgramiv(uiProgram, GL_PROGRAM_BINARY_LENGTH, &nLength);
+    if (nLength <= 0)
+        return false;
+    aBinary.resize(std::size_t(nLength));
+    GLsizei nWritten = 0;
+    GLenum eFormat = 0;
+    glGetProgramBinary(uiProgram, nLength, &nWritten, &eFormat, aBinary.data());
+    aBinary.resize(std::size_t(std::max(nWritten, 0)));
+    uiFormat = eFormat;
+    return !aBinary.empty();
 }
 
 bool SupportsProgramBinaries()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,17 @@ int GetSourceCompileCount();
 
 // Whether the driver offers program binaries; known once GLEW has loaded its entry points.
 bool SupportsProgramBinaries();
+
+// The linked program's binary, for another context of its share group to load: each context
+// drawing at once needs programs of its own, since a program holds its uniforms' values. False
+// where the driver gives none.
+bool ReadProgramBinary(unsigned uiProgram, std::vector<std::uint8_t>& aBinary, std::uint32_t& uiFormat);
+// A program of the current context from such a binary, with the attribute locations and samplers
+// of every cached program; invalid when the driver refuses it. The caller deletes it.
+SCachedShader MakeProgramFromBinary(const std::vector<std::uint8_t>& aBinary, std::uint32_t uiFormat);
+// How many programs the cache made: a program name kept from before another was made may since
+// name that one.
+unsigned GetProgramsMade();
 
 // Reads a shader source with its includes into strText: comment lines are dropped, blocks between
 // "<IGNORE_GPU>" and "<END_IGNORE>" comments skipped. 0, or the failure's result code.

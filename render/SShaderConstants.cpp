@@ -12,6 +12,9 @@ SShaderConstants g_ShaderConstants;
 namespace
 {
 
+bool s_bKeepUploads = false;
+float s_afKeptUpload[SShaderConstants::knFloats] = {};
+
 // The sample kernel of the soft shadows: 25 points inside the unit disc.
 constexpr float kafKernel[25][2] = {
     {0.220583f, 0.507135f},   {0.722004f, 0.459627f},   {0.442734f, 0.763049f},   {-0.053948f, 0.321693f},
@@ -73,7 +76,19 @@ void SShaderConstants::Upload()
 {
     TransposeUploadedMatrices(m_afValues);
     glUniform4fv(g_nCurrentCBLocation, knRegisters, m_afValues);
+    if (s_bKeepUploads)
+        std::copy(std::begin(m_afValues), std::end(m_afValues), s_afKeptUpload);
     TransposeUploadedMatrices(m_afValues);
+}
+
+void SShaderConstants::KeepUploads(bool bOn)
+{
+    s_bKeepUploads = bOn;
+}
+
+const float* SShaderConstants::GetKeptUpload()
+{
+    return s_bKeepUploads ? s_afKeptUpload : nullptr;
 }
 
 void BindTexture2D(unsigned uiTexture, int nUnit, bool bSetFiltering, bool bNoMipmaps)

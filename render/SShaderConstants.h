@@ -62,6 +62,10 @@ struct SShaderConstants
     // Uploads all registers to the "CB" location of the program last bound; the three
     // transposed matrices are turned for the upload and turned back.
     void Upload();
+    // While on, each upload also keeps a copy of the block as uploaded: the last one, for a draw
+    // recorded instead of drawn. Null while off.
+    static void KeepUploads(bool bOn);
+    static const float* GetKeptUpload();
 
     float m_afValues[knFloats];
 };

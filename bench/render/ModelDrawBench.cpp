@@ -4,7 +4,6 @@
 // drawn from several contexts on several threads, as a measure of the driver. Run under Xvfb:
 // xvfb-run -a build/release/bin/render_bench
 #include "assets/CAssets.h"
-#include "bench/render/CBenchThreadContext.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
@@ -28,6 +27,7 @@
 #include "render/COffscreenGLContext.h"
 #include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenModelView.h"
+#include "render/CThreadGLContext.h"
 #include "render/CTreeBufferGL.h"
 #include "scene/wind/CFan.h"
 
@@ -618,7 +618,7 @@ GLuint LinkSideBySideProgram(const char* pVertex, const char* pFragment, const c
 // oak's triangles, framebuffer and program.
 struct SSideBySideView
 {
-    CBenchThreadContext m_context;
+    CThreadGLContext m_context;
     GLuint m_auiBuffers[2] = {};
     GLuint m_uiFramebuffer = 0;
     GLuint m_auiTargets[2] = {};

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelProperty.h"
+#include "framework/ZelSoftwareRenderer.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "mesh/CTreeBuffer.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -215,6 +217,31 @@ TEST_F(CTreeWindowNavigationGL, OrbitingTheOakWithLowDetailNavigationDrawsFewerT
     EXPECT_FALSE(Model().IsViewNavigating());
     EXPECT_EQ(DrawComputed(), uiRest);
     EXPECT_FALSE(Model().IsLowDetailNavigationInForce());
+}
+
+// On a software driver an orbit of the Oak draws each frame's main pass from two contexts at once,
+// and the window shows, pixel for pixel, what one context drawing it alone shows.
+TEST_F(CTreeWindowNavigationGL, OrbitingTheOakDrawsItsPassFromTwoContextsAsFromOne)
+{
+    Open("VFX/Oak.avp");
+    Drag(Qt::LeftButton, QPoint(6, 2), 5);
+    ASSERT_TRUE(Model().IsViewNavigating());
+    m_pWidget->grabFramebuffer();
+    const QImage split = m_pWidget->grabFramebuffer();
+    const std::uint64_t uShared = m_pRenderer->GetSplitPrimitiveCount();
+    m_pRenderer->SetPassSplitting(false);
+    const QImage alone = m_pWidget->grabFramebuffer();
+    EXPECT_EQ(m_pRenderer->GetSplitPrimitiveCount(), 0u);
+    m_pRenderer->SetPassSplitting(true);
+    EXPECT_EQ(CountDifferentAboveStatusLine(split, alone), 0);
+    EXPECT_EQ(CountDifferentAboveStatusLine(m_pWidget->grabFramebuffer(), alone), 0);
+    m_pWidget->makeCurrent();
+    if (ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4)
+        EXPECT_GT(uShared, m_pRenderer->GetDrawnPrimitiveCount() / 10);
+    else
+        EXPECT_EQ(uShared, 0u);
+    m_pWidget->doneCurrent();
+    Release();
 }
 
 // While the Oak orbits with low-detail navigation its branches draw half their triangles or fewer,

@@ -1,0 +1,672 @@
+#include "render/CParallelPassDrawer.h"
+
+#include "framework/ZelSoftwareRenderer.h"
+#include "framework/ZelSysApp.h"
+#include "render/CThreadGLContext.h"
+#include "render/SCachedShader.h"
+#include "render/SRecordedDraw.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace
+{
+
+constexpr std::uint64_t kuMinSplitPrimitives = CParallelPassDrawer::knMinPassPrimitives;
+
+// The primitives [m_uFirst, m_uFirst + m_uCount) of one recorded draw.
+struct SShare
+{
+    std::size_t m_nDraw = 0;
+    std::uint64_t m_uFirst = 0;
+    std::uint64_t m_uCount = 0;
+};
+
+struct SProgramBinary
+{
+    std::uint32_t m_uiProgram = 0;
+    std::vector<std::uint8_t> m_aBinary;
+    std::uint32_t m_uiFormat = 0;
+};
+
+// What one side context draws in a pass, and its result.
+struct SJob
+{
+    const std::vector<SRecordedDraw>* m_paDraws = nullptr;
+    std::vector<SShare> m_aShares;
+    GLint m_anViewport[4] = {0, 0, 0, 0};
+    GLsync m_fence = nullptr;
+    bool m_bForgetPrograms = false;
+    std::vector<SProgramBinary> m_aPrograms;
+    bool m_bDrawn = false;
+    // The part's picture, bottom row first, in the side context's buffers: colour, and depth with
+    // stencil; the rows [m_nFirstRow, m_nEndRow) of the view hold what it drew.
+    const std::vector<std::uint32_t>* m_pauColor = nullptr;
+    const std::vector<std::uint32_t>* m_pauDepth = nullptr;
+    int m_nFirstRow = 0;
+    int m_nEndRow = 0;
+    // From the start to the picture's end.
+    std::int64_t m_nNanoseconds = 0;
+};
+
+// A framebuffer of colour and packed depth with stencil in textures, made in the context current.
+struct STarget
+{
+    GLuint m_uiFramebuffer = 0;
+    GLuint m_uiColor = 0;
+    GLuint m_uiDepth = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+
+    bool Finish(int nWidth, int nHeight)
+    {
+        if (m_uiFramebuffer != 0 && m_nWidth == nWidth && m_nHeight == nHeight)
+            return true;
+        if (m_uiFramebuffer == 0)
+        {
+            glGenFramebuffers(1, &m_uiFramebuffer);
+            glGenTextures(1, &m_uiColor);
+            glGenTextures(1, &m_uiDepth);
+        }
+        const auto Allocate = [nWidth, nHeight](GLuint uiTexture, GLint nFormat, GLenum eFormat, GLenum eType) {
+            glBindTexture(GL_TEXTURE_2D, uiTexture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, nFormat, nWidth, nHeight, 0, eFormat, eType, nullptr);
+        };
+        Allocate(m_uiColor, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+        Allocate(m_uiDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uiColor, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, m_uiDepth, 0);
+        const bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_nWidth = bComplete ? nWidth : 0;
+        m_nHeight = bComplete ? nHeight : 0;
+        return bComplete;
+    }
+    void Release()
+    {
+        if (m_uiFramebuffer == 0)
+            return;
+        glDeleteFramebuffers(1, &m_uiFramebuffer);
+        glDeleteTextures(1, &m_uiColor);
+        glDeleteTextures(1, &m_uiDepth);
+        *this = STarget();
+    }
+};
+
+// Reads the rows [nFirstRow, nEndRow) of the bound framebuffer's rectangle into those of the
+// lists, which hold the whole rectangle: colour as RGBA bytes, depth with stencil packed as 24
+// and 8 bits, as the buffers hold them.
+void ReadRectangle(int nX, int nY, int nWidth, int nHeight, std::vector<std::uint32_t>& auColor,
+                   std::vector<std::uint32_t>& auDepth, int nFirstRow = 0, int nEndRow = -1)
+{
+    if (nEndRow < 0)
+        nEndRow = nHeight;
+    auColor.resize(std::size_t(nWidth) * std::size_t(nHeight));
+    auDepth.resize(auColor.size());
+    const std::size_t nSkip = std::size_t(nFirstRow) * std::size_t(nWidth);
+    glReadPixels(nX, nY + nFirstRow, nWidth, nEndRow - nFirstRow, GL_RGBA, GL_UNSIGNED_BYTE, auColor.data() + nSkip);
+    glReadPixels(nX, nY + nFirstRow, nWidth, nEndRow - nFirstRow, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                 auDepth.data() + nSkip);
+}
+
+// One side context with its thread, its target and its copies of the pass's programs.
+class CSideContext
+{
+public:
+    // Made on the GUI thread, with the context current that the side context shares with.
+    CSideContext() { m_thread = std::thread([this] { Run(); }); }
+    CSideContext(const CSideContext&) = delete;
+    CSideContext& operator=(const CSideContext&) = delete;
+    ~CSideContext()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // The shared programs this context holds copies of, while the cache has made m_uProgramsMade.
+    std::unordered_set<std::uint32_t> m_knownPrograms;
+    unsigned m_uProgramsMade = 0;
+
+    void Start(SJob job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = std::move(job);
+            m_bBusy = true;
+        }
+        m_wake.notify_all();
+    }
+    // Waits for the job, which holds the part's picture when it was drawn.
+    SJob& Finish()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_bBusy; });
+        return m_job;
+    }
+    bool SharesWithCurrent() const { return m_context.SharesWithCurrent(); }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_bStop || m_bBusy; });
+            if (m_bStop)
+                break;
+            lock.unlock();
+            const std::int64_t nStart = ZelMonotonicNanoseconds();
+            m_job.m_bDrawn = DrawJob(m_job);
+            m_job.m_nNanoseconds = ZelMonotonicNanoseconds() - nStart;
+            lock.lock();
+            m_bBusy = false;
+            m_done.notify_all();
+        }
+        Release();
+    }
+
+    void ForgetPrograms()
+    {
+        for (const auto& [uiShared, shader] : m_programs)
+            if (shader.m_uiProgram != 0)
+                glDeleteProgram(shader.m_uiProgram);
+        m_programs.clear();
+    }
+
+    bool DrawJob(SJob& job)
+    {
+        if (!m_context.MakeCurrent())
+            return false;
+        m_bCurrent = true;
+        if (job.m_bForgetPrograms)
+            ForgetPrograms();
+        for (const SProgramBinary& binary : job.m_aPrograms)
+            m_programs[binary.m_uiProgram] = MakeProgramFromBinary(binary.m_aBinary, binary.m_uiFormat);
+        for (const SShare& share : job.m_aShares)
+        {
+            const auto it = m_programs.find((*job.m_paDraws)[share.m_nDraw].m_uiProgram);
+            if (it == m_programs.end() || !it->second.IsValid())
+                return false;
+        }
+        // The view where the window has it: the same window coordinates round and snap alike,
+        // and the pixel quads whose differences pick the textures' levels fall alike.
+        const GLint* anViewport = job.m_anViewport;
+        if (!m_target.Finish(anViewport[0] + anViewport[2], anViewport[1] + anViewport[3]))
+            return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_target.m_uiFramebuffer);
+        glViewport(anViewport[0], anViewport[1], anViewport[2], anViewport[3]);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // The buffers the walk uploaded and the wind it caught are the other context's work.
+        glClientWaitSync(job.m_fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        const auto ProgramFor = [this](std::uint32_t uiShared, int& nCBLocation) {
+            const SCachedShader& shader = m_programs[uiShared];
+            nCBLocation = shader.m_nCBLocation;
+            return std::uint32_t(shader.m_uiProgram);
+        };
+        for (const SShare& share : job.m_aShares)
+            (*job.m_paDraws)[share.m_nDraw].Replay(ProgramFor, share.m_uFirst, share.m_uCount);
+        glUseProgram(0);
+        ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth);
+        job.m_pauColor = &m_auColor;
+        job.m_pauDepth = &m_auDepth;
+        // A row the part never drew holds the clear depth throughout.
+        const std::size_t nWidth = std::size_t(anViewport[2]);
+        const auto Drawn = [this, nWidth](int nRow) {
+            const std::uint32_t* puRow = m_auDepth.data() + std::size_t(nRow) * nWidth;
+            return std::any_of(puRow, puRow + nWidth, [](std::uint32_t u) { return (u >> 8) != 0xFFFFFFu; });
+        };
+        job.m_nFirstRow = 0;
+        job.m_nEndRow = anViewport[3];
+        while (job.m_nFirstRow < job.m_nEndRow && !Drawn(job.m_nFirstRow))
+            ++job.m_nFirstRow;
+        while (job.m_nEndRow > job.m_nFirstRow && !Drawn(job.m_nEndRow - 1))
+            --job.m_nEndRow;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
+
+    void Release()
+    {
+        if (!m_bCurrent)
+            return;
+        ForgetPrograms();
+        m_target.Release();
+        m_context.Release();
+    }
+
+    CThreadGLContext m_context;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    bool m_bStop = false;
+    bool m_bBusy = false;
+    SJob m_job;
+    // Only the side thread touches what follows.
+    bool m_bCurrent = false;
+    std::unordered_map<std::uint32_t, SCachedShader> m_programs;
+    STarget m_target;
+    std::vector<std::uint32_t> m_auColor;
+    std::vector<std::uint32_t> m_auDepth;
+};
+
+} // namespace
+
+class CParallelPassDrawerDef
+{
+public:
+    std::vector<std::unique_ptr<CSideContext>> m_apSides;
+    // The merged picture, copied into the window's framebuffer.
+    STarget m_merged;
+    std::vector<std::uint32_t> m_auColor;
+    std::vector<std::uint32_t> m_auDepth;
+    unsigned long long m_uShared = 0;
+    // The share of the run this context draws, once passes were timed; the side contexts split
+    // the rest evenly. Their last times.
+    double m_fOwnShare = -1.0;
+    std::vector<std::int64_t> m_anSideTimes;
+
+    // The next pass's share from this one's speeds: every part ending at once.
+    void Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn);
+
+    // Whether the bound framebuffer's pixels copy to and from the merged picture's: one colour
+    // target, read where it is drawn, depth of 24 bits with 8 of stencil.
+    static bool HasMergeableTarget();
+    // Takes the part's pixels where it drew nearer than the parts before it; ties stay with them,
+    // as a later draw of the run fails its test there.
+    void Merge(const SJob& job, int nWidth);
+    // The merged rows [nFirstRow, nEndRow) of the view into the bound framebuffer, bit for bit.
+    bool CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow);
+    static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd);
+    static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares);
+};
+
+bool CParallelPassDrawerDef::HasMergeableTarget()
+{
+    GLint nFramebuffer = 0;
+    GLint nRead = 0;
+    GLint nDrawBuffer = 0;
+    GLint nSecondBuffer = 0;
+    GLint nReadBuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &nFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &nRead);
+    glGetIntegerv(GL_DRAW_BUFFER0, &nDrawBuffer);
+    glGetIntegerv(GL_DRAW_BUFFER1, &nSecondBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &nReadBuffer);
+    if (nFramebuffer != nRead || nDrawBuffer != nReadBuffer || nSecondBuffer != GL_NONE)
+        return false;
+    const GLenum eDepth = nFramebuffer != 0 ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+    const GLenum eStencil = nFramebuffer != 0 ? GL_STENCIL_ATTACHMENT : GL_STENCIL;
+    GLint nDepthBits = 0;
+    GLint nStencilBits = 0;
+    GLint nDepthType = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, eDepth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &nDepthBits);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, eDepth, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE,
+                                          &nDepthType);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, eStencil, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &nStencilBits);
+    return nDepthBits == 24 && nStencilBits == 8 && nDepthType == GL_UNSIGNED_NORMALIZED;
+}
+
+void CParallelPassDrawerDef::Merge(const SJob& job, int nWidth)
+{
+    const std::size_t nSkip = std::size_t(job.m_nFirstRow) * std::size_t(nWidth);
+    const std::size_t nPixels = std::size_t(job.m_nEndRow - job.m_nFirstRow) * std::size_t(nWidth);
+    const std::uint32_t* puPartColor = job.m_pauColor->data() + nSkip;
+    const std::uint32_t* puPartDepth = job.m_pauDepth->data() + nSkip;
+    std::uint32_t* puColor = m_auColor.data() + nSkip;
+    std::uint32_t* puDepth = m_auDepth.data() + nSkip;
+    for (std::size_t i = 0; i < nPixels; ++i)
+    {
+        const std::uint32_t uPart = puPartDepth[i];
+        const std::uint32_t uHere = puDepth[i];
+        if ((uPart >> 8) < (uHere >> 8))
+        {
+            puColor[i] = puPartColor[i];
+            // The stencil is the window's: no draw of the run writes it.
+            puDepth[i] = (uPart & 0xFFFFFF00u) | (uHere & 0xFFu);
+        }
+    }
+}
+
+bool CParallelPassDrawerDef::CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow)
+{
+    const int nRows = nEndRow - nFirstRow;
+    if (nRows <= 0)
+        return true;
+    GLint nDraw = 0;
+    GLint nRead = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &nDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &nRead);
+    const bool bTarget = m_merged.Finish(anViewport[2], anViewport[3]);
+    if (bTarget)
+    {
+        glBindTexture(GL_TEXTURE_2D, m_merged.m_uiColor);
+        const std::size_t nSkip = std::size_t(nFirstRow) * std::size_t(anViewport[2]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, nFirstRow, anViewport[2], nRows, GL_RGBA, GL_UNSIGNED_BYTE,
+                        m_auColor.data() + nSkip);
+        glBindTexture(GL_TEXTURE_2D, m_merged.m_uiDepth);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, nFirstRow, anViewport[2], nRows, GL_DEPTH_STENCIL,
+                        GL_UNSIGNED_INT_24_8, m_auDepth.data() + nSkip);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_merged.m_uiFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(nDraw));
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFFu);
+        const int nY = anViewport[1] + nFirstRow;
+        glBlitFramebuffer(0, nFirstRow, anViewport[2], nEndRow, anViewport[0], nY, anViewport[0] + anViewport[2],
+                          nY + nRows, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(nDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(nRead));
+    return bTarget;
+}
+
+void CParallelPassDrawerDef::ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd)
+{
+    const auto Own = [](std::uint32_t uiProgram, int&) { return uiProgram; };
+    for (std::size_t i = nBegin; i < nEnd; ++i)
+        aDraws[i].Replay(Own, 0, aDraws[i].GetPrimitiveCount());
+}
+
+void CParallelPassDrawerDef::ReplayHere(const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares)
+{
+    const auto Own = [](std::uint32_t uiProgram, int&) { return uiProgram; };
+    for (const SShare& share : aShares)
+        aDraws[share.m_nDraw].Replay(Own, share.m_uFirst, share.m_uCount);
+}
+
+void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn)
+{
+    std::int64_t nSides = 0;
+    for (const std::int64_t n : m_anSideTimes)
+        nSides = std::max(nSides, n);
+    const double fSideCount = double(m_apSides.size());
+    const double fSidePrimitives = double(uRun - uOwn) / fSideCount;
+    if (nOwn <= 0 || nSides <= 0 || fSidePrimitives <= 0.0 || uBefore + uOwn == 0)
+        return;
+    // Primitives a second of each; the run split so that each part takes as long.
+    const double fOwnRate = double(uBefore + uOwn) / double(nOwn);
+    const double fSideRate = fSidePrimitives / double(nSides);
+    const double fTotal = double(uBefore + uRun);
+    const double fOwn = fTotal * fOwnRate / (fOwnRate + fSideCount * fSideRate) - double(uBefore);
+    const double fShare = std::clamp(fOwn / double(uRun), 0.0, 1.0);
+    // Halfway there, so that one uneven pass does not swing the next.
+    m_fOwnShare = m_fOwnShare < 0.0 ? fShare : 0.5 * (m_fOwnShare + fShare);
+}
+
+CParallelPassDrawer::CParallelPassDrawer() : m_pDef(std::make_unique<CParallelPassDrawerDef>()) {}
+
+std::unique_ptr<CParallelPassDrawer> CParallelPassDrawer::Make()
+{
+    const unsigned nCores = std::thread::hardware_concurrency();
+    if (!CThreadGLContext::IsWindowSystemContextCurrent() || nCores < 4 || !ZelIsSoftwareRenderer() ||
+        !SupportsProgramBinaries() || !GLEW_VERSION_3_2)
+        return nullptr;
+    std::unique_ptr<CParallelPassDrawer> pDrawer(new CParallelPassDrawer);
+    // One side context: a second one adds its compose and little else, the driver's own threads
+    // rasterising for all of them.
+    pDrawer->m_pDef->m_apSides.push_back(std::make_unique<CSideContext>());
+    pDrawer->m_pDef->m_anSideTimes.assign(pDrawer->m_pDef->m_apSides.size(), 0);
+    return pDrawer;
+}
+
+CParallelPassDrawer::~CParallelPassDrawer()
+{
+    const bool bShared = SharesWithCurrent();
+    m_pDef->m_apSides.clear();
+    if (bShared)
+        m_pDef->m_merged.Release();
+}
+
+bool CParallelPassDrawer::SharesWithCurrent() const
+{
+    return m_pDef->m_apSides.front()->SharesWithCurrent();
+}
+
+unsigned long long CParallelPassDrawer::GetSharedPrimitives() const
+{
+    return m_pDef->m_uShared;
+}
+
+bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws)
+{
+    CParallelPassDrawerDef& def = *m_pDef;
+    def.m_uShared = 0;
+    for (const SRecordedDraw& draw : aDraws)
+        if (draw.m_uiVertexBuffer == 0 || draw.m_bStencilTest || draw.m_bClipPlanes)
+            return false;
+
+    // The longest run, by primitives, of draws that can be split.
+    std::size_t nRunBegin = 0;
+    std::size_t nRunEnd = 0;
+    std::uint64_t uRun = 0;
+    std::uint64_t uBefore = 0;
+    for (std::size_t i = 0; i < aDraws.size();)
+    {
+        if (!aDraws[i].DrawsAlone())
+        {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        std::uint64_t uPrimitives = 0;
+        for (; j < aDraws.size() && aDraws[j].DrawsAlone(); ++j)
+            uPrimitives += aDraws[j].GetPrimitiveCount();
+        if (uPrimitives > uRun)
+        {
+            nRunBegin = i;
+            nRunEnd = j;
+            uRun = uPrimitives;
+        }
+        i = j;
+    }
+    for (std::size_t i = 0; i < nRunBegin; ++i)
+        uBefore += aDraws[i].GetPrimitiveCount();
+
+    GLint anViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, anViewport);
+    GLint nSampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
+    GLint nCurrentProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &nCurrentProgram);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    const auto Restore = [nCurrentProgram] {
+        glPopClientAttrib();
+        glPopAttrib();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glUseProgram(GLuint(nCurrentProgram));
+    };
+
+    // Parts: this context's and one per side context, each about as many primitives.
+    const std::size_t nSides = def.m_apSides.size();
+    const bool bSplit = uRun >= kuMinSplitPrimitives && nSampleBuffers == 0 && anViewport[2] > 0 &&
+                        anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
+    std::vector<std::vector<SShare>> aaShares(nSides + 1);
+    std::uint64_t uOwn = 0;
+    if (bSplit)
+    {
+        // At first each part about as many primitives; then as the last passes' speeds say.
+        const std::uint64_t uPart = (uBefore + uRun) / (nSides + 1);
+        uOwn = def.m_fOwnShare >= 0.0 ? std::uint64_t(def.m_fOwnShare * double(uRun) + 0.5)
+                                      : (uPart > uBefore ? uPart - uBefore : 0);
+        uOwn = std::min(uOwn, uRun);
+        std::vector<std::uint64_t> auSizes(nSides + 1, 0);
+        auSizes[0] = uOwn;
+        for (std::size_t k = 1; k <= nSides; ++k)
+            auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
+        std::size_t nPart = 0;
+        std::uint64_t uLeft = auSizes[0];
+        for (std::size_t i = nRunBegin; i < nRunEnd; ++i)
+        {
+            const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
+            std::uint64_t uFirst = 0;
+            while (uFirst < uCount)
+            {
+                while (uLeft == 0 && nPart < nSides)
+                    uLeft = auSizes[++nPart];
+                const std::uint64_t uTake = nPart == nSides ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
+                aaShares[nPart].push_back({i, uFirst, uTake});
+                uFirst += uTake;
+                uLeft -= std::min(uLeft, uTake);
+            }
+        }
+    }
+
+    // The side contexts' programs: copies of any they lack, all anew once the cache made others.
+    std::vector<SJob> aJobs(nSides);
+    bool bProgramsCopied = bSplit;
+    for (std::size_t k = 0; k < nSides && bProgramsCopied; ++k)
+    {
+        CSideContext& side = *def.m_apSides[k];
+        SJob& job = aJobs[k];
+        if (side.m_uProgramsMade != GetProgramsMade())
+        {
+            job.m_bForgetPrograms = true;
+            side.m_knownPrograms.clear();
+            side.m_uProgramsMade = GetProgramsMade();
+        }
+        for (const SShare& share : aaShares[k + 1])
+        {
+            const std::uint32_t uiProgram = aDraws[share.m_nDraw].m_uiProgram;
+            if (side.m_knownPrograms.count(uiProgram) != 0)
+                continue;
+            SProgramBinary binary;
+            binary.m_uiProgram = uiProgram;
+            if (!ReadProgramBinary(uiProgram, binary.m_aBinary, binary.m_uiFormat))
+            {
+                bProgramsCopied = false;
+                break;
+            }
+            side.m_knownPrograms.insert(uiProgram);
+            job.m_aPrograms.push_back(std::move(binary));
+        }
+    }
+    if (!bProgramsCopied)
+    {
+        // None of the copies went out: each side is sent all it needs anew.
+        for (const auto& pSide : def.m_apSides)
+        {
+            pSide->m_knownPrograms.clear();
+            pSide->m_uProgramsMade = ~0u;
+        }
+        CParallelPassDrawerDef::ReplayHere(aDraws, 0, aDraws.size());
+        Restore();
+        return true;
+    }
+
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        SJob& job = aJobs[k];
+        job.m_paDraws = &aDraws;
+        job.m_aShares = aaShares[k + 1];
+        std::copy(anViewport, anViewport + 4, job.m_anViewport);
+        job.m_fence = fence;
+        def.m_apSides[k]->Start(std::move(job));
+    }
+    const std::int64_t nOwnStart = ZelMonotonicNanoseconds();
+    CParallelPassDrawerDef::ReplayHere(aDraws, 0, nRunBegin);
+    CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[0]);
+    // Balanced by the time the draws take to submit: this context's pixels are read once the
+    // sides are done, which the driver's threads finish meanwhile.
+    const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
+    // The pixel transfers read and write tightly packed rows of client memory.
+    GLint nPackBuffer = 0;
+    GLint nUnpackBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &nPackBuffer);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &nUnpackBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (const GLenum eStore : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
+                                GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_IMAGE_HEIGHT,
+                                GL_UNPACK_SKIP_IMAGES})
+        glPixelStorei(eStore, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    // The sides' pictures over this one's, in their order, over the rows they drew.
+    std::vector<const SJob*> apJobs(nSides, nullptr);
+    int nFirstRow = anViewport[3];
+    int nEndRow = 0;
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        CSideContext& side = *def.m_apSides[k];
+        const SJob& job = side.Finish();
+        def.m_anSideTimes[k] = job.m_bDrawn ? job.m_nNanoseconds : 0;
+        if (!job.m_bDrawn)
+        {
+            // Its share is drawn here instead, after those of the sides before it; its programs
+            // are sent again.
+            side.m_knownPrograms.clear();
+            side.m_uProgramsMade = ~0u;
+            continue;
+        }
+        apJobs[k] = &job;
+        if (job.m_nFirstRow < job.m_nEndRow)
+        {
+            nFirstRow = std::min(nFirstRow, job.m_nFirstRow);
+            nEndRow = std::max(nEndRow, job.m_nEndRow);
+        }
+    }
+    std::size_t nDone = 0;
+    while (nDone < nSides)
+    {
+        std::size_t nEnd = nDone;
+        while (nEnd < nSides && apJobs[nEnd] != nullptr)
+            ++nEnd;
+        if (nEnd > nDone && nFirstRow < nEndRow)
+        {
+            ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], def.m_auColor, def.m_auDepth,
+                          nFirstRow, nEndRow);
+            for (std::size_t k = nDone; k < nEnd; ++k)
+                if (apJobs[k]->m_nFirstRow < apJobs[k]->m_nEndRow)
+                    def.Merge(*apJobs[k], anViewport[2]);
+            if (!def.CopyMerged(anViewport, nFirstRow, nEndRow))
+                for (std::size_t k = nDone; k < nEnd; ++k)
+                    CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[k + 1]);
+        }
+        if (nEnd < nSides)
+            CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[nEnd + 1]);
+        nDone = nEnd + 1;
+    }
+    def.m_uShared = 0;
+    for (std::size_t k = 0; k < nSides; ++k)
+        if (apJobs[k] != nullptr)
+            for (const SShare& share : aaShares[k + 1])
+                def.m_uShared += share.m_uCount;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(nPackBuffer));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(nUnpackBuffer));
+    glDeleteSync(fence);
+    def.Balance(uBefore, uOwn, uRun, nOwn);
+    CParallelPassDrawerDef::ReplayHere(aDraws, nRunEnd, aDraws.size());
+    Restore();
+    return true;
+}

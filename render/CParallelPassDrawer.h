@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class CParallelPassDrawerDef;
+struct SRecordedDraw;
+
+// Draws a recorded pass from several OpenGL contexts at once, each on a thread of its own. A
+// software driver shades every vertex and sets up every triangle on the thread that calls it, so
+// one context draws a big tree on one core; contexts of one share group draw side by side. The
+// longest run of draws whose pixels depend only on the draws of their own part (opaque, nearest
+// wins) is split by its primitives: the current context draws what comes before the run and the
+// run's first share into its framebuffer, the other contexts draw their shares into targets of
+// their own at the same time, which it then lays over its picture nearest first, and it draws
+// what follows the run last. The picture equals the pass drawn in sequence. Made and used on
+// the thread whose context the others share with.
+class CParallelPassDrawer
+{
+public:
+    // Below this many primitives in a pass the compose costs about what the split saves.
+    static constexpr unsigned long long knMinPassPrimitives = 100000;
+
+    // Null where other contexts cannot help: a hardware driver, which shades in parallel by itself,
+    // no window system's context current to share with, no program binaries, too few cores.
+    static std::unique_ptr<CParallelPassDrawer> Make();
+    CParallelPassDrawer(const CParallelPassDrawer&) = delete;
+    CParallelPassDrawer& operator=(const CParallelPassDrawer&) = delete;
+    ~CParallelPassDrawer();
+
+    // Whether the contexts share with the one current now.
+    bool SharesWithCurrent() const;
+    // Draws the pass into the bound framebuffer's viewport and leaves the context's states, bar
+    // the programs' blocks, as it found them. False without drawing where a draw cannot be
+    // replayed (one from client memory, under a stencil test or clip planes): the caller draws the
+    // pass itself. A pass too small to pay for the split is drawn here in sequence.
+    bool Draw(const std::vector<SRecordedDraw>& aDraws);
+    // How many of the last pass's primitives the other contexts drew.
+    unsigned long long GetSharedPrimitives() const;
+
+private:
+    CParallelPassDrawer();
+    std::unique_ptr<CParallelPassDrawerDef> m_pDef;
+};

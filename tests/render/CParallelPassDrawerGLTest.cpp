@@ -1,0 +1,186 @@
+#include "render/CParallelPassDrawer.h"
+
+#include "framework/ZelSoftwareRenderer.h"
+#include "render/C3dDisplaySystem.h"
+#include "render/CModelRenderer.h"
+#include "render/COffscreenGLContext.h"
+#include "render/CTreeBufferGL.h"
+#include "scene/wind/CFan.h"
+#include "scene/wind/SWindAnimationState.h"
+#include "tests/support/RenderedTestTree.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr int knWidth = 480;
+constexpr int knHeight = 360;
+
+struct SSplitCase
+{
+    const char* m_pName;
+    int m_eLayout;
+    int m_nTransparency;
+    bool m_bWind;
+    // Blended leaves read what lies behind them: such a pass stays with one context.
+    bool m_bSplits;
+};
+
+// The oak, computed once for the cases, in the display system the tree window draws with.
+class ParallelPass : public ::testing::TestWithParam<SSplitCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pContext = new SCurrentTestContext;
+        if (!s_pContext->m_bCurrent)
+            return;
+        s_pTree = new SSampleTree;
+        if (!s_pTree->Load("VFX/Oak.avp") || !s_pTree->Model().ComputeHeadless(0))
+            return;
+        s_pTree->m_app.SetOpenGLAllowed(true);
+        s_pRenderer = new CModelRenderer(s_pTree->Model());
+        s_bReady = s_pRenderer->LoadShaders();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pRenderer;
+        delete s_pTree;
+        delete s_pContext;
+        s_pRenderer = nullptr;
+        s_pTree = nullptr;
+        s_pContext = nullptr;
+    }
+
+    // RGBA of the whole window, one frame.
+    std::vector<std::uint8_t> Frame(C3dDisplaySystem& display)
+    {
+        COffscreenGLContext& offscreen = COffscreenGLContext::Get();
+        EXPECT_TRUE(offscreen.BindFramebuffer(knWidth, knHeight));
+        display.Draw();
+        std::vector<std::uint8_t> aRgba(std::size_t(knWidth) * knHeight * 4);
+        EXPECT_TRUE(offscreen.ReadPixels(knWidth, knHeight, aRgba.data()));
+        return aRgba;
+    }
+
+    static SCurrentTestContext* s_pContext;
+    static SSampleTree* s_pTree;
+    static CModelRenderer* s_pRenderer;
+    static bool s_bReady;
+};
+
+SCurrentTestContext* ParallelPass::s_pContext = nullptr;
+SSampleTree* ParallelPass::s_pTree = nullptr;
+CModelRenderer* ParallelPass::s_pRenderer = nullptr;
+bool ParallelPass::s_bReady = false;
+
+std::size_t Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// On a software driver the big tree's main pass is drawn from two contexts at once, and the
+// window shows, byte for byte, what the one context drawing it alone shows: in one view and in
+// four, with cut-out and with blended leaves, still and in wind caught once for the views.
+TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
+{
+    ASSERT_TRUE(s_bReady);
+    const SSplitCase& test = GetParam();
+    // A hardware driver shades in parallel by itself: every pass stays with one context.
+    const bool bSplits = test.m_bSplits && ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    CTreeModel& model = s_pTree->Model();
+    CModelRenderer& renderer = *s_pRenderer;
+    model.SetTransparencyStyle(test.m_nTransparency);
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(test.m_bWind);
+    if (test.m_bWind)
+    {
+        SWindAnimationState& state = model.GetWindState();
+        if (state.m_pActiveParams == nullptr)
+            state.SelectActiveParams();
+        state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
+        state.Advance(state.m_fTime + 4.0f, true);
+        model.UpdateWindData(false);
+    }
+    C3dDisplaySystem display;
+    display.InitializeGL();
+    display.AddObject(&model);
+    display.SetWindowSize(knWidth, knHeight);
+    display.SetLayout(test.m_eLayout);
+    display.ZoomAll(true);
+
+    // The first frames upload the batches, load the textures and count the pass's primitives.
+    renderer.SetPassSplitting(true);
+    Frame(display);
+    Frame(display);
+    const std::vector<std::uint8_t> aSplit = Frame(display);
+    const std::uint64_t uShared = renderer.GetSplitPrimitiveCount();
+    renderer.SetPassSplitting(false);
+    const std::vector<std::uint8_t> aAlone = Frame(display);
+    EXPECT_EQ(renderer.GetSplitPrimitiveCount(), 0u);
+    renderer.SetPassSplitting(true);
+    // The other context drew a good part of the tree, and drawing it again draws the same.
+    if (bSplits)
+        EXPECT_GT(uShared, renderer.GetDrawnPrimitiveCount() / 10);
+    else
+        EXPECT_EQ(uShared, 0u);
+    EXPECT_EQ(Differing(aSplit, aAlone), 0u);
+    EXPECT_EQ(Differing(Frame(display), aAlone), 0u);
+    std::size_t nCovered = 0;
+    for (std::size_t i = 0; i + 3 < aAlone.size(); i += 4)
+        nCovered += aAlone[i] != aSplit[0] || aAlone[i + 1] != aSplit[1] || aAlone[i + 2] != aSplit[2] ? 1 : 0;
+    EXPECT_GT(nCovered, std::size_t(knWidth) * knHeight / 20);
+
+    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(false);
+    model.SetTransparencyStyle(0);
+    CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Oak, ParallelPass,
+                         ::testing::Values(SSplitCase{"OneView", C3dDisplaySystem::LO_SINGLE, 0, false, true},
+                                           SSplitCase{"FourViews", C3dDisplaySystem::LO_FOUR, 0, false, true},
+                                           SSplitCase{"BlendedLeaves", C3dDisplaySystem::LO_SINGLE, 2, false, false},
+                                           SSplitCase{"FourViewsInWind", C3dDisplaySystem::LO_FOUR, 0, true, true}),
+                         [](const ::testing::TestParamInfo<SSplitCase>& info) { return info.param.m_pName; });
+
+// A small tree's pass stays with the one context: the compose would cost about what the split saves.
+TEST(ParallelPassSmallTree, ASmallTreeIsDrawnFromOneContext)
+{
+    SCurrentTestContext context;
+    ASSERT_TRUE(context.m_bCurrent);
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    tree.m_app.SetOpenGLAllowed(true);
+    CModelRenderer renderer(tree.Model());
+    ASSERT_TRUE(renderer.LoadShaders());
+    C3dDisplaySystem display;
+    display.InitializeGL();
+    display.AddObject(&tree.Model());
+    display.SetWindowSize(knWidth, knHeight);
+    display.ZoomAll(true);
+    COffscreenGLContext& offscreen = COffscreenGLContext::Get();
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(offscreen.BindFramebuffer(knWidth, knHeight));
+        display.Draw();
+    }
+    EXPECT_GT(renderer.GetDrawnPrimitiveCount(), 0u);
+    EXPECT_LT(renderer.GetDrawnPrimitiveCount(), CParallelPassDrawer::knMinPassPrimitives);
+    EXPECT_EQ(renderer.GetSplitPrimitiveCount(), 0u);
+}
