@@ -119,6 +119,9 @@ public:
     // The tree's main pass alone in each view of the layout, with the states the whole frame
     // gives it: a frame drawn over several turns draws what lies around the tree only once.
     void DrawTreeMainPasses();
+    // Before a frame of several views: their tree's passes walked and started on side contexts,
+    // for the frame to lay in; the renderer that holds them, or null.
+    CModelRenderer* StartTreePassesAhead();
     // Whole frames drawn (clears, views, overlays) since the display was made.
     std::uint64_t GetWholeFrameCount() const { return m_uWholeFrames; }
     // Settled views of a layout shown from their kept pictures while another view moved.

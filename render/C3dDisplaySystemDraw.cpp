@@ -12,6 +12,7 @@
 #include "render/IDisplayWindow.h"
 #include "render/INodeManipulator.h"
 #include "render/PhotoRenderParameters.h"
+#include "render/SCachedShader.h"
 #include "render/SShaderConstants.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CAxis.h"
@@ -126,6 +127,9 @@ void C3dDisplaySystem::Draw()
                   !s_bSkipEntryErrors);
     s_bSkipEntryErrors = false;
     ++m_uWholeFrames;
+    // The views' tree passes go to side contexts before the frame; what the walks leave here is
+    // cleared with it.
+    CModelRenderer* pAhead = StartTreePassesAhead();
 
     glClearColor(m_afBackgroundColor[0], m_afBackgroundColor[1], m_afBackgroundColor[2], 1.0f);
     glClearStencil(0);
@@ -155,12 +159,54 @@ void C3dDisplaySystem::Draw()
             pProjection->SetSceneBox(m_boxScene);
     }
     m_bPickHit = false;
+    if (pAhead != nullptr)
+        pAhead->DropPassesAhead();
     // Whoever draws next into this context starts from the whole window without the views' tests.
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_ALPHA_TEST);
     DrainGLErrors("OpenGL error 0x%x [%s] detected exiting C3dDisplaySystem::Draw( )\n", QString(),
                   !s_bSkipExitErrors);
     s_bSkipExitErrors = false;
+}
+
+CModelRenderer* C3dDisplaySystem::StartTreePassesAhead()
+{
+    // Several views drawn whole, each its tree's pass: one view splits its own pass instead.
+    const int* pViews = nullptr;
+    const int nCount = m_nWidth > 10 && m_nHeight > 10 ? LayoutViews(pViews) : 0;
+    auto* pRenderer = m_pTreeModel != nullptr ? dynamic_cast<CModelRenderer*>(m_pTreeModel->GetRenderer()) : nullptr;
+    if (nCount < 2 || pRenderer == nullptr || m_ePickRequest != PICK_NONE || m_bNavigating ||
+        m_pTreeModel->IsViewNavigating() || !pRenderer->BeginPassesAhead())
+        return nullptr;
+    // The frame meets the context and the block as it would without the walks: some of its
+    // draws read what the drawing before them left.
+    const SShaderConstants constants = g_ShaderConstants;
+    const int nCBLocation = g_nCurrentCBLocation;
+    GLint nProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &nProgram);
+    GLint nMatrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &nMatrixMode);
+    for (const GLenum eMode : {GL_PROJECTION, GL_MODELVIEW})
+    {
+        glMatrixMode(eMode);
+        glPushMatrix();
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    DrawTreeMainPasses();
+    pRenderer->EndPassesAhead();
+    glPopClientAttrib();
+    glPopAttrib();
+    for (const GLenum eMode : {GL_PROJECTION, GL_MODELVIEW})
+    {
+        glMatrixMode(eMode);
+        glPopMatrix();
+    }
+    glMatrixMode(GLenum(nMatrixMode));
+    glUseProgram(GLuint(nProgram));
+    g_nCurrentCBLocation = nCBLocation;
+    g_ShaderConstants = constants;
+    return pRenderer;
 }
 
 void C3dDisplaySystem::PlaceSceneObjects()

@@ -736,7 +736,8 @@ void CModelRenderer::DrawSweepsSideBySide()
     m_uSplitPrimitives = 0;
     if (m_bKeyWalk || m_bOutlineAhead || m_bMainWindow || m_pMainParts != nullptr || !m_bPassSplitting)
     {
-        DrawSweeps(m_nMainPassKind, false);
+        if (!m_bPassesAhead)
+            DrawSweeps(m_nMainPassKind, false);
         return;
     }
     const std::uint64_t uBefore = m_uiDrawnPrimitives;
@@ -745,18 +746,29 @@ void CModelRenderer::DrawSweepsSideBySide()
         m_pPassDrawer = CParallelPassDrawer::Make();
     if (!bBig || m_pPassDrawer == nullptr)
     {
+        if (m_bPassesAhead)
+            return;
         DrawSweeps(m_nMainPassKind, false);
         m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;
         return;
     }
     m_aRecordedDraws.clear();
+    m_bAheadRefused = false;
     CTreeBufferGL::SetRecording(&m_aRecordedDraws);
     SShaderConstants::KeepUploads(true);
+    m_bRecording = true;
     DrawSweeps(m_nMainPassKind, false);
+    m_bRecording = false;
     SShaderConstants::KeepUploads(false);
     CTreeBufferGL::SetRecording(nullptr);
     m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;
-    if (m_pPassDrawer->Draw(m_aRecordedDraws))
+    if (m_bPassesAhead)
+    {
+        if (!m_bAheadRefused)
+            m_pPassDrawer->DrawAhead(m_aRecordedDraws, 0);
+        return;
+    }
+    if (m_pPassDrawer->Draw(m_aRecordedDraws, ReadStamp()))
     {
         m_uSplitPrimitives = m_pPassDrawer->GetSharedPrimitives();
         return;
@@ -764,6 +776,38 @@ void CModelRenderer::DrawSweepsSideBySide()
     // A draw no other context can make: the pass is walked again, drawing.
     m_uiDrawnPrimitives = uBefore;
     DrawSweeps(m_nMainPassKind, false);
+}
+
+std::uint64_t CModelRenderer::ReadStamp() const
+{
+    const CAssets* pAssets = m_model.GetAssets();
+    return CTreeBufferGL::GetBufferWrites() * 1000003u ^ (pAssets != nullptr ? pAssets->GetTextureRevision() : 0);
+}
+
+bool CModelRenderer::BeginPassesAhead()
+{
+    // A pass that may be kept or drawn in parts goes its own way; a small one stays whole.
+    const bool bKeepable = m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f;
+    if (m_pMainParts != nullptr || bKeepable || !m_bPassSplitting ||
+        m_uLastMainPrimitives < CParallelPassDrawer::knMinPassPrimitives)
+        return false;
+    if (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent())
+        m_pPassDrawer = CParallelPassDrawer::Make();
+    m_bPassesAhead = m_pPassDrawer != nullptr;
+    return m_bPassesAhead;
+}
+
+void CModelRenderer::EndPassesAhead()
+{
+    if (m_bPassesAhead)
+        m_pPassDrawer->StampPassesAhead(ReadStamp());
+    m_bPassesAhead = false;
+}
+
+void CModelRenderer::DropPassesAhead()
+{
+    if (m_pPassDrawer != nullptr)
+        m_pPassDrawer->DropPassesAhead();
 }
 
 void CModelRenderer::DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts)

@@ -197,6 +197,14 @@ public:
     void SetPassSplitting(bool bOn) { m_bPassSplitting = bOn; }
     // The primitives of the last main pass that other contexts drew.
     std::uint64_t GetSplitPrimitiveCount() const { return m_uSplitPrimitives; }
+    // Between the two, the views' main passes are walked and recorded, each then drawn on a side
+    // context of its own while the frame goes on: the frame's own pass of a view whose walk records
+    // the same lays that picture in. False where no pass goes ahead: one that may be kept or drawn
+    // in parts, a small tree, a driver that shades in parallel itself. Nothing is drawn here.
+    bool BeginPassesAhead();
+    void EndPassesAhead();
+    // After the frame: lets go of the passes started ahead that no pass took.
+    void DropPassesAhead();
     // The main pass as the parts ask: a part into their target, or the target copied in.
     void DrawModelGeometryPart(const SCameraView& view, SMainPassParts& parts);
     // A still frame's main passes, each view's on its own: while pFrameKey (what the caller drew the
@@ -257,6 +265,8 @@ private:
     // The main pass's first sweeps: for a big tree on a software driver walked once to record
     // their draws, which are then drawn from several contexts at once.
     void DrawSweepsSideBySide();
+    // What a recorded pass reads beyond its record: the batches' buffer writes and the textures.
+    std::uint64_t ReadStamp() const;
     int PreviewRow() const;
     // Sweeps of one kind over the range-editable generators of levels nFirst to nLast.
     void DrawGeneratorRange(int nKind, int nFirst, int nLast);
@@ -361,6 +371,10 @@ private:
     std::uint64_t m_uLastMainPrimitives = 0;
     bool m_bPassSplitting = true;
     std::uint64_t m_uSplitPrimitives = 0;
+    bool m_bPassesAhead = false;
+    // Set while the batches' draws go to m_aRecordedDraws, and when one of them cannot go ahead.
+    bool m_bRecording = false;
+    bool m_bAheadRefused = false;
     // Set while KeyStillPass walks: the pass's key goes there and nothing is drawn or kept.
     std::vector<std::uint64_t>* m_pWalkOnlyKey = nullptr;
     std::uint64_t m_uWalkOnlyPrimitives = 0;

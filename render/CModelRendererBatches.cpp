@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/CTreeBufferGL.h"
+#include "render/SRecordedDraw.h"
 #include "render/SShaderConstants.h"
 #include "scene/SceneDrawing.h"
 
@@ -250,12 +251,22 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     }
     if (bSmooth)
         glEnable(GL_LINE_SMOOTH);
+    const std::size_t nRecorded = m_aRecordedDraws.size();
     if (bAsLines)
         CTreeBufferGL::DrawAsLines(batch);
     else if (bCapturedWind)
         CTreeBufferGL::DrawCapturedWind(batch, uiFirst, uiCount, bLowDetail);
     else
         CTreeBufferGL::Draw(batch, uiFirst, uiCount, bLowDetail);
+    // The colour the solid and zone programs draw in, which the geometry programs never read. A
+    // solid class drawn in the main pass takes the colour whatever was drawn before left, which a
+    // walk ahead of the frame cannot know.
+    if (m_bRecording && m_aRecordedDraws.size() > nRecorded)
+    {
+        m_aRecordedDraws.back().m_bReadsCurrentColor =
+            nKind != DrawGeometry || nClass == 2 || nClass == 16 || nClass == 17;
+        m_bAheadRefused = m_bAheadRefused || (nKind == DrawGeometry && nClass == 2);
+    }
     if (bSmooth)
         glDisable(GL_LINE_SMOOTH);
     if (nKind == DrawPick)

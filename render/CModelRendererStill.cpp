@@ -168,6 +168,12 @@ void CModelRenderer::AppendBatchKey(int nKind, int nClass, const CTreeBuffer& ba
 
 void CModelRenderer::DrawStillPass(const SCameraView& view)
 {
+    // A walk ahead keeps nothing and shows nothing kept.
+    if (m_bPassesAhead)
+    {
+        DrawModelGeometry(view);
+        return;
+    }
     ZelSysApp* pApp = ZelSysApp::Get();
     GLint anViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, anViewport);

@@ -21,6 +21,9 @@ namespace
 {
 
 constexpr std::uint64_t kuMinSplitPrimitives = CParallelPassDrawer::knMinPassPrimitives;
+// A pass split within one view: more side contexts add their merges and little else, the
+// driver's threads that fill the pixels serving every context.
+constexpr std::size_t knSplitSides = 1;
 
 // The primitives [m_uFirst, m_uFirst + m_uCount) of one recorded draw.
 struct SShare
@@ -299,7 +302,139 @@ public:
     bool CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares);
+
+    // A view's pass started ahead on the side context m_nSide, for the pass that records the same.
+    struct SAhead
+    {
+        GLint m_anViewport[4] = {0, 0, 0, 0};
+        std::vector<SRecordedDraw> m_aDraws;
+        std::vector<SShare> m_aShares;
+        std::uint64_t m_uStamp = 0;
+        std::size_t m_nSide = 0;
+        GLsync m_fence = nullptr;
+    };
+    std::vector<std::unique_ptr<SAhead>> m_apAhead;
+
+    // The side context k, made on first use.
+    CSideContext& Side(std::size_t k);
+    // Puts into the job copies of the programs the side lacks for the shares; false where one
+    // cannot be copied, and the side is sent all anew next time.
+    bool SendPrograms(std::size_t k, const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares,
+                      SJob& job);
+    // The sides' pictures over the bound framebuffer's, in their order, over the rows they drew; a
+    // side whose picture is missing has its shares drawn here in its turn.
+    void MergeSides(const std::vector<SRecordedDraw>& aDraws, const GLint anViewport[4],
+                    const std::vector<const SJob*>& apJobs, const std::vector<const std::vector<SShare>*>& apShares);
+    void DropAhead();
 };
+
+namespace
+{
+
+// The longest run, by primitives, of draws that can be split, and the primitives before it.
+struct SRun
+{
+    std::size_t m_nBegin = 0;
+    std::size_t m_nEnd = 0;
+    std::uint64_t m_uPrimitives = 0;
+    std::uint64_t m_uBefore = 0;
+};
+
+SRun FindRun(const std::vector<SRecordedDraw>& aDraws)
+{
+    SRun run;
+    for (std::size_t i = 0; i < aDraws.size();)
+    {
+        if (!aDraws[i].DrawsAlone())
+        {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        std::uint64_t uPrimitives = 0;
+        for (; j < aDraws.size() && aDraws[j].DrawsAlone(); ++j)
+            uPrimitives += aDraws[j].GetPrimitiveCount();
+        if (uPrimitives > run.m_uPrimitives)
+        {
+            run.m_nBegin = i;
+            run.m_nEnd = j;
+            run.m_uPrimitives = uPrimitives;
+        }
+        i = j;
+    }
+    for (std::size_t i = 0; i < run.m_nBegin; ++i)
+        run.m_uBefore += aDraws[i].GetPrimitiveCount();
+    return run;
+}
+
+// Whether another context can replay every draw as this one would.
+bool CanReplayElsewhere(const std::vector<SRecordedDraw>& aDraws)
+{
+    return std::none_of(aDraws.begin(), aDraws.end(), [](const SRecordedDraw& draw) {
+        return draw.m_uiVertexBuffer == 0 || draw.m_bStencilTest || draw.m_bClipPlanes;
+    });
+}
+
+// Pixel transfers of tightly packed rows of client memory while alive; the buffers bound for
+// them before come back after.
+class CClientPixelTransfers
+{
+public:
+    CClientPixelTransfers()
+    {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &m_nPackBuffer);
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &m_nUnpackBuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        // The stores themselves are the caller's to push.
+        for (const GLenum eStore : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
+                                    GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_IMAGE_HEIGHT,
+                                    GL_UNPACK_SKIP_IMAGES})
+            glPixelStorei(eStore, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    }
+    CClientPixelTransfers(const CClientPixelTransfers&) = delete;
+    CClientPixelTransfers& operator=(const CClientPixelTransfers&) = delete;
+    ~CClientPixelTransfers()
+    {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(m_nPackBuffer));
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(m_nUnpackBuffer));
+    }
+
+private:
+    GLint m_nPackBuffer = 0;
+    GLint m_nUnpackBuffer = 0;
+};
+
+// The context's states as the caller's walk left them, back once the replays are done.
+class CKeptStates
+{
+public:
+    CKeptStates()
+    {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_nProgram);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    }
+    CKeptStates(const CKeptStates&) = delete;
+    CKeptStates& operator=(const CKeptStates&) = delete;
+    ~CKeptStates()
+    {
+        glPopClientAttrib();
+        glPopAttrib();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glUseProgram(GLuint(m_nProgram));
+    }
+
+private:
+    GLint m_nProgram = 0;
+};
+
+} // namespace
 
 bool CParallelPassDrawerDef::HasMergeableTarget()
 {
@@ -404,7 +539,7 @@ void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, 
     std::int64_t nSides = 0;
     for (const std::int64_t n : m_anSideTimes)
         nSides = std::max(nSides, n);
-    const double fSideCount = double(m_apSides.size());
+    const double fSideCount = double(knSplitSides);
     const double fSidePrimitives = double(uRun - uOwn) / fSideCount;
     if (nOwn <= 0 || nSides <= 0 || fSidePrimitives <= 0.0 || uBefore + uOwn == 0)
         return;
@@ -427,16 +562,17 @@ std::unique_ptr<CParallelPassDrawer> CParallelPassDrawer::Make()
         !SupportsProgramBinaries() || !GLEW_VERSION_3_2)
         return nullptr;
     std::unique_ptr<CParallelPassDrawer> pDrawer(new CParallelPassDrawer);
-    // One side context: a second one adds its compose and little else, the driver's own threads
-    // rasterising for all of them.
-    pDrawer->m_pDef->m_apSides.push_back(std::make_unique<CSideContext>());
-    pDrawer->m_pDef->m_anSideTimes.assign(pDrawer->m_pDef->m_apSides.size(), 0);
+    pDrawer->m_pDef->Side(knSplitSides - 1);
+    pDrawer->m_pDef->m_anSideTimes.assign(knSplitSides, 0);
     return pDrawer;
 }
 
 CParallelPassDrawer::~CParallelPassDrawer()
 {
+    // The fences and the merged picture's target go with a context of the share group current.
     const bool bShared = SharesWithCurrent();
+    if (bShared)
+        m_pDef->DropAhead();
     m_pDef->m_apSides.clear();
     if (bShared)
         m_pDef->m_merged.Release();
@@ -452,59 +588,139 @@ unsigned long long CParallelPassDrawer::GetSharedPrimitives() const
     return m_pDef->m_uShared;
 }
 
-bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws)
+CSideContext& CParallelPassDrawerDef::Side(std::size_t k)
+{
+    while (m_apSides.size() <= k)
+        m_apSides.push_back(std::make_unique<CSideContext>());
+    return *m_apSides[k];
+}
+
+bool CParallelPassDrawerDef::SendPrograms(std::size_t k, const std::vector<SRecordedDraw>& aDraws,
+                                          const std::vector<SShare>& aShares, SJob& job)
+{
+    CSideContext& side = Side(k);
+    if (side.m_uProgramsMade != GetProgramsMade())
+    {
+        job.m_bForgetPrograms = true;
+        side.m_knownPrograms.clear();
+        side.m_uProgramsMade = GetProgramsMade();
+    }
+    for (const SShare& share : aShares)
+    {
+        const std::uint32_t uiProgram = aDraws[share.m_nDraw].m_uiProgram;
+        if (side.m_knownPrograms.count(uiProgram) != 0)
+            continue;
+        SProgramBinary binary;
+        binary.m_uiProgram = uiProgram;
+        if (!ReadProgramBinary(uiProgram, binary.m_aBinary, binary.m_uiFormat))
+        {
+            // None of the copies goes out: the side is sent all it needs anew.
+            side.m_knownPrograms.clear();
+            side.m_uProgramsMade = ~0u;
+            return false;
+        }
+        side.m_knownPrograms.insert(uiProgram);
+        job.m_aPrograms.push_back(std::move(binary));
+    }
+    return true;
+}
+
+void CParallelPassDrawerDef::MergeSides(const std::vector<SRecordedDraw>& aDraws, const GLint anViewport[4],
+                                        const std::vector<const SJob*>& apJobs,
+                                        const std::vector<const std::vector<SShare>*>& apShares)
+{
+    const CClientPixelTransfers transfers;
+    int nFirstRow = anViewport[3];
+    int nEndRow = 0;
+    for (const SJob* pJob : apJobs)
+    {
+        if (pJob != nullptr && pJob->m_nFirstRow < pJob->m_nEndRow)
+        {
+            nFirstRow = std::min(nFirstRow, pJob->m_nFirstRow);
+            nEndRow = std::max(nEndRow, pJob->m_nEndRow);
+        }
+    }
+    const std::size_t nSides = apJobs.size();
+    std::size_t nDone = 0;
+    while (nDone < nSides)
+    {
+        std::size_t nEnd = nDone;
+        while (nEnd < nSides && apJobs[nEnd] != nullptr)
+            ++nEnd;
+        if (nEnd > nDone && nFirstRow < nEndRow)
+        {
+            ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth, nFirstRow,
+                          nEndRow);
+            for (std::size_t k = nDone; k < nEnd; ++k)
+                if (apJobs[k]->m_nFirstRow < apJobs[k]->m_nEndRow)
+                    Merge(*apJobs[k], anViewport[2]);
+            if (!CopyMerged(anViewport, nFirstRow, nEndRow))
+                for (std::size_t k = nDone; k < nEnd; ++k)
+                    ReplayHere(aDraws, *apShares[k]);
+        }
+        if (nEnd < nSides)
+            ReplayHere(aDraws, *apShares[nEnd]);
+        nDone = nEnd + 1;
+    }
+}
+
+void CParallelPassDrawerDef::DropAhead()
+{
+    for (const auto& pAhead : m_apAhead)
+    {
+        m_apSides[pAhead->m_nSide]->Finish();
+        glDeleteSync(pAhead->m_fence);
+    }
+    m_apAhead.clear();
+}
+
+bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp)
 {
     CParallelPassDrawerDef& def = *m_pDef;
     def.m_uShared = 0;
-    for (const SRecordedDraw& draw : aDraws)
-        if (draw.m_uiVertexBuffer == 0 || draw.m_bStencilTest || draw.m_bClipPlanes)
-            return false;
-
-    // The longest run, by primitives, of draws that can be split.
-    std::size_t nRunBegin = 0;
-    std::size_t nRunEnd = 0;
-    std::uint64_t uRun = 0;
-    std::uint64_t uBefore = 0;
-    for (std::size_t i = 0; i < aDraws.size();)
+    if (!CanReplayElsewhere(aDraws))
     {
-        if (!aDraws[i].DrawsAlone())
-        {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        std::uint64_t uPrimitives = 0;
-        for (; j < aDraws.size() && aDraws[j].DrawsAlone(); ++j)
-            uPrimitives += aDraws[j].GetPrimitiveCount();
-        if (uPrimitives > uRun)
-        {
-            nRunBegin = i;
-            nRunEnd = j;
-            uRun = uPrimitives;
-        }
-        i = j;
+        def.DropAhead();
+        return false;
     }
-    for (std::size_t i = 0; i < nRunBegin; ++i)
-        uBefore += aDraws[i].GetPrimitiveCount();
-
+    const SRun run = FindRun(aDraws);
     GLint anViewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, anViewport);
+
+    // The view's pass drawn ahead, if it records what that one did and reads the same.
+    const auto itAhead = std::find_if(def.m_apAhead.begin(), def.m_apAhead.end(), [&anViewport](const auto& pAhead) {
+        return std::equal(anViewport, anViewport + 4, pAhead->m_anViewport);
+    });
+    if (itAhead != def.m_apAhead.end())
+    {
+        CParallelPassDrawerDef::SAhead& ahead = **itAhead;
+        const SJob& job = def.m_apSides[ahead.m_nSide]->Finish();
+        const bool bSame = ahead.m_aDraws.size() == aDraws.size() &&
+                           std::equal(aDraws.begin(), aDraws.end(), ahead.m_aDraws.begin(),
+                                      [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
+        if (job.m_bDrawn && ahead.m_uStamp == uStamp && bSame &&
+            CParallelPassDrawerDef::HasMergeableTarget())
+        {
+            const CKeptStates kept;
+            CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
+            def.MergeSides(aDraws, anViewport, {&job}, {&ahead.m_aShares});
+            CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
+            def.m_uShared = run.m_uPrimitives;
+            glDeleteSync(ahead.m_fence);
+            def.m_apAhead.erase(itAhead);
+            return true;
+        }
+    }
+    // The side contexts serve this pass alone.
+    def.DropAhead();
+
     GLint nSampleBuffers = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
-    GLint nCurrentProgram = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &nCurrentProgram);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    const auto Restore = [nCurrentProgram] {
-        glPopClientAttrib();
-        glPopAttrib();
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glUseProgram(GLuint(nCurrentProgram));
-    };
-
+    const CKeptStates kept;
     // Parts: this context's and one per side context, each about as many primitives.
-    const std::size_t nSides = def.m_apSides.size();
+    const std::size_t nSides = knSplitSides;
+    const std::uint64_t uRun = run.m_uPrimitives;
+    const std::uint64_t uBefore = run.m_uBefore;
     const bool bSplit = uRun >= kuMinSplitPrimitives && nSampleBuffers == 0 && anViewport[2] > 0 &&
                         anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
     std::vector<std::vector<SShare>> aaShares(nSides + 1);
@@ -522,7 +738,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws)
             auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
         std::size_t nPart = 0;
         std::uint64_t uLeft = auSizes[0];
-        for (std::size_t i = nRunBegin; i < nRunEnd; ++i)
+        for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
         {
             const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
             std::uint64_t uFirst = 0;
@@ -537,46 +753,14 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws)
             }
         }
     }
-
     // The side contexts' programs: copies of any they lack, all anew once the cache made others.
     std::vector<SJob> aJobs(nSides);
     bool bProgramsCopied = bSplit;
     for (std::size_t k = 0; k < nSides && bProgramsCopied; ++k)
-    {
-        CSideContext& side = *def.m_apSides[k];
-        SJob& job = aJobs[k];
-        if (side.m_uProgramsMade != GetProgramsMade())
-        {
-            job.m_bForgetPrograms = true;
-            side.m_knownPrograms.clear();
-            side.m_uProgramsMade = GetProgramsMade();
-        }
-        for (const SShare& share : aaShares[k + 1])
-        {
-            const std::uint32_t uiProgram = aDraws[share.m_nDraw].m_uiProgram;
-            if (side.m_knownPrograms.count(uiProgram) != 0)
-                continue;
-            SProgramBinary binary;
-            binary.m_uiProgram = uiProgram;
-            if (!ReadProgramBinary(uiProgram, binary.m_aBinary, binary.m_uiFormat))
-            {
-                bProgramsCopied = false;
-                break;
-            }
-            side.m_knownPrograms.insert(uiProgram);
-            job.m_aPrograms.push_back(std::move(binary));
-        }
-    }
+        bProgramsCopied = def.SendPrograms(k, aDraws, aaShares[k + 1], aJobs[k]);
     if (!bProgramsCopied)
     {
-        // None of the copies went out: each side is sent all it needs anew.
-        for (const auto& pSide : def.m_apSides)
-        {
-            pSide->m_knownPrograms.clear();
-            pSide->m_uProgramsMade = ~0u;
-        }
         CParallelPassDrawerDef::ReplayHere(aDraws, 0, aDraws.size());
-        Restore();
         return true;
     }
 
@@ -592,81 +776,81 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws)
         def.m_apSides[k]->Start(std::move(job));
     }
     const std::int64_t nOwnStart = ZelMonotonicNanoseconds();
-    CParallelPassDrawerDef::ReplayHere(aDraws, 0, nRunBegin);
+    CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
     CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[0]);
     // Balanced by the time the draws take to submit: this context's pixels are read once the
     // sides are done, which the driver's threads finish meanwhile.
     const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
-    // The pixel transfers read and write tightly packed rows of client memory.
-    GLint nPackBuffer = 0;
-    GLint nUnpackBuffer = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &nPackBuffer);
-    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &nUnpackBuffer);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    for (const GLenum eStore : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
-                                GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_IMAGE_HEIGHT,
-                                GL_UNPACK_SKIP_IMAGES})
-        glPixelStorei(eStore, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    // The sides' pictures over this one's, in their order, over the rows they drew.
     std::vector<const SJob*> apJobs(nSides, nullptr);
-    int nFirstRow = anViewport[3];
-    int nEndRow = 0;
+    std::vector<const std::vector<SShare>*> apShares(nSides, nullptr);
     for (std::size_t k = 0; k < nSides; ++k)
     {
         CSideContext& side = *def.m_apSides[k];
         const SJob& job = side.Finish();
         def.m_anSideTimes[k] = job.m_bDrawn ? job.m_nNanoseconds : 0;
-        if (!job.m_bDrawn)
+        apShares[k] = &aaShares[k + 1];
+        if (job.m_bDrawn)
         {
-            // Its share is drawn here instead, after those of the sides before it; its programs
-            // are sent again.
-            side.m_knownPrograms.clear();
-            side.m_uProgramsMade = ~0u;
-            continue;
-        }
-        apJobs[k] = &job;
-        if (job.m_nFirstRow < job.m_nEndRow)
-        {
-            nFirstRow = std::min(nFirstRow, job.m_nFirstRow);
-            nEndRow = std::max(nEndRow, job.m_nEndRow);
-        }
-    }
-    std::size_t nDone = 0;
-    while (nDone < nSides)
-    {
-        std::size_t nEnd = nDone;
-        while (nEnd < nSides && apJobs[nEnd] != nullptr)
-            ++nEnd;
-        if (nEnd > nDone && nFirstRow < nEndRow)
-        {
-            ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], def.m_auColor, def.m_auDepth,
-                          nFirstRow, nEndRow);
-            for (std::size_t k = nDone; k < nEnd; ++k)
-                if (apJobs[k]->m_nFirstRow < apJobs[k]->m_nEndRow)
-                    def.Merge(*apJobs[k], anViewport[2]);
-            if (!def.CopyMerged(anViewport, nFirstRow, nEndRow))
-                for (std::size_t k = nDone; k < nEnd; ++k)
-                    CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[k + 1]);
-        }
-        if (nEnd < nSides)
-            CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[nEnd + 1]);
-        nDone = nEnd + 1;
-    }
-    def.m_uShared = 0;
-    for (std::size_t k = 0; k < nSides; ++k)
-        if (apJobs[k] != nullptr)
+            apJobs[k] = &job;
             for (const SShare& share : aaShares[k + 1])
                 def.m_uShared += share.m_uCount;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(nPackBuffer));
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(nUnpackBuffer));
+            continue;
+        }
+        // Its share is drawn here instead, after those of the sides before it; its programs are
+        // sent again.
+        side.m_knownPrograms.clear();
+        side.m_uProgramsMade = ~0u;
+    }
+    def.MergeSides(aDraws, anViewport, apJobs, apShares);
     glDeleteSync(fence);
     def.Balance(uBefore, uOwn, uRun, nOwn);
-    CParallelPassDrawerDef::ReplayHere(aDraws, nRunEnd, aDraws.size());
-    Restore();
+    CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
     return true;
+}
+
+bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp)
+{
+    CParallelPassDrawerDef& def = *m_pDef;
+    if (!CanReplayElsewhere(aDraws) || def.m_apAhead.size() >= knMaxPassesAhead)
+        return false;
+    const SRun run = FindRun(aDraws);
+    auto pAhead = std::make_unique<CParallelPassDrawerDef::SAhead>();
+    glGetIntegerv(GL_VIEWPORT, pAhead->m_anViewport);
+    GLint nSampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
+    const GLint* anViewport = pAhead->m_anViewport;
+    if (run.m_uPrimitives < kuMinSplitPrimitives || nSampleBuffers != 0 || anViewport[2] <= 0 || anViewport[3] <= 0 ||
+        !CParallelPassDrawerDef::HasMergeableTarget())
+        return false;
+    for (const auto& pOther : def.m_apAhead)
+        if (std::equal(anViewport, anViewport + 4, pOther->m_anViewport))
+            return false;
+    pAhead->m_aDraws = aDraws;
+    pAhead->m_uStamp = uStamp;
+    pAhead->m_nSide = def.m_apAhead.size();
+    for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
+        pAhead->m_aShares.push_back({i, 0, aDraws[i].GetPrimitiveCount()});
+    SJob job;
+    if (!def.SendPrograms(pAhead->m_nSide, pAhead->m_aDraws, pAhead->m_aShares, job))
+        return false;
+    pAhead->m_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    job.m_paDraws = &pAhead->m_aDraws;
+    job.m_aShares = pAhead->m_aShares;
+    std::copy(anViewport, anViewport + 4, job.m_anViewport);
+    job.m_fence = pAhead->m_fence;
+    def.m_apSides[pAhead->m_nSide]->Start(std::move(job));
+    def.m_apAhead.push_back(std::move(pAhead));
+    return true;
+}
+
+void CParallelPassDrawer::DropPassesAhead()
+{
+    m_pDef->DropAhead();
+}
+
+void CParallelPassDrawer::StampPassesAhead(std::uint64_t uStamp)
+{
+    for (const auto& pAhead : m_pDef->m_apAhead)
+        pAhead->m_uStamp = uStamp;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,11 +32,23 @@ public:
 
     // Whether the contexts share with the one current now.
     bool SharesWithCurrent() const;
+    // Views whose passes may be drawn ahead at once, each on a side context of its own.
+    static constexpr std::size_t knMaxPassesAhead = 4;
+
     // Draws the pass into the bound framebuffer's viewport and leaves the context's states, bar
     // the programs' blocks, as it found them. False without drawing where a draw cannot be
     // replayed (one from client memory, under a stencil test or clip planes): the caller draws the
-    // pass itself. A pass too small to pay for the split is drawn here in sequence.
-    bool Draw(const std::vector<SRecordedDraw>& aDraws);
+    // pass itself. A pass too small to pay for the split is drawn here in sequence. A pass drawn
+    // ahead for the viewport that recorded the same draws reading the same (uStamp: the buffers'
+    // writes, the textures' revision) only has its picture laid in.
+    bool Draw(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp);
+    // Starts the pass of a view that the frame draws later on a side context of its own, from a
+    // walk that drew nothing here; false where it cannot go ahead. Every pass started ahead but
+    // the one Draw takes is let go with the next Draw or DropPassesAhead.
+    bool DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp);
+    // What the passes started ahead read once the last of them was walked.
+    void StampPassesAhead(std::uint64_t uStamp);
+    void DropPassesAhead();
     // How many of the last pass's primitives the other contexts drew.
     unsigned long long GetSharedPrimitives() const;
 

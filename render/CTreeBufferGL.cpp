@@ -106,6 +106,7 @@ constexpr int knNoWind = 9;
 
 int s_nWindDrawing = knNoWind;
 std::vector<SRecordedDraw>* s_paRecording = nullptr;
+std::uint64_t s_uWrites = 0;
 
 void PackWindVertices(const std::vector<SMeshVertex>& aVertices, int nKind, std::vector<float>& aPacked)
 {
@@ -208,6 +209,7 @@ unsigned DrainOpenGLErrors(const char* pLabel, bool bReport)
 
 void CheckUploadError(unsigned uiFirst, std::uint64_t nBytes)
 {
+    ++s_uWrites;
     const GLenum e = glGetError();
     if (e == GL_NO_ERROR || e == uiFirst)
         return;
@@ -423,6 +425,7 @@ bool CTreeBufferGL::CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp)
     gl.UnbindVertexArrays(true);
     gl.m_uCaptureStamp = uStamp;
     gl.m_uiCaptureRevision = buffer.GetRevision();
+    ++s_uWrites;
     return true;
 }
 
@@ -519,6 +522,11 @@ bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std
     }
     gl.UnbindVertexArrays(bBufferObjects);
     return true;
+}
+
+std::uint64_t CTreeBufferGL::GetBufferWrites()
+{
+    return s_uWrites;
 }
 
 void CTreeBufferGL::SetRecording(std::vector<SRecordedDraw>* paDraws)

@@ -63,6 +63,9 @@ public:
     // being drawn, their buffers uploaded as a draw would; a draw from client memory is recorded
     // without a vertex buffer, as one no other context can make. Null draws again.
     static void SetRecording(std::vector<SRecordedDraw>* paDraws);
+    // Counts the writes into batches' buffers: uploads and caught wind. A draw recorded before
+    // another write may since read other data.
+    static std::uint64_t GetBufferWrites();
     // Draws the primitives [uFirst, uFirst + uCount) of a recorded draw with the states current.
     static void DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst, std::uint64_t uCount);
 

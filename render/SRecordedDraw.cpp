@@ -87,6 +87,19 @@ void SRecordedDraw::CaptureState()
         glGetVertexAttribfv(i, GL_CURRENT_VERTEX_ATTRIB, m_afCurrentAttributes[i]);
 }
 
+bool SRecordedDraw::ShowsAs(const SRecordedDraw& other) const
+{
+    // The background's values are the environment program's alone.
+    SRecordedDraw copy = other;
+    const auto Take = [this, &copy](int nIndex) {
+        std::copy_n(m_afConstants.begin() + nIndex, 4, copy.m_afConstants.begin() + nIndex);
+    };
+    Take(SShaderConstants::knBackgroundValues);
+    if (!m_bReadsCurrentColor && !other.m_bReadsCurrentColor)
+        Take(SShaderConstants::knCurrentColor);
+    return *this == copy;
+}
+
 bool SRecordedDraw::DrawsAlone() const
 {
     return m_bDepthTest && m_bDepthMask && m_eDepthFunc == GL_LESS && !m_bBlend && !m_bStencilTest && !m_bClipPlanes &&

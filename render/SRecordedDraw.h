@@ -26,8 +26,10 @@ struct SRecordedDraw
     std::uint64_t m_uIndexCount = 0;
     std::uint32_t m_uIndicesPerPrimitive = 3;
 
-    // The program and its constant block as the draw's bind uploaded it (matrices turned).
+    // The program and its constant block as the draw's bind uploaded it (matrices turned); the
+    // solid and zone programs read its current colour.
     std::uint32_t m_uiProgram = 0;
+    bool m_bReadsCurrentColor = true;
     int m_nCBLocation = -1;
     std::array<float, SShaderConstants::knFloats> m_afConstants{};
 
@@ -62,6 +64,12 @@ struct SRecordedDraw
     std::uint32_t m_auiTexturesCube[knTextureUnits] = {};
     // The values a vertex stage reads of the attributes the draw leaves off.
     float m_afCurrentAttributes[knAttributes][4] = {};
+
+    bool operator==(const SRecordedDraw& other) const = default;
+    // Whether the draws show the same: equal but for what the draw's program does not read of
+    // the block, left over from whatever was drawn before: the background's values, and the
+    // current colour but for the solid and zone programs.
+    bool ShowsAs(const SRecordedDraw& other) const;
 
     // Reads the program, the fixed states and the textures from the current context.
     void CaptureState();

@@ -170,6 +170,28 @@ void BM_OakReupload(benchmark::State& state)
 }
 BENCHMARK(BM_OakReupload)->Unit(benchmark::kMillisecond);
 
+// Whether the model's renderer draws big passes from several contexts (the program's way) or from
+// the current one alone, for the benchmarks' last argument; back on when it goes.
+class CPassContexts
+{
+public:
+    CPassContexts(CTreeModel& model, bool bSeveral) : m_pRenderer(dynamic_cast<CModelRenderer*>(model.GetRenderer()))
+    {
+        if (m_pRenderer != nullptr)
+            m_pRenderer->SetPassSplitting(bSeveral);
+    }
+    CPassContexts(const CPassContexts&) = delete;
+    CPassContexts& operator=(const CPassContexts&) = delete;
+    ~CPassContexts()
+    {
+        if (m_pRenderer != nullptr)
+            m_pRenderer->SetPassSplitting(true);
+    }
+
+private:
+    CModelRenderer* m_pRenderer;
+};
+
 // A frame of the tree window's display system in one view (0) and in four views (1): the four share
 // the batches, so the four-view frame should cost little more than the single one.
 void BM_OakDisplaySystemFrame(benchmark::State& state)
@@ -178,6 +200,7 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
     if (pOak == nullptr)
         return;
     SOak& oak = *pOak;
+    const CPassContexts contexts(oak.m_document.GetModel(), state.range(2) != 0);
     C3dDisplaySystem display;
     ShowInDisplay(display, oak.m_document.GetModel());
     if (state.range(0) != 0)
@@ -193,8 +216,9 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
     }
     model.SetTextureFilterLevel(nLevel);
 }
-// Second argument: the anisotropic filtering level, as for the offscreen frame.
-BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}})->Unit(benchmark::kMillisecond);
+// Second argument: the anisotropic filtering level, as for the offscreen frame; third: 1 the
+// program's several contexts, 0 the window's alone.
+BENCHMARK(BM_OakDisplaySystemFrame)->ArgsProduct({{0, 1}, {4, 0}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // The oak's largest generator of batched leaves, and their count; null when it has none.
 CGenerator* MostLeavesGenerator(CTreeModel& model, std::int64_t& nMostLeaves)
@@ -217,7 +241,8 @@ CGenerator* MostLeavesGenerator(CTreeModel& model, std::int64_t& nMostLeaves)
 // A frame of the display system as the tree window draws it, wind off (0) and on (1), in one view
 // (second argument 0) or four (1): the wind's clock moves a thirtieth of a second and the rows are
 // updated each frame, and the vertex stage moves every vertex by them. A third argument of 1
-// selects the largest leaf generator, whose outline follows the wind every frame.
+// selects the largest leaf generator, whose outline follows the wind every frame. A fourth of 0
+// draws from the window's context alone.
 void BM_OakWindFrame(benchmark::State& state)
 {
     SOak* pOak = ReadyOak(state);
@@ -225,6 +250,7 @@ void BM_OakWindFrame(benchmark::State& state)
         return;
     SOak& oak = *pOak;
     CTreeModel& model = oak.m_document.GetModel();
+    const CPassContexts contexts(model, state.range(3) != 0);
     ZelProperty* pEnabled = model.GetFan() != nullptr ? model.GetFan()->FindProperty(QStringLiteral("Settings:Enabled"))
                                                       : nullptr;
     if (pEnabled == nullptr)
@@ -266,12 +292,14 @@ void BM_OakWindFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OakWindFrame)
-    ->Args({0, 0, 0})
-    ->Args({0, 1, 0})
-    ->Args({1, 0, 0})
-    ->Args({1, 1, 0})
-    ->Args({1, 0, 1})
-    ->Args({1, 1, 1})
+    ->Args({0, 0, 0, 1})
+    ->Args({0, 1, 0, 1})
+    ->Args({1, 0, 0, 1})
+    ->Args({1, 1, 0, 1})
+    ->Args({1, 0, 0, 0})
+    ->Args({1, 1, 0, 0})
+    ->Args({1, 0, 1, 1})
+    ->Args({1, 1, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // A single-view frame of the display system with the pointer over the crown: 0 draws the frame

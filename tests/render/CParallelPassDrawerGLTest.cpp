@@ -93,9 +93,10 @@ std::size_t Differing(const std::vector<std::uint8_t>& a, const std::vector<std:
 
 } // namespace
 
-// On a software driver the big tree's main pass is drawn from two contexts at once, and the
-// window shows, byte for byte, what the one context drawing it alone shows: in one view and in
-// four, with cut-out and with blended leaves, still and in wind caught once for the views.
+// On a software driver the big tree's main pass is drawn from two contexts at once in one view,
+// and the four views' passes each on a context of its own, and the window shows, byte for byte,
+// what the one context drawing them alone shows: with cut-out and with blended leaves, still and
+// in wind caught once for the views.
 TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
 {
     ASSERT_TRUE(s_bReady);
@@ -134,9 +135,12 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     const std::vector<std::uint8_t> aAlone = Frame(display);
     EXPECT_EQ(renderer.GetSplitPrimitiveCount(), 0u);
     renderer.SetPassSplitting(true);
-    // The other context drew a good part of the tree, and drawing it again draws the same.
+    // The other contexts drew a good part of the tree: of one view a share, of each of four views
+    // all but the few draws around the longest run that can be split, started before the frame.
+    // Drawing it again draws the same.
     if (bSplits)
-        EXPECT_GT(uShared, renderer.GetDrawnPrimitiveCount() / 10);
+        EXPECT_GT(uShared, test.m_eLayout == C3dDisplaySystem::LO_FOUR ? renderer.GetDrawnPrimitiveCount() * 9 / 10
+                                                                        : renderer.GetDrawnPrimitiveCount() / 10);
     else
         EXPECT_EQ(uShared, 0u);
     EXPECT_EQ(Differing(aSplit, aAlone), 0u);
