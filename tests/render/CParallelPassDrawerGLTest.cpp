@@ -7,6 +7,7 @@
 #include "render/CTreeBufferGL.h"
 #include "scene/wind/CFan.h"
 #include "scene/wind/SWindAnimationState.h"
+#include "tests/support/DisplayFrame.h"
 #include "tests/support/RenderedTestTree.h"
 
 #include <GL/glew.h>
@@ -62,14 +63,9 @@ protected:
     }
 
     // RGBA of the whole window, one frame.
-    std::vector<std::uint8_t> Frame(C3dDisplaySystem& display)
+    static std::vector<std::uint8_t> Frame(C3dDisplaySystem& display)
     {
-        COffscreenGLContext& offscreen = COffscreenGLContext::Get();
-        EXPECT_TRUE(offscreen.BindFramebuffer(knWidth, knHeight));
-        display.Draw();
-        std::vector<std::uint8_t> aRgba(std::size_t(knWidth) * knHeight * 4);
-        EXPECT_TRUE(offscreen.ReadPixels(knWidth, knHeight, aRgba.data()));
-        return aRgba;
+        return DrawDisplayFrame(display, knWidth, knHeight);
     }
 
     static SCurrentTestContext* s_pContext;
@@ -82,14 +78,6 @@ SCurrentTestContext* ParallelPass::s_pContext = nullptr;
 SSampleTree* ParallelPass::s_pTree = nullptr;
 CModelRenderer* ParallelPass::s_pRenderer = nullptr;
 bool ParallelPass::s_bReady = false;
-
-std::size_t Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        n += a[i] != b[i] ? 1 : 0;
-    return n;
-}
 
 } // namespace
 
@@ -143,8 +131,8 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
                                                                         : renderer.GetDrawnPrimitiveCount() / 10);
     else
         EXPECT_EQ(uShared, 0u);
-    EXPECT_EQ(Differing(aSplit, aAlone), 0u);
-    EXPECT_EQ(Differing(Frame(display), aAlone), 0u);
+    EXPECT_EQ(CountDifferingBytes(aSplit, aAlone), 0u);
+    EXPECT_EQ(CountDifferingBytes(Frame(display), aAlone), 0u);
     std::size_t nCovered = 0;
     for (std::size_t i = 0; i + 3 < aAlone.size(); i += 4)
         nCovered += aAlone[i] != aSplit[0] || aAlone[i + 1] != aSplit[1] || aAlone[i + 2] != aSplit[2] ? 1 : 0;

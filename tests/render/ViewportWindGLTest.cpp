@@ -16,6 +16,7 @@
 #include "render/CTreeBufferGL.h"
 #include "scene/wind/CFan.h"
 #include "scene/wind/SWindAnimationState.h"
+#include "tests/support/DisplayFrame.h"
 #include "tests/support/RenderedTestTree.h"
 
 #include <GL/glew.h>
@@ -276,19 +277,9 @@ TEST_P(ViewportWind, FourViewsDrawTheVerticesMovedOnceAsEachViewMovesThem)
     display.ZoomAll(true);
     const auto Frame = [&](bool bCapture) {
         renderer.SetWindCapture(bCapture);
-        COffscreenGLContext& offscreen = COffscreenGLContext::Get();
-        EXPECT_TRUE(offscreen.BindFramebuffer(knWidth, knHeight));
-        display.Draw();
-        std::vector<std::uint8_t> aRgba(std::size_t(knWidth) * knHeight * 4);
-        EXPECT_TRUE(offscreen.ReadPixels(knWidth, knHeight, aRgba.data()));
-        return aRgba;
+        return DrawDisplayFrame(display, knWidth, knHeight);
     };
-    const auto Differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            n += a[i] != b[i] ? 1 : 0;
-        return n;
-    };
+    const auto Differing = CountDifferingBytes;
     // The first frame loads the textures and uploads the batches.
     Frame(false);
     std::vector<std::uint8_t> aEarlier;
