@@ -6,9 +6,9 @@
 #include "render/COffscreenGLContext.h"
 #include "render/CTreeBufferGL.h"
 #include "scene/wind/CFan.h"
-#include "scene/wind/SWindAnimationState.h"
 #include "tests/support/DisplayFrame.h"
 #include "tests/support/RenderedTestTree.h"
+#include "tests/support/SteadyWind.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -98,14 +98,7 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     ASSERT_NE(pFan, nullptr);
     pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(test.m_bWind);
     if (test.m_bWind)
-    {
-        SWindAnimationState& state = model.GetWindState();
-        if (state.m_pActiveParams == nullptr)
-            state.SelectActiveParams();
-        state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
-        state.Advance(state.m_fTime + 4.0f, true);
-        model.UpdateWindData(false);
-    }
+        BlowSteadyWind(model, 0.8f, 4.0f);
     C3dDisplaySystem display;
     display.InitializeGL();
     display.AddObject(&model);

@@ -18,6 +18,7 @@
 #include "scene/wind/SWindAnimationState.h"
 #include "tests/support/DisplayFrame.h"
 #include "tests/support/RenderedTestTree.h"
+#include "tests/support/SteadyWind.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -165,12 +166,7 @@ void BlowWind(SSampleTree& tree, CModelRenderer& renderer, const SWindSample& sa
     ASSERT_TRUE(renderer.LoadShaders());
     ASSERT_EQ(pFan->GetWindKind(), sample.m_nKind);
     pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(true);
-    SWindAnimationState& state = model.GetWindState();
-    if (state.m_pActiveParams == nullptr)
-        state.SelectActiveParams();
-    state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.8f;
-    state.Advance(state.m_fTime + 4.0f, true);
-    model.UpdateWindData(false);
+    BlowSteadyWind(model, 0.8f, 4.0f);
     // Programs built before the state knew the legacy switches are built again, as the window does.
     if (model.AreShadersDirty() || sample.m_nStyle >= 0)
     {
@@ -298,10 +294,7 @@ TEST_P(ViewportWind, FourViewsDrawTheVerticesMovedOnceAsEachViewMovesThem)
         }
         aEarlier = aEachView;
         // A weaker wind half a second on: a steady bend moves too.
-        SWindAnimationState& state = model.GetWindState();
-        state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength = 0.3f;
-        state.Advance(state.m_fTime + 0.5f, true);
-        model.UpdateWindData(false);
+        BlowSteadyWind(model, 0.3f, 0.5f);
     }
     renderer.SetWindCapture(true);
     CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
@@ -483,12 +476,7 @@ TEST(ViewportWindOutline, EachViewOutlinesTheSelectionWhereTheWindMovedItThatFra
             for (std::size_t i = 0; i < nPixels; ++i)
                 aEarlier[i] = abSilhouette[i] ? 1 : 0;
             // A weaker or stronger wind half a second on: the bend moves the limbs.
-            SWindAnimationState& state = model.GetWindState();
-            const float fStrength = ++nWinds % 2 == 1 ? 0.2f : 0.9f;
-            state.m_fStrength = state.m_fTargetStrength = state.m_fStrengthStart = state.m_fEffectiveStrength =
-                fStrength;
-            state.Advance(state.m_fTime + 0.5f, true);
-            model.UpdateWindData(false);
+            BlowSteadyWind(model, ++nWinds % 2 == 1 ? 0.2f : 0.9f, 0.5f);
         }
         Select(false);
     }
