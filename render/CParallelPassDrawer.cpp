@@ -548,7 +548,8 @@ void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, 
     const double fSideRate = fSidePrimitives / double(nSides);
     const double fTotal = double(uBefore + uRun);
     const double fOwn = fTotal * fOwnRate / (fOwnRate + fSideCount * fSideRate) - double(uBefore);
-    const double fShare = std::clamp(fOwn / double(uRun), 0.0, 1.0);
+    // The sides keep a tenth at least: a side slowed once is timed again, and goes on helping.
+    const double fShare = std::clamp(fOwn / double(uRun), 0.0, 0.9);
     // Halfway there, so that one uneven pass does not swing the next.
     m_fOwnShare = m_fOwnShare < 0.0 ? fShare : 0.5 * (m_fOwnShare + fShare);
 }

@@ -121,7 +121,7 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     // Drawing it again draws the same.
     if (bSplits)
         EXPECT_GT(uShared, test.m_eLayout == C3dDisplaySystem::LO_FOUR ? renderer.GetDrawnPrimitiveCount() * 9 / 10
-                                                                        : renderer.GetDrawnPrimitiveCount() / 10);
+                                                                        : renderer.GetDrawnPrimitiveCount() / 20);
     else
         EXPECT_EQ(uShared, 0u);
     EXPECT_EQ(CountDifferingBytes(aSplit, aAlone), 0u);

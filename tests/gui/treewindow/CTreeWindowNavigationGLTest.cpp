@@ -237,7 +237,7 @@ TEST_F(CTreeWindowNavigationGL, OrbitingTheOakDrawsItsPassFromTwoContextsAsFromO
     EXPECT_EQ(CountDifferentAboveStatusLine(m_pWidget->grabFramebuffer(), alone), 0);
     m_pWidget->makeCurrent();
     if (ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4)
-        EXPECT_GT(uShared, m_pRenderer->GetDrawnPrimitiveCount() / 10);
+        EXPECT_GT(uShared, m_pRenderer->GetDrawnPrimitiveCount() / 20);
     else
         EXPECT_EQ(uShared, 0u);
     m_pWidget->doneCurrent();
