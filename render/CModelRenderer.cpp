@@ -756,9 +756,7 @@ void CModelRenderer::DrawSweepsSideBySide()
     m_bAheadRefused = false;
     CTreeBufferGL::SetRecording(&m_aRecordedDraws);
     SShaderConstants::KeepUploads(true);
-    m_bRecording = true;
     DrawSweeps(m_nMainPassKind, false);
-    m_bRecording = false;
     SShaderConstants::KeepUploads(false);
     CTreeBufferGL::SetRecording(nullptr);
     m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;

@@ -372,8 +372,7 @@ private:
     bool m_bPassSplitting = true;
     std::uint64_t m_uSplitPrimitives = 0;
     bool m_bPassesAhead = false;
-    // Set while the batches' draws go to m_aRecordedDraws, and when one of them cannot go ahead.
-    bool m_bRecording = false;
+    // Set when a draw recorded into m_aRecordedDraws cannot go ahead of the frame.
     bool m_bAheadRefused = false;
     // Set while KeyStillPass walks: the pass's key goes there and nothing is drawn or kept.
     std::vector<std::uint64_t>* m_pWalkOnlyKey = nullptr;

@@ -261,7 +261,7 @@ void CModelRenderer::DrawBatch(int nKind, int nClass, CTreeBuffer& batch, std::u
     // The colour the solid and zone programs draw in, which the geometry programs never read. A
     // solid class drawn in the main pass takes the colour whatever was drawn before left, which a
     // walk ahead of the frame cannot know.
-    if (m_bRecording && m_aRecordedDraws.size() > nRecorded)
+    if (m_aRecordedDraws.size() > nRecorded)
     {
         m_aRecordedDraws.back().m_bReadsCurrentColor =
             nKind != DrawGeometry || nClass == 2 || nClass == 16 || nClass == 17;
