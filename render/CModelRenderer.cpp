@@ -731,10 +731,12 @@ void CModelRenderer::DrawModelGeometry(const SCameraView& /*view*/)
 
 void CModelRenderer::DrawSweepsSideBySide()
 {
-    // The walks that draw nothing, a window of the run or a first primitive each stay in sequence;
-    // the last pass's size says whether recording this one can pay.
+    // The walks that draw nothing or a first primitive each stay in sequence, as does the copy of
+    // the parts; a window of the run into the parts' target is split as a whole pass is. The last
+    // pass's size says whether recording this one can pay.
     m_uSplitPrimitives = 0;
-    if (m_bKeyWalk || m_bOutlineAhead || m_bMainWindow || m_pMainParts != nullptr || !m_bPassSplitting)
+    const bool bPart = m_bMainWindow && m_pMainParts != nullptr && !m_pMainParts->m_bShow;
+    if (m_bKeyWalk || m_bOutlineAhead || (m_pMainParts != nullptr && !bPart) || !m_bPassSplitting)
     {
         if (!m_bPassesAhead)
             DrawSweeps(m_nMainPassKind, false);
@@ -752,6 +754,8 @@ void CModelRenderer::DrawSweepsSideBySide()
         m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;
         return;
     }
+    // The window's count of the run's primitives goes back if the pass is walked again.
+    const std::uint64_t uMetBefore = m_uMainMet;
     m_aRecordedDraws.clear();
     m_bAheadRefused = false;
     CTreeBufferGL::SetRecording(&m_aRecordedDraws);
@@ -769,10 +773,12 @@ void CModelRenderer::DrawSweepsSideBySide()
     if (m_pPassDrawer->Draw(m_aRecordedDraws, ReadStamp()))
     {
         m_uSplitPrimitives = m_pPassDrawer->GetSharedPrimitives();
+        m_uSplitPrimitiveTotal += m_uSplitPrimitives;
         return;
     }
     // A draw no other context can make: the pass is walked again, drawing.
     m_uiDrawnPrimitives = uBefore;
+    m_uMainMet = uMetBefore;
     DrawSweeps(m_nMainPassKind, false);
 }
 

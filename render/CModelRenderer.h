@@ -197,6 +197,8 @@ public:
     void SetPassSplitting(bool bOn) { m_bPassSplitting = bOn; }
     // The primitives of the last main pass that other contexts drew.
     std::uint64_t GetSplitPrimitiveCount() const { return m_uSplitPrimitives; }
+    // Those of every main pass since the renderer was made, parts of a pass included.
+    std::uint64_t GetSplitPrimitiveTotal() const { return m_uSplitPrimitiveTotal; }
     // Between the two, the views' main passes are walked and recorded, each then drawn on a side
     // context of its own while the frame goes on: the frame's own pass of a view whose walk records
     // the same lays that picture in. False where no pass goes ahead: one that may be kept or drawn
@@ -371,6 +373,7 @@ private:
     std::uint64_t m_uLastMainPrimitives = 0;
     bool m_bPassSplitting = true;
     std::uint64_t m_uSplitPrimitives = 0;
+    std::uint64_t m_uSplitPrimitiveTotal = 0;
     bool m_bPassesAhead = false;
     // Set when a draw recorded into m_aRecordedDraws cannot go ahead of the frame.
     bool m_bAheadRefused = false;

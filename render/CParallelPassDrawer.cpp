@@ -21,6 +21,9 @@ namespace
 {
 
 constexpr std::uint64_t kuMinSplitPrimitives = CParallelPassDrawer::knMinPassPrimitives;
+// A smaller run is split still where this context would take longer to send it, about what the
+// smallest run of still leaves takes: vertices moved by the wind cost several times as much.
+constexpr double kfMinSplitNanoseconds = 9.0e6;
 // A pass split within one view: more side contexts add their merges and little else, the
 // driver's threads that fill the pixels serving every context.
 constexpr std::size_t knSplitSides = 1;
@@ -288,7 +291,14 @@ public:
     // the rest evenly. Their last times.
     double m_fOwnShare = -1.0;
     std::vector<std::int64_t> m_anSideTimes;
+    // Primitives a nanosecond this context sent of its last pass; 0 before one was timed.
+    double m_fSendRate = 0.0;
 
+    void NoteSendTime(std::uint64_t uPrimitives, std::int64_t nNanoseconds)
+    {
+        if (uPrimitives > 0 && nNanoseconds > 0)
+            m_fSendRate = double(uPrimitives) / double(nNanoseconds);
+    }
     // The next pass's share from this one's speeds: every part ending at once.
     void Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn);
 
@@ -722,7 +732,8 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     const std::size_t nSides = knSplitSides;
     const std::uint64_t uRun = run.m_uPrimitives;
     const std::uint64_t uBefore = run.m_uBefore;
-    const bool bSplit = uRun >= kuMinSplitPrimitives && nSampleBuffers == 0 && anViewport[2] > 0 &&
+    const bool bLong = def.m_fSendRate > 0.0 && double(uRun) >= kfMinSplitNanoseconds * def.m_fSendRate;
+    const bool bSplit = (uRun >= kuMinSplitPrimitives || bLong) && nSampleBuffers == 0 && anViewport[2] > 0 &&
                         anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
     std::vector<std::vector<SShare>> aaShares(nSides + 1);
     std::uint64_t uOwn = 0;
@@ -761,7 +772,12 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
         bProgramsCopied = def.SendPrograms(k, aDraws, aaShares[k + 1], aJobs[k]);
     if (!bProgramsCopied)
     {
+        const std::int64_t nStart = ZelMonotonicNanoseconds();
         CParallelPassDrawerDef::ReplayHere(aDraws, 0, aDraws.size());
+        std::uint64_t uAll = 0;
+        for (const SRecordedDraw& draw : aDraws)
+            uAll += draw.GetPrimitiveCount();
+        def.NoteSendTime(uAll, ZelMonotonicNanoseconds() - nStart);
         return true;
     }
 
@@ -805,6 +821,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     def.MergeSides(aDraws, anViewport, apJobs, apShares);
     glDeleteSync(fence);
     def.Balance(uBefore, uOwn, uRun, nOwn);
+    def.NoteSendTime(uBefore + uOwn, nOwn);
     CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
     return true;
 }

@@ -20,7 +20,8 @@ struct SRecordedDraw;
 class CParallelPassDrawer
 {
 public:
-    // Below this many primitives in a pass the compose costs about what the split saves.
+    // Below this many primitives in a pass the compose costs about what the split saves, unless
+    // sending them takes long here (vertices the wind moves).
     static constexpr unsigned long long knMinPassPrimitives = 100000;
 
     // Null where other contexts cannot help: a hardware driver, which shades in parallel by itself,

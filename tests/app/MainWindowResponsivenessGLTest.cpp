@@ -4,6 +4,7 @@
 #include "framework/SBox.h"
 #include "framework/SVector3.h"
 #include "framework/ZelDisplayObject.h"
+#include "framework/ZelSoftwareRenderer.h"
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
@@ -34,8 +35,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -510,6 +513,14 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     std::string strEvents;
     std::vector<double> adWindTimes;
     std::vector<int> anParts;
+    // The primitives other contexts drew of the tree's passes until each frame shown.
+    const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
+    ASSERT_NE(pRenderer, nullptr);
+    pView->makeCurrent();
+    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    pView->doneCurrent();
+    std::vector<std::uint64_t> auSplit;
+    std::uint64_t uComparedSplit = 0;
     std::int64_t nFrameEnd = tree.GetLastFrameEnd();
     std::uint32_t uSteps = tree.GetSettleStepCount();
     double dStepWindTime = -1.0;
@@ -527,6 +538,7 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
         strEvents += 'F';
         adWindTimes.push_back(model.GetWindTime());
         anParts.push_back(tree.GetLastFrameViewParts());
+        auSplit.push_back(pRenderer->GetSplitPrimitiveTotal());
         return true;
     };
     QTimer turn;
@@ -535,6 +547,7 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
         if (note() && nCompared == 0 && adWindTimes.size() >= 2 && model.GetWindTime() == dStepWindTime)
         {
             ++nCompared;
+            uComparedSplit = auSplit.back() - auSplit[auSplit.size() - 2];
             CountPixelsShownOtherwise(window, tree, *pView, nDiffering);
             // The frame drawn in one go for the comparison is no frame of the animation.
             nFrameEnd = tree.GetLastFrameEnd();
@@ -571,6 +584,11 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     }
     EXPECT_EQ(nCompared, 1);
     EXPECT_EQ(nDiffering, 0);
+    // On a software driver other contexts drew some of the shares of the frame compared too.
+    if (bSplits)
+    {
+        EXPECT_GT(uComparedSplit, 0u) << strOrder;
+    }
 }
 
 // The largest sample in four views with the wind on: a hover and a click over the trunk are each
