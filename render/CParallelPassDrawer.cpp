@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -24,9 +25,12 @@ constexpr std::uint64_t kuMinSplitPrimitives = CParallelPassDrawer::knMinPassPri
 // A smaller run is split still where this context would take longer to send it, about what the
 // smallest run of still leaves takes: vertices moved by the wind cost several times as much.
 constexpr double kfMinSplitNanoseconds = 9.0e6;
-// A pass split within one view: more side contexts add their merges and little else, the
-// driver's threads that fill the pixels serving every context.
-constexpr std::size_t knSplitSides = 1;
+// How many side contexts split a pass within one view is learnt from the passes' times: the
+// driver's threads that fill the pixels serve every context, so a still tree's pass gains from
+// two and loses from more, while one whose vertices the wind moves gains from four. Every few
+// passes one is drawn with a side more or less, and the faster number is kept.
+constexpr std::size_t knMostSplitSides = CParallelPassDrawer::knMaxPassesAhead;
+constexpr unsigned knPassesPerTrial = 4;
 
 // The primitives [m_uFirst, m_uFirst + m_uCount) of one recorded draw.
 struct SShare
@@ -287,10 +291,15 @@ public:
     std::vector<std::uint32_t> m_auColor;
     std::vector<std::uint32_t> m_auDepth;
     unsigned long long m_uShared = 0;
-    // The share of the run this context draws, once passes were timed; the side contexts split
-    // the rest evenly. Their last times.
-    double m_fOwnShare = -1.0;
+    // The share of the run this context draws, by the number of sides, once passes were timed
+    // with as many; the side contexts split the rest evenly. The last pass's side times.
+    std::array<double, knMostSplitSides + 1> m_afOwnShares;
     std::vector<std::int64_t> m_anSideTimes;
+    // By the number of sides, a pass's time a primitive from its start to its picture, 0 untried;
+    // the number kept (at first the still tree's best), and the passes split since the first.
+    std::array<double, knMostSplitSides + 1> m_afPrimitiveNanoseconds{};
+    std::size_t m_nSplitSides = 2;
+    unsigned m_uSplitPasses = 0;
     // Primitives a nanosecond this context sent of its last pass; 0 before one was timed.
     double m_fSendRate = 0.0;
 
@@ -298,6 +307,39 @@ public:
     {
         if (uPrimitives > 0 && nNanoseconds > 0)
             m_fSendRate = double(uPrimitives) / double(nNanoseconds);
+    }
+    CParallelPassDrawerDef() { m_afOwnShares.fill(-1.0); }
+    // The side contexts for the next split pass: the number kept, or on a trial one more or one
+    // fewer; a third of the cores at most, the others fill the pixels.
+    std::size_t NextSplitSides()
+    {
+        const std::size_t nMost =
+            std::clamp<std::size_t>(std::thread::hardware_concurrency() / 3, 1, knMostSplitSides);
+        m_nSplitSides = std::min(m_nSplitSides, nMost);
+        ++m_uSplitPasses;
+        if (m_uSplitPasses % knPassesPerTrial != 0)
+            return m_nSplitSides;
+        const bool bMore = (m_uSplitPasses / knPassesPerTrial) % 2 == 1;
+        if (bMore && m_nSplitSides < nMost)
+            return m_nSplitSides + 1;
+        if (!bMore && m_nSplitSides > 1)
+            return m_nSplitSides - 1;
+        return m_nSplitSides;
+    }
+    // A split pass's time; the number of sides kept is then the fastest of it and its neighbours.
+    void NoteSplitTime(std::size_t nSides, std::uint64_t uPrimitives, std::int64_t nNanoseconds)
+    {
+        if (uPrimitives == 0 || nNanoseconds <= 0)
+            return;
+        const double fTime = double(nNanoseconds) / double(uPrimitives);
+        double& fKept = m_afPrimitiveNanoseconds[nSides];
+        fKept = fKept > 0.0 ? 0.5 * (fKept + fTime) : fTime;
+        std::size_t nBest = m_nSplitSides;
+        for (const std::size_t n : {m_nSplitSides - 1, m_nSplitSides + 1})
+            if (n >= 1 && n <= knMostSplitSides && m_afPrimitiveNanoseconds[n] > 0.0 &&
+                m_afPrimitiveNanoseconds[n] < m_afPrimitiveNanoseconds[nBest])
+                nBest = n;
+        m_nSplitSides = nBest;
     }
     // The next pass's share from this one's speeds: every part ending at once.
     void Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn);
@@ -546,10 +588,11 @@ void CParallelPassDrawerDef::ReplayHere(const std::vector<SRecordedDraw>& aDraws
 
 void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn)
 {
+    double& m_fOwnShare = m_afOwnShares[m_anSideTimes.size()];
     std::int64_t nSides = 0;
     for (const std::int64_t n : m_anSideTimes)
         nSides = std::max(nSides, n);
-    const double fSideCount = double(knSplitSides);
+    const double fSideCount = double(m_anSideTimes.size());
     const double fSidePrimitives = double(uRun - uOwn) / fSideCount;
     if (nOwn <= 0 || nSides <= 0 || fSidePrimitives <= 0.0 || uBefore + uOwn == 0)
         return;
@@ -573,8 +616,7 @@ std::unique_ptr<CParallelPassDrawer> CParallelPassDrawer::Make()
         !SupportsProgramBinaries() || !GLEW_VERSION_3_2)
         return nullptr;
     std::unique_ptr<CParallelPassDrawer> pDrawer(new CParallelPassDrawer);
-    pDrawer->m_pDef->Side(knSplitSides - 1);
-    pDrawer->m_pDef->m_anSideTimes.assign(knSplitSides, 0);
+    pDrawer->m_pDef->Side(0);
     return pDrawer;
 }
 
@@ -729,19 +771,21 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
     const CKeptStates kept;
     // Parts: this context's and one per side context, each about as many primitives.
-    const std::size_t nSides = knSplitSides;
     const std::uint64_t uRun = run.m_uPrimitives;
     const std::uint64_t uBefore = run.m_uBefore;
     const bool bLong = def.m_fSendRate > 0.0 && double(uRun) >= kfMinSplitNanoseconds * def.m_fSendRate;
     const bool bSplit = (uRun >= kuMinSplitPrimitives || bLong) && nSampleBuffers == 0 && anViewport[2] > 0 &&
                         anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
+    const std::size_t nSides = bSplit ? def.NextSplitSides() : 1;
+    def.m_anSideTimes.assign(nSides, 0);
+    const double fOwnShare = def.m_afOwnShares[nSides];
     std::vector<std::vector<SShare>> aaShares(nSides + 1);
     std::uint64_t uOwn = 0;
     if (bSplit)
     {
         // At first each part about as many primitives; then as the last passes' speeds say.
         const std::uint64_t uPart = (uBefore + uRun) / (nSides + 1);
-        uOwn = def.m_fOwnShare >= 0.0 ? std::uint64_t(def.m_fOwnShare * double(uRun) + 0.5)
+        uOwn = fOwnShare >= 0.0 ? std::uint64_t(fOwnShare * double(uRun) + 0.5)
                                       : (uPart > uBefore ? uPart - uBefore : 0);
         uOwn = std::min(uOwn, uRun);
         std::vector<std::uint64_t> auSizes(nSides + 1, 0);
@@ -766,6 +810,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
         }
     }
     // The side contexts' programs: copies of any they lack, all anew once the cache made others.
+    const std::int64_t nPassStart = ZelMonotonicNanoseconds();
     std::vector<SJob> aJobs(nSides);
     bool bProgramsCopied = bSplit;
     for (std::size_t k = 0; k < nSides && bProgramsCopied; ++k)
@@ -819,6 +864,9 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
         side.m_uProgramsMade = ~0u;
     }
     def.MergeSides(aDraws, anViewport, apJobs, apShares);
+    // A first pass with so many sides is split evenly, not as their speeds say: not a fair time.
+    if (fOwnShare >= 0.0)
+        def.NoteSplitTime(nSides, uBefore + uRun, ZelMonotonicNanoseconds() - nPassStart);
     glDeleteSync(fence);
     def.Balance(uBefore, uOwn, uRun, nOwn);
     def.NoteSendTime(uBefore + uOwn, nOwn);

@@ -84,7 +84,7 @@ bool ParallelPass::s_bReady = false;
 // On a software driver the big tree's main pass is drawn from two contexts at once in one view,
 // and the four views' passes each on a context of its own, and the window shows, byte for byte,
 // what the one context drawing them alone shows: with cut-out and with blended leaves, still and
-// in wind caught once for the views.
+// in wind caught once for the views, and with as many side contexts as the frames try.
 TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
 {
     ASSERT_TRUE(s_bReady);
@@ -125,7 +125,9 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     else
         EXPECT_EQ(uShared, 0u);
     EXPECT_EQ(CountDifferingBytes(aSplit, aAlone), 0u);
-    EXPECT_EQ(CountDifferingBytes(Frame(display), aAlone), 0u);
+    // The frames that follow try one side context more and one fewer in turn.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(CountDifferingBytes(Frame(display), aAlone), 0u) << "frame " << i;
     std::size_t nCovered = 0;
     for (std::size_t i = 0; i + 3 < aAlone.size(); i += 4)
         nCovered += aAlone[i] != aSplit[0] || aAlone[i + 1] != aSplit[1] || aAlone[i + 2] != aSplit[2] ? 1 : 0;
