@@ -588,7 +588,7 @@ void CParallelPassDrawerDef::ReplayHere(const std::vector<SRecordedDraw>& aDraws
 
 void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn)
 {
-    double& m_fOwnShare = m_afOwnShares[m_anSideTimes.size()];
+    double& fKeptShare = m_afOwnShares[m_anSideTimes.size()];
     std::int64_t nSides = 0;
     for (const std::int64_t n : m_anSideTimes)
         nSides = std::max(nSides, n);
@@ -604,7 +604,7 @@ void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, 
     // The sides keep a tenth at least: a side slowed once is timed again, and goes on helping.
     const double fShare = std::clamp(fOwn / double(uRun), 0.0, 0.9);
     // Halfway there, so that one uneven pass does not swing the next.
-    m_fOwnShare = m_fOwnShare < 0.0 ? fShare : 0.5 * (m_fOwnShare + fShare);
+    fKeptShare = fKeptShare < 0.0 ? fShare : 0.5 * (fKeptShare + fShare);
 }
 
 CParallelPassDrawer::CParallelPassDrawer() : m_pDef(std::make_unique<CParallelPassDrawerDef>()) {}
