@@ -4,6 +4,7 @@
 // drawn from several contexts on several threads, as a measure of the driver. Run under Xvfb:
 // xvfb-run -a build/release/bin/render_bench
 #include "assets/CAssets.h"
+#include "bench/render/COwnScreenGLContext.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
@@ -39,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <cstring>
@@ -616,6 +618,13 @@ void main() { v_vNormal = in_vNormal; v_vTexCoord = in_vTexCoord; v_vColor = in_
 const char* const kpSideBySideFragment = R"(#version 130
 in vec3 v_vNormal; in vec2 v_vTexCoord; in vec4 v_vColor; out vec4 o_vColor;
 void main() { o_vColor = vec4(v_vColor.rgb * (0.5 + 0.5 * abs(normalize(v_vNormal).z)) + vec3(v_vTexCoord, 0.0) * 0.01, 1.0); })";
+// A stand-in for the render modes' programs: on llvmpipe it costs about as much a pixel, so that
+// this benchmark's four views from one screen take about what the tree window's take.
+const char* const kpSideBySideCostlyFragment = R"(#version 130
+in vec3 v_vNormal; in vec2 v_vTexCoord; in vec4 v_vColor; out vec4 o_vColor;
+void main() { vec3 v = v_vColor.rgb;
+              for (int i = 0; i < 16; ++i) v = abs(sin(v * 1.3 + v_vTexCoord.xyx + v_vNormal));
+              o_vColor = vec4(v * (0.5 + 0.5 * abs(normalize(v_vNormal).z)), 1.0); })";
 
 // A program of the two sources with the attributes at locations 0, 1, ...; 0 when it does not link.
 GLuint LinkSideBySideProgram(const char* pVertex, const char* pFragment, const char* const* apAttributes,
@@ -643,10 +652,17 @@ GLuint LinkSideBySideProgram(const char* pVertex, const char* pFragment, const c
 }
 
 // One view's drawing on a thread of its own, in a context of its own with its own copy of the
-// oak's triangles, framebuffer and program.
+// oak's triangles, framebuffer and program. On a screen of its own the context shares nothing:
+// its picture is read back after each draw, for the window's side to take in.
 struct SSideBySideView
 {
     CThreadGLContext m_context;
+    std::unique_ptr<COwnScreenGLContext> m_pOwnScreen;
+    std::vector<std::uint32_t> m_auColor;
+    std::vector<std::uint32_t> m_auDepth;
+    // The view's size: the window's, or a quarter of it as each of the tree window's four views.
+    int m_nWidth = 1024;
+    int m_nHeight = 768;
     GLuint m_auiBuffers[2] = {};
     GLuint m_uiFramebuffer = 0;
     GLuint m_auiTargets[2] = {};
@@ -654,10 +670,12 @@ struct SSideBySideView
     bool m_bReady = false;
 
     // On the thread that draws.
-    bool Prepare(const SOakTriangles& triangles, const SCameraView& view)
+    bool Prepare(const SOakTriangles& triangles, const SCameraView& view, bool bCostly)
     {
-        if (!m_context.MakeCurrent())
+        if (m_pOwnScreen != nullptr ? !m_pOwnScreen->MakeCurrent() : !m_context.MakeCurrent())
             return false;
+        const int nViewWidth = m_nWidth;
+        const int nViewHeight = m_nHeight;
         glGenBuffers(2, m_auiBuffers);
         glBindBuffer(GL_ARRAY_BUFFER, m_auiBuffers[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(triangles.m_afVertices.size() * sizeof(float)),
@@ -673,10 +691,11 @@ struct SSideBySideView
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             if (i == 0)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1024, 768, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nViewWidth, nViewHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              nullptr);
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, nViewWidth, nViewHeight, 0, GL_DEPTH_COMPONENT,
+                             GL_UNSIGNED_INT, nullptr);
         }
         glGenFramebuffers(1, &m_uiFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
@@ -685,7 +704,8 @@ struct SSideBySideView
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
         const char* const apNames[] = {"in_vPosition", "in_vNormal", "in_vTexCoord", "in_vColor"};
-        m_uiProgram = LinkSideBySideProgram(kpSideBySideVertex, kpSideBySideFragment, apNames, 4);
+        const char* pFragment = bCostly ? kpSideBySideCostlyFragment : kpSideBySideFragment;
+        m_uiProgram = LinkSideBySideProgram(kpSideBySideVertex, pFragment, apNames, 4);
         if (m_uiProgram == 0)
             return false;
         glUseProgram(m_uiProgram);
@@ -704,7 +724,7 @@ struct SSideBySideView
             else
                 glVertexAttribPointer(i, anComponents[i], GL_FLOAT, GL_FALSE, nStride, pOffset);
         }
-        glViewport(0, 0, 1024, 768);
+        glViewport(0, 0, nViewWidth, nViewHeight);
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.3f, 0.4f, 0.5f, 1.0f);
         m_bReady = true;
@@ -713,9 +733,18 @@ struct SSideBySideView
 
     void Draw(GLsizei nFirst, GLsizei nCount)
     {
+        const int nViewWidth = m_nWidth;
+        const int nViewHeight = m_nHeight;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDrawElements(GL_TRIANGLES, nCount, GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(std::uintptr_t(nFirst) * sizeof(std::uint32_t)));
+        if (m_pOwnScreen != nullptr)
+        {
+            m_auColor.resize(std::size_t(nViewWidth) * std::size_t(nViewHeight));
+            m_auDepth.resize(m_auColor.size());
+            glReadPixels(0, 0, nViewWidth, nViewHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_auColor.data());
+            glReadPixels(0, 0, nViewWidth, nViewHeight, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, m_auDepth.data());
+        }
         glFinish();
     }
 
@@ -729,7 +758,10 @@ struct SSideBySideView
             glDeleteTextures(2, m_auiTargets);
             glDeleteBuffers(2, m_auiBuffers);
         }
-        m_context.Release();
+        if (m_pOwnScreen != nullptr)
+            m_pOwnScreen->Release();
+        else
+            m_context.Release();
     }
 };
 
@@ -753,6 +785,8 @@ struct SSideBySideComposer
     GLuint m_uiProgram = 0;
     GLint m_nRect = -1;
     GLint m_nSource = -1;
+    // Colour and depth of each view on a screen of its own, taken in from its read-back picture.
+    std::vector<std::array<GLuint, 2>> m_aauiTakenIn;
 
     bool Prepare()
     {
@@ -802,10 +836,13 @@ struct SSideBySideComposer
             glUniform4f(m_nRect, -1.0f + 2.0f * fX * fScale, -1.0f + 2.0f * fY * fScale, fScale, fScale);
             glUniform4f(m_nSource, 1024.0f * fX * fScale, 768.0f * fY * fScale, 1.0f / (1024.0f * fScale),
                         1.0f / (768.0f * fScale));
+            const GLuint* puiTextures = apViews[i]->m_auiTargets;
+            if (apViews[i]->m_pOwnScreen != nullptr)
+                puiTextures = TakeIn(*apViews[i], i);
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, apViews[i]->m_auiTargets[0]);
+            glBindTexture(GL_TEXTURE_2D, puiTextures[0]);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, apViews[i]->m_auiTargets[1]);
+            glBindTexture(GL_TEXTURE_2D, puiTextures[1]);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -817,11 +854,47 @@ struct SSideBySideComposer
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(nBound));
     }
 
+    // The view's read-back picture in textures of this context; the unit left active is 1.
+    const GLuint* TakeIn(const SSideBySideView& view, std::size_t nView)
+    {
+        if (m_aauiTakenIn.size() <= nView)
+            m_aauiTakenIn.resize(nView + 1, {0, 0});
+        std::array<GLuint, 2>& auiTaken = m_aauiTakenIn[nView];
+        const int nViewWidth = view.m_nWidth;
+        const int nViewHeight = view.m_nHeight;
+        if (auiTaken[0] == 0)
+        {
+            glGenTextures(2, auiTaken.data());
+            for (int i = 0; i < 2; ++i)
+            {
+                glBindTexture(GL_TEXTURE_2D, auiTaken[std::size_t(i)]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                if (i == 0)
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nViewWidth, nViewHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 nullptr);
+                else
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, nViewWidth, nViewHeight, 0, GL_DEPTH_COMPONENT,
+                                 GL_UNSIGNED_INT, nullptr);
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D, auiTaken[0]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nViewWidth, nViewHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                        view.m_auColor.data());
+        glBindTexture(GL_TEXTURE_2D, auiTaken[1]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nViewWidth, nViewHeight, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                        view.m_auDepth.data());
+        return auiTaken.data();
+    }
+
     void Release()
     {
         glDeleteProgram(m_uiProgram);
         glDeleteFramebuffers(1, &m_uiFramebuffer);
         glDeleteTextures(2, m_auiTargets);
+        for (std::array<GLuint, 2>& auiTaken : m_aauiTakenIn)
+            if (auiTaken[0] != 0)
+                glDeleteTextures(2, auiTaken.data());
     }
 };
 
@@ -830,7 +903,10 @@ struct SSideBySideComposer
 // window's; with a second argument of 0 each draws the whole tree in a view of its own (that many
 // views at once), with 1 each draws its share of the triangles of one view. The time is for all of
 // them and for the window's context copying the views into its target (a quarter each), or
-// composing the parts by their depth.
+// composing the parts by their depth. A third argument of 1 puts each context on a connection, so
+// a screen, of its own, whose pixels the driver fills beside the other screens' and whose pictures
+// are read back and taken in; a fourth of 1 shades with the stand-in for the render modes; a fifth
+// of 1 draws each of several views at a quarter of the window's size, as the tree window does.
 void BM_OakContextsSideBySide(benchmark::State& state)
 {
     SOak* pOak = ReadyOak(state);
@@ -839,12 +915,24 @@ void BM_OakContextsSideBySide(benchmark::State& state)
     const SOakTriangles triangles = GatherOakTriangles(pOak->m_document.GetModel());
     const int nThreads = int(state.range(0));
     const bool bShare = state.range(1) != 0;
+    const bool bOwnScreens = state.range(2) != 0;
+    const bool bCostly = state.range(3) != 0;
+    const bool bQuarterViews = !bShare && state.range(4) != 0;
     const GLsizei nIndices = GLsizei(triangles.m_auIndices.size());
     std::vector<std::unique_ptr<SSideBySideView>> apViews;
     for (int i = 0; i < nThreads; ++i)
+    {
         apViews.push_back(std::make_unique<SSideBySideView>());
+        if (bOwnScreens)
+            apViews.back()->m_pOwnScreen = std::make_unique<COwnScreenGLContext>();
+        if (bQuarterViews)
+        {
+            apViews.back()->m_nWidth = 512;
+            apViews.back()->m_nHeight = 384;
+        }
+    }
     // Without a window system's context the views' pictures could not reach the composing one.
-    if (!apViews.front()->m_context.HasShare())
+    if (!bOwnScreens && !apViews.front()->m_context.HasShare())
     {
         state.SkipWithError("no window system's context to share the views' pictures with");
         return;
@@ -856,7 +944,7 @@ void BM_OakContextsSideBySide(benchmark::State& state)
     for (int i = 0; i < nThreads; ++i)
         aThreads.emplace_back([&, i] {
             SSideBySideView& view = *apViews[std::size_t(i)];
-            view.Prepare(triangles, pOak->m_view);
+            view.Prepare(triangles, pOak->m_view, bCostly);
             // A share ends on a whole triangle.
             const GLsizei nShare = bShare ? GLsizei((nIndices / 3 + nThreads - 1) / nThreads) * 3 : nIndices;
             const GLsizei nFirst = bShare ? std::min(nIndices, nShare * i) : 0;
@@ -896,7 +984,9 @@ void BM_OakContextsSideBySide(benchmark::State& state)
     state.counters["triangles"] = double(nIndices / 3);
 }
 BENCHMARK(BM_OakContextsSideBySide)
-    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+    ->ArgsProduct({{1, 2, 4}, {0, 1}, {0}, {0}, {0}})
+    ->ArgsProduct({{3}, {1}, {0, 1}, {1}, {0}})
+    ->ArgsProduct({{4}, {0}, {0, 1}, {0, 1}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
