@@ -651,6 +651,23 @@ GLuint LinkSideBySideProgram(const char* pVertex, const char* pFragment, const c
     return 0;
 }
 
+// A view's colour and depth textures of the size, sampled by the window's side without levels.
+void MakeViewTextures(GLuint auiTextures[2], int nWidth, int nHeight)
+{
+    glGenTextures(2, auiTextures);
+    for (int i = 0; i < 2; ++i)
+    {
+        glBindTexture(GL_TEXTURE_2D, auiTextures[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (i == 0)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, nWidth, nHeight, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+    }
+}
+
 // One view's drawing on a thread of its own, in a context of its own with its own copy of the
 // oak's triangles, framebuffer and program. On a screen of its own the context shares nothing:
 // its picture is read back after each draw, for the window's side to take in.
@@ -683,20 +700,7 @@ struct SSideBySideView
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_auiBuffers[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.m_auIndices.size() * sizeof(std::uint32_t)),
                      triangles.m_auIndices.data(), GL_STATIC_DRAW);
-        glGenTextures(2, m_auiTargets);
-        // Sampled by the window's side without levels.
-        for (int i = 0; i < 2; ++i)
-        {
-            glBindTexture(GL_TEXTURE_2D, m_auiTargets[i]);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            if (i == 0)
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nViewWidth, nViewHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             nullptr);
-            else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, nViewWidth, nViewHeight, 0, GL_DEPTH_COMPONENT,
-                             GL_UNSIGNED_INT, nullptr);
-        }
+        MakeViewTextures(m_auiTargets, nViewWidth, nViewHeight);
         glGenFramebuffers(1, &m_uiFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_uiFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_auiTargets[0], 0);
@@ -863,21 +867,7 @@ struct SSideBySideComposer
         const int nViewWidth = view.m_nWidth;
         const int nViewHeight = view.m_nHeight;
         if (auiTaken[0] == 0)
-        {
-            glGenTextures(2, auiTaken.data());
-            for (int i = 0; i < 2; ++i)
-            {
-                glBindTexture(GL_TEXTURE_2D, auiTaken[std::size_t(i)]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                if (i == 0)
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nViewWidth, nViewHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                 nullptr);
-                else
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, nViewWidth, nViewHeight, 0, GL_DEPTH_COMPONENT,
-                                 GL_UNSIGNED_INT, nullptr);
-            }
-        }
+            MakeViewTextures(auiTaken.data(), nViewWidth, nViewHeight);
         glBindTexture(GL_TEXTURE_2D, auiTaken[0]);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nViewWidth, nViewHeight, GL_RGBA, GL_UNSIGNED_BYTE,
                         view.m_auColor.data());
