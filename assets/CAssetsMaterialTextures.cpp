@@ -8,6 +8,7 @@
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTexture.h"
 #include "framework/ZelTextureAnisotropy.h"
+#include "framework/ZelTextureWrites.h"
 
 #include <QString>
 
@@ -227,6 +228,7 @@ std::uint32_t CAssets::CreateSolidColorTexture(std::uint32_t nColor)
     for (size_t i = 0; i < aPixels.size(); ++i)
         aPixels[i] = aTexel[i % 4];
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, aPixels.data());
+    ZelNoteTextureWrite(nName);
     return nName;
 }
 
@@ -485,6 +487,7 @@ void CAssets::UploadCombinedTexture(SMaterial& material, const STextureStreamReq
     }
     if (!aLevels.empty())
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(aLevels.size() - 1));
+    ZelNoteTextureWrite(nName);
     if (GLEW_EXT_texture_filter_anisotropic || GLEW_ARB_texture_filter_anisotropic)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ZelTextureAnisotropy(16.0f));
     glBindTexture(GL_TEXTURE_2D, 0);

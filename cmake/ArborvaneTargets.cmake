@@ -34,7 +34,9 @@ set(av_core_deps_assets av_freeimage)
 set(av_core_deps_nodes av_embree av_opensubdiv)
 set(av_core_deps_geometry av_squish av_freeimage PkgConfig::OPENEXR)
 set(av_core_deps_export PkgConfig::MINIZIP)
-set(av_core_deps_render av_glu av_glew OpenGL::GL OpenGL::EGL Qt6::OpenGL)
+# Side contexts on connections of their own to the window system.
+find_package(X11 REQUIRED)
+set(av_core_deps_render av_glu av_glew OpenGL::GL OpenGL::EGL OpenGL::GLX X11::X11 Qt6::OpenGL)
 
 # Unity batches parse each shared header (and load the precompiled one) once per batch instead of
 # once per file.
@@ -52,9 +54,10 @@ function(av_unity target batch)
     endforeach()
 endfunction()
 
-# Files bound to Qt's GUI library have a sibling named ...WithoutGui.cpp, which the program for runs
-# without a display links in their place (AV_WITHOUT_GUI_SOURCES, AV_GUI_BOUND_OBJECTS); the module
-# that serves that program's image work on demand is built on its own.
+# Files bound to Qt's GUI library or the window system have a sibling named ...WithoutGui.cpp, which
+# the program for runs without a display links in their place (AV_WITHOUT_GUI_SOURCES,
+# AV_GUI_BOUND_OBJECTS); the module that serves that program's image work on demand is built on
+# its own.
 set(AV_WITHOUT_GUI_SOURCES "" CACHE INTERNAL "")
 set(AV_GUI_BOUND_OBJECTS "" CACHE INTERNAL "")
 set(AV_GUI_IMAGES_MODULE_SOURCE ${PROJECT_SOURCE_DIR}/framework/ZelGuiImagesModule.cpp)

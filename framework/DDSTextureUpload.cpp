@@ -4,6 +4,7 @@
 #include "framework/ZelTexture.h"
 
 #include "framework/ZelPixelStoreScope.h"
+#include "framework/ZelTextureWrites.h"
 
 #include <GL/glew.h>
 
@@ -104,6 +105,7 @@ uint32_t UploadDDS(uint8_t* pBytes, size_t nSize, int nMinFilter, int nMagFilter
         }
     }
 
+    ZelNoteTextureWrite(nName);
     nWidth = int(layout.m_nWidth);
     nHeight = int(layout.m_nHeight);
     return nName;

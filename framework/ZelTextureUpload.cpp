@@ -3,6 +3,7 @@
 #include "framework/ZelImage.h"
 
 #include "framework/ZelPixelStoreScope.h"
+#include "framework/ZelTextureWrites.h"
 
 #include <GL/glew.h>
 
@@ -88,6 +89,7 @@ void UploadTextureWithMipmaps(ZelTextureDef& texture, const ZelImage& image)
     }
 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(nLevels - 1, 0));
+    ZelNoteTextureWrite(nName);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

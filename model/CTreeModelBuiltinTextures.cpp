@@ -1,5 +1,6 @@
 #include "model/CTreeModel.h"
 
+#include "framework/ZelTextureWrites.h"
 #include "nodes/BlendMaskNames.h"
 
 #include <GL/glew.h>
@@ -46,6 +47,7 @@ bool CTreeModel::BindBuiltinTexture(int nTexture, int nUnit)
             glBindTexture(GL_TEXTURE_2D, uiName);
             const unsigned char aucWhite[4] = {255, 255, 255, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, aucWhite);
+            ZelNoteTextureWrite(uiName);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             m_uiBuiltinWhite = uiName;

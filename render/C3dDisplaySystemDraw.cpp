@@ -6,6 +6,7 @@
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTextureWrites.h"
 #include "model/CTreeModel.h"
 #include "render/CFrameTarget.h"
 #include "render/CModelRenderer.h"
@@ -85,6 +86,7 @@ void C3dDisplaySystem::InitializeGL()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, aubPixel);
+        ZelNoteTextureWrite(uiTexture);
         glBindTexture(GL_TEXTURE_2D, 0);
         m_nSolidBackgroundTexture = uiTexture;
     }

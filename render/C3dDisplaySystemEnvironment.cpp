@@ -5,6 +5,7 @@
 #include "framework/ZelGrid.h"
 #include "framework/ZelSysApp.h"
 #include "framework/ZelTextureAnisotropy.h"
+#include "framework/ZelTextureWrites.h"
 #include "model/CTreeModel.h"
 #include "render/CModelRenderer.h"
 #include "render/SShaderConstants.h"
@@ -126,6 +127,7 @@ void C3dDisplaySystem::LoadEnvironmentImage()
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ZelTextureAnisotropy(16.0f));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, nTextureWidth, nTextureHeight, 0, GL_RGB, GL_FLOAT, afPixels.data());
+    ZelNoteTextureWrite(uiTexture);
     glBindTexture(GL_TEXTURE_2D, 0);
     m_nEnvironmentTexture = uiTexture;
     m_nEnvironmentWidth = nTextureWidth;

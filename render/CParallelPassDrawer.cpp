@@ -2,8 +2,10 @@
 
 #include "framework/ZelSoftwareRenderer.h"
 #include "framework/ZelSysApp.h"
+#include "render/COwnScreenGLContext.h"
 #include "render/CThreadGLContext.h"
 #include "render/SCachedShader.h"
+#include "render/SObjectCopy.h"
 #include "render/SRecordedDraw.h"
 
 #include <GL/glew.h>
@@ -12,6 +14,8 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -31,6 +35,9 @@ constexpr double kfMinSplitNanoseconds = 9.0e6;
 // passes one is drawn with a side more or less, and the faster number is kept.
 constexpr std::size_t knMostSplitSides = CParallelPassDrawer::knMaxPassesAhead;
 constexpr unsigned knPassesPerTrial = 4;
+// A side context on a screen of its own lets go of its copy of an object after this many jobs
+// that did not read it: a tree computed anew leaves the old batches' buffers behind.
+constexpr std::uint64_t kuJobsToKeepCopies = 4;
 
 // The primitives [m_uFirst, m_uFirst + m_uCount) of one recorded draw.
 struct SShare
@@ -47,9 +54,21 @@ struct SProgramBinary
     std::uint32_t m_uiFormat = 0;
 };
 
+// An object one side context on a screen of its own is sent: its name here and its copy.
+struct SSentCopy
+{
+    std::uint32_t m_uiName = 0;
+    std::shared_ptr<const SObjectCopy> m_pCopy;
+};
+
 // What one side context draws in a pass, and its result.
 struct SJob
 {
+    // A side on a screen of its own: the copies it lacks of what the shares read, taken before
+    // it draws, and those of its copies it may let go, by target and name here.
+    std::vector<SSentCopy> m_aCopies;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_aDropped;
+    bool m_bCopiesTaken = false;
     const std::vector<SRecordedDraw>* m_paDraws = nullptr;
     std::vector<SShare> m_aShares;
     GLint m_anViewport[4] = {0, 0, 0, 0};
@@ -130,12 +149,20 @@ void ReadRectangle(int nX, int nY, int nWidth, int nHeight, std::vector<std::uin
                  auDepth.data() + nSkip);
 }
 
-// One side context with its thread, its target and its copies of the pass's programs.
+// One side context with its thread, its target and its copies of the pass's programs. Where the
+// window system gives it a connection of its own, the context is on a screen of its own, whose
+// pixels the driver fills beside the others' instead of after them; it then shares nothing, and
+// holds copies of the buffers and textures its draws read as well.
 class CSideContext
 {
 public:
     // Made on the GUI thread, with the context current that the side context shares with.
-    CSideContext() { m_thread = std::thread([this] { Run(); }); }
+    CSideContext()
+    {
+        m_thread = std::thread([this] { Run(); });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_bStarted; });
+    }
     CSideContext(const CSideContext&) = delete;
     CSideContext& operator=(const CSideContext&) = delete;
     ~CSideContext()
@@ -166,13 +193,35 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return !m_bBusy; });
+        // Copies that did not arrive are sent again.
+        if (m_bOwnScreen && !m_job.m_bCopiesTaken)
+            m_mapSent.clear();
         return m_job;
     }
     bool SharesWithCurrent() const { return m_context.SharesWithCurrent(); }
+    bool IsOnOwnScreen() const { return m_bOwnScreen; }
+
+    // On the GUI thread, of a side on a screen of its own: by target and name here, the key of
+    // the copy the side holds and the job that last read it.
+    struct SHeld
+    {
+        std::vector<std::uint64_t> m_auKey;
+        std::uint64_t m_uLastJob = 0;
+    };
+    std::unordered_map<std::uint64_t, SHeld> m_mapSent;
+    std::uint64_t m_uJobs = 0;
 
 private:
     void Run()
     {
+        {
+            const bool bOwn = m_ownScreen.MakeCurrent();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bOwnScreen = bOwn;
+            m_bCurrent = bOwn;
+            m_bStarted = true;
+        }
+        m_done.notify_all();
         for (;;)
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -198,18 +247,79 @@ private:
         m_programs.clear();
     }
 
+    // The copies the job brings and lets go, into and out of this context's objects.
+    void TakeCopies(SJob& job)
+    {
+        for (const auto& [eTarget, uiName] : job.m_aDropped)
+        {
+            auto& mapOwn = eTarget == SObjectCopy::kuBuffer ? m_mapOwnBuffers : m_mapOwnTextures;
+            const auto it = mapOwn.find(uiName);
+            if (it == mapOwn.end())
+                continue;
+            GLuint ui = it->second.m_uiName;
+            if (eTarget == SObjectCopy::kuBuffer)
+                glDeleteBuffers(1, &ui);
+            else
+                glDeleteTextures(1, &ui);
+            mapOwn.erase(it);
+        }
+        for (const SSentCopy& sent : job.m_aCopies)
+        {
+            auto& mapOwn = sent.m_pCopy->m_eTarget == SObjectCopy::kuBuffer ? m_mapOwnBuffers : m_mapOwnTextures;
+            SOwnObject& own = mapOwn[sent.m_uiName];
+            std::vector<std::uint64_t> auLayout = sent.m_pCopy->GetLayout();
+            own.m_uiName = sent.m_pCopy->Make(own.m_uiName, auLayout == own.m_auLayout);
+            own.m_auLayout = std::move(auLayout);
+        }
+        // The bytes are the sender's to free once every side has its copy.
+        job.m_aCopies.clear();
+        job.m_bCopiesTaken = true;
+    }
+
+    // The job's draws with this context's names of the buffers and textures.
+    void MapDraws(const std::vector<SRecordedDraw>& aDraws)
+    {
+        m_aOwnDraws = aDraws;
+        const auto Map = [](const std::unordered_map<std::uint32_t, SOwnObject>& mapOwn, std::uint32_t& uiName) {
+            if (uiName == 0)
+                return;
+            const auto it = mapOwn.find(uiName);
+            uiName = it != mapOwn.end() ? it->second.m_uiName : 0;
+        };
+        for (SRecordedDraw& draw : m_aOwnDraws)
+        {
+            Map(m_mapOwnBuffers, draw.m_uiVertexBuffer);
+            Map(m_mapOwnBuffers, draw.m_uiIndexBuffer);
+            Map(m_mapOwnBuffers, draw.m_uiCaptureBuffer);
+            Map(m_mapOwnBuffers, draw.m_uiWindBuffer);
+            for (int i = 0; i < SRecordedDraw::knTextureUnits; ++i)
+            {
+                Map(m_mapOwnTextures, draw.m_auiTextures2D[i]);
+                Map(m_mapOwnTextures, draw.m_auiTexturesCube[i]);
+            }
+        }
+    }
+
     bool DrawJob(SJob& job)
     {
-        if (!m_context.MakeCurrent())
+        if (m_bOwnScreen)
+        {
+            if (!m_ownScreen.MakeCurrent())
+                return false;
+            TakeCopies(job);
+            MapDraws(*job.m_paDraws);
+        }
+        else if (!m_context.MakeCurrent())
             return false;
         m_bCurrent = true;
+        const std::vector<SRecordedDraw>& aDraws = m_bOwnScreen ? m_aOwnDraws : *job.m_paDraws;
         if (job.m_bForgetPrograms)
             ForgetPrograms();
         for (const SProgramBinary& binary : job.m_aPrograms)
             m_programs[binary.m_uiProgram] = MakeProgramFromBinary(binary.m_aBinary, binary.m_uiFormat);
         for (const SShare& share : job.m_aShares)
         {
-            const auto it = m_programs.find((*job.m_paDraws)[share.m_nDraw].m_uiProgram);
+            const auto it = m_programs.find(aDraws[share.m_nDraw].m_uiProgram);
             if (it == m_programs.end() || !it->second.IsValid())
                 return false;
         }
@@ -226,15 +336,17 @@ private:
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        // The buffers the walk uploaded and the wind it caught are the other context's work.
-        glClientWaitSync(job.m_fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        // The buffers the walk uploaded and the wind it caught are the other context's work; a
+        // side on its own screen has its copies, read once that work was done.
+        if (!m_bOwnScreen)
+            glClientWaitSync(job.m_fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
         const auto ProgramFor = [this](std::uint32_t uiShared, int& nCBLocation) {
             const SCachedShader& shader = m_programs[uiShared];
             nCBLocation = shader.m_nCBLocation;
             return std::uint32_t(shader.m_uiProgram);
         };
         for (const SShare& share : job.m_aShares)
-            (*job.m_paDraws)[share.m_nDraw].Replay(ProgramFor, share.m_uFirst, share.m_uCount);
+            aDraws[share.m_nDraw].Replay(ProgramFor, share.m_uFirst, share.m_uCount);
         glUseProgram(0);
         ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth);
         job.m_pauColor = &m_auColor;
@@ -261,16 +373,29 @@ private:
             return;
         ForgetPrograms();
         m_target.Release();
-        m_context.Release();
+        if (!m_bOwnScreen)
+        {
+            m_context.Release();
+            return;
+        }
+        for (const auto& [uiName, own] : m_mapOwnBuffers)
+            glDeleteBuffers(1, &own.m_uiName);
+        for (const auto& [uiName, own] : m_mapOwnTextures)
+            glDeleteTextures(1, &own.m_uiName);
+        m_ownScreen.Release();
     }
 
     CThreadGLContext m_context;
+    COwnScreenGLContext m_ownScreen;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
     bool m_bStop = false;
     bool m_bBusy = false;
+    bool m_bStarted = false;
+    // Set by the side thread before the constructor returns.
+    bool m_bOwnScreen = false;
     SJob m_job;
     // Only the side thread touches what follows.
     bool m_bCurrent = false;
@@ -278,6 +403,15 @@ private:
     STarget m_target;
     std::vector<std::uint32_t> m_auColor;
     std::vector<std::uint32_t> m_auDepth;
+    // On its own screen: this context's buffers and textures by their names here.
+    struct SOwnObject
+    {
+        std::uint32_t m_uiName = 0;
+        std::vector<std::uint64_t> m_auLayout;
+    };
+    std::unordered_map<std::uint32_t, SOwnObject> m_mapOwnBuffers;
+    std::unordered_map<std::uint32_t, SOwnObject> m_mapOwnTextures;
+    std::vector<SRecordedDraw> m_aOwnDraws;
 };
 
 } // namespace
@@ -369,6 +503,23 @@ public:
 
     // The side context k, made on first use.
     CSideContext& Side(std::size_t k);
+
+    // Copies read for sides on screens of their own, by target and name here (high and low
+    // half), and the pass that last wanted each: read once for all sides, let go soon after.
+    struct SReadCopy
+    {
+        std::shared_ptr<const SObjectCopy> m_pCopy;
+        std::uint64_t m_uLastPass = 0;
+    };
+    std::unordered_map<std::uint64_t, SReadCopy> m_mapRead;
+    std::uint64_t m_uPasses = 0;
+    using KeyMemo = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>;
+    // Puts into the job of a side on a screen of its own copies of the buffers and textures the
+    // shares read that it lacks, and the names of those it has not read for long; keys read in
+    // this pass are kept in the memo.
+    void SendCopies(std::size_t k, const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares,
+                    SJob& job, KeyMemo& mapKeys);
+    void ForgetOldReads();
     // Puts into the job copies of the programs the side lacks for the shares; false where one
     // cannot be copied, and the side is sent all anew next time.
     bool SendPrograms(std::size_t k, const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares,
@@ -717,6 +868,68 @@ void CParallelPassDrawerDef::MergeSides(const std::vector<SRecordedDraw>& aDraws
     }
 }
 
+void CParallelPassDrawerDef::SendCopies(std::size_t k, const std::vector<SRecordedDraw>& aDraws,
+                                        const std::vector<SShare>& aShares, SJob& job, KeyMemo& mapKeys)
+{
+    CSideContext& side = Side(k);
+    if (!side.IsOnOwnScreen())
+        return;
+    const CClientPixelTransfers transfers;
+    const std::uint64_t uJob = ++side.m_uJobs;
+    const auto Send = [&](std::uint32_t eTarget, std::uint32_t uiName) {
+        if (uiName == 0)
+            return;
+        const std::uint64_t uId = (std::uint64_t(eTarget) << 32) | uiName;
+        auto itKey = mapKeys.find(uId);
+        if (itKey == mapKeys.end())
+            itKey = mapKeys.emplace(uId, SObjectCopy::ReadKey(eTarget, uiName)).first;
+        CSideContext::SHeld& held = side.m_mapSent[uId];
+        held.m_uLastJob = uJob;
+        if (held.m_auKey == itKey->second)
+            return;
+        SReadCopy& read = m_mapRead[uId];
+        read.m_uLastPass = m_uPasses;
+        if (read.m_pCopy == nullptr || read.m_pCopy->m_auKey != itKey->second)
+            read.m_pCopy = SObjectCopy::Read(eTarget, uiName, itKey->second);
+        held.m_auKey = itKey->second;
+        job.m_aCopies.push_back({uiName, read.m_pCopy});
+    };
+    std::vector<bool> abSeen(aDraws.size(), false);
+    for (const SShare& share : aShares)
+    {
+        if (abSeen[share.m_nDraw])
+            continue;
+        abSeen[share.m_nDraw] = true;
+        const SRecordedDraw& draw = aDraws[share.m_nDraw];
+        for (const std::uint32_t uiBuffer :
+             {draw.m_uiVertexBuffer, draw.m_uiIndexBuffer, draw.m_uiCaptureBuffer, draw.m_uiWindBuffer})
+            Send(SObjectCopy::kuBuffer, uiBuffer);
+        for (int i = 0; i < SRecordedDraw::knTextureUnits; ++i)
+        {
+            Send(GL_TEXTURE_2D, draw.m_auiTextures2D[i]);
+            Send(GL_TEXTURE_CUBE_MAP, draw.m_auiTexturesCube[i]);
+        }
+    }
+    for (auto it = side.m_mapSent.begin(); it != side.m_mapSent.end();)
+    {
+        if (it->second.m_uLastJob + kuJobsToKeepCopies > uJob)
+        {
+            ++it;
+            continue;
+        }
+        job.m_aDropped.emplace_back(std::uint32_t(it->first >> 32), std::uint32_t(it->first));
+        it = side.m_mapSent.erase(it);
+    }
+}
+
+void CParallelPassDrawerDef::ForgetOldReads()
+{
+    ++m_uPasses;
+    // A copy serves the sides of this pass and those ahead of the next.
+    for (auto it = m_mapRead.begin(); it != m_mapRead.end();)
+        it = it->second.m_uLastPass + 2 < m_uPasses ? m_mapRead.erase(it) : std::next(it);
+}
+
 void CParallelPassDrawerDef::DropAhead()
 {
     for (const auto& pAhead : m_apAhead)
@@ -731,6 +944,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
 {
     CParallelPassDrawerDef& def = *m_pDef;
     def.m_uShared = 0;
+    def.ForgetOldReads();
     if (!CanReplayElsewhere(aDraws))
     {
         def.DropAhead();
@@ -828,9 +1042,11 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
 
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    CParallelPassDrawerDef::KeyMemo mapKeys;
     for (std::size_t k = 0; k < nSides; ++k)
     {
         SJob& job = aJobs[k];
+        def.SendCopies(k, aDraws, aaShares[k + 1], job, mapKeys);
         job.m_paDraws = &aDraws;
         job.m_aShares = aaShares[k + 1];
         std::copy(anViewport, anViewport + 4, job.m_anViewport);
@@ -901,6 +1117,8 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
         return false;
     pAhead->m_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    CParallelPassDrawerDef::KeyMemo mapKeys;
+    def.SendCopies(pAhead->m_nSide, pAhead->m_aDraws, pAhead->m_aShares, job, mapKeys);
     job.m_paDraws = &pAhead->m_aDraws;
     job.m_aShares = pAhead->m_aShares;
     std::copy(anViewport, anViewport + 4, job.m_anViewport);

@@ -10,7 +10,9 @@ struct SRecordedDraw;
 
 // Draws a recorded pass from several OpenGL contexts at once, each on a thread of its own. A
 // software driver shades every vertex and sets up every triangle on the thread that calls it, so
-// one context draws a big tree on one core; contexts of one share group draw side by side. The
+// one context draws a big tree on one core; contexts of one share group draw side by side, and
+// contexts on connections of their own to the window system fill their pixels side by side too
+// (each then holds copies of the buffers and textures its draws read, sent again once written). The
 // longest run of draws whose pixels depend only on the draws of their own part (opaque, nearest
 // wins) is split by its primitives: the current context draws what comes before the run and the
 // run's first share into its framebuffer, the other contexts draw their shares into targets of

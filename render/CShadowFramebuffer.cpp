@@ -1,6 +1,7 @@
 #include "render/CShadowFramebuffer.h"
 
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTextureWrites.h"
 #include "render/SShaderConstants.h"
 
 #include <GL/glew.h>
@@ -38,6 +39,7 @@ bool CShadowFramebuffer::Build(int nSize, const QString& strOwner)
     }
     glBindTexture(GL_TEXTURE_2D, m_uDepthTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, nSize, nSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    ZelNoteTextureWrite(m_uDepthTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
@@ -136,6 +138,7 @@ void CShadowFramebuffer::EndDepthPass(int nUnit)
         glReadBuffer(GL_BACK);
     }
     glPopAttrib();
+    ZelNoteTextureWrite(m_uDepthTexture);
     BindForReading(nUnit);
 }
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -107,6 +109,16 @@ constexpr int knNoWind = 9;
 int s_nWindDrawing = knNoWind;
 std::vector<SRecordedDraw>* s_paRecording = nullptr;
 std::uint64_t s_uWrites = 0;
+// By buffer object, the count of writes when it was last written; any thread with a context may
+// upload.
+std::mutex s_bufferWritesMutex;
+std::unordered_map<std::uint32_t, std::uint64_t> s_mapBufferWrites;
+
+void NoteBufferWrite(std::uint32_t uiBuffer)
+{
+    const std::lock_guard<std::mutex> lock(s_bufferWritesMutex);
+    s_mapBufferWrites[uiBuffer] = s_uWrites;
+}
 
 void PackWindVertices(const std::vector<SMeshVertex>& aVertices, int nKind, std::vector<float>& aPacked)
 {
@@ -261,6 +273,7 @@ void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
     const std::uint64_t nIndexBytes = std::uint64_t(aIndices.size()) * 4;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(nIndexBytes), aIndices.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, nIndexBytes);
+    NoteBufferWrite(gl.m_uiIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     gl.m_uiDrawIndexCount = std::uint32_t(aIndices.size());
 
@@ -273,6 +286,7 @@ void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
     const std::uint64_t nVertexBytes = std::uint64_t(aPacked.size()) * sizeof(SDrawVertex);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nVertexBytes), aPacked.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, nVertexBytes);
+    NoteBufferWrite(gl.m_uiVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.m_uiUploadedRevision = buffer.GetRevision();
 }
@@ -295,6 +309,7 @@ void CTreeBufferGL::RefreshVB(CTreeBuffer& buffer)
     const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::RefreshVB2", true);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(nVertexBytes), aPacked.data());
     CheckUploadError(eFirst, nVertexBytes);
+    NoteBufferWrite(gl.m_uiVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.m_uiUploadedRevision = buffer.GetRevision();
 }
@@ -358,6 +373,7 @@ void CTreeBufferGL::FinishWindData(const CTreeBuffer& buffer, bool bBufferObject
             const std::uint64_t nBytes = std::uint64_t(m_aClientWind.size()) * sizeof(float);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nBytes), m_aClientWind.data(), GL_STATIC_DRAW);
             CheckUploadError(eFirst, nBytes);
+            NoteBufferWrite(m_uiWindBuffer);
             std::vector<float>().swap(m_aClientWind);
         }
         m_nWindKind = s_nWindDrawing;
@@ -426,6 +442,7 @@ bool CTreeBufferGL::CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp)
     gl.m_uCaptureStamp = uStamp;
     gl.m_uiCaptureRevision = buffer.GetRevision();
     ++s_uWrites;
+    NoteBufferWrite(gl.m_uiCaptureBuffer);
     return true;
 }
 
@@ -458,6 +475,7 @@ void CTreeBufferGL::FinishLowDetailIndices(const CTreeBuffer& buffer)
     const std::uint64_t nBytes = std::uint64_t(aIndices.size()) * 4;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(nBytes), aIndices.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, nBytes);
+    NoteBufferWrite(m_uiLowDetailIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_uiLowDetailIndexCount = std::uint32_t(aIndices.size());
     m_uiLowDetailRevision = buffer.GetRevision();
@@ -527,6 +545,13 @@ bool CTreeBufferGL::DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std
 std::uint64_t CTreeBufferGL::GetBufferWrites()
 {
     return s_uWrites;
+}
+
+std::uint64_t CTreeBufferGL::GetBufferWrite(std::uint32_t uiBuffer)
+{
+    const std::lock_guard<std::mutex> lock(s_bufferWritesMutex);
+    const auto it = s_mapBufferWrites.find(uiBuffer);
+    return it != s_mapBufferWrites.end() ? it->second : 0;
 }
 
 void CTreeBufferGL::SetRecording(std::vector<SRecordedDraw>* paDraws)
@@ -600,6 +625,7 @@ bool CTreeBufferGL::DrawAsLines(CTreeBuffer& buffer)
             const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::DrawAsLines", true);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(aEdges.size() * 4), aEdges.data(), GL_STATIC_DRAW);
             CheckUploadError(eFirst, std::uint64_t(aEdges.size()) * 4);
+            NoteBufferWrite(gl.m_uiLineIndexBuffer);
             gl.m_uiLineIndexCount = std::uint32_t(aEdges.size());
             gl.m_uiLineRevision = buffer.GetRevision();
         }
@@ -636,6 +662,7 @@ void CTreeBufferGL::UploadIndexList(CTreeBuffer& buffer, EIndexList eList, const
     const GLenum eFirst = DrainOpenGLErrors(pLabel, true);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(aIndices.size() * 4), aIndices.data(), GL_STATIC_DRAW);
     CheckUploadError(eFirst, std::uint64_t(aIndices.size()) * 4);
+    NoteBufferWrite(gl.m_auiListBuffers[eList]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 

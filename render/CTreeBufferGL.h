@@ -66,6 +66,8 @@ public:
     // Counts the writes into batches' buffers: uploads and caught wind. A draw recorded before
     // another write may since read other data.
     static std::uint64_t GetBufferWrites();
+    // The count of writes when the buffer object was last written; 0 for one no batch wrote.
+    static std::uint64_t GetBufferWrite(std::uint32_t uiBuffer);
     // Draws the primitives [uFirst, uFirst + uCount) of a recorded draw with the states current.
     static void DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst, std::uint64_t uCount);
 

@@ -4,6 +4,7 @@
 
 #include "assets/cutout/CCutoutStrip.h"
 #include "assets/cutout/CutoutSlots.h"
+#include "framework/ZelTextureWrites.h"
 #include "render/CGLContextKeeper.h"
 #include "render/CMapPreviewProgram.h"
 #include "render/COffscreenGLContext.h"
@@ -64,6 +65,7 @@ bool RenderCutoutOpacityGrid(const float* pSamples, int nWidth, int nHeight, con
     glBindTexture(GL_TEXTURE_2D, uiTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, acTexels.data());
+    ZelNoteTextureWrite(uiTexture);
     // One sample per cell, as the processor's grid reads them.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -4,7 +4,7 @@
 // drawn from several contexts on several threads, as a measure of the driver. Run under Xvfb:
 // xvfb-run -a build/release/bin/render_bench
 #include "assets/CAssets.h"
-#include "bench/render/COwnScreenGLContext.h"
+#include "render/COwnScreenGLContext.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"

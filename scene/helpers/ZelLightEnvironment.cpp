@@ -4,6 +4,7 @@
 #include "framework/ZelDataFolders.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
+#include "framework/ZelTextureWrites.h"
 #include "scene/helpers/EnvironmentPrefilter.h"
 
 #include <QFileInfo>
@@ -107,6 +108,7 @@ void ZelLight::UploadEnvironmentMap()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, m_nEnvironmentSize, m_nEnvironmentSize * 8, 0, GL_RGB, GL_FLOAT,
                  m_afEnvironment.data());
+    ZelNoteTextureWrite(uName);
     glBindTexture(GL_TEXTURE_2D, 0);
     m_uEnvironmentTexture = uName;
 }

@@ -1,5 +1,6 @@
 #include "render/CParallelPassDrawer.h"
 
+#include "assets/CAssets.h"
 #include "framework/ZelSoftwareRenderer.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
@@ -13,7 +14,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <memory>
@@ -132,6 +136,18 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     for (std::size_t i = 0; i + 3 < aAlone.size(); i += 4)
         nCovered += aAlone[i] != aSplit[0] || aAlone[i + 1] != aSplit[1] || aAlone[i + 2] != aSplit[2] ? 1 : 0;
     EXPECT_GT(nCovered, std::size_t(knWidth) * knHeight / 20);
+    if (test.m_bWind)
+    {
+        // The wind moves on: the vertices caught anew are what the other contexts draw.
+        BlowSteadyWind(model, 0.8f, 1.5f);
+        Frame(display);
+        const std::vector<std::uint8_t> aMoved = Frame(display);
+        renderer.SetPassSplitting(false);
+        const std::vector<std::uint8_t> aMovedAlone = Frame(display);
+        renderer.SetPassSplitting(true);
+        EXPECT_GT(CountDifferingBytes(aMovedAlone, aAlone), std::size_t(knWidth) * knHeight / 100);
+        EXPECT_EQ(CountDifferingBytes(aMoved, aMovedAlone), 0u);
+    }
 
     pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(false);
     model.SetTransparencyStyle(0);
@@ -144,6 +160,64 @@ INSTANTIATE_TEST_SUITE_P(Oak, ParallelPass,
                                            SSplitCase{"BlendedLeaves", C3dDisplaySystem::LO_SINGLE, 2, false, false},
                                            SSplitCase{"FourViewsInWind", C3dDisplaySystem::LO_FOUR, 0, true, true}),
                          [](const ::testing::TestParamInfo<SSplitCase>& info) { return info.param.m_pName; });
+
+namespace
+{
+class ParallelPassTextures : public ParallelPass
+{
+};
+} // namespace
+
+// Every material's colour map given a picture of another colour, filled into the textures the
+// tree has read so far under their own names: the frames split over several contexts show the
+// new colours as the one context does, in one view and in four.
+TEST_F(ParallelPassTextures, MapsFilledAnewAreDrawnFromTheirNewTexels)
+{
+    ASSERT_TRUE(s_bReady);
+    CTreeModel& model = s_pTree->Model();
+    CModelRenderer& renderer = *s_pRenderer;
+    CAssets* pAssets = model.GetAssets();
+    ASSERT_NE(pAssets, nullptr);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    C3dDisplaySystem display;
+    display.InitializeGL();
+    display.AddObject(&model);
+    display.SetWindowSize(knWidth, knHeight);
+    display.ZoomAll(true);
+    const QColor aColors[] = {QColor(200, 40, 30), QColor(30, 60, 220)};
+    for (int i = 0; i < 2; ++i)
+    {
+        display.SetLayout(i == 0 ? C3dDisplaySystem::LO_SINGLE : C3dDisplaySystem::LO_FOUR);
+        Frame(display);
+        Frame(display);
+        const std::vector<std::uint8_t> aBefore = Frame(display);
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(aColors[i]);
+        const QString strPath = folder.filePath(QStringLiteral("flat%1.png").arg(i));
+        ASSERT_TRUE(image.save(strPath));
+        std::vector<CAssets::SMaterial*> apMaterials;
+        for (CAssets::SMaterial& material : pAssets->GetMaterials())
+        {
+            material.Maps[CAssets::SLOT_COLOR].TexFilename = strPath.toStdString();
+            pAssets->InvalidateMaterialTextures(material.ID);
+            apMaterials.push_back(&material);
+        }
+        pAssets->LoadMaterialTexturesNow(apMaterials);
+        Frame(display);
+        const std::vector<std::uint8_t> aSplit = Frame(display);
+        const std::uint64_t uShared = renderer.GetSplitPrimitiveCount();
+        renderer.SetPassSplitting(false);
+        const std::vector<std::uint8_t> aAlone = Frame(display);
+        renderer.SetPassSplitting(true);
+        EXPECT_GT(CountDifferingBytes(aAlone, aBefore), std::size_t(knWidth) * knHeight / 20) << "layout " << i;
+        EXPECT_EQ(CountDifferingBytes(aSplit, aAlone), 0u) << "layout " << i;
+        if (ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4)
+        {
+            EXPECT_GT(uShared, renderer.GetDrawnPrimitiveCount() / 20) << "layout " << i;
+        }
+    }
+}
 
 // A small tree's pass stays with the one context: the compose would cost about what the split saves.
 TEST(ParallelPassSmallTree, ASmallTreeIsDrawnFromOneContext)

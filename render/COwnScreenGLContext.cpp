@@ -1,4 +1,4 @@
-#include "bench/render/COwnScreenGLContext.h"
+#include "render/COwnScreenGLContext.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>
