@@ -489,14 +489,15 @@ public:
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares);
 
-    // A view's pass started ahead on the side context m_nSide, for the pass that records the same.
+    // A view's pass started ahead on side contexts of its own, for the pass that records the same.
     struct SAhead
     {
         GLint m_anViewport[4] = {0, 0, 0, 0};
         std::vector<SRecordedDraw> m_aDraws;
-        std::vector<SShare> m_aShares;
+        // By side context, its share of the run.
+        std::vector<std::size_t> m_anSides;
+        std::vector<std::vector<SShare>> m_aaShares;
         std::uint64_t m_uStamp = 0;
-        std::size_t m_nSide = 0;
         GLsync m_fence = nullptr;
     };
     std::vector<std::unique_ptr<SAhead>> m_apAhead;
@@ -934,7 +935,8 @@ void CParallelPassDrawerDef::DropAhead()
 {
     for (const auto& pAhead : m_apAhead)
     {
-        m_apSides[pAhead->m_nSide]->Finish();
+        for (const std::size_t k : pAhead->m_anSides)
+            m_apSides[k]->Finish();
         glDeleteSync(pAhead->m_fence);
     }
     m_apAhead.clear();
@@ -961,16 +963,25 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     if (itAhead != def.m_apAhead.end())
     {
         CParallelPassDrawerDef::SAhead& ahead = **itAhead;
-        const SJob& job = def.m_apSides[ahead.m_nSide]->Finish();
+        std::vector<const SJob*> apJobs;
+        std::vector<const std::vector<SShare>*> apShares;
+        bool bDrawn = true;
+        for (std::size_t k = 0; k < ahead.m_anSides.size(); ++k)
+        {
+            const SJob& job = def.m_apSides[ahead.m_anSides[k]]->Finish();
+            bDrawn = bDrawn && job.m_bDrawn;
+            apJobs.push_back(&job);
+            apShares.push_back(&ahead.m_aaShares[k]);
+        }
         const bool bSame = ahead.m_aDraws.size() == aDraws.size() &&
                            std::equal(aDraws.begin(), aDraws.end(), ahead.m_aDraws.begin(),
                                       [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
-        if (job.m_bDrawn && ahead.m_uStamp == uStamp && bSame &&
+        if (bDrawn && ahead.m_uStamp == uStamp && bSame &&
             CParallelPassDrawerDef::HasMergeableTarget())
         {
             const CKeptStates kept;
             CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
-            def.MergeSides(aDraws, anViewport, {&job}, {&ahead.m_aShares});
+            def.MergeSides(aDraws, anViewport, apJobs, apShares);
             CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
             def.m_uShared = run.m_uPrimitives;
             glDeleteSync(ahead.m_fence);
@@ -1109,21 +1120,59 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
             return false;
     pAhead->m_aDraws = aDraws;
     pAhead->m_uStamp = uStamp;
-    pAhead->m_nSide = def.m_apAhead.size();
+    // Where the cores allow, two side contexts share each view's run, each about half its
+    // primitives in the draws' order, so that each holds copies of about half the batches.
+    const std::size_t nPerView = std::thread::hardware_concurrency() >= 12 ? 2 : 1;
+    for (std::size_t k = 0; k < nPerView; ++k)
+        pAhead->m_anSides.push_back(def.m_apAhead.size() * nPerView + k);
+    pAhead->m_aaShares.resize(nPerView);
+    const std::uint64_t uPart = (run.m_uPrimitives + nPerView - 1) / nPerView;
+    std::size_t nPart = 0;
+    std::uint64_t uLeft = uPart;
     for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
-        pAhead->m_aShares.push_back({i, 0, aDraws[i].GetPrimitiveCount()});
-    SJob job;
-    if (!def.SendPrograms(pAhead->m_nSide, pAhead->m_aDraws, pAhead->m_aShares, job))
+    {
+        const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
+        std::uint64_t uFirst = 0;
+        while (uFirst < uCount)
+        {
+            if (uLeft == 0 && nPart + 1 < nPerView)
+            {
+                ++nPart;
+                uLeft = uPart;
+            }
+            const std::uint64_t uTake = nPart + 1 == nPerView ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
+            pAhead->m_aaShares[nPart].push_back({i, uFirst, uTake});
+            uFirst += uTake;
+            uLeft -= std::min(uLeft, uTake);
+        }
+    }
+    std::vector<SJob> aJobs(nPerView);
+    for (std::size_t k = 0; k < nPerView; ++k)
+    {
+        if (def.SendPrograms(pAhead->m_anSides[k], pAhead->m_aDraws, pAhead->m_aaShares[k], aJobs[k]))
+            continue;
+        // The copies for the sides before it do not go out either: they are sent all anew.
+        for (std::size_t j = 0; j < k; ++j)
+        {
+            CSideContext& side = def.Side(pAhead->m_anSides[j]);
+            side.m_knownPrograms.clear();
+            side.m_uProgramsMade = ~0u;
+        }
         return false;
+    }
     pAhead->m_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     CParallelPassDrawerDef::KeyMemo mapKeys;
-    def.SendCopies(pAhead->m_nSide, pAhead->m_aDraws, pAhead->m_aShares, job, mapKeys);
-    job.m_paDraws = &pAhead->m_aDraws;
-    job.m_aShares = pAhead->m_aShares;
-    std::copy(anViewport, anViewport + 4, job.m_anViewport);
-    job.m_fence = pAhead->m_fence;
-    def.m_apSides[pAhead->m_nSide]->Start(std::move(job));
+    for (std::size_t k = 0; k < nPerView; ++k)
+    {
+        SJob& job = aJobs[k];
+        def.SendCopies(pAhead->m_anSides[k], pAhead->m_aDraws, pAhead->m_aaShares[k], job, mapKeys);
+        job.m_paDraws = &pAhead->m_aDraws;
+        job.m_aShares = pAhead->m_aaShares[k];
+        std::copy(anViewport, anViewport + 4, job.m_anViewport);
+        job.m_fence = pAhead->m_fence;
+        def.m_apSides[pAhead->m_anSides[k]]->Start(std::move(job));
+    }
     def.m_apAhead.push_back(std::move(pAhead));
     return true;
 }
