@@ -501,6 +501,10 @@ public:
         GLsync m_fence = nullptr;
     };
     std::vector<std::unique_ptr<SAhead>> m_apAhead;
+    // The share of a view's run that the first of its two side contexts draws, from the sides'
+    // last times; -1 before one was timed.
+    double m_fAheadFirstShare = -1.0;
+    void BalanceAhead(const SAhead& ahead, const std::vector<const SJob*>& apJobs);
 
     // The side context k, made on first use.
     CSideContext& Side(std::size_t k);
@@ -931,6 +935,23 @@ void CParallelPassDrawerDef::ForgetOldReads()
         it = it->second.m_uLastPass + 2 < m_uPasses ? m_mapRead.erase(it) : std::next(it);
 }
 
+void CParallelPassDrawerDef::BalanceAhead(const SAhead& ahead, const std::vector<const SJob*>& apJobs)
+{
+    if (apJobs.size() != 2 || apJobs[0]->m_nNanoseconds <= 0 || apJobs[1]->m_nNanoseconds <= 0)
+        return;
+    std::uint64_t auPrimitives[2] = {0, 0};
+    for (std::size_t k = 0; k < 2; ++k)
+        for (const SShare& share : ahead.m_aaShares[k])
+            auPrimitives[k] += share.m_uCount;
+    if (auPrimitives[0] == 0 || auPrimitives[1] == 0)
+        return;
+    // Primitives a nanosecond of each; the run split so that both take as long.
+    const double fFirstRate = double(auPrimitives[0]) / double(apJobs[0]->m_nNanoseconds);
+    const double fSecondRate = double(auPrimitives[1]) / double(apJobs[1]->m_nNanoseconds);
+    const double fShare = std::clamp(fFirstRate / (fFirstRate + fSecondRate), 0.1, 0.9);
+    m_fAheadFirstShare = m_fAheadFirstShare < 0.0 ? fShare : 0.5 * (m_fAheadFirstShare + fShare);
+}
+
 void CParallelPassDrawerDef::DropAhead()
 {
     for (const auto& pAhead : m_apAhead)
@@ -976,6 +997,8 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
         const bool bSame = ahead.m_aDraws.size() == aDraws.size() &&
                            std::equal(aDraws.begin(), aDraws.end(), ahead.m_aDraws.begin(),
                                       [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
+        if (bDrawn)
+            def.BalanceAhead(ahead, apJobs);
         if (bDrawn && ahead.m_uStamp == uStamp && bSame &&
             CParallelPassDrawerDef::HasMergeableTarget())
         {
@@ -1126,7 +1149,9 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     for (std::size_t k = 0; k < nPerView; ++k)
         pAhead->m_anSides.push_back(def.m_apAhead.size() * nPerView + k);
     pAhead->m_aaShares.resize(nPerView);
-    const std::uint64_t uPart = (run.m_uPrimitives + nPerView - 1) / nPerView;
+    const double fFirst =
+        nPerView == 2 && def.m_fAheadFirstShare >= 0.0 ? def.m_fAheadFirstShare : 1.0 / double(nPerView);
+    const std::uint64_t uPart = std::uint64_t(fFirst * double(run.m_uPrimitives) + 0.5);
     std::size_t nPart = 0;
     std::uint64_t uLeft = uPart;
     for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
@@ -1138,7 +1163,7 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
             if (uLeft == 0 && nPart + 1 < nPerView)
             {
                 ++nPart;
-                uLeft = uPart;
+                uLeft = run.m_uPrimitives - uPart;
             }
             const std::uint64_t uTake = nPart + 1 == nPerView ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
             pAhead->m_aaShares[nPart].push_back({i, uFirst, uTake});
