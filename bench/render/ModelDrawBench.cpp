@@ -4,7 +4,6 @@
 // drawn from several contexts on several threads, as a measure of the driver. Run under Xvfb:
 // xvfb-run -a build/release/bin/render_bench
 #include "assets/CAssets.h"
-#include "render/COwnScreenGLContext.h"
 #include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
@@ -28,6 +27,7 @@
 #include "render/COffscreenGLContext.h"
 #include "render/COcclusionDepthRenderer.h"
 #include "render/COffscreenModelView.h"
+#include "render/COwnScreenGLContext.h"
 #include "render/CThreadGLContext.h"
 #include "render/CTreeBufferGL.h"
 #include "scene/wind/CFan.h"
