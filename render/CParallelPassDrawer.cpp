@@ -29,10 +29,10 @@ constexpr std::uint64_t kuMinSplitPrimitives = CParallelPassDrawer::knMinPassPri
 // A smaller run is split still where this context would take longer to send it, about what the
 // smallest run of still leaves takes: vertices moved by the wind cost several times as much.
 constexpr double kfMinSplitNanoseconds = 9.0e6;
-// How many side contexts split a pass within one view is learnt from the passes' times: the
-// driver's threads that fill the pixels serve every context, so a still tree's pass gains from
-// two and loses from more, while one whose vertices the wind moves gains from four. Every few
-// passes one is drawn with a side more or less, and the faster number is kept.
+// How many side contexts split a pass within one view is learnt from the passes' times: each
+// sends its part's vertices on one core, while the driver's threads fill the pixels, of one
+// screen for every context sharing it or of each own screen. Every few passes one is drawn with
+// a side more or less, and the faster number is kept.
 constexpr std::size_t knMostSplitSides = CParallelPassDrawer::knMaxPassesAhead;
 constexpr unsigned knPassesPerTrial = 4;
 // A side context on a screen of its own lets go of its copy of an object after this many jobs
@@ -425,9 +425,9 @@ public:
     std::vector<std::uint32_t> m_auColor;
     std::vector<std::uint32_t> m_auDepth;
     unsigned long long m_uShared = 0;
-    // The share of the run this context draws, by the number of sides, once passes were timed
-    // with as many; the side contexts split the rest evenly. The last pass's side times.
-    std::array<double, knMostSplitSides + 1> m_afOwnShares;
+    // By the number of sides, the shares of the run of this context and of each side, once
+    // passes were timed with as many (empty before). The last pass's side times.
+    std::array<std::vector<double>, knMostSplitSides + 1> m_aafShares;
     std::vector<std::int64_t> m_anSideTimes;
     // By the number of sides, a pass's time a primitive from its start to its picture, 0 untried;
     // the number kept (at first the still tree's best), and the passes split since the first.
@@ -442,7 +442,6 @@ public:
         if (uPrimitives > 0 && nNanoseconds > 0)
             m_fSendRate = double(uPrimitives) / double(nNanoseconds);
     }
-    CParallelPassDrawerDef() { m_afOwnShares.fill(-1.0); }
     // The side contexts for the next split pass: the number kept, or on a trial one more or one
     // fewer; a third of the cores at most, the others fill the pixels.
     std::size_t NextSplitSides()
@@ -475,8 +474,9 @@ public:
                 nBest = n;
         m_nSplitSides = nBest;
     }
-    // The next pass's share from this one's speeds: every part ending at once.
-    void Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn);
+    // The next pass's shares from this one's speeds, every part's time to its pixels: all
+    // ending at once.
+    void Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes, std::int64_t nOwn);
 
     // Whether the bound framebuffer's pixels copy to and from the merged picture's: one colour
     // target, read where it is drawn, depth of 24 bits with 8 of stencil.
@@ -742,25 +742,61 @@ void CParallelPassDrawerDef::ReplayHere(const std::vector<SRecordedDraw>& aDraws
         aDraws[share.m_nDraw].Replay(Own, share.m_uFirst, share.m_uCount);
 }
 
-void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, std::uint64_t uOwn, std::uint64_t uRun, std::int64_t nOwn)
+void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes,
+                                     std::int64_t nOwn)
 {
-    double& fKeptShare = m_afOwnShares[m_anSideTimes.size()];
-    std::int64_t nSides = 0;
-    for (const std::int64_t n : m_anSideTimes)
-        nSides = std::max(nSides, n);
-    const double fSideCount = double(m_anSideTimes.size());
-    const double fSidePrimitives = double(uRun - uOwn) / fSideCount;
-    if (nOwn <= 0 || nSides <= 0 || fSidePrimitives <= 0.0 || uBefore + uOwn == 0)
+    const std::size_t nParts = auSizes.size();
+    if (nParts != m_anSideTimes.size() + 1 || nOwn <= 0)
         return;
-    // Primitives a second of each; the run split so that each part takes as long.
-    const double fOwnRate = double(uBefore + uOwn) / double(nOwn);
-    const double fSideRate = fSidePrimitives / double(nSides);
-    const double fTotal = double(uBefore + uRun);
-    const double fOwn = fTotal * fOwnRate / (fOwnRate + fSideCount * fSideRate) - double(uBefore);
-    // The sides keep a tenth at least: a side slowed once is timed again, and goes on helping.
-    const double fShare = std::clamp(fOwn / double(uRun), 0.0, 0.9);
+    std::uint64_t uRun = 0;
+    for (const std::uint64_t u : auSizes)
+        uRun += u;
+    // Primitives a nanosecond of each part; one that drew none goes at the others' mean.
+    std::vector<double> afRates(nParts, 0.0);
+    double fRated = 0.0;
+    std::size_t nRated = 0;
+    for (std::size_t k = 0; k < nParts; ++k)
+    {
+        const std::int64_t nTime = k == 0 ? nOwn : m_anSideTimes[k - 1];
+        const std::uint64_t uWork = auSizes[k] + (k == 0 ? uBefore : 0);
+        if (nTime <= 0)
+            return;
+        if (uWork == 0)
+            continue;
+        afRates[k] = double(uWork) / double(nTime);
+        fRated += afRates[k];
+        ++nRated;
+    }
+    if (nRated == 0 || uRun == 0)
+        return;
+    for (double& fRate : afRates)
+        if (fRate == 0.0)
+            fRate = fRated / double(nRated);
+    double fRates = 0.0;
+    for (const double fRate : afRates)
+        fRates += fRate;
+    // The time all parts would take; each part what it draws in that time.
+    const double fTime = double(uBefore + uRun) / fRates;
+    std::vector<double> afShares(nParts);
+    afShares[0] = std::clamp((afRates[0] * fTime - double(uBefore)) / double(uRun), 0.0, 0.9);
+    // Each side keeps a tenth of an even part at least: a side slowed once is timed again, and
+    // goes on helping.
+    const double fLeast = 0.1 / double(nParts);
+    double fSides = 0.0;
+    for (std::size_t k = 1; k < nParts; ++k)
+    {
+        afShares[k] = std::max(afRates[k] * fTime / double(uRun), fLeast);
+        fSides += afShares[k];
+    }
+    for (std::size_t k = 1; k < nParts; ++k)
+        afShares[k] *= (1.0 - afShares[0]) / fSides;
     // Halfway there, so that one uneven pass does not swing the next.
-    fKeptShare = fKeptShare < 0.0 ? fShare : 0.5 * (fKeptShare + fShare);
+    std::vector<double>& afKept = m_aafShares[nParts - 1];
+    if (afKept.size() != nParts)
+        afKept = afShares;
+    else
+        for (std::size_t k = 0; k < nParts; ++k)
+            afKept[k] = 0.5 * (afKept[k] + afShares[k]);
 }
 
 CParallelPassDrawer::CParallelPassDrawer() : m_pDef(std::make_unique<CParallelPassDrawerDef>()) {}
@@ -1026,20 +1062,30 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
                         anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
     const std::size_t nSides = bSplit ? def.NextSplitSides() : 1;
     def.m_anSideTimes.assign(nSides, 0);
-    const double fOwnShare = def.m_afOwnShares[nSides];
+    const std::vector<double>& afShares = def.m_aafShares[nSides];
+    const bool bTimed = afShares.size() == nSides + 1;
     std::vector<std::vector<SShare>> aaShares(nSides + 1);
-    std::uint64_t uOwn = 0;
+    std::vector<std::uint64_t> auSizes(nSides + 1, 0);
     if (bSplit)
     {
         // At first each part about as many primitives; then as the last passes' speeds say.
-        const std::uint64_t uPart = (uBefore + uRun) / (nSides + 1);
-        uOwn = fOwnShare >= 0.0 ? std::uint64_t(fOwnShare * double(uRun) + 0.5)
-                                      : (uPart > uBefore ? uPart - uBefore : 0);
-        uOwn = std::min(uOwn, uRun);
-        std::vector<std::uint64_t> auSizes(nSides + 1, 0);
-        auSizes[0] = uOwn;
-        for (std::size_t k = 1; k <= nSides; ++k)
-            auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
+        if (bTimed)
+        {
+            std::uint64_t uGiven = 0;
+            for (std::size_t k = 0; k < nSides; ++k)
+            {
+                auSizes[k] = std::min(std::uint64_t(afShares[k] * double(uRun) + 0.5), uRun - uGiven);
+                uGiven += auSizes[k];
+            }
+            auSizes[nSides] = uRun - uGiven;
+        }
+        else
+        {
+            const std::uint64_t uPart = (uBefore + uRun) / (nSides + 1);
+            auSizes[0] = std::min(uPart > uBefore ? uPart - uBefore : 0, uRun);
+            for (std::size_t k = 1; k <= nSides; ++k)
+                auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
+        }
         std::size_t nPart = 0;
         std::uint64_t uLeft = auSizes[0];
         for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
@@ -1090,8 +1136,12 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     const std::int64_t nOwnStart = ZelMonotonicNanoseconds();
     CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
     CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[0]);
-    // Balanced by the time the draws take to submit: this context's pixels are read once the
-    // sides are done, which the driver's threads finish meanwhile.
+    const std::int64_t nSent = ZelMonotonicNanoseconds() - nOwnStart;
+    // This context's part is timed to its pixels, as the sides' are: the driver's threads fill
+    // them some milliseconds after the last draw was sent.
+    const GLsync ownFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glClientWaitSync(ownFence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(ownFence);
     const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
     std::vector<const SJob*> apJobs(nSides, nullptr);
     std::vector<const std::vector<SShare>*> apShares(nSides, nullptr);
@@ -1115,11 +1165,11 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     }
     def.MergeSides(aDraws, anViewport, apJobs, apShares);
     // A first pass with so many sides is split evenly, not as their speeds say: not a fair time.
-    if (fOwnShare >= 0.0)
+    if (bTimed)
         def.NoteSplitTime(nSides, uBefore + uRun, ZelMonotonicNanoseconds() - nPassStart);
     glDeleteSync(fence);
-    def.Balance(uBefore, uOwn, uRun, nOwn);
-    def.NoteSendTime(uBefore + uOwn, nOwn);
+    def.Balance(uBefore, auSizes, nOwn);
+    def.NoteSendTime(uBefore + auSizes[0], nSent);
     CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
     return true;
 }
