@@ -497,6 +497,10 @@ public:
         // By side context, its share of the run.
         std::vector<std::size_t> m_anSides;
         std::vector<std::vector<SShare>> m_aaShares;
+        // The first view's: the run's first part, which this context draws once the frame comes
+        // to the view, as its sides finish theirs; and when the sides started.
+        std::vector<SShare> m_aOwnShare;
+        std::int64_t m_nStarted = 0;
         std::uint64_t m_uStamp = 0;
         GLsync m_fence = nullptr;
     };
@@ -505,6 +509,11 @@ public:
     // last times; -1 before one was timed.
     double m_fAheadFirstShare = -1.0;
     void BalanceAhead(const SAhead& ahead, const std::vector<const SJob*>& apJobs);
+    // The share of the first view's run that this context draws; as its pixels and the sides'
+    // ended in the last frame, so that they end together.
+    double m_fAheadOwnShare = 0.25;
+    void BalanceAheadOwn(const SAhead& ahead, std::uint64_t uBefore, std::uint64_t uRun, std::int64_t nDrawStart,
+                         std::int64_t nOwnReady, const std::vector<const SJob*>& apJobs);
 
     // The side context k, made on first use.
     CSideContext& Side(std::size_t k);
@@ -988,6 +997,34 @@ void CParallelPassDrawerDef::BalanceAhead(const SAhead& ahead, const std::vector
     m_fAheadFirstShare = m_fAheadFirstShare < 0.0 ? fShare : 0.5 * (m_fAheadFirstShare + fShare);
 }
 
+void CParallelPassDrawerDef::BalanceAheadOwn(const SAhead& ahead, std::uint64_t uBefore, std::uint64_t uRun,
+                                             std::int64_t nDrawStart, std::int64_t nOwnReady,
+                                             const std::vector<const SJob*>& apJobs)
+{
+    std::uint64_t uOwn = 0;
+    for (const SShare& share : ahead.m_aOwnShare)
+        uOwn += share.m_uCount;
+    std::int64_t nSides = 0;
+    for (const SJob* pJob : apJobs)
+    {
+        if (pJob == nullptr || pJob->m_nNanoseconds <= 0)
+            return;
+        nSides = std::max(nSides, pJob->m_nNanoseconds);
+    }
+    const std::int64_t nOwn = nOwnReady - nDrawStart;
+    if (uRun == 0 || uOwn >= uRun || uBefore + uOwn == 0 || nOwn <= 0 || nSides <= 0)
+        return;
+    // Nanoseconds a primitive: this context's, and the sides' together, which started the run's
+    // rest before the frame came to the view.
+    const double fOwnCost = double(nOwn) / double(uBefore + uOwn);
+    const double fSidesCost = double(nSides) / double(uRun - uOwn);
+    const double fLate = double(nDrawStart - ahead.m_nStarted);
+    const double fOwn = (double(uRun) * fSidesCost - double(uBefore) * fOwnCost - fLate) / (fOwnCost + fSidesCost);
+    // A small part at least, so that this context's speed is timed again.
+    const double fShare = std::clamp(fOwn / double(uRun), 0.02, 0.9);
+    m_fAheadOwnShare = 0.5 * (m_fAheadOwnShare + fShare);
+}
+
 void CParallelPassDrawerDef::DropAhead()
 {
     for (const auto& pAhead : m_apAhead)
@@ -1017,7 +1054,46 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     const auto itAhead = std::find_if(def.m_apAhead.begin(), def.m_apAhead.end(), [&anViewport](const auto& pAhead) {
         return std::equal(anViewport, anViewport + 4, pAhead->m_anViewport);
     });
-    if (itAhead != def.m_apAhead.end())
+    if (itAhead != def.m_apAhead.end() && !(*itAhead)->m_aOwnShare.empty())
+    {
+        // This context draws its part as the sides finish theirs, where the pass drawn ahead is
+        // this one.
+        CParallelPassDrawerDef::SAhead& ahead = **itAhead;
+        const bool bSame = ahead.m_aDraws.size() == aDraws.size() &&
+                           std::equal(aDraws.begin(), aDraws.end(), ahead.m_aDraws.begin(),
+                                      [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
+        if (ahead.m_uStamp == uStamp && bSame && CParallelPassDrawerDef::HasMergeableTarget())
+        {
+            const CKeptStates kept;
+            const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
+            CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
+            CParallelPassDrawerDef::ReplayHere(aDraws, ahead.m_aOwnShare);
+            const GLsync ownFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glClientWaitSync(ownFence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            glDeleteSync(ownFence);
+            const std::int64_t nOwnReady = ZelMonotonicNanoseconds();
+            // A side whose picture is missing has its part drawn here in its turn.
+            std::vector<const SJob*> apJobs;
+            std::vector<const std::vector<SShare>*> apShares;
+            for (std::size_t k = 0; k < ahead.m_anSides.size(); ++k)
+            {
+                const SJob& job = def.m_apSides[ahead.m_anSides[k]]->Finish();
+                apJobs.push_back(job.m_bDrawn ? &job : nullptr);
+                apShares.push_back(&ahead.m_aaShares[k]);
+            }
+            def.BalanceAheadOwn(ahead, run.m_uBefore, run.m_uPrimitives, nDrawStart, nOwnReady, apJobs);
+            def.MergeSides(aDraws, anViewport, apJobs, apShares);
+            CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
+            def.m_uShared = 0;
+            for (const std::vector<SShare>& aShares : ahead.m_aaShares)
+                for (const SShare& share : aShares)
+                    def.m_uShared += share.m_uCount;
+            glDeleteSync(ahead.m_fence);
+            def.m_apAhead.erase(itAhead);
+            return true;
+        }
+    }
+    else if (itAhead != def.m_apAhead.end())
     {
         CParallelPassDrawerDef::SAhead& ahead = **itAhead;
         std::vector<const SJob*> apJobs;
@@ -1199,21 +1275,33 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     for (std::size_t k = 0; k < nPerView; ++k)
         pAhead->m_anSides.push_back(def.m_apAhead.size() * nPerView + k);
     pAhead->m_aaShares.resize(nPerView);
+    // The frame's first view: this context draws the run's first part meanwhile.
+    const std::uint64_t uOwn =
+        def.m_apAhead.empty() ? std::uint64_t(def.m_fAheadOwnShare * double(run.m_uPrimitives) + 0.5) : 0;
+    const std::uint64_t uSides = run.m_uPrimitives - std::min(uOwn, run.m_uPrimitives);
     const double fFirst =
         nPerView == 2 && def.m_fAheadFirstShare >= 0.0 ? def.m_fAheadFirstShare : 1.0 / double(nPerView);
-    const std::uint64_t uPart = std::uint64_t(fFirst * double(run.m_uPrimitives) + 0.5);
+    const std::uint64_t uPart = std::uint64_t(fFirst * double(uSides) + 0.5);
     std::size_t nPart = 0;
     std::uint64_t uLeft = uPart;
+    std::uint64_t uOwnLeft = run.m_uPrimitives - uSides;
     for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
     {
         const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
         std::uint64_t uFirst = 0;
+        if (uOwnLeft > 0)
+        {
+            const std::uint64_t uTake = std::min(uOwnLeft, uCount);
+            pAhead->m_aOwnShare.push_back({i, 0, uTake});
+            uFirst = uTake;
+            uOwnLeft -= uTake;
+        }
         while (uFirst < uCount)
         {
             if (uLeft == 0 && nPart + 1 < nPerView)
             {
                 ++nPart;
-                uLeft = run.m_uPrimitives - uPart;
+                uLeft = uSides - uPart;
             }
             const std::uint64_t uTake = nPart + 1 == nPerView ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
             pAhead->m_aaShares[nPart].push_back({i, uFirst, uTake});
@@ -1237,6 +1325,7 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     }
     pAhead->m_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    pAhead->m_nStarted = ZelMonotonicNanoseconds();
     CParallelPassDrawerDef::KeyMemo mapKeys;
     for (std::size_t k = 0; k < nPerView; ++k)
     {

@@ -46,8 +46,10 @@ public:
     // writes, the textures' revision) only has its picture laid in.
     bool Draw(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp);
     // Starts the pass of a view that the frame draws later on a side context of its own, from a
-    // walk that drew nothing here; false where it cannot go ahead. Every pass started ahead but
-    // the one Draw takes is let go with the next Draw or DropPassesAhead.
+    // walk that drew nothing here; false where it cannot go ahead. Of the first view started, this
+    // context draws a part of the run itself once the frame comes to it, while the sides finish.
+    // Every pass started ahead but the one Draw takes is let go with the next Draw or
+    // DropPassesAhead.
     bool DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp);
     // What the passes started ahead read once the last of them was walked.
     void StampPassesAhead(std::uint64_t uStamp);
