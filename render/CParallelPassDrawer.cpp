@@ -488,6 +488,9 @@ public:
     bool CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares);
+    // Waits until the driver has filled the pixels of what this context sent, some milliseconds
+    // after its last draw: a part here is timed to its pixels, as the sides' are.
+    static void WaitForOwnPixels();
 
     // A view's pass started ahead on side contexts of its own, for the pass that records the same.
     struct SAhead
@@ -503,6 +506,14 @@ public:
         std::int64_t m_nStarted = 0;
         std::uint64_t m_uStamp = 0;
         GLsync m_fence = nullptr;
+
+        // Whether the pass recorded now shows what the one started ahead does.
+        bool ShowsAs(const std::vector<SRecordedDraw>& aDraws) const
+        {
+            return m_aDraws.size() == aDraws.size() &&
+                   std::equal(aDraws.begin(), aDraws.end(), m_aDraws.begin(),
+                              [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
+        }
     };
     std::vector<std::unique_ptr<SAhead>> m_apAhead;
     // The share of a view's run that the first of its two side contexts draws, from the sides'
@@ -749,6 +760,13 @@ void CParallelPassDrawerDef::ReplayHere(const std::vector<SRecordedDraw>& aDraws
     const auto Own = [](std::uint32_t uiProgram, int&) { return uiProgram; };
     for (const SShare& share : aShares)
         aDraws[share.m_nDraw].Replay(Own, share.m_uFirst, share.m_uCount);
+}
+
+void CParallelPassDrawerDef::WaitForOwnPixels()
+{
+    const GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(fence);
 }
 
 void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes,
@@ -1059,18 +1077,14 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
         // This context draws its part as the sides finish theirs, where the pass drawn ahead is
         // this one.
         CParallelPassDrawerDef::SAhead& ahead = **itAhead;
-        const bool bSame = ahead.m_aDraws.size() == aDraws.size() &&
-                           std::equal(aDraws.begin(), aDraws.end(), ahead.m_aDraws.begin(),
-                                      [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
+        const bool bSame = ahead.ShowsAs(aDraws);
         if (ahead.m_uStamp == uStamp && bSame && CParallelPassDrawerDef::HasMergeableTarget())
         {
             const CKeptStates kept;
             const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
             CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
             CParallelPassDrawerDef::ReplayHere(aDraws, ahead.m_aOwnShare);
-            const GLsync ownFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-            glClientWaitSync(ownFence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-            glDeleteSync(ownFence);
+            CParallelPassDrawerDef::WaitForOwnPixels();
             const std::int64_t nOwnReady = ZelMonotonicNanoseconds();
             // A side whose picture is missing has its part drawn here in its turn.
             std::vector<const SJob*> apJobs;
@@ -1106,9 +1120,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
             apJobs.push_back(&job);
             apShares.push_back(&ahead.m_aaShares[k]);
         }
-        const bool bSame = ahead.m_aDraws.size() == aDraws.size() &&
-                           std::equal(aDraws.begin(), aDraws.end(), ahead.m_aDraws.begin(),
-                                      [](const SRecordedDraw& a, const SRecordedDraw& b) { return a.ShowsAs(b); });
+        const bool bSame = ahead.ShowsAs(aDraws);
         if (bDrawn)
             def.BalanceAhead(ahead, apJobs);
         if (bDrawn && ahead.m_uStamp == uStamp && bSame &&
@@ -1213,11 +1225,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
     CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[0]);
     const std::int64_t nSent = ZelMonotonicNanoseconds() - nOwnStart;
-    // This context's part is timed to its pixels, as the sides' are: the driver's threads fill
-    // them some milliseconds after the last draw was sent.
-    const GLsync ownFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glClientWaitSync(ownFence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-    glDeleteSync(ownFence);
+    CParallelPassDrawerDef::WaitForOwnPixels();
     const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
     std::vector<const SJob*> apJobs(nSides, nullptr);
     std::vector<const std::vector<SShare>*> apShares(nSides, nullptr);
