@@ -176,6 +176,12 @@ public:
     }
 
     // The shared programs this context holds copies of, while the cache has made m_uProgramsMade.
+    // After a job that failed, all are sent anew.
+    void SendProgramsAnew()
+    {
+        m_knownPrograms.clear();
+        m_uProgramsMade = ~0u;
+    }
     std::unordered_set<std::uint32_t> m_knownPrograms;
     unsigned m_uProgramsMade = 0;
 
@@ -887,8 +893,7 @@ bool CParallelPassDrawerDef::SendPrograms(std::size_t k, const std::vector<SReco
         if (!ReadProgramBinary(uiProgram, binary.m_aBinary, binary.m_uiFormat))
         {
             // None of the copies goes out: the side is sent all it needs anew.
-            side.m_knownPrograms.clear();
-            side.m_uProgramsMade = ~0u;
+            side.SendProgramsAnew();
             return false;
         }
         side.m_knownPrograms.insert(uiProgram);
@@ -1091,17 +1096,21 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
             std::vector<const std::vector<SShare>*> apShares;
             for (std::size_t k = 0; k < ahead.m_anSides.size(); ++k)
             {
-                const SJob& job = def.m_apSides[ahead.m_anSides[k]]->Finish();
+                CSideContext& side = *def.m_apSides[ahead.m_anSides[k]];
+                const SJob& job = side.Finish();
                 apJobs.push_back(job.m_bDrawn ? &job : nullptr);
                 apShares.push_back(&ahead.m_aaShares[k]);
+                if (!job.m_bDrawn)
+                {
+                    side.SendProgramsAnew();
+                    continue;
+                }
+                for (const SShare& share : ahead.m_aaShares[k])
+                    def.m_uShared += share.m_uCount;
             }
             def.BalanceAheadOwn(ahead, run.m_uBefore, run.m_uPrimitives, nDrawStart, nOwnReady, apJobs);
             def.MergeSides(aDraws, anViewport, apJobs, apShares);
             CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
-            def.m_uShared = 0;
-            for (const std::vector<SShare>& aShares : ahead.m_aaShares)
-                for (const SShare& share : aShares)
-                    def.m_uShared += share.m_uCount;
             glDeleteSync(ahead.m_fence);
             def.m_apAhead.erase(itAhead);
             return true;
@@ -1244,8 +1253,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
         }
         // Its share is drawn here instead, after those of the sides before it; its programs are
         // sent again.
-        side.m_knownPrograms.clear();
-        side.m_uProgramsMade = ~0u;
+        side.SendProgramsAnew();
     }
     def.MergeSides(aDraws, anViewport, apJobs, apShares);
     // A first pass with so many sides is split evenly, not as their speeds say: not a fair time.
@@ -1326,8 +1334,7 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
         for (std::size_t j = 0; j < k; ++j)
         {
             CSideContext& side = def.Side(pAhead->m_anSides[j]);
-            side.m_knownPrograms.clear();
-            side.m_uProgramsMade = ~0u;
+            side.SendProgramsAnew();
         }
         return false;
     }
