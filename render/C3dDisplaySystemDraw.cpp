@@ -136,7 +136,6 @@ void C3dDisplaySystem::Draw()
     glClearColor(m_afBackgroundColor[0], m_afBackgroundColor[1], m_afBackgroundColor[2], 1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glFinish();
     PlaceSceneObjects();
 
     if (m_ePickRequest != PICK_NONE)
