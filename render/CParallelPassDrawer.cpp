@@ -534,6 +534,9 @@ public:
 
     // The side context k, made on first use.
     CSideContext& Side(std::size_t k);
+    // Waits for side k's job of aShares: its picture, with the share counted as shared; or
+    // nullptr where it drew none, its share then drawn here and its programs sent anew.
+    const SJob* FinishSide(std::size_t k, const std::vector<SShare>& aShares);
 
     // Copies read for sides on screens of their own, by target and name here (high and low
     // half), and the pass that last wanted each: read once for all sides, let go soon after.
@@ -873,6 +876,20 @@ CSideContext& CParallelPassDrawerDef::Side(std::size_t k)
     return *m_apSides[k];
 }
 
+const SJob* CParallelPassDrawerDef::FinishSide(std::size_t k, const std::vector<SShare>& aShares)
+{
+    CSideContext& side = *m_apSides[k];
+    const SJob& job = side.Finish();
+    if (!job.m_bDrawn)
+    {
+        side.SendProgramsAnew();
+        return nullptr;
+    }
+    for (const SShare& share : aShares)
+        m_uShared += share.m_uCount;
+    return &job;
+}
+
 bool CParallelPassDrawerDef::SendPrograms(std::size_t k, const std::vector<SRecordedDraw>& aDraws,
                                           const std::vector<SShare>& aShares, SJob& job)
 {
@@ -1096,17 +1113,8 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
             std::vector<const std::vector<SShare>*> apShares;
             for (std::size_t k = 0; k < ahead.m_anSides.size(); ++k)
             {
-                CSideContext& side = *def.m_apSides[ahead.m_anSides[k]];
-                const SJob& job = side.Finish();
-                apJobs.push_back(job.m_bDrawn ? &job : nullptr);
+                apJobs.push_back(def.FinishSide(ahead.m_anSides[k], ahead.m_aaShares[k]));
                 apShares.push_back(&ahead.m_aaShares[k]);
-                if (!job.m_bDrawn)
-                {
-                    side.SendProgramsAnew();
-                    continue;
-                }
-                for (const SShare& share : ahead.m_aaShares[k])
-                    def.m_uShared += share.m_uCount;
             }
             def.BalanceAheadOwn(ahead, run.m_uBefore, run.m_uPrimitives, nDrawStart, nOwnReady, apJobs);
             def.MergeSides(aDraws, anViewport, apJobs, apShares);
@@ -1240,20 +1248,10 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     std::vector<const std::vector<SShare>*> apShares(nSides, nullptr);
     for (std::size_t k = 0; k < nSides; ++k)
     {
-        CSideContext& side = *def.m_apSides[k];
-        const SJob& job = side.Finish();
-        def.m_anSideTimes[k] = job.m_bDrawn ? job.m_nNanoseconds : 0;
+        // A side that drew nothing has its share drawn here, after those of the sides before it.
+        apJobs[k] = def.FinishSide(k, aaShares[k + 1]);
         apShares[k] = &aaShares[k + 1];
-        if (job.m_bDrawn)
-        {
-            apJobs[k] = &job;
-            for (const SShare& share : aaShares[k + 1])
-                def.m_uShared += share.m_uCount;
-            continue;
-        }
-        // Its share is drawn here instead, after those of the sides before it; its programs are
-        // sent again.
-        side.SendProgramsAnew();
+        def.m_anSideTimes[k] = apJobs[k] != nullptr ? apJobs[k]->m_nNanoseconds : 0;
     }
     def.MergeSides(aDraws, anViewport, apJobs, apShares);
     // A first pass with so many sides is split evenly, not as their speeds say: not a fair time.
