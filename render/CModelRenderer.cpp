@@ -586,6 +586,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         glEnable(GL_DEPTH_TEST);
         UpdateShaderConstants(view);
         m_uDepthMet = 0;
+        CatchWindAhead();
         BeginFilledPass();
         DrawSweeps(DrawDepth, false);
         EndFilledPass();
@@ -615,8 +616,10 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         m_frustum.SetPlanes(view);
     m_uiDrawnPrimitives = 0;
     // Catching the moved vertices costs a view's share more than moving them: only a layout of
-    // several views draws the same wind again.
+    // several views draws the same wind again, and in one view the outlines draw their
+    // generators' again (caught where all contexts catch them).
     m_bCaptureThisPass = m_bWindCapture && view.m_nLayoutViewCount > 1;
+    m_bCaptureOutlined = m_bWindCapture;
     BeginFilledPass();
     if (m_pMainParts != nullptr && m_pMainParts->m_uiTarget != 0)
         DrawModelGeometryPart(view, *m_pMainParts);
@@ -624,6 +627,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
         DrawStillPass(view);
     EndFilledPass();
     m_bCaptureThisPass = false;
+    m_bCaptureOutlined = false;
     m_bCulling = false;
     glPopAttrib();
     glDisable(GL_CULL_FACE);
@@ -758,11 +762,7 @@ void CModelRenderer::DrawSweepsSideBySide()
     const std::uint64_t uMetBefore = m_uMainMet;
     m_aRecordedDraws.clear();
     m_bAheadRefused = false;
-    CTreeBufferGL::SetRecording(&m_aRecordedDraws);
-    SShaderConstants::KeepUploads(true);
-    DrawSweeps(m_nMainPassKind, false);
-    SShaderConstants::KeepUploads(false);
-    CTreeBufferGL::SetRecording(nullptr);
+    RecordSweeps(m_nMainPassKind, m_aRecordedDraws);
     m_uLastMainPrimitives = m_uiDrawnPrimitives - uBefore;
     if (m_bPassesAhead)
     {
@@ -780,6 +780,48 @@ void CModelRenderer::DrawSweepsSideBySide()
     m_uiDrawnPrimitives = uBefore;
     m_uMainMet = uMetBefore;
     DrawSweeps(m_nMainPassKind, false);
+}
+
+void CModelRenderer::RecordSweeps(int nKind, std::vector<SRecordedDraw>& aDraws)
+{
+    CTreeBufferGL::SetRecording(&aDraws);
+    // The wind the walk catches is moved by all contexts at once, before any draw reads it.
+    m_aWindCatches.clear();
+    CTreeBufferGL::SetCatchQueue(&m_aWindCatches);
+    m_bCatchingWind = true;
+    SShaderConstants::KeepUploads(true);
+    DrawSweeps(nKind, false);
+    SShaderConstants::KeepUploads(false);
+    m_bCatchingWind = false;
+    CTreeBufferGL::SetCatchQueue(nullptr);
+    CTreeBufferGL::SetRecording(nullptr);
+    if (!m_aWindCatches.empty())
+        m_pPassDrawer->CatchWind(m_aWindCatches);
+    m_aWindCatches.clear();
+}
+
+void CModelRenderer::CatchWindAhead()
+{
+    // The light's pass comes first in a frame: where all contexts catch the wind, every batch the
+    // main pass draws is caught for it and for the views, which then draw still programs.
+    if (g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f || !m_bWindCapture || !m_bPassSplitting ||
+        m_uLastMainPrimitives < CParallelPassDrawer::knMinPassPrimitives)
+        return;
+    if (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent())
+        m_pPassDrawer = CParallelPassDrawer::Make();
+    if (m_pPassDrawer == nullptr)
+        return;
+    // A walk of the main pass that draws nothing: the light sees what the view culls.
+    const std::uint64_t uDrawn = m_uiDrawnPrimitives;
+    const bool bCulling = m_bCulling;
+    m_bCulling = false;
+    m_bCaptureThisPass = true;
+    std::vector<SRecordedDraw> aDraws;
+    RecordSweeps(DrawGeometry, aDraws);
+    m_bCaptureThisPass = false;
+    m_bCulling = bCulling;
+    m_uiDrawnPrimitives = uDrawn;
+    UnbindShaderProgram();
 }
 
 std::uint64_t CModelRenderer::ReadStamp() const

@@ -269,6 +269,11 @@ private:
     void DrawSweepsSideBySide();
     // What a recorded pass reads beyond its record: the batches' buffer writes and the textures.
     std::uint64_t ReadStamp() const;
+    // Walks the sweeps of a kind recording their draws into aDraws instead of drawing; the wind
+    // the walk catches is caught once it ends, by all contexts.
+    void RecordSweeps(int nKind, std::vector<SRecordedDraw>& aDraws);
+    // Catches the wind of the main pass's batches ahead of the light's pass, by all contexts.
+    void CatchWindAhead();
     int PreviewRow() const;
     // Sweeps of one kind over the range-editable generators of levels nFirst to nLast.
     void DrawGeneratorRange(int nKind, int nFirst, int nLast);
@@ -325,6 +330,11 @@ private:
     bool m_bWindCapture = true;
     // Set during a main pass of a view that shares its frame's wind with others.
     bool m_bCaptureThisPass = false;
+    // In the main pass, the wind of the generators the outlines draw is caught too while all
+    // contexts catch it (m_bCatchingWind); m_bOutlinedGenerator says the generator drawn is one.
+    bool m_bCaptureOutlined = false;
+    bool m_bCatchingWind = false;
+    bool m_bOutlinedGenerator = false;
     // Names the wind the batches' caught vertices were moved by: a new one for new wind rows.
     std::uint64_t m_uWindStamp = 0;
     std::array<std::array<float, 4>, 21> m_aafStampedWind{};
@@ -370,6 +380,8 @@ private:
     // driver draws, the pass's recorded draws and the primitives of the last main pass.
     std::unique_ptr<CParallelPassDrawer> m_pPassDrawer;
     std::vector<SRecordedDraw> m_aRecordedDraws;
+    // The wind's captures the recorded walk met, caught once it ends.
+    std::vector<SRecordedDraw> m_aWindCatches;
     std::uint64_t m_uLastMainPrimitives = 0;
     bool m_bPassSplitting = true;
     std::uint64_t m_uSplitPrimitives = 0;

@@ -282,7 +282,13 @@ bool CModelRenderer::CaptureWindFor(int nKind, int nClass, CTreeBuffer& batch)
     // that pass drew it, without moving every vertex again.
     if (nKind == DrawSelectionStencil || nKind == DrawHoverStencil)
         return CTreeBufferGL::HasCapturedWind(batch, m_uWindStamp);
-    if (!m_bCaptureThisPass || (nKind != DrawGeometry && nKind != DrawSolid))
+    // The light's pass and the views draw what was caught ahead of them for this wind.
+    if (nKind != DrawGeometry && nKind != DrawSolid && nKind != DrawDepth)
+        return false;
+    if (CTreeBufferGL::HasCapturedWind(batch, m_uWindStamp))
+        return true;
+    const bool bOutlined = m_bCaptureOutlined && m_bCatchingWind && m_bOutlinedGenerator;
+    if ((!m_bCaptureThisPass && !bOutlined) || nKind == DrawDepth)
         return false;
     SClassPrograms& row = m_aClasses[std::size_t(nClass)];
     if (!row.m_bCaptureTried)
@@ -299,8 +305,6 @@ bool CModelRenderer::CaptureWindFor(int nKind, int nClass, CTreeBuffer& batch)
     }
     if (!row.m_captureProgram.IsValid())
         return false;
-    if (CTreeBufferGL::HasCapturedWind(batch, m_uWindStamp))
-        return true;
     row.m_captureProgram.Bind();
     return CTreeBufferGL::CaptureWind(batch, m_uWindStamp);
 }
@@ -326,6 +330,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
     ZelSysApp* pApp = ZelSysApp::Get();
     const int nManipulatorMode = pApp != nullptr && !m_bOutlineAhead ? pApp->GetManipulatorMode() : 0;
     const bool bSelected = generator.IsSelected() || m_bOutlineAhead;
+    m_bOutlinedGenerator = (bSelected && m_model.IsSelectionOutlineShown()) || m_model.GetHoverObject() == &generator;
 
     // A batched-leaf generator's batch node keeps its own buffers.
     CNode* pBatchNode = generator.GetBatchNode();

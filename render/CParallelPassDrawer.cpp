@@ -75,6 +75,9 @@ struct SJob
     GLsync m_fence = nullptr;
     bool m_bForgetPrograms = false;
     std::vector<SProgramBinary> m_aPrograms;
+    // Shares of draws that catch the wind: no picture, the moved records of each share instead.
+    bool m_bCatch = false;
+    std::vector<std::vector<std::uint8_t>> m_aaCaught;
     bool m_bDrawn = false;
     // The part's picture, bottom row first, in the side context's buffers: colour, and depth with
     // stencil; the rows [m_nFirstRow, m_nEndRow) of the view hold what it drew.
@@ -329,6 +332,13 @@ private:
             if (it == m_programs.end() || !it->second.IsValid())
                 return false;
         }
+        const auto ProgramFor = [this](std::uint32_t uiShared, int& nCBLocation) {
+            const SCachedShader& shader = m_programs[uiShared];
+            nCBLocation = shader.m_nCBLocation;
+            return std::uint32_t(shader.m_uiProgram);
+        };
+        if (job.m_bCatch)
+            return CatchJob(job, aDraws, ProgramFor);
         // The view where the window has it: the same window coordinates round and snap alike,
         // and the pixel quads whose differences pick the textures' levels fall alike.
         const GLint* anViewport = job.m_anViewport;
@@ -346,11 +356,6 @@ private:
         // side on its own screen has its copies, read once that work was done.
         if (!m_bOwnScreen)
             glClientWaitSync(job.m_fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-        const auto ProgramFor = [this](std::uint32_t uiShared, int& nCBLocation) {
-            const SCachedShader& shader = m_programs[uiShared];
-            nCBLocation = shader.m_nCBLocation;
-            return std::uint32_t(shader.m_uiProgram);
-        };
         for (const SShare& share : job.m_aShares)
             aDraws[share.m_nDraw].Replay(ProgramFor, share.m_uFirst, share.m_uCount);
         glUseProgram(0);
@@ -373,12 +378,56 @@ private:
         return true;
     }
 
+    // Each share moved into a buffer of this context, and read into the job in the window's
+    // layout: six floats a vertex.
+    template <class ProgramMap>
+    bool CatchJob(SJob& job, const std::vector<SRecordedDraw>& aDraws, const ProgramMap& programFor)
+    {
+        if (!m_bOwnScreen)
+            glClientWaitSync(job.m_fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        constexpr std::uint64_t kuRecord = 6 * sizeof(float);
+        std::uint64_t uMost = 0;
+        for (const SShare& share : job.m_aShares)
+            uMost = std::max(uMost, share.m_uCount * kuRecord);
+        if (m_uiCaught == 0)
+            glGenBuffers(1, &m_uiCaught);
+        glBindBuffer(GL_COPY_READ_BUFFER, m_uiCaught);
+        if (m_uCaughtBytes < uMost)
+        {
+            glBufferData(GL_COPY_READ_BUFFER, GLsizeiptr(uMost), nullptr, GL_DYNAMIC_COPY);
+            m_uCaughtBytes = uMost;
+        }
+        job.m_aaCaught.assign(job.m_aShares.size(), {});
+        for (std::size_t i = 0; i < job.m_aShares.size(); ++i)
+        {
+            const SShare& share = job.m_aShares[i];
+            // A copy that did not arrive would leave the records unwritten.
+            const SRecordedDraw& sent = (*job.m_paDraws)[share.m_nDraw];
+            if (aDraws[share.m_nDraw].m_uiVertexBuffer == 0 ||
+                (sent.m_uiWindBuffer != 0 && aDraws[share.m_nDraw].m_uiWindBuffer == 0))
+                return false;
+            SRecordedDraw draw = aDraws[share.m_nDraw];
+            draw.m_uiCaptureBuffer = m_uiCaught;
+            draw.m_uCatchBase = draw.m_uFirstIndex + share.m_uFirst;
+            draw.Replay(programFor, share.m_uFirst, share.m_uCount);
+            std::vector<std::uint8_t>& aBytes = job.m_aaCaught[i];
+            aBytes.resize(std::size_t(share.m_uCount * kuRecord));
+            glBindBuffer(GL_COPY_READ_BUFFER, m_uiCaught);
+            glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(aBytes.size()), aBytes.data());
+        }
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        glUseProgram(0);
+        return true;
+    }
+
     void Release()
     {
         if (!m_bCurrent)
             return;
         ForgetPrograms();
         m_target.Release();
+        if (m_uiCaught != 0)
+            glDeleteBuffers(1, &m_uiCaught);
         if (!m_bOwnScreen)
         {
             m_context.Release();
@@ -409,6 +458,8 @@ private:
     STarget m_target;
     std::vector<std::uint32_t> m_auColor;
     std::vector<std::uint32_t> m_auDepth;
+    GLuint m_uiCaught = 0;
+    std::uint64_t m_uCaughtBytes = 0;
     // On its own screen: this context's buffers and textures by their names here.
     struct SOwnObject
     {
@@ -546,6 +597,10 @@ public:
         std::uint64_t m_uLastPass = 0;
     };
     std::unordered_map<std::uint64_t, SReadCopy> m_mapRead;
+    // The draws that catch the wind as the sides read them: no buffer of the window's to write.
+    std::vector<SRecordedDraw> m_aCatchDraws;
+    // How fast this context caught its part of the last catch against a side, which sizes its part.
+    double m_fCatchOwnSpeed = 0.5;
     std::uint64_t m_uPasses = 0;
     using KeyMemo = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>;
     // Puts into the job of a side on a screen of its own copies of the buffers and textures the
@@ -1352,6 +1407,115 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     }
     def.m_apAhead.push_back(std::move(pAhead));
     return true;
+}
+
+void CParallelPassDrawer::CatchWind(const std::vector<SRecordedDraw>& aCatches)
+{
+    CParallelPassDrawerDef& def = *m_pDef;
+    std::uint64_t uAll = 0;
+    for (const SRecordedDraw& draw : aCatches)
+        uAll += draw.GetPrimitiveCount();
+    if (uAll == 0)
+        return;
+    // Sides that draw passes ahead keep them.
+    const std::size_t nSides = def.m_apAhead.empty() ? def.m_apSides.size() : 0;
+    const std::size_t nParts = nSides + 1;
+    // This context's part first, as its last speed says, then as many vertices each, in the
+    // draws' order.
+    std::vector<std::uint64_t> auEnds(nParts, uAll);
+    const double fOwn = def.m_fCatchOwnSpeed / (def.m_fCatchOwnSpeed + double(nSides));
+    auEnds[0] = nSides > 0 ? std::uint64_t(fOwn * double(uAll)) : uAll;
+    for (std::size_t k = 1; k < nSides; ++k)
+        auEnds[k] = auEnds[0] + (uAll - auEnds[0]) * k / nSides;
+    std::vector<std::vector<SShare>> aaShares(nParts);
+    std::uint64_t uMet = 0;
+    std::size_t nPart = 0;
+    for (std::size_t i = 0; i < aCatches.size(); ++i)
+    {
+        const std::uint64_t uCount = aCatches[i].GetPrimitiveCount();
+        std::uint64_t uFirst = 0;
+        while (uFirst < uCount)
+        {
+            while (uMet + uFirst >= auEnds[nPart])
+                ++nPart;
+            const std::uint64_t uTake = std::min(uCount - uFirst, auEnds[nPart] - (uMet + uFirst));
+            aaShares[nPart].push_back({i, uFirst, uTake});
+            uFirst += uTake;
+        }
+        uMet += uCount;
+    }
+    def.m_aCatchDraws = aCatches;
+    for (SRecordedDraw& draw : def.m_aCatchDraws)
+        draw.m_uiCaptureBuffer = 0;
+    const CKeptStates kept;
+    std::vector<bool> abStarted(nSides, false);
+    GLsync fence = nullptr;
+    CParallelPassDrawerDef::KeyMemo mapKeys;
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        SJob job;
+        if (aaShares[k + 1].empty() || !def.SendPrograms(k, def.m_aCatchDraws, aaShares[k + 1], job))
+            continue;
+        if (fence == nullptr)
+        {
+            fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
+        }
+        def.SendCopies(k, def.m_aCatchDraws, aaShares[k + 1], job, mapKeys);
+        job.m_bCatch = true;
+        job.m_paDraws = &def.m_aCatchDraws;
+        job.m_aShares = aaShares[k + 1];
+        job.m_fence = fence;
+        def.m_apSides[k]->Start(std::move(job));
+        abStarted[k] = true;
+    }
+    // The driver moves the vertices as they are sent: the replay's time is this context's part.
+    const std::int64_t nOwnStart = ZelMonotonicNanoseconds();
+    CParallelPassDrawerDef::ReplayHere(aCatches, aaShares[0]);
+    const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
+    double fSideRates = 0.0;
+    std::size_t nRated = 0;
+    constexpr std::uint64_t kuRecord = 6 * sizeof(float);
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        if (!abStarted[k])
+        {
+            CParallelPassDrawerDef::ReplayHere(aCatches, aaShares[k + 1]);
+            continue;
+        }
+        CSideContext& side = *def.m_apSides[k];
+        SJob& job = side.Finish();
+        if (!job.m_bDrawn || job.m_aaCaught.size() != job.m_aShares.size())
+        {
+            side.SendProgramsAnew();
+            CParallelPassDrawerDef::ReplayHere(aCatches, aaShares[k + 1]);
+            continue;
+        }
+        std::uint64_t uCaught = 0;
+        for (std::size_t i = 0; i < job.m_aShares.size(); ++i)
+        {
+            const SShare& share = job.m_aShares[i];
+            uCaught += share.m_uCount;
+            glBindBuffer(GL_COPY_WRITE_BUFFER, aCatches[share.m_nDraw].m_uiCaptureBuffer);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(share.m_uFirst * kuRecord),
+                            GLsizeiptr(job.m_aaCaught[i].size()), job.m_aaCaught[i].data());
+        }
+        std::vector<std::vector<std::uint8_t>>().swap(job.m_aaCaught);
+        if (job.m_nNanoseconds > 0)
+        {
+            fSideRates += double(uCaught) / double(job.m_nNanoseconds);
+            ++nRated;
+        }
+    }
+    // This context's speed against a side's, halfway to the last catch's.
+    if (nRated > 0 && nOwn > 0 && auEnds[0] > 0)
+    {
+        const double fSpeed = (double(auEnds[0]) / double(nOwn)) / (fSideRates / double(nRated));
+        def.m_fCatchOwnSpeed = 0.5 * (def.m_fCatchOwnSpeed + std::clamp(fSpeed, 0.1, 2.0));
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    if (fence != nullptr)
+        glDeleteSync(fence);
 }
 
 void CParallelPassDrawer::DropPassesAhead()

@@ -54,6 +54,10 @@ public:
     // What the passes started ahead read once the last of them was walked.
     void StampPassesAhead(std::uint64_t uStamp);
     void DropPassesAhead();
+    // Catches the wind of draws that catch it (CTreeBufferGL::SetCatchQueue) into their buffers:
+    // their vertices go in parts to this context and to the side contexts made so far that no
+    // pass ahead holds, each moving its part at once; a part a side could not catch is caught here.
+    void CatchWind(const std::vector<SRecordedDraw>& aCatches);
     // How many of the last pass's primitives the other contexts drew.
     unsigned long long GetSharedPrimitives() const;
 

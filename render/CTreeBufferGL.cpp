@@ -108,6 +108,22 @@ constexpr int knNoWind = 9;
 
 int s_nWindDrawing = knNoWind;
 std::vector<SRecordedDraw>* s_paRecording = nullptr;
+std::vector<SRecordedDraw>* s_paCatches = nullptr;
+
+// The bound program's moved vertices [uFirst, uFirst + uCount), one point each, into the buffer
+// from its record uAt on: six floats a vertex.
+void CatchPoints(GLuint uiBuffer, std::uint64_t uAt, std::uint64_t uFirst, std::uint64_t uCount)
+{
+    constexpr std::uint64_t kuRecord = 6 * sizeof(float);
+    glBindBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, 0, uiBuffer, GLintptr(uAt * kuRecord),
+                      GLsizeiptr(uCount * kuRecord));
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginTransformFeedback(GL_POINTS);
+    glDrawArrays(GL_POINTS, GLint(uFirst), GLsizei(uCount));
+    glEndTransformFeedback();
+    glDisable(GL_RASTERIZER_DISCARD);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+}
 std::uint64_t s_uWrites = 0;
 // By buffer object, the count of writes when it was last written; any thread with a context may
 // upload.
@@ -429,16 +445,30 @@ bool CTreeBufferGL::CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp)
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
         gl.m_uiCaptureVertices = uiVertices;
     }
-    // One point per vertex: the caught records line up with the batch's vertices.
-    gl.BindVertexArrays(buffer, true);
-    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, gl.m_uiCaptureBuffer);
-    glEnable(GL_RASTERIZER_DISCARD);
-    glBeginTransformFeedback(GL_POINTS);
-    glDrawArrays(GL_POINTS, 0, GLsizei(uiVertices));
-    glEndTransformFeedback();
-    glDisable(GL_RASTERIZER_DISCARD);
-    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
-    gl.UnbindVertexArrays(true);
+    if (s_paCatches != nullptr)
+    {
+        SRecordedDraw& draw = s_paCatches->emplace_back();
+        draw.m_uiVertexBuffer = gl.m_uiVertexBuffer;
+        if (s_nWindDrawing != knNoWind)
+        {
+            gl.FinishWindData(buffer, true);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            draw.m_uiWindBuffer = gl.m_uiWindBuffer;
+        }
+        draw.m_uiCaptureBuffer = gl.m_uiCaptureBuffer;
+        draw.m_bCatchesWind = true;
+        draw.m_eMode = GL_POINTS;
+        draw.m_uIndexCount = uiVertices;
+        draw.m_uIndicesPerPrimitive = 1;
+        draw.CaptureState();
+    }
+    else
+    {
+        // One point per vertex: the caught records line up with the batch's vertices.
+        gl.BindVertexArrays(buffer, true);
+        CatchPoints(gl.m_uiCaptureBuffer, 0, 0, uiVertices);
+        gl.UnbindVertexArrays(true);
+    }
     gl.m_uCaptureStamp = uStamp;
     gl.m_uiCaptureRevision = buffer.GetRevision();
     ++s_uWrites;
@@ -559,6 +589,11 @@ void CTreeBufferGL::SetRecording(std::vector<SRecordedDraw>* paDraws)
     s_paRecording = paDraws;
 }
 
+void CTreeBufferGL::SetCatchQueue(std::vector<SRecordedDraw>* paCatches)
+{
+    s_paCatches = paCatches;
+}
+
 void CTreeBufferGL::DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst, std::uint64_t uCount)
 {
     const std::uint64_t nPer = draw.m_uIndicesPerPrimitive;
@@ -581,7 +616,7 @@ void CTreeBufferGL::DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst
         if (a.m_nComponents != 0)
             Point(i, a.m_nComponents, a.m_eType, a.m_bNormalised, GLsizei(sizeof(SDrawVertex)), a.m_nOffset);
     }
-    if (draw.m_uiCaptureBuffer != 0)
+    if (draw.m_uiCaptureBuffer != 0 && !draw.m_bCatchesWind)
     {
         glBindBuffer(GL_ARRAY_BUFFER, draw.m_uiCaptureBuffer);
         Point(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), 0);
@@ -594,9 +629,19 @@ void CTreeBufferGL::DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst
             Point(kauiWindAttributes[k], 4, GL_FLOAT, GL_FALSE, knWindFloats * sizeof(float),
                   std::size_t(k) * 4 * sizeof(float));
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.m_uiIndexBuffer);
-    glDrawElements(GLenum(draw.m_eMode), GLsizei(nCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(std::uintptr_t((draw.m_uFirstIndex + nSkip) * sizeof(std::uint32_t))));
+    if (draw.m_bCatchesWind)
+    {
+        const std::uint64_t uFirstVertex = draw.m_uFirstIndex + nSkip;
+        CatchPoints(draw.m_uiCaptureBuffer, uFirstVertex - std::min(draw.m_uCatchBase, uFirstVertex), uFirstVertex,
+                    nCount);
+    }
+    else
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.m_uiIndexBuffer);
+        glDrawElements(GLenum(draw.m_eMode), GLsizei(nCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(
+                           std::uintptr_t((draw.m_uFirstIndex + nSkip) * sizeof(std::uint32_t))));
+    }
     for (GLuint i = 0; i < 16; ++i)
         if ((uEnabled & (1u << i)) != 0)
             glDisableVertexAttribArray(i);

@@ -53,6 +53,10 @@ public:
     // draw them with a still program. uStamp names the wind they were moved by. False without
     // buffer objects or transform feedback: each view moves them itself.
     static bool CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp);
+    // While a list is set, a capture is recorded into it as a draw of points that catches the
+    // moved vertices, for several contexts to share; the batch reads as caught from then on, and
+    // the caller catches every recorded one before anything draws them. Null catches again.
+    static void SetCatchQueue(std::vector<SRecordedDraw>* paCatches);
     // Whether the batch holds positions caught for the wind uStamp names from its current vertices.
     static bool HasCapturedWind(CTreeBuffer& buffer, std::uint64_t uStamp);
     // As Draw, from the caught positions and normals.
@@ -68,7 +72,8 @@ public:
     static std::uint64_t GetBufferWrites();
     // The count of writes when the buffer object was last written; 0 for one no batch wrote.
     static std::uint64_t GetBufferWrite(std::uint32_t uiBuffer);
-    // Draws the primitives [uFirst, uFirst + uCount) of a recorded draw with the states current.
+    // Draws the primitives [uFirst, uFirst + uCount) of a recorded draw with the states current;
+    // of one that catches the wind, its vertices into its buffer, nothing to the pixels.
     static void DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst, std::uint64_t uCount);
 
     // Pushes the client state and points the attributes at the vertices: the packed ones of the

@@ -17,8 +17,11 @@ struct SRecordedDraw
     // The batch's buffers and range, as its draw binds them.
     std::uint32_t m_uiVertexBuffer = 0;
     std::uint32_t m_uiIndexBuffer = 0;
-    // The moved positions and normals the wind's capture left, or 0.
+    // The moved positions and normals the wind's capture left, or 0. Of a draw that catches
+    // them (points, no indices), where it writes them: the vertex m_uCatchBase's record first.
     std::uint32_t m_uiCaptureBuffer = 0;
+    bool m_bCatchesWind = false;
+    std::uint64_t m_uCatchBase = 0;
     // The wind's per-vertex data beside the vertices, or 0.
     std::uint32_t m_uiWindBuffer = 0;
     std::uint32_t m_eMode = 0;

@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "framework/ZelSoftwareRenderer.h"
+#include "model/generators/CGenerator.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
@@ -38,6 +39,8 @@ struct SSplitCase
     bool m_bWind;
     // Blended leaves read what lies behind them: such a pass stays with one context.
     bool m_bSplits;
+    // The leaves selected: their outline draws the vertices the contexts moved for the frame.
+    bool m_bLeavesOutlined = false;
 };
 
 // The oak, computed once for the cases, in the display system the tree window draws with.
@@ -88,7 +91,8 @@ bool ParallelPass::s_bReady = false;
 // On a software driver the big tree's main pass is drawn from two contexts at once in one view,
 // and the four views' passes each on a context of its own, and the window shows, byte for byte,
 // what the one context drawing them alone shows: with cut-out and with blended leaves, still and
-// in wind caught once for the views, and with as many side contexts as the frames try.
+// in wind caught once for the views, with the leaves' outline in wind, and with as many side
+// contexts as the frames try.
 TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
 {
     ASSERT_TRUE(s_bReady);
@@ -103,6 +107,12 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(test.m_bWind);
     if (test.m_bWind)
         BlowSteadyWind(model, 0.8f, 4.0f);
+    const auto SelectLeaves = [&model](bool bSelected) {
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+            if (pGenerator != nullptr && pGenerator->GetBatchNode() != nullptr)
+                pGenerator->SetSelected(bSelected);
+        model.SetSelectionBuffersDirty();
+    };
     C3dDisplaySystem display;
     display.InitializeGL();
     display.AddObject(&model);
@@ -120,6 +130,18 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     const std::vector<std::uint8_t> aAlone = Frame(display);
     EXPECT_EQ(renderer.GetSplitPrimitiveCount(), 0u);
     renderer.SetPassSplitting(true);
+    if (test.m_bLeavesOutlined)
+    {
+        SelectLeaves(true);
+        Frame(display);
+        const std::vector<std::uint8_t> aOutlined = Frame(display);
+        renderer.SetPassSplitting(false);
+        const std::vector<std::uint8_t> aOutlinedAlone = Frame(display);
+        renderer.SetPassSplitting(true);
+        SelectLeaves(false);
+        EXPECT_GT(CountDifferingBytes(aOutlinedAlone, aAlone), std::size_t(knWidth) * knHeight / 100);
+        EXPECT_EQ(CountDifferingBytes(aOutlined, aOutlinedAlone), 0u);
+    }
     // The other contexts drew a good part of the tree: of one view a share, of each of four views
     // all but the few draws around the longest run that can be split, started before the frame.
     // Drawing it again draws the same.
@@ -158,8 +180,78 @@ INSTANTIATE_TEST_SUITE_P(Oak, ParallelPass,
                          ::testing::Values(SSplitCase{"OneView", C3dDisplaySystem::LO_SINGLE, 0, false, true},
                                            SSplitCase{"FourViews", C3dDisplaySystem::LO_FOUR, 0, false, true},
                                            SSplitCase{"BlendedLeaves", C3dDisplaySystem::LO_SINGLE, 2, false, false},
-                                           SSplitCase{"FourViewsInWind", C3dDisplaySystem::LO_FOUR, 0, true, true}),
+                                           SSplitCase{"FourViewsInWind", C3dDisplaySystem::LO_FOUR, 0, true, true},
+                                           SSplitCase{"OneViewInWindLeavesOutlined", C3dDisplaySystem::LO_SINGLE, 0,
+                                                      true, true, true}),
                          [](const ::testing::TestParamInfo<SSplitCase>& info) { return info.param.m_pName; });
+
+// In wind, the light's pass comes first in a frame: the other contexts catch the moved vertices
+// for it then, and its depth equals, value for value, the pass that moves them itself.
+TEST_F(ParallelPass, TheLightsPassDrawsTheWindCaughtAheadOfItAsTheWindMovesIt)
+{
+    ASSERT_TRUE(s_bReady);
+    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    CTreeModel& model = s_pTree->Model();
+    CModelRenderer& renderer = *s_pRenderer;
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(true);
+    C3dDisplaySystem display;
+    display.InitializeGL();
+    display.AddObject(&model);
+    display.SetWindowSize(knWidth, knHeight);
+    display.ZoomAll(true);
+    // The depth of one pass through the view, as the shadow map's pass draws it.
+    const auto Depth = [&] {
+        COffscreenGLContext& context = COffscreenGLContext::Get();
+        EXPECT_TRUE(context.BindFramebuffer(knWidth, knHeight));
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glViewport(0, 0, knWidth, knHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SCameraView view = *display.GetActiveView();
+        view.m_bDepthPass = true;
+        model.SetShadowPass(true);
+        display.DrawDepthPass(view);
+        model.SetShadowPass(false);
+        glPopAttrib();
+        std::vector<float> afDepth(std::size_t(knWidth) * knHeight, 1.0f);
+        glReadPixels(0, 0, knWidth, knHeight, GL_DEPTH_COMPONENT, GL_FLOAT, afDepth.data());
+        return afDepth;
+    };
+    const auto Differing = [](const std::vector<float>& afA, const std::vector<float>& afB) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < afA.size(); ++i)
+            n += afA[i] != afB[i] ? 1 : 0;
+        return n;
+    };
+    // The first frames upload the batches and count the main pass's primitives.
+    BlowSteadyWind(model, 0.8f, 4.0f);
+    Frame(display);
+    Frame(display);
+    std::vector<float> afEarlier;
+    for (const float fSeconds : {1.5f, 3.0f})
+    {
+        SCOPED_TRACE(fSeconds);
+        // A new wind each time: nothing is caught for it yet, and the pass that moves the
+        // vertices itself catches nothing.
+        BlowSteadyWind(model, 0.8f, fSeconds);
+        renderer.SetPassSplitting(false);
+        const std::vector<float> afMoved = Depth();
+        renderer.SetPassSplitting(true);
+        const std::uint64_t uWrites = CTreeBufferGL::GetBufferWrites();
+        const std::vector<float> afCaught = Depth();
+        if (bSplits)
+            EXPECT_GT(CTreeBufferGL::GetBufferWrites(), uWrites);
+        EXPECT_EQ(Differing(afCaught, afMoved), 0u);
+        if (!afEarlier.empty())
+            EXPECT_GT(Differing(afMoved, afEarlier), std::size_t(knWidth) * knHeight / 100);
+        afEarlier = afMoved;
+    }
+    pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(false);
+    CTreeBufferGL::SetWindDrawing(WIND_KIND_NONE);
+}
 
 namespace
 {
