@@ -385,7 +385,7 @@ private:
     {
         if (!m_bOwnScreen)
             glClientWaitSync(job.m_fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-        constexpr std::uint64_t kuRecord = 6 * sizeof(float);
+        constexpr std::uint64_t kuRecord = SRecordedDraw::kuCaughtBytes;
         std::uint64_t uMost = 0;
         for (const SShare& share : job.m_aShares)
             uMost = std::max(uMost, share.m_uCount * kuRecord);
@@ -657,6 +657,32 @@ SRun FindRun(const std::vector<SRecordedDraw>& aDraws)
     for (std::size_t i = 0; i < run.m_nBegin; ++i)
         run.m_uBefore += aDraws[i].GetPrimitiveCount();
     return run;
+}
+
+// The primitives of the draws [nBegin, nEnd) in parts of auSizes primitives each, in the draws'
+// order; the last part takes what is left.
+std::vector<std::vector<SShare>> SplitIntoShares(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin,
+                                                 std::size_t nEnd, const std::vector<std::uint64_t>& auSizes)
+{
+    std::vector<std::vector<SShare>> aaShares(auSizes.size());
+    const std::size_t nLast = auSizes.size() - 1;
+    std::size_t nPart = 0;
+    std::uint64_t uLeft = auSizes[0];
+    for (std::size_t i = nBegin; i < nEnd; ++i)
+    {
+        const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
+        std::uint64_t uFirst = 0;
+        while (uFirst < uCount)
+        {
+            while (uLeft == 0 && nPart < nLast)
+                uLeft = auSizes[++nPart];
+            const std::uint64_t uTake = nPart == nLast ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
+            aaShares[nPart].push_back({i, uFirst, uTake});
+            uFirst += uTake;
+            uLeft -= std::min(uLeft, uTake);
+        }
+    }
+    return aaShares;
 }
 
 // Whether another context can replay every draw as this one would.
@@ -1246,22 +1272,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
             for (std::size_t k = 1; k <= nSides; ++k)
                 auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
         }
-        std::size_t nPart = 0;
-        std::uint64_t uLeft = auSizes[0];
-        for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
-        {
-            const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
-            std::uint64_t uFirst = 0;
-            while (uFirst < uCount)
-            {
-                while (uLeft == 0 && nPart < nSides)
-                    uLeft = auSizes[++nPart];
-                const std::uint64_t uTake = nPart == nSides ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
-                aaShares[nPart].push_back({i, uFirst, uTake});
-                uFirst += uTake;
-                uLeft -= std::min(uLeft, uTake);
-            }
-        }
+        aaShares = SplitIntoShares(aDraws, run.m_nBegin, run.m_nEnd, auSizes);
     }
     // The side contexts' programs: copies of any they lack, all anew once the cache made others.
     const std::int64_t nPassStart = ZelMonotonicNanoseconds();
@@ -1351,33 +1362,14 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     const double fFirst =
         nPerView == 2 && def.m_fAheadFirstShare >= 0.0 ? def.m_fAheadFirstShare : 1.0 / double(nPerView);
     const std::uint64_t uPart = std::uint64_t(fFirst * double(uSides) + 0.5);
-    std::size_t nPart = 0;
-    std::uint64_t uLeft = uPart;
-    std::uint64_t uOwnLeft = run.m_uPrimitives - uSides;
-    for (std::size_t i = run.m_nBegin; i < run.m_nEnd; ++i)
-    {
-        const std::uint64_t uCount = aDraws[i].GetPrimitiveCount();
-        std::uint64_t uFirst = 0;
-        if (uOwnLeft > 0)
-        {
-            const std::uint64_t uTake = std::min(uOwnLeft, uCount);
-            pAhead->m_aOwnShare.push_back({i, 0, uTake});
-            uFirst = uTake;
-            uOwnLeft -= uTake;
-        }
-        while (uFirst < uCount)
-        {
-            if (uLeft == 0 && nPart + 1 < nPerView)
-            {
-                ++nPart;
-                uLeft = uSides - uPart;
-            }
-            const std::uint64_t uTake = nPart + 1 == nPerView ? uCount - uFirst : std::min(uLeft, uCount - uFirst);
-            pAhead->m_aaShares[nPart].push_back({i, uFirst, uTake});
-            uFirst += uTake;
-            uLeft -= std::min(uLeft, uTake);
-        }
-    }
+    // This context's part first, then the sides' in turn.
+    std::vector<std::uint64_t> auSizes{run.m_uPrimitives - uSides, uPart};
+    if (nPerView == 2)
+        auSizes.push_back(uSides - uPart);
+    std::vector<std::vector<SShare>> aaShares = SplitIntoShares(aDraws, run.m_nBegin, run.m_nEnd, auSizes);
+    pAhead->m_aOwnShare = std::move(aaShares[0]);
+    for (std::size_t k = 0; k < nPerView; ++k)
+        pAhead->m_aaShares[k] = std::move(aaShares[k + 1]);
     std::vector<SJob> aJobs(nPerView);
     for (std::size_t k = 0; k < nPerView; ++k)
     {
@@ -1422,28 +1414,12 @@ void CParallelPassDrawer::CatchWind(const std::vector<SRecordedDraw>& aCatches)
     const std::size_t nParts = nSides + 1;
     // This context's part first, as its last speed says, then as many vertices each, in the
     // draws' order.
-    std::vector<std::uint64_t> auEnds(nParts, uAll);
+    std::vector<std::uint64_t> auSizes(nParts, 0);
     const double fOwn = def.m_fCatchOwnSpeed / (def.m_fCatchOwnSpeed + double(nSides));
-    auEnds[0] = nSides > 0 ? std::uint64_t(fOwn * double(uAll)) : uAll;
-    for (std::size_t k = 1; k < nSides; ++k)
-        auEnds[k] = auEnds[0] + (uAll - auEnds[0]) * k / nSides;
-    std::vector<std::vector<SShare>> aaShares(nParts);
-    std::uint64_t uMet = 0;
-    std::size_t nPart = 0;
-    for (std::size_t i = 0; i < aCatches.size(); ++i)
-    {
-        const std::uint64_t uCount = aCatches[i].GetPrimitiveCount();
-        std::uint64_t uFirst = 0;
-        while (uFirst < uCount)
-        {
-            while (uMet + uFirst >= auEnds[nPart])
-                ++nPart;
-            const std::uint64_t uTake = std::min(uCount - uFirst, auEnds[nPart] - (uMet + uFirst));
-            aaShares[nPart].push_back({i, uFirst, uTake});
-            uFirst += uTake;
-        }
-        uMet += uCount;
-    }
+    auSizes[0] = nSides > 0 ? std::uint64_t(fOwn * double(uAll)) : uAll;
+    for (std::size_t k = 1; k < nParts; ++k)
+        auSizes[k] = (uAll - auSizes[0]) / nSides;
+    const std::vector<std::vector<SShare>> aaShares = SplitIntoShares(aCatches, 0, aCatches.size(), auSizes);
     def.m_aCatchDraws = aCatches;
     for (SRecordedDraw& draw : def.m_aCatchDraws)
         draw.m_uiCaptureBuffer = 0;
@@ -1475,7 +1451,7 @@ void CParallelPassDrawer::CatchWind(const std::vector<SRecordedDraw>& aCatches)
     const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
     double fSideRates = 0.0;
     std::size_t nRated = 0;
-    constexpr std::uint64_t kuRecord = 6 * sizeof(float);
+    constexpr std::uint64_t kuRecord = SRecordedDraw::kuCaughtBytes;
     for (std::size_t k = 0; k < nSides; ++k)
     {
         if (!abStarted[k])
@@ -1508,9 +1484,9 @@ void CParallelPassDrawer::CatchWind(const std::vector<SRecordedDraw>& aCatches)
         }
     }
     // This context's speed against a side's, halfway to the last catch's.
-    if (nRated > 0 && nOwn > 0 && auEnds[0] > 0)
+    if (nRated > 0 && nOwn > 0 && auSizes[0] > 0)
     {
-        const double fSpeed = (double(auEnds[0]) / double(nOwn)) / (fSideRates / double(nRated));
+        const double fSpeed = (double(auSizes[0]) / double(nOwn)) / (fSideRates / double(nRated));
         def.m_fCatchOwnSpeed = 0.5 * (def.m_fCatchOwnSpeed + std::clamp(fSpeed, 0.1, 2.0));
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);

@@ -114,7 +114,7 @@ std::vector<SRecordedDraw>* s_paCatches = nullptr;
 // from its record uAt on: six floats a vertex.
 void CatchPoints(GLuint uiBuffer, std::uint64_t uAt, std::uint64_t uFirst, std::uint64_t uCount)
 {
-    constexpr std::uint64_t kuRecord = 6 * sizeof(float);
+    constexpr std::uint64_t kuRecord = SRecordedDraw::kuCaughtBytes;
     glBindBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, 0, uiBuffer, GLintptr(uAt * kuRecord),
                       GLsizeiptr(uCount * kuRecord));
     glEnable(GL_RASTERIZER_DISCARD);
@@ -362,8 +362,8 @@ bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObje
     {
         // The still program reads the moved position and normal where it reads the batch's own.
         glBindBuffer(GL_ARRAY_BUFFER, m_uiCaptureBuffer);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(SRecordedDraw::kuCaughtBytes), nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, GLsizei(SRecordedDraw::kuCaughtBytes),
                               reinterpret_cast<const void*>(3 * sizeof(float)));
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
         return true;
@@ -439,7 +439,7 @@ bool CTreeBufferGL::CaptureWind(CTreeBuffer& buffer, std::uint64_t uStamp)
     {
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, gl.m_uiCaptureBuffer);
         const GLenum eFirst = DrainOpenGLErrors("CTreeBuffer::CaptureWind", true);
-        const std::uint64_t nBytes = std::uint64_t(uiVertices) * 6 * sizeof(float);
+        const std::uint64_t nBytes = std::uint64_t(uiVertices) * SRecordedDraw::kuCaughtBytes;
         glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(nBytes), nullptr, GL_DYNAMIC_COPY);
         CheckUploadError(eFirst, nBytes);
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
@@ -619,8 +619,8 @@ void CTreeBufferGL::DrawRecorded(const SRecordedDraw& draw, std::uint64_t uFirst
     if (draw.m_uiCaptureBuffer != 0 && !draw.m_bCatchesWind)
     {
         glBindBuffer(GL_ARRAY_BUFFER, draw.m_uiCaptureBuffer);
-        Point(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), 0);
-        Point(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), 3 * sizeof(float));
+        Point(0, 3, GL_FLOAT, GL_FALSE, GLsizei(SRecordedDraw::kuCaughtBytes), 0);
+        Point(1, 3, GL_FLOAT, GL_FALSE, GLsizei(SRecordedDraw::kuCaughtBytes), 3 * sizeof(float));
     }
     else if (draw.m_uiWindBuffer != 0)
     {

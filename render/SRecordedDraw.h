@@ -12,6 +12,8 @@
 struct SRecordedDraw
 {
     static constexpr int knTextureUnits = 11;
+    // Bytes a vertex in a capture buffer: the moved position and normal.
+    static constexpr std::uint64_t kuCaughtBytes = 6 * sizeof(float);
     static constexpr int knAttributes = 12;
 
     // The batch's buffers and range, as its draw binds them.
