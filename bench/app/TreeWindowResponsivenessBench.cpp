@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPoint>
 #include <QSettings>
 #include <QStandardPaths>
@@ -53,22 +54,36 @@ void MakeApplication()
     new QApplication(s_nArgc, s_apArgv);
 }
 
-// The longest time between two turns of the event loop until bDone, in milliseconds.
+// The longest time between two turns of the event loop until bDone, in milliseconds. The loop runs
+// as the program's own does: QTest::qWaitFor sleeps 10 ms between its rounds of events, which
+// would add to every frame drawn over several turns.
 double LongestGapMs(const std::function<bool()>& bDone)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 nLast = 0;
     qint64 nLongest = 0;
+    bool bEnded = false;
+    QEventLoop loop;
     QTimer turn;
     QObject::connect(&turn, &QTimer::timeout, [&] {
         const qint64 nNow = clock.elapsed();
         nLongest = std::max(nLongest, nNow - nLast);
         nLast = nNow;
+        if (bDone())
+        {
+            bEnded = true;
+            loop.quit();
+        }
     });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     turn.start(0);
+    deadline.start(120000);
+    loop.exec();
     // Below 0 when the work never ended.
-    return QTest::qWaitFor(bDone, 120000) ? double(nLongest) : -1.0;
+    return bEnded ? double(nLongest) : -1.0;
 }
 
 bool IsComputing(const CTreeModel& model)
