@@ -353,6 +353,9 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
         std::vector<bool> abLeaves;
         pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
         glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_DEPTH_BUFFER_BIT);
+        // Drawn as every other opaque class, not with the depth test the frame around it left.
+        if (nKind == DrawGeometry || nKind == DrawSolid)
+            ApplyClassState(nClass, bSelected, false);
         if (nKind >= DrawWireframe && nKind <= DrawHoverLines)
             glLineWidth(2.0f * (pApp != nullptr ? pApp->GetDevicePixelRatio(true) : 1.0f));
         for (std::size_t i = 0; i < apBuffers.size(); ++i)

@@ -41,6 +41,8 @@ struct SSplitCase
     bool m_bSplits;
     // The leaves selected: their outline draws the vertices the contexts moved for the frame.
     bool m_bLeavesOutlined = false;
+    // The depth test the frame before left, as the tree window's frames leave it.
+    GLenum m_eDepthTestLeft = GL_LESS;
 };
 
 // The oak, computed once for the cases, in the display system the tree window draws with.
@@ -91,8 +93,8 @@ bool ParallelPass::s_bReady = false;
 // On a software driver the big tree's main pass is drawn from two contexts at once in one view,
 // and the four views' passes each on a context of its own, and the window shows, byte for byte,
 // what the one context drawing them alone shows: with cut-out and with blended leaves, still and
-// in wind caught once for the views, with the leaves' outline in wind, and with as many side
-// contexts as the frames try.
+// in wind caught once for the views, with the leaves' outline in wind, after a frame that left
+// another depth test, and with as many side contexts as the frames try.
 TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
 {
     ASSERT_TRUE(s_bReady);
@@ -124,10 +126,13 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     renderer.SetPassSplitting(true);
     Frame(display);
     Frame(display);
+    glDepthFunc(test.m_eDepthTestLeft);
     const std::vector<std::uint8_t> aSplit = Frame(display);
     const std::uint64_t uShared = renderer.GetSplitPrimitiveCount();
     renderer.SetPassSplitting(false);
+    glDepthFunc(test.m_eDepthTestLeft);
     const std::vector<std::uint8_t> aAlone = Frame(display);
+    glDepthFunc(GL_LESS);
     EXPECT_EQ(renderer.GetSplitPrimitiveCount(), 0u);
     renderer.SetPassSplitting(true);
     if (test.m_bLeavesOutlined)
@@ -182,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Oak, ParallelPass,
                                            SSplitCase{"BlendedLeaves", C3dDisplaySystem::LO_SINGLE, 2, false, false},
                                            SSplitCase{"FourViewsInWind", C3dDisplaySystem::LO_FOUR, 0, true, true},
                                            SSplitCase{"OneViewInWindLeavesOutlined", C3dDisplaySystem::LO_SINGLE, 0,
-                                                      true, true, true}),
+                                                      true, true, true},
+                                           SSplitCase{"FourViewsAfterALessEqualTest", C3dDisplaySystem::LO_FOUR, 0,
+                                                      false, true, false, GL_LEQUAL}),
                          [](const ::testing::TestParamInfo<SSplitCase>& info) { return info.param.m_pName; });
 
 // In wind, the light's pass comes first in a frame: the other contexts catch the moved vertices
