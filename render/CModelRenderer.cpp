@@ -832,10 +832,18 @@ std::uint64_t CModelRenderer::ReadStamp() const
 
 bool CModelRenderer::BeginPassesAhead()
 {
-    // A pass that may be kept or drawn in parts goes its own way; a small one stays whole.
-    const bool bKeepable = m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f;
-    if (m_pMainParts != nullptr || bKeepable || !m_bPassSplitting ||
+    // A pass drawn in parts goes its own way; a small one stays whole.
+    if (m_pMainParts != nullptr || !m_bPassSplitting ||
         m_uLastMainPrimitives < CParallelPassDrawer::knMinPassPrimitives)
+        return false;
+    // A frame whose views kept their passes under this frame's key most likely shows them kept: the
+    // walk ahead would cost it for nothing. A view whose own camera moved then draws in the frame.
+    if (m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f &&
+        !m_aKeptPasses.empty() &&
+        std::all_of(m_aKeptPasses.begin(), m_aKeptPasses.end(), [this](const SKeptPass& kept) {
+            return kept.m_auKey.size() >= m_pStillFrameKey->size() &&
+                   std::equal(m_pStillFrameKey->begin(), m_pStillFrameKey->end(), kept.m_auKey.begin());
+        }))
         return false;
     if (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent())
         m_pPassDrawer = CParallelPassDrawer::Make();

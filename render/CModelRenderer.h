@@ -294,6 +294,13 @@ private:
     bool IsLinedInOutline(std::uint32_t uPrimitives) const;
     // The main pass of a view, from the kept result when the still pass key allows it.
     void DrawStillPass(const SCameraView& view);
+    // Whether a main pass into anViewport may be kept for the frames after it.
+    bool IsPassKeepable(const int anViewport[4]) const;
+    // What the view's pass key holds before its batches: the frame's key, the view's camera, the
+    // settings and the state the pass inherits, in m_auWalkKey.
+    void BeginStillKey(const SCameraView& view);
+    // The view's pass walked undrawn: its whole key in m_auWalkKey; the primitives it met.
+    std::uint64_t WalkStillKey(const SCameraView& view);
     // What one batch's draw reads, appended to the pass's key while the pass is walked undrawn.
     void AppendBatchKey(int nKind, int nClass, const CTreeBuffer& batch, std::uint32_t uiFirst, std::uint32_t uiCount);
 

@@ -166,46 +166,17 @@ void CModelRenderer::AppendBatchKey(int nKind, int nClass, const CTreeBuffer& ba
     auKey.push_back(uEnables);
 }
 
-void CModelRenderer::DrawStillPass(const SCameraView& view)
+bool CModelRenderer::IsPassKeepable(const int anViewport[4]) const
 {
-    // A walk ahead keeps nothing and shows nothing kept.
-    if (m_bPassesAhead)
-    {
-        DrawModelGeometry(view);
-        return;
-    }
-    ZelSysApp* pApp = ZelSysApp::Get();
-    GLint anViewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, anViewport);
-    const std::array<int, 4> anRect = {anViewport[0], anViewport[1], anViewport[2], anViewport[3]};
-    const auto itKept = std::find_if(m_aKeptPasses.begin(), m_aKeptPasses.end(),
-                                     [&anRect](const SKeptPass& kept) { return kept.m_anViewport == anRect; });
-    // The view being moved draws every pass: keeping it would only cost a copy a frame.
-    if (m_pWalkOnlyKey == nullptr && m_pStillFrameKey != nullptr && m_bActiveViewMoves && view.m_bActiveView)
-    {
-        if (itKept != m_aKeptPasses.end())
-            m_aKeptPasses.erase(itKept);
-        DrawModelGeometry(view);
-        return;
-    }
-    GLint nFrame = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFrame);
     // Settled views only: the wind (with the capture a layout's views share) and images draw every pass.
-    const bool bKeepable = m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f && !m_model.IsBillboardRendering() &&
-                           (pApp == nullptr || !pApp->IsRenderingImage()) && anViewport[2] > 0 && anViewport[3] > 0 &&
-                           IsKeptTargetFormat();
-    if (!bKeepable)
-    {
-        if (m_pWalkOnlyKey != nullptr)
-        {
-            m_pWalkOnlyKey->clear();
-            return;
-        }
-        m_aKeptPasses.clear();
-        DrawModelGeometry(view);
-        return;
-    }
-    // The pass walked without its draws: each batch adds what its draw would read.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    return m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f &&
+           !m_model.IsBillboardRendering() && (pApp == nullptr || !pApp->IsRenderingImage()) && anViewport[2] > 0 &&
+           anViewport[3] > 0 && IsKeptTargetFormat();
+}
+
+void CModelRenderer::BeginStillKey(const SCameraView& view)
+{
     m_auWalkKey = *m_pStillFrameKey;
     // The view's own camera: the frame's key leaves the views' cameras to their passes.
     const auto AppendFloats = [this](const float* pfValues, int nCount) {
@@ -229,13 +200,68 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
     const CAssets* pAssets = m_model.GetAssets();
     m_auWalkKey.push_back(pAssets != nullptr ? pAssets->GetTextureRevision() : 0);
     AppendFrameState(m_auWalkKey);
-    // The walk counts the primitives as the draw does: a kept pass shows as many.
+}
+
+std::uint64_t CModelRenderer::WalkStillKey(const SCameraView& view)
+{
+    BeginStillKey(view);
+    // The pass walked without its draws: each batch adds what its draw would read. The walk counts
+    // the primitives as the draw does: a kept pass shows as many.
     const std::uint64_t uBefore = m_uiDrawnPrimitives;
     m_bKeyWalk = true;
     DrawModelGeometry(view);
     m_bKeyWalk = false;
     const std::uint64_t uWalked = m_uiDrawnPrimitives;
     m_uiDrawnPrimitives = uBefore;
+    return uWalked;
+}
+
+void CModelRenderer::DrawStillPass(const SCameraView& view)
+{
+    GLint anViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, anViewport);
+    const std::array<int, 4> anRect = {anViewport[0], anViewport[1], anViewport[2], anViewport[3]};
+    const auto itKept = std::find_if(m_aKeptPasses.begin(), m_aKeptPasses.end(),
+                                     [&anRect](const SKeptPass& kept) { return kept.m_anViewport == anRect; });
+    // A walk ahead keeps nothing and shows nothing kept. A view whose pass may show as kept is
+    // left to the frame; one whose camera, settings or frame differ from what it keeps is drawn
+    // anew there, so ahead. The batches' part of the key is left to the frame: walking it here too
+    // would cost every kept frame a walk a view.
+    if (m_bPassesAhead)
+    {
+        bool bMayShowKept = itKept != m_aKeptPasses.end() && IsPassKeepable(anViewport);
+        if (bMayShowKept)
+        {
+            BeginStillKey(view);
+            bMayShowKept = itKept->m_auKey.size() >= m_auWalkKey.size() &&
+                           std::equal(m_auWalkKey.begin(), m_auWalkKey.end(), itKept->m_auKey.begin());
+        }
+        if (!bMayShowKept)
+            DrawModelGeometry(view);
+        return;
+    }
+    // The view being moved draws every pass: keeping it would only cost a copy a frame.
+    if (m_pWalkOnlyKey == nullptr && m_pStillFrameKey != nullptr && m_bActiveViewMoves && view.m_bActiveView)
+    {
+        if (itKept != m_aKeptPasses.end())
+            m_aKeptPasses.erase(itKept);
+        DrawModelGeometry(view);
+        return;
+    }
+    GLint nFrame = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFrame);
+    if (!IsPassKeepable(anViewport))
+    {
+        if (m_pWalkOnlyKey != nullptr)
+        {
+            m_pWalkOnlyKey->clear();
+            return;
+        }
+        m_aKeptPasses.clear();
+        DrawModelGeometry(view);
+        return;
+    }
+    const std::uint64_t uWalked = WalkStillKey(view);
     if (m_pWalkOnlyKey != nullptr)
     {
         m_pWalkOnlyKey->swap(m_auWalkKey);

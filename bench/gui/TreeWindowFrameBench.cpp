@@ -1,6 +1,6 @@
-// Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame, its overlay
-// pass, frames during a compute, and orbit frames with and without low-detail navigation or with a
-// selection, in one view or in a layout of four. Run under Xvfb:
+// Frames of a tree window on the largest sample at 1280 by 720 offscreen: the whole frame (kept, or
+// drawn anew), its overlay pass, frames during a compute, and orbit frames with and without
+// low-detail navigation or with a selection, in one view or in a layout of four. Run under Xvfb:
 //   xvfb-run -a build/release/bin/gui_bench --benchmark_filter=TreeWindow
 #include "bench/gui/OakTreeWindowBench.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -26,8 +26,9 @@
 
 namespace
 {
-// Still frames of the settled oak in the window's layout nLayout.
-void TreeWindowStillFrames(benchmark::State& state, int nLayout)
+// Still frames of the settled oak in the window's layout nLayout; bAnew lets go of the kept passes
+// before each, as a frame whose tree or settings changed draws them.
+void TreeWindowStillFrames(benchmark::State& state, int nLayout, bool bAnew = false)
 {
     MakeTreeWindowBenchApplication();
     CTreeWindowBenchApp app;
@@ -41,8 +42,11 @@ void TreeWindowStillFrames(benchmark::State& state, int nLayout)
     const auto* pKeeper = dynamic_cast<const CModelRenderer*>(window.GetModel().GetRenderer());
     const std::uint64_t uKeptBefore = pKeeper != nullptr ? pKeeper->GetKeptPassesShown() : 0;
     double dOverlayMs = 0.0;
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(window.GetModel().GetRenderer());
     for (auto _ : state)
     {
+        if (bAnew && pRenderer != nullptr)
+            pRenderer->ReleaseKeptPass();
         window.Draw();
         glFinish();
         dOverlayMs += double(window.GetLastOverlayMs());
@@ -66,6 +70,16 @@ void BM_TreeWindowFrameFourViews(benchmark::State& state)
     TreeWindowStillFrames(state, C3dDisplaySystem::LO_FOUR);
 }
 BENCHMARK(BM_TreeWindowFrameFourViews)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_TreeWindowFrameDrawnAnew(benchmark::State& state)
+{
+    TreeWindowStillFrames(state, int(state.range(0)), true);
+}
+BENCHMARK(BM_TreeWindowFrameDrawnAnew)
+    ->Arg(C3dDisplaySystem::LO_SINGLE)
+    ->Arg(C3dDisplaySystem::LO_FOUR)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 // Frames while the oak computes: each runs one slice of the compute and draws what is done so far.
 // A finished compute is started again outside the timing.

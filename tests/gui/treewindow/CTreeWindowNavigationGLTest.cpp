@@ -10,6 +10,7 @@
 #include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "tests/support/FrameDifference.h"
 #include "tests/support/ShownSampleWindow.h"
@@ -220,7 +221,9 @@ TEST_F(CTreeWindowNavigationGL, OrbitingTheOakWithLowDetailNavigationDrawsFewerT
 }
 
 // On a software driver an orbit of the Oak draws each frame's main pass from two contexts at once,
-// and the window shows, pixel for pixel, what one context drawing it alone shows.
+// and the window shows, pixel for pixel, what one context drawing it alone shows. Once it rests in
+// four views, whose frames may keep their passes, the other contexts draw all but the few draws
+// around each view's run, begun before the frame, and the window shows what one context draws.
 TEST_F(CTreeWindowNavigationGL, OrbitingTheOakDrawsItsPassFromTwoContextsAsFromOne)
 {
     Open("VFX/Oak.avp");
@@ -242,6 +245,25 @@ TEST_F(CTreeWindowNavigationGL, OrbitingTheOakDrawsItsPassFromTwoContextsAsFromO
         EXPECT_EQ(uShared, 0u);
     m_pWidget->doneCurrent();
     Release();
+
+    m_pTree->GetDisplaySystem().SetLayout(C3dDisplaySystem::LO_FOUR);
+    // The first frame in the layout draws each view's pass anew; the frames after it show them kept.
+    const QImage four = m_pWidget->grabFramebuffer();
+    m_pWidget->makeCurrent();
+    const std::uint64_t uFourShared = m_pRenderer->GetSplitPrimitiveCount();
+    const std::uint64_t uFourDrawn = m_pRenderer->GetDrawnPrimitiveCount();
+    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    m_pWidget->doneCurrent();
+    EXPECT_GT(uFourDrawn, 0u);
+    if (bSplits)
+        EXPECT_GT(uFourShared, uFourDrawn * 9 / 10);
+    else
+        EXPECT_EQ(uFourShared, 0u);
+    m_pRenderer->SetPassSplitting(false);
+    m_pRenderer->ReleaseKeptPass();
+    const QImage fourAlone = m_pWidget->grabFramebuffer();
+    m_pRenderer->SetPassSplitting(true);
+    EXPECT_EQ(CountDifferentAboveStatusLine(four, fourAlone), 0);
 }
 
 // While the Oak orbits with low-detail navigation its branches draw half their triangles or fewer,
