@@ -748,9 +748,7 @@ void CModelRenderer::DrawSweepsSideBySide()
     }
     const std::uint64_t uBefore = m_uiDrawnPrimitives;
     const bool bBig = m_uLastMainPrimitives >= CParallelPassDrawer::knMinPassPrimitives;
-    if (bBig && (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent()))
-        m_pPassDrawer = CParallelPassDrawer::Make();
-    if (!bBig || m_pPassDrawer == nullptr)
+    if (!bBig || !MakePassDrawer())
     {
         if (m_bPassesAhead)
             return;
@@ -807,9 +805,7 @@ void CModelRenderer::CatchWindAhead()
     if (g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f || !m_bWindCapture || !m_bPassSplitting ||
         m_uLastMainPrimitives < CParallelPassDrawer::knMinPassPrimitives)
         return;
-    if (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent())
-        m_pPassDrawer = CParallelPassDrawer::Make();
-    if (m_pPassDrawer == nullptr)
+    if (!MakePassDrawer())
         return;
     // A walk of the main pass that draws nothing: the light sees what the view culls.
     const std::uint64_t uDrawn = m_uiDrawnPrimitives;
@@ -840,15 +836,24 @@ bool CModelRenderer::BeginPassesAhead()
     // walk ahead would cost it for nothing. A view whose own camera moved then draws in the frame.
     if (m_pStillFrameKey != nullptr && g_ShaderConstants[SShaderConstants::knWindSwitch] < 0.5f &&
         !m_aKeptPasses.empty() &&
-        std::all_of(m_aKeptPasses.begin(), m_aKeptPasses.end(), [this](const SKeptPass& kept) {
-            return kept.m_auKey.size() >= m_pStillFrameKey->size() &&
-                   std::equal(m_pStillFrameKey->begin(), m_pStillFrameKey->end(), kept.m_auKey.begin());
-        }))
+        std::all_of(m_aKeptPasses.begin(), m_aKeptPasses.end(),
+                    [this](const SKeptPass& kept) { return KeyBeginsWith(kept.m_auKey, *m_pStillFrameKey); }))
         return false;
+    m_bPassesAhead = MakePassDrawer();
+    return m_bPassesAhead;
+}
+
+bool CModelRenderer::MakePassDrawer()
+{
+    // Its side contexts share with the context that made them: another current context needs its own.
     if (m_pPassDrawer == nullptr || !m_pPassDrawer->SharesWithCurrent())
         m_pPassDrawer = CParallelPassDrawer::Make();
-    m_bPassesAhead = m_pPassDrawer != nullptr;
-    return m_bPassesAhead;
+    return m_pPassDrawer != nullptr;
+}
+
+bool CModelRenderer::KeyBeginsWith(const std::vector<std::uint64_t>& auKey, const std::vector<std::uint64_t>& auHead)
+{
+    return auKey.size() >= auHead.size() && std::equal(auHead.begin(), auHead.end(), auKey.begin());
 }
 
 void CModelRenderer::EndPassesAhead()

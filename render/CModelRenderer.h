@@ -294,6 +294,10 @@ private:
     bool IsLinedInOutline(std::uint32_t uPrimitives) const;
     // The main pass of a view, from the kept result when the still pass key allows it.
     void DrawStillPass(const SCameraView& view);
+    // The pass drawer for the current context, made where it has none; false where none can be had.
+    bool MakePassDrawer();
+    // Whether auKey begins with auHead.
+    static bool KeyBeginsWith(const std::vector<std::uint64_t>& auKey, const std::vector<std::uint64_t>& auHead);
     // Whether a main pass into anViewport may be kept for the frames after it.
     bool IsPassKeepable(const int anViewport[4]) const;
     // What the view's pass key holds before its batches: the frame's key, the view's camera, the

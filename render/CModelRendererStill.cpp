@@ -233,8 +233,7 @@ void CModelRenderer::DrawStillPass(const SCameraView& view)
         if (bMayShowKept)
         {
             BeginStillKey(view);
-            bMayShowKept = itKept->m_auKey.size() >= m_auWalkKey.size() &&
-                           std::equal(m_auWalkKey.begin(), m_auWalkKey.end(), itKept->m_auKey.begin());
+            bMayShowKept = KeyBeginsWith(itKept->m_auKey, m_auWalkKey);
         }
         if (!bMayShowKept)
             DrawModelGeometry(view);
