@@ -120,8 +120,10 @@ public:
     // gives it: a frame drawn over several turns draws what lies around the tree only once.
     void DrawTreeMainPasses();
     // Before a frame of several views: their tree's passes walked and started on side contexts,
-    // for the frame to lay in; the renderer that holds them, or null.
-    CModelRenderer* StartTreePassesAhead();
+    // for the frame to lay in; the renderer that holds them, or null. With bAlone, for a frame
+    // drawn in a later turn, also of one view: the sides draw all of every view's run, and the
+    // passes stay until the next Draw, which lays them in instead of walking again.
+    CModelRenderer* StartTreePassesAhead(bool bAlone = false);
     // Whole frames drawn (clears, views, overlays) since the display was made.
     std::uint64_t GetWholeFrameCount() const { return m_uWholeFrames; }
     // Settled views of a layout shown from their kept pictures while another view moved.

@@ -170,14 +170,18 @@ void C3dDisplaySystem::Draw()
     s_bSkipExitErrors = false;
 }
 
-CModelRenderer* C3dDisplaySystem::StartTreePassesAhead()
+CModelRenderer* C3dDisplaySystem::StartTreePassesAhead(bool bAlone)
 {
     // Several views drawn whole, each its tree's pass: one view splits its own pass instead.
     const int* pViews = nullptr;
     const int nCount = m_nWidth > 10 && m_nHeight > 10 ? LayoutViews(pViews) : 0;
     auto* pRenderer = m_pTreeModel != nullptr ? dynamic_cast<CModelRenderer*>(m_pTreeModel->GetRenderer()) : nullptr;
-    if (nCount < 2 || pRenderer == nullptr || m_ePickRequest != PICK_NONE || m_bNavigating ||
-        m_pTreeModel->IsViewNavigating() || !pRenderer->BeginPassesAhead())
+    // Passes started alone in an earlier turn serve this frame; a view whose walk now records
+    // other draws is drawn anew.
+    if (!bAlone && pRenderer != nullptr && pRenderer->HasPassesAhead())
+        return pRenderer;
+    if (nCount < (bAlone ? 1 : 2) || pRenderer == nullptr || m_ePickRequest != PICK_NONE || m_bNavigating ||
+        m_pTreeModel->IsViewNavigating() || !pRenderer->BeginPassesAhead(bAlone))
         return nullptr;
     // The frame meets the context and the block as it would without the walks: some of its
     // draws read what the drawing before them left.

@@ -765,7 +765,7 @@ void CModelRenderer::DrawSweepsSideBySide()
     if (m_bPassesAhead)
     {
         if (!m_bAheadRefused)
-            m_pPassDrawer->DrawAhead(m_aRecordedDraws, 0);
+            m_pPassDrawer->DrawAhead(m_aRecordedDraws, 0, !m_bPassesAheadAlone);
         return;
     }
     if (m_pPassDrawer->Draw(m_aRecordedDraws, ReadStamp()))
@@ -826,7 +826,7 @@ std::uint64_t CModelRenderer::ReadStamp() const
     return CTreeBufferGL::GetBufferWrites() * 1000003u ^ (pAssets != nullptr ? pAssets->GetTextureRevision() : 0);
 }
 
-bool CModelRenderer::BeginPassesAhead()
+bool CModelRenderer::BeginPassesAhead(bool bAlone)
 {
     // A pass drawn in parts goes its own way; a small one stays whole.
     if (m_pMainParts != nullptr || !m_bPassSplitting ||
@@ -840,7 +840,19 @@ bool CModelRenderer::BeginPassesAhead()
                     [this](const SKeptPass& kept) { return KeyBeginsWith(kept.m_auKey, *m_pStillFrameKey); }))
         return false;
     m_bPassesAhead = MakePassDrawer();
+    m_bPassesAheadAlone = bAlone;
     return m_bPassesAhead;
+}
+
+bool CModelRenderer::HasPassesAhead() const
+{
+    return m_pPassDrawer != nullptr && m_pPassDrawer->HasPassesAhead();
+}
+
+bool CModelRenderer::WaitForPassesAhead(std::int64_t nNanoseconds, std::int64_t& nLongest)
+{
+    nLongest = 0;
+    return m_pPassDrawer == nullptr || m_pPassDrawer->WaitForPassesAhead(nNanoseconds, nLongest);
 }
 
 bool CModelRenderer::MakePassDrawer()
@@ -861,6 +873,7 @@ void CModelRenderer::EndPassesAhead()
     if (m_bPassesAhead)
         m_pPassDrawer->StampPassesAhead(ReadStamp());
     m_bPassesAhead = false;
+    m_bPassesAheadAlone = false;
 }
 
 void CModelRenderer::DropPassesAhead()

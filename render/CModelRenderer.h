@@ -203,8 +203,13 @@ public:
     // context of its own while the frame goes on: the frame's own pass of a view whose walk records
     // the same lays that picture in. False where no pass goes ahead: one that may be kept or drawn
     // in parts, a small tree, a driver that shades in parallel itself. Nothing is drawn here.
-    bool BeginPassesAhead();
+    // With bAlone the side contexts draw every view's whole run, for a frame that comes once they
+    // are done (WaitForPassesAhead) and draws its passes with those started here.
+    bool BeginPassesAhead(bool bAlone = false);
     void EndPassesAhead();
+    bool HasPassesAhead() const;
+    // Whether the passes started ahead are drawn within the time; and the longest a side drew.
+    bool WaitForPassesAhead(std::int64_t nNanoseconds, std::int64_t& nLongest);
     // After the frame: lets go of the passes started ahead that no pass took.
     void DropPassesAhead();
     // The main pass as the parts ask: a part into their target, or the target copied in.
@@ -398,6 +403,7 @@ private:
     std::uint64_t m_uSplitPrimitives = 0;
     std::uint64_t m_uSplitPrimitiveTotal = 0;
     bool m_bPassesAhead = false;
+    bool m_bPassesAheadAlone = false;
     // Set when a draw recorded into m_aRecordedDraws cannot go ahead of the frame.
     bool m_bAheadRefused = false;
     // Set while KeyStillPass walks: the pass's key goes there and nothing is drawn or kept.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <iterator>
@@ -206,6 +207,16 @@ public:
         if (m_bOwnScreen && !m_job.m_bCopiesTaken)
             m_mapSent.clear();
         return m_job;
+    }
+    // Whether the job is done within the time, without taking its picture; and what it took.
+    bool WaitFor(std::int64_t nNanoseconds, std::int64_t& nTaken)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::nanoseconds(std::max<std::int64_t>(nNanoseconds, 0)),
+                             [this] { return !m_bBusy; }))
+            return false;
+        nTaken = m_job.m_nNanoseconds;
+        return true;
     }
     bool SharesWithCurrent() const { return m_context.SharesWithCurrent(); }
     bool IsOnOwnScreen() const { return m_bOwnScreen; }
@@ -1330,7 +1341,7 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     return true;
 }
 
-bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp)
+bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart)
 {
     CParallelPassDrawerDef& def = *m_pDef;
     if (!CanReplayElsewhere(aDraws) || def.m_apAhead.size() >= knMaxPassesAhead)
@@ -1357,7 +1368,7 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     pAhead->m_aaShares.resize(nPerView);
     // The frame's first view: this context draws the run's first part meanwhile.
     const std::uint64_t uOwn =
-        def.m_apAhead.empty() ? std::uint64_t(def.m_fAheadOwnShare * double(run.m_uPrimitives) + 0.5) : 0;
+        bOwnPart && def.m_apAhead.empty() ? std::uint64_t(def.m_fAheadOwnShare * double(run.m_uPrimitives) + 0.5) : 0;
     const std::uint64_t uSides = run.m_uPrimitives - std::min(uOwn, run.m_uPrimitives);
     const double fFirst =
         nPerView == 2 && def.m_fAheadFirstShare >= 0.0 ? def.m_fAheadFirstShare : 1.0 / double(nPerView);
@@ -1497,6 +1508,26 @@ void CParallelPassDrawer::CatchWind(const std::vector<SRecordedDraw>& aCatches)
 void CParallelPassDrawer::DropPassesAhead()
 {
     m_pDef->DropAhead();
+}
+
+bool CParallelPassDrawer::HasPassesAhead() const
+{
+    return !m_pDef->m_apAhead.empty();
+}
+
+bool CParallelPassDrawer::WaitForPassesAhead(std::int64_t nNanoseconds, std::int64_t& nLongest)
+{
+    const std::int64_t nEnd = ZelMonotonicNanoseconds() + nNanoseconds;
+    nLongest = 0;
+    for (const auto& pAhead : m_pDef->m_apAhead)
+        for (const std::size_t k : pAhead->m_anSides)
+        {
+            std::int64_t nTaken = 0;
+            if (!m_pDef->m_apSides[k]->WaitFor(nEnd - ZelMonotonicNanoseconds(), nTaken))
+                return false;
+            nLongest = std::max(nLongest, nTaken);
+        }
+    return true;
 }
 
 void CParallelPassDrawer::StampPassesAhead(std::uint64_t uStamp)

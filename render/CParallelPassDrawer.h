@@ -50,9 +50,15 @@ public:
     // context draws a part of the run itself once the frame comes to it, while the sides finish.
     // Every pass started ahead but the one Draw takes is let go with the next Draw or
     // DropPassesAhead.
-    bool DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp);
+    // Without bOwnPart the sides draw the whole run of every view, the first one's too: the frame
+    // comes later, once they are done.
+    bool DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart = true);
     // What the passes started ahead read once the last of them was walked.
     void StampPassesAhead(std::uint64_t uStamp);
+    bool HasPassesAhead() const;
+    // Whether every pass started ahead is drawn within the time, none taken; and the longest time
+    // a side took to draw its part.
+    bool WaitForPassesAhead(std::int64_t nNanoseconds, std::int64_t& nLongest);
     void DropPassesAhead();
     // Catches the wind of draws that catch it (CTreeBufferGL::SetCatchQueue) into their buffers:
     // their vertices go in parts to this context and to the side contexts made so far that no

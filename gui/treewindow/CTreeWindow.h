@@ -630,6 +630,9 @@ public:
     // rest of that frame drawn aside, taking about fBudgetMs; false once the passes of every view
     // shown are whole or they cannot be drawn in parts (a pick due, a target the driver refuses).
     bool DrawViewPart(float fBudgetMs);
+    // The views' passes started on the side contexts, whole, for the frame to lay in once they are
+    // drawn; false where they cannot go (a pick due, multisampling, no side contexts, a small tree).
+    bool StartViewsAhead();
     // What the view's parts are drawn from: the cameras (unless bCameras is false, for keys that
     // add each view's own), the window, the geometry, the shadow map, the window's settings and
     // the selection.
@@ -911,9 +914,11 @@ private:
     // The last ContinueInsteadOfFrame put the frame off.
     bool m_bFramePutOff = false;
     // The work ahead of a computed tree's first frame: 0 none, 1 uploads, 2 the shadow map, 3 the
-    // view's main pass, then done, the frame due.
+    // view's main pass, then done, the frame due; or the views' passes drawn by the side contexts
+    // while the loop turns, until they are done.
     static constexpr int knSettleView = 3;
     static constexpr int knSettleDone = 4;
+    static constexpr int knSettleViewsAhead = 5;
     // About a turn's worth of work a step.
     static constexpr float kfSettleStepMs = 35.0f;
     int m_nSettleStage = 0;
@@ -957,6 +962,9 @@ private:
     bool m_bViewPartsReady = false;
     // A frame drawn aside for a part: it has none of a shown frame's after-effects.
     bool m_bDrawingPart = false;
+    // That frame only starts the views' passes ahead; what starting them took here.
+    bool m_bStartingAhead = false;
+    float m_fViewsAheadMs = 0.0f;
     // The wind as taken when the frame's work ahead began: every frame draws it until the next
     // such frame begins, so the frame that shows the work is the one drawn in one go.
     bool m_bWindTimeHeld = false;

@@ -326,11 +326,14 @@ void CTreeWindow::Draw()
     if (pRenderer != nullptr)
         pRenderer->SetStillPassKey(bStill ? &auStillKey : nullptr,
                                    model.IsViewNavigating() || m_display.IsNavigating());
+    const bool bViewsAhead = !m_bDrawingPart && pRenderer != nullptr && pRenderer->HasPassesAhead();
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
     // A later turn drawn ahead draws the tree's share alone: the first one put what lies around
     // it, as the frame draws it before each pass, into the shares' target, and the frame that
     // shows them draws it again around their copy.
-    if (m_bDrawingPart && !m_viewParts.m_bFirst)
+    if (m_bStartingAhead)
+        m_display.StartTreePassesAhead(true);
+    else if (m_bDrawingPart && !m_viewParts.m_bFirst)
         m_display.DrawTreeMainPasses();
     else
         m_display.Draw();
@@ -352,9 +355,12 @@ void CTreeWindow::Draw()
         return;
     }
     m_fLastDrawMs = float(double(ZelMonotonicNanoseconds() - nDrawStart) / 1.0e6);
-    // A view drawn in parts ahead took their time too, not only this frame's copy of them.
+    // A view drawn in parts ahead took their time too, not only this frame's copy of them; views
+    // started ahead the walk that started them and the side contexts' drawing while the loop turned.
     if (bShowParts)
         m_fLastDrawMs += m_fViewPartsMs;
+    else if (bViewsAhead)
+        m_fLastDrawMs += m_fViewsAheadMs;
     m_nLastFrameViewParts = bShowParts ? m_nViewPartsDrawn : 0;
     // With the frame of a settled tree, whose turn is long already, and from its views: a frame
     // put off in favour of the pass would wait for the next request.
@@ -492,7 +498,57 @@ bool CTreeWindow::RunSettleStep()
         // The view's first part in a turn of its own.
         return true;
     }
+    if (m_nSettleStage == knSettleViewsAhead)
+    {
+        auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+        const float fWaitMs = std::max(kfSettleStepMs - ElapsedMs(), 0.0f);
+        std::int64_t nDrawn = 0;
+        if (pRenderer != nullptr && !pRenderer->WaitForPassesAhead(std::int64_t(fWaitMs * 1.0e6f), nDrawn))
+            return true;
+        // What the frame costs drawn whole decides how the next is drawn: the sides' time counts.
+        m_fViewsAheadMs += float(double(nDrawn) / 1.0e6);
+        return false;
+    }
+    // The views drawn whole by the side contexts end sooner than in parts here, and the loop turns
+    // while they draw.
+    if (m_uViewPartsDone == 0 && StartViewsAhead())
+    {
+        m_nSettleStage = knSettleViewsAhead;
+        return true;
+    }
     return DrawViewPart(kfSettleStepMs - ElapsedMs());
+}
+
+bool CTreeWindow::StartViewsAhead()
+{
+    CTreeModel& model = GetModel();
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    // One view in wind ends sooner in parts, each split over more side contexts and the window's.
+    if (pRenderer == nullptr || (m_display.GetLayout() == C3dDisplaySystem::LO_SINGLE && model.IsWindEnabled()) ||
+        m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild || model.AreShadersDirty())
+        return false;
+    // Multisampled views cannot be merged: they are drawn in parts.
+    const int nSamples = CFrameTarget::BoundFramebufferSamples();
+    CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+    const int nWidth = pWidget->GetDrawingWidth();
+    const int nHeight = pWidget->GetDrawingHeight();
+    if (nSamples > 1 || !m_viewPartsAside.Build(nWidth, nHeight, nSamples))
+        return false;
+    const std::int64_t nStart = ZelMonotonicNanoseconds();
+    // The walks meet what the frame's do: its preparations, in the window's size; the shown
+    // picture stays as it is.
+    QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_viewPartsAside.GetFramebuffer());
+    SetViewport(0, 0, nWidth, nHeight, nWidth, nHeight);
+    SetSubViewport(0, 0, nWidth, nHeight);
+    m_bStartingAhead = true;
+    m_bDrawingPart = true;
+    Draw();
+    m_bDrawingPart = false;
+    m_bStartingAhead = false;
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, pWidget->defaultFramebufferObject());
+    m_fViewsAheadMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    return pRenderer->HasPassesAhead();
 }
 
 void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey, bool bCameras)

@@ -366,8 +366,11 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
         const char* m_pName;
         int m_nLayout;
         int m_nSamples;
+        // Where other contexts can draw, the views' passes go to them whole while the loop turns.
+        bool m_bViewsAhead;
     };
-    constexpr SCase kaCases[] = {{"one view", 0, 0}, {"four views", 1, 0}, {"four views multisampled", 1, 4}};
+    constexpr SCase kaCases[] = {
+        {"one view", 0, 0, true}, {"four views", 1, 0, true}, {"four views multisampled", 1, 4, false}};
     GLWidgetTestApp();
     for (const SCase& test : kaCases)
     {
@@ -421,14 +424,28 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
         EXPECT_EQ(strAfter.find("WF"), std::string::npos) << strOrder;
         EXPECT_EQ(strAfter.find("FW"), std::string::npos) << strOrder;
         EXPECT_GT(strAfter.rfind('F'), strAfter.rfind('W')) << strOrder;
-        // The views' passes were drawn ahead in more than one share, not by the frame.
-        EXPECT_GE(tree.GetLastFrameViewParts(), 2) << strOrder;
+        auto* pRenderer = dynamic_cast<CModelRenderer*>(tree.GetModel().GetRenderer());
+        ASSERT_NE(pRenderer, nullptr);
+        if (test.m_bViewsAhead && ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4)
+        {
+            // The frame laid in the views' passes the side contexts drew, all but the few draws
+            // around each view's run.
+            EXPECT_EQ(tree.GetLastFrameViewParts(), 0) << strOrder;
+            EXPECT_GT(pRenderer->GetSplitPrimitiveCount(), pRenderer->GetDrawnPrimitiveCount() * 9 / 10) << strOrder;
+        }
+        else
+        {
+            // The views' passes were drawn ahead in more than one share, not by the frame.
+            EXPECT_GE(tree.GetLastFrameViewParts(), 2) << strOrder;
+        }
 
-        // The settled frame as the screen shows it, against a frame of the same tree drawn in one go.
+        // The settled frame as the screen shows it, against a frame of the same tree drawn in one go
+        // (not from the passes that frame kept).
         QCoreApplication::processEvents();
         // The status line's draw time counts the parts drawn ahead, not only the frame that showed
         // them: about what the same frame costs drawn in one go, far more than its copy of the parts.
         const float fShownDrawMs = tree.GetLastDrawMs();
+        pRenderer->ReleaseKeptPass();
         int nDiffering = -1;
         ASSERT_NO_FATAL_FAILURE(CountPixelsShownOtherwise(window, tree, *pView, nDiffering));
         EXPECT_EQ(nDiffering, 0);
@@ -520,6 +537,9 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
     pView->doneCurrent();
     std::vector<std::uint64_t> auSplit;
+    // Of the frame's last pass: the primitives other contexts drew, and all drawn.
+    std::vector<std::uint64_t> auLastSplit;
+    std::vector<std::uint64_t> auLastDrawn;
     std::uint64_t uComparedSplit = 0;
     std::int64_t nFrameEnd = tree.GetLastFrameEnd();
     std::uint32_t uSteps = tree.GetSettleStepCount();
@@ -539,6 +559,8 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
         adWindTimes.push_back(model.GetWindTime());
         anParts.push_back(tree.GetLastFrameViewParts());
         auSplit.push_back(pRenderer->GetSplitPrimitiveTotal());
+        auLastSplit.push_back(pRenderer->GetSplitPrimitiveCount());
+        auLastDrawn.push_back(pRenderer->GetDrawnPrimitiveCount());
         return true;
     };
     QTimer turn;
@@ -575,11 +597,20 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
     EXPECT_EQ(strBetween.find("WW"), std::string::npos) << strOrder;
     EXPECT_EQ(strBetween.find("WF"), std::string::npos) << strOrder;
     EXPECT_EQ(strBetween.find("FW"), std::string::npos) << strOrder;
-    // Each frame's views were drawn ahead in more than one share, and the wind went on.
+    // Each frame's views were drawn ahead, and the wind went on: where other contexts can draw,
+    // by them, whole, all but the few draws around each view's run; else in more than one share.
     ASSERT_GE(adWindTimes.size(), knFrames);
     for (size_t i = 1; i < adWindTimes.size(); ++i)
     {
-        EXPECT_GE(anParts[i], 2) << "frame " << i << " of " << strOrder;
+        if (bSplits)
+        {
+            EXPECT_EQ(anParts[i], 0) << "frame " << i << " of " << strOrder;
+            EXPECT_GT(auLastSplit[i], auLastDrawn[i] * 9 / 10) << "frame " << i;
+        }
+        else
+        {
+            EXPECT_GE(anParts[i], 2) << "frame " << i << " of " << strOrder;
+        }
         EXPECT_GT(adWindTimes[i], adWindTimes[i - 1]) << "frame " << i;
     }
     EXPECT_EQ(nCompared, 1);
@@ -593,7 +624,8 @@ TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirO
 
 // The largest sample in four views with the wind on: a hover and a click over the trunk are each
 // answered in a turn of the event loop of their own that draws no frame, with what a frame drawn
-// in one go picks there, and the frame that shows the answer is still drawn ahead in parts.
+// in one go picks there, and the frame that shows the answer is still drawn ahead: by the other
+// contexts while the loop turns where they can draw, else in parts.
 TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
 {
     GLWidgetTestApp();
@@ -604,6 +636,9 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
     C3dDisplaySystem& display = tree.GetDisplaySystem();
     CTreeModel& model = tree.GetModel();
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    pView->makeCurrent();
+    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    pView->doneCurrent();
     QPoint trunk;
     QPoint sky;
     ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));
@@ -697,13 +732,16 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
         EXPECT_EQ(std::count(strOrder.begin(), strOrder.end(), 'P'), 1) << strOrder;
         EXPECT_EQ(strOrder[nPick - 1], 'T') << strOrder;
         EXPECT_TRUE(nPick + 1 < strOrder.size() && strOrder[nPick + 1] == 'T') << strOrder;
-        // The frame after it shows parts drawn ahead in turns of their own.
+        // The frame after it shows work drawn ahead in turns of their own.
         const size_t nFrame = strOrder.find('F', nPick);
         ASSERT_NE(nFrame, std::string::npos) << strOrder;
         EXPECT_EQ(strOrder.substr(nPick, nFrame - nPick).find("WW"), std::string::npos) << strOrder;
         const size_t nFramesBefore = size_t(std::count(strOrder.begin(), strOrder.begin() + std::ptrdiff_t(nPick), 'F'));
         ASSERT_GT(anParts.size(), nFramesBefore);
-        EXPECT_GE(anParts[nFramesBefore], 2) << strOrder;
+        if (bSplits)
+            EXPECT_EQ(anParts[nFramesBefore], 0) << strOrder;
+        else
+            EXPECT_GE(anParts[nFramesBefore], 2) << strOrder;
     };
 
     PickAndFrames([&] { display.RequestPick(C3dDisplaySystem::PICK_HOVER_NODE); });
