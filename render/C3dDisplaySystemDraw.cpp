@@ -172,7 +172,8 @@ void C3dDisplaySystem::Draw()
 
 CModelRenderer* C3dDisplaySystem::StartTreePassesAhead(bool bAlone)
 {
-    // Several views drawn whole, each its tree's pass: one view splits its own pass instead.
+    // Several views drawn whole, each its tree's pass: one view splits its own pass in the frame
+    // instead, unless the frame comes in a later turn.
     const int* pViews = nullptr;
     const int nCount = m_nWidth > 10 && m_nHeight > 10 ? LayoutViews(pViews) : 0;
     auto* pRenderer = m_pTreeModel != nullptr ? dynamic_cast<CModelRenderer*>(m_pTreeModel->GetRenderer()) : nullptr;

@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +454,66 @@ TEST(MainWindowResponsiveness, WorkOfTheFrameAfterARecomputeTakesTurnsOfItsOwn)
         preferences.m_nViewportSamples = 0;
         window.SetPreferences(preferences);
     }
+}
+
+// An edit of the largest sample in four views, and the wheel over a view once the work ahead of
+// the new tree's frame has begun (where other contexts can draw, once they draw the views' passes):
+// the frame shows the zoomed view as a frame drawn in one go does, not a pass drawn for the camera
+// before.
+TEST(MainWindowResponsiveness, AViewZoomedWhileItsPassIsDrawnAheadShowsZoomed)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CTreeModel& model = tree.GetModel();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    tree.SetViewLayout(1);
+    window.RequestRedraw();
+    const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    ASSERT_NE(pRenderer, nullptr);
+    pView->makeCurrent();
+    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    pView->doneCurrent();
+
+    const STrunkLength trunk = FindTrunkLength(model);
+    ASSERT_NE(trunk.m_pLength, nullptr);
+    const std::uint32_t uComputes = model.GetComputeCount();
+    trunk.m_pLength->SetValue(trunk.m_pLength->GetBaseValue() * 1.1f);
+    trunk.m_pTrunk->Refresh();
+    window.RequestRedraw();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
+                                             !model.NeedsCompute() && !model.IsComputePending(); },
+                                120000));
+    const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    const std::uint32_t uSteps = tree.GetSettleStepCount();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bSplits ? pRenderer->HasPassesAhead() : tree.GetSettleStepCount() >= uSteps + 2; }, 60000));
+    ASSERT_LT(tree.GetLastFrameEnd(), nComputed) << "the work ahead of the frame had begun";
+
+    // The wheel over the upper right view, the layout's first.
+    const int nZoomed = C3dDisplaySystem::PT_UPPER_RIGHT;
+    const SCameraView* pCamera = tree.GetDisplaySystem().GetView(nZoomed);
+    ASSERT_NE(pCamera, nullptr);
+    const std::vector<float> afBefore(pCamera->m_matView.m_afData, pCamera->m_matView.m_afData + 16);
+    const QPoint point(pView->width() * 3 / 4, pView->height() / 4);
+    QWheelEvent wheel(QPointF(point), QPointF(pView->mapToGlobal(point)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pView, &wheel);
+    const std::int64_t nZoomedAt = ZelMonotonicNanoseconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nZoomedAt && !pRenderer->HasPassesAhead(); },
+                                60000));
+    EXPECT_NE(std::vector<float>(pCamera->m_matView.m_afData, pCamera->m_matView.m_afData + 16), afBefore);
+
+    QCoreApplication::processEvents();
+    pRenderer->ReleaseKeptPass();
+    int nDiffering = -1;
+    ASSERT_NO_FATAL_FAILURE(CountPixelsShownOtherwise(window, tree, *pView, nDiffering));
+    EXPECT_EQ(nDiffering, 0);
 }
 
 // An edit of the largest sample in four multisampled views: what lies around the tree (the
