@@ -128,7 +128,9 @@ void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObj
     const bool bManipulating = pApp != nullptr && pApp->GetManipulatorMode() > 0;
     auKey.push_back((model.AreShadersDirty() ? 1u : 0u) | (model.IsForceCulling() ? 2u : 0u) |
                     (model.IsBillboardRendering() ? 4u : 0u) | (model.IsAmbientOcclusionRendering() ? 8u : 0u) |
-                    (pApp != nullptr && pApp->IsRenderingImage() ? 16u : 0u));
+                    (pApp != nullptr && pApp->IsRenderingImage() ? 16u : 0u) |
+                    // A map drawn in wind holds the tree as the wind bent it.
+                    (model.IsLiveWindOn() ? 32u : 0u));
     auKey.push_back(std::uint64_t(std::uint32_t(model.GetTextureFilterLevel())));
     AppendFloats(auKey, &g_fClipBelowGround, 1);
     AppendFloats(auKey, g_mTurntableRotation.m_afData, 9);

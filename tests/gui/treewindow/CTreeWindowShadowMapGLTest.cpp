@@ -9,6 +9,7 @@
 #include "mesh/CTreeBuffer.h"
 #include "model/generators/CGenerator.h"
 #include "scene/helpers/ZelLight.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/FrameDifference.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/TreeSettled.h"
@@ -219,4 +220,29 @@ TEST_F(CTreeWindowShadowMapGL, StillFramesDrawTheMapOnlyWhenWhatCastsChanged)
         EXPECT_EQ(CountDifferentAboveStatusLine(kept, fresh), 0) << change.m_strName;
         before = fresh;
     }
+}
+
+// A map drawn in wind holds the tree as the wind bent it: the first still frame after the wind is
+// switched off draws the map anew, and shows the shadows of the tree at rest.
+TEST_F(CTreeWindowShadowMapGL, TheWindSwitchedOffDrawsTheMapOfTheTreeAtRest)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    CFan* pFan = model.GetFan();
+    ASSERT_NE(pFan, nullptr);
+    const QImage calm = FreshlyShadowedFrame();
+    pFan->ToggleEnabled();
+    ASSERT_TRUE(model.IsWindEnabled());
+    StillFrame();
+    // Frames in wind until it has blown for a while.
+    const double dStart = model.GetWindTime();
+    for (int i = 0; i < 1000 && model.GetWindTime() < dStart + 1.0; ++i)
+        m_pWidget->grabFramebuffer();
+    EXPECT_GT(CountDifferentAboveStatusLine(m_pWidget->grabFramebuffer(), calm), 0) << "the wind bends the tree";
+
+    const std::uint32_t uPasses = m_pTree->GetShadowDepthPassCount();
+    pFan->ToggleEnabled();
+    ASSERT_FALSE(model.IsWindEnabled());
+    const QImage kept = StillFrame();
+    EXPECT_GT(m_pTree->GetShadowDepthPassCount(), uPasses) << "the wind switched off draws a new map";
+    EXPECT_EQ(CountDifferentAboveStatusLine(kept, FreshlyShadowedFrame()), 0);
 }
