@@ -97,17 +97,22 @@ void OpenSettledOak(MainWindow& window)
 }
 
 // The largest sample opened in the running window and settled in four multisampled views.
-void OpenSettledOakInFourMultisampledViews(MainWindow& window)
+void OpenSettledOakInFourViews(MainWindow& window)
 {
-    CAppPreferences preferences = window.GetPreferences();
-    preferences.m_nViewportSamples = 4;
-    window.SetPreferences(preferences);
     ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     tree.SetViewLayout(1);
     window.RequestRedraw();
     const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
+}
+
+void OpenSettledOakInFourMultisampledViews(MainWindow& window)
+{
+    CAppPreferences preferences = window.GetPreferences();
+    preferences.m_nViewportSamples = 4;
+    window.SetPreferences(preferences);
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourViews(window));
 }
 
 // The tree of the active window in four views with the wind on; returns once the tree recomputed
@@ -139,12 +144,10 @@ void OpenOakInWindInFourViews(MainWindow& window)
     ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
 }
 
-// The trunk made longer as the property bar hands an edit on; returns once the recomputed tree
-// is drawn.
-void EditTrunkUntilDrawn(MainWindow& window)
+// The trunk made longer as the property bar hands an edit on; returns once its compute has ended.
+void EditTrunkUntilComputed(MainWindow& window)
 {
-    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
-    CTreeModel& model = tree.GetModel();
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
     const STrunkLength trunk = FindTrunkLength(model);
     CSplineProperty* pLength = trunk.m_pLength;
     ASSERT_NE(pLength, nullptr);
@@ -155,7 +158,14 @@ void EditTrunkUntilDrawn(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
                                              !model.NeedsCompute() && !model.IsComputePending(); },
                                 120000));
+}
+
+// The same, returning once the recomputed tree is drawn.
+void EditTrunkUntilDrawn(MainWindow& window)
+{
+    ASSERT_NO_FATAL_FAILURE(EditTrunkUntilComputed(window));
     const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nComputed; }, 60000));
 }
 
@@ -465,30 +475,16 @@ TEST(MainWindowResponsiveness, AViewZoomedWhileItsPassIsDrawnAheadShowsZoomed)
     GLWidgetTestApp();
     ClearTestSettings();
     MainWindow window;
-    ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
-    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
-    CTreeWindow& tree = pSubWindow->GetTreeWindow();
-    CTreeModel& model = tree.GetModel();
-    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-    tree.SetViewLayout(1);
-    window.RequestRedraw();
-    const std::int64_t nLaidOut = ZelMonotonicNanoseconds();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetLastFrameEnd() > nLaidOut; }, 60000));
-    auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourViews(window));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(tree.GetModel().GetRenderer());
     ASSERT_NE(pRenderer, nullptr);
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
     pView->makeCurrent();
     const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
     pView->doneCurrent();
 
-    const STrunkLength trunk = FindTrunkLength(model);
-    ASSERT_NE(trunk.m_pLength, nullptr);
-    const std::uint32_t uComputes = model.GetComputeCount();
-    trunk.m_pLength->SetValue(trunk.m_pLength->GetBaseValue() * 1.1f);
-    trunk.m_pTrunk->Refresh();
-    window.RequestRedraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
-                                             !model.NeedsCompute() && !model.IsComputePending(); },
-                                120000));
+    ASSERT_NO_FATAL_FAILURE(EditTrunkUntilComputed(window));
     const std::int64_t nComputed = ZelMonotonicNanoseconds();
     const std::uint32_t uSteps = tree.GetSettleStepCount();
     ASSERT_TRUE(QTest::qWaitFor(
