@@ -14,6 +14,7 @@
 #include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
+#include "tests/support/FrameDifference.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/PointerOverPoint.h"
 #include "tests/support/TreeSettled.h"
@@ -158,6 +159,25 @@ void EditTrunkUntilComputed(MainWindow& window)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.GetComputeCount() != uComputes && !model.IsComputing() &&
                                              !model.NeedsCompute() && !model.IsComputePending(); },
                                 120000));
+}
+
+// The same, returning once the work ahead of the new tree's frame has begun: where other contexts
+// can draw, once they draw the views' passes.
+void EditTrunkUntilWorkAhead(MainWindow& window)
+{
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    auto* pRenderer = dynamic_cast<CModelRenderer*>(tree.GetModel().GetRenderer());
+    ASSERT_NE(pRenderer, nullptr);
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    pView->makeCurrent();
+    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+    pView->doneCurrent();
+    ASSERT_NO_FATAL_FAILURE(EditTrunkUntilComputed(window));
+    const std::int64_t nComputed = ZelMonotonicNanoseconds();
+    const std::uint32_t uSteps = tree.GetSettleStepCount();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bSplits ? pRenderer->HasPassesAhead() : tree.GetSettleStepCount() >= uSteps + 2; }, 60000));
+    ASSERT_LT(tree.GetLastFrameEnd(), nComputed) << "the work ahead of the frame had begun";
 }
 
 // The same, returning once the recomputed tree is drawn.
@@ -480,16 +500,7 @@ TEST(MainWindowResponsiveness, AViewZoomedWhileItsPassIsDrawnAheadShowsZoomed)
     auto* pRenderer = dynamic_cast<CModelRenderer*>(tree.GetModel().GetRenderer());
     ASSERT_NE(pRenderer, nullptr);
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    pView->makeCurrent();
-    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
-    pView->doneCurrent();
-
-    ASSERT_NO_FATAL_FAILURE(EditTrunkUntilComputed(window));
-    const std::int64_t nComputed = ZelMonotonicNanoseconds();
-    const std::uint32_t uSteps = tree.GetSettleStepCount();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return bSplits ? pRenderer->HasPassesAhead() : tree.GetSettleStepCount() >= uSteps + 2; }, 60000));
-    ASSERT_LT(tree.GetLastFrameEnd(), nComputed) << "the work ahead of the frame had begun";
+    ASSERT_NO_FATAL_FAILURE(EditTrunkUntilWorkAhead(window));
 
     // The wheel over the upper right view, the layout's first.
     const int nZoomed = C3dDisplaySystem::PT_UPPER_RIGHT;
@@ -510,6 +521,26 @@ TEST(MainWindowResponsiveness, AViewZoomedWhileItsPassIsDrawnAheadShowsZoomed)
     int nDiffering = -1;
     ASSERT_NO_FATAL_FAILURE(CountPixelsShownOtherwise(window, tree, *pView, nDiffering));
     EXPECT_EQ(nDiffering, 0);
+}
+
+// The window closed while the side contexts draw the views' passes of a new tree ahead of its
+// frame: it closes, and a window opened after it draws the tree as before.
+TEST(MainWindowResponsiveness, AWindowClosedWhileItsPassesAreDrawnAheadClosesCleanly)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    QImage before;
+    {
+        MainWindow window;
+        ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourViews(window));
+        before = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget()->grabFramebuffer();
+        ASSERT_NO_FATAL_FAILURE(EditTrunkUntilWorkAhead(window));
+    }
+    MainWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourViews(window));
+    EXPECT_EQ(CountDifferentAboveStatusLine(window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget()->grabFramebuffer(),
+                                            before),
+              0);
 }
 
 // An edit of the largest sample in four multisampled views: what lies around the tree (the
