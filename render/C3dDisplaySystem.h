@@ -122,8 +122,9 @@ public:
     // Before a frame of several views: their tree's passes walked and started on side contexts,
     // for the frame to lay in; the renderer that holds them, or null. With bAlone, for a frame
     // drawn in a later turn, also of one view: the sides draw all of every view's run, and the
-    // passes stay until the next Draw, which lays them in instead of walking again.
-    CModelRenderer* StartTreePassesAhead(bool bAlone = false);
+    // passes stay until the next Draw, which lays them in instead of walking again. With
+    // bAllSides a lone view goes to as many sides as a split pass may use.
+    CModelRenderer* StartTreePassesAhead(bool bAlone = false, bool bAllSides = false);
     // Whole frames drawn (clears, views, overlays) since the display was made.
     std::uint64_t GetWholeFrameCount() const { return m_uWholeFrames; }
     // Settled views of a layout shown from their kept pictures while another view moved.

@@ -170,7 +170,7 @@ void C3dDisplaySystem::Draw()
     s_bSkipExitErrors = false;
 }
 
-CModelRenderer* C3dDisplaySystem::StartTreePassesAhead(bool bAlone)
+CModelRenderer* C3dDisplaySystem::StartTreePassesAhead(bool bAlone, bool bAllSides)
 {
     // Several views drawn whole, each its tree's pass: one view splits its own pass in the frame
     // instead, unless the frame comes in a later turn.
@@ -182,7 +182,7 @@ CModelRenderer* C3dDisplaySystem::StartTreePassesAhead(bool bAlone)
     if (!bAlone && pRenderer != nullptr && pRenderer->HasPassesAhead())
         return pRenderer;
     if (nCount < (bAlone ? 1 : 2) || pRenderer == nullptr || m_ePickRequest != PICK_NONE || m_bNavigating ||
-        m_pTreeModel->IsViewNavigating() || !pRenderer->BeginPassesAhead(bAlone))
+        m_pTreeModel->IsViewNavigating() || !pRenderer->BeginPassesAhead(bAlone, bAllSides && nCount == 1))
         return nullptr;
     // The frame meets the context and the block as it would without the walks: some of its
     // draws read what the drawing before them left.

@@ -765,7 +765,7 @@ void CModelRenderer::DrawSweepsSideBySide()
     if (m_bPassesAhead)
     {
         if (!m_bAheadRefused)
-            m_pPassDrawer->DrawAhead(m_aRecordedDraws, 0, !m_bPassesAheadAlone);
+            m_pPassDrawer->DrawAhead(m_aRecordedDraws, 0, !m_bPassesAheadAlone, m_bPassesAheadOnAllSides);
         return;
     }
     if (m_pPassDrawer->Draw(m_aRecordedDraws, ReadStamp()))
@@ -826,7 +826,7 @@ std::uint64_t CModelRenderer::ReadStamp() const
     return CTreeBufferGL::GetBufferWrites() * 1000003u ^ (pAssets != nullptr ? pAssets->GetTextureRevision() : 0);
 }
 
-bool CModelRenderer::BeginPassesAhead(bool bAlone)
+bool CModelRenderer::BeginPassesAhead(bool bAlone, bool bAllSides)
 {
     // A pass drawn in parts goes its own way; a small one stays whole.
     if (m_pMainParts != nullptr || !m_bPassSplitting ||
@@ -841,6 +841,7 @@ bool CModelRenderer::BeginPassesAhead(bool bAlone)
         return false;
     m_bPassesAhead = MakePassDrawer();
     m_bPassesAheadAlone = bAlone;
+    m_bPassesAheadOnAllSides = bAllSides;
     return m_bPassesAhead;
 }
 
@@ -874,6 +875,7 @@ void CModelRenderer::EndPassesAhead()
         m_pPassDrawer->StampPassesAhead(ReadStamp());
     m_bPassesAhead = false;
     m_bPassesAheadAlone = false;
+    m_bPassesAheadOnAllSides = false;
 }
 
 void CModelRenderer::DropPassesAhead()

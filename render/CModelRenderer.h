@@ -204,8 +204,9 @@ public:
     // the same lays that picture in. False where no pass goes ahead: one that may be kept or drawn
     // in parts, a small tree, a driver that shades in parallel itself. Nothing is drawn here.
     // With bAlone the side contexts draw every view's whole run, for a frame that comes once they
-    // are done (WaitForPassesAhead) and draws its passes with those started here.
-    bool BeginPassesAhead(bool bAlone = false);
+    // are done (WaitForPassesAhead) and draws its passes with those started here; with bAllSides
+    // a lone view goes to as many of them as a split pass may use.
+    bool BeginPassesAhead(bool bAlone = false, bool bAllSides = false);
     void EndPassesAhead();
     bool HasPassesAhead() const;
     // Whether the passes started ahead are drawn within the time; and the longest a side drew.
@@ -404,6 +405,7 @@ private:
     std::uint64_t m_uSplitPrimitiveTotal = 0;
     bool m_bPassesAhead = false;
     bool m_bPassesAheadAlone = false;
+    bool m_bPassesAheadOnAllSides = false;
     // Set when a draw recorded into m_aRecordedDraws cannot go ahead of the frame.
     bool m_bAheadRefused = false;
     // Set while KeyStillPass walks: the pass's key goes there and nothing is drawn or kept.

@@ -587,6 +587,8 @@ public:
     // The share of a view's run that the first of its two side contexts draws, from the sides'
     // last times; -1 before one was timed.
     double m_fAheadFirstShare = -1.0;
+    // A lone view's run drawn by more sides: each side's share, as their last times say.
+    std::vector<double> m_afAheadShares;
     void BalanceAhead(const SAhead& ahead, const std::vector<const SJob*>& apJobs);
     // The share of the first view's run that this context draws; as its pixels and the sides'
     // ended in the last frame, so that they end together.
@@ -1114,19 +1116,37 @@ void CParallelPassDrawerDef::ForgetOldReads()
 
 void CParallelPassDrawerDef::BalanceAhead(const SAhead& ahead, const std::vector<const SJob*>& apJobs)
 {
-    if (apJobs.size() != 2 || apJobs[0]->m_nNanoseconds <= 0 || apJobs[1]->m_nNanoseconds <= 0)
+    const std::size_t nSides = apJobs.size();
+    if (nSides < 2)
         return;
-    std::uint64_t auPrimitives[2] = {0, 0};
-    for (std::size_t k = 0; k < 2; ++k)
+    // Primitives a nanosecond of each; the run split so that all take as long.
+    std::vector<double> afRates(nSides, 0.0);
+    double fAll = 0.0;
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        std::uint64_t uPrimitives = 0;
         for (const SShare& share : ahead.m_aaShares[k])
-            auPrimitives[k] += share.m_uCount;
-    if (auPrimitives[0] == 0 || auPrimitives[1] == 0)
+            uPrimitives += share.m_uCount;
+        if (uPrimitives == 0 || apJobs[k]->m_nNanoseconds <= 0)
+            return;
+        afRates[k] = double(uPrimitives) / double(apJobs[k]->m_nNanoseconds);
+        fAll += afRates[k];
+    }
+    if (nSides == 2)
+    {
+        const double fShare = std::clamp(afRates[0] / fAll, 0.1, 0.9);
+        m_fAheadFirstShare = m_fAheadFirstShare < 0.0 ? fShare : 0.5 * (m_fAheadFirstShare + fShare);
         return;
-    // Primitives a nanosecond of each; the run split so that both take as long.
-    const double fFirstRate = double(auPrimitives[0]) / double(apJobs[0]->m_nNanoseconds);
-    const double fSecondRate = double(auPrimitives[1]) / double(apJobs[1]->m_nNanoseconds);
-    const double fShare = std::clamp(fFirstRate / (fFirstRate + fSecondRate), 0.1, 0.9);
-    m_fAheadFirstShare = m_fAheadFirstShare < 0.0 ? fShare : 0.5 * (m_fAheadFirstShare + fShare);
+    }
+    // Each at least a twentieth, so that every side's speed is timed again; halfway from the last.
+    std::vector<double> afShares(nSides, 0.0);
+    double fTotal = 0.0;
+    for (std::size_t k = 0; k < nSides; ++k)
+        fTotal += afShares[k] = std::max(afRates[k] / fAll, 0.05);
+    const bool bLast = m_afAheadShares.size() == nSides;
+    for (std::size_t k = 0; k < nSides; ++k)
+        afShares[k] = bLast ? 0.5 * (m_afAheadShares[k] + afShares[k] / fTotal) : afShares[k] / fTotal;
+    m_afAheadShares = std::move(afShares);
 }
 
 void CParallelPassDrawerDef::BalanceAheadOwn(const SAhead& ahead, std::uint64_t uBefore, std::uint64_t uRun,
@@ -1341,7 +1361,8 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     return true;
 }
 
-bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart)
+bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart,
+                                    bool bAllSides)
 {
     CParallelPassDrawerDef& def = *m_pDef;
     if (!CanReplayElsewhere(aDraws) || def.m_apAhead.size() >= knMaxPassesAhead)
@@ -1361,8 +1382,11 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     pAhead->m_aDraws = aDraws;
     pAhead->m_uStamp = uStamp;
     // Where the cores allow, two side contexts share each view's run, each about half its
-    // primitives in the draws' order, so that each holds copies of about half the batches.
-    const std::size_t nPerView = std::thread::hardware_concurrency() >= 12 ? 2 : 1;
+    // primitives in the draws' order, so that each holds copies of about half the batches; a lone
+    // view may take as many as a split pass.
+    const unsigned nCores = std::thread::hardware_concurrency();
+    const std::size_t nPerView =
+        nCores < 12 ? 1 : bAllSides && def.m_apAhead.empty() ? std::min<std::size_t>(nCores / 3, knMostSplitSides) : 2;
     for (std::size_t k = 0; k < nPerView; ++k)
         pAhead->m_anSides.push_back(def.m_apAhead.size() * nPerView + k);
     pAhead->m_aaShares.resize(nPerView);
@@ -1370,13 +1394,21 @@ bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, st
     const std::uint64_t uOwn =
         bOwnPart && def.m_apAhead.empty() ? std::uint64_t(def.m_fAheadOwnShare * double(run.m_uPrimitives) + 0.5) : 0;
     const std::uint64_t uSides = run.m_uPrimitives - std::min(uOwn, run.m_uPrimitives);
-    const double fFirst =
-        nPerView == 2 && def.m_fAheadFirstShare >= 0.0 ? def.m_fAheadFirstShare : 1.0 / double(nPerView);
-    const std::uint64_t uPart = std::uint64_t(fFirst * double(uSides) + 0.5);
+    // Each side's share as the sides' last times say, at first even.
+    std::vector<double> afShares(nPerView, 1.0 / double(nPerView));
+    if (nPerView == 2 && def.m_fAheadFirstShare >= 0.0)
+        afShares = {def.m_fAheadFirstShare, 1.0 - def.m_fAheadFirstShare};
+    else if (nPerView > 2 && def.m_afAheadShares.size() == nPerView)
+        afShares = def.m_afAheadShares;
     // This context's part first, then the sides' in turn.
-    std::vector<std::uint64_t> auSizes{run.m_uPrimitives - uSides, uPart};
-    if (nPerView == 2)
-        auSizes.push_back(uSides - uPart);
+    std::vector<std::uint64_t> auSizes{run.m_uPrimitives - uSides};
+    std::uint64_t uGiven = 0;
+    for (std::size_t k = 0; k + 1 < nPerView; ++k)
+    {
+        auSizes.push_back(std::min(std::uint64_t(afShares[k] * double(uSides) + 0.5), uSides - uGiven));
+        uGiven += auSizes.back();
+    }
+    auSizes.push_back(uSides - uGiven);
     std::vector<std::vector<SShare>> aaShares = SplitIntoShares(aDraws, run.m_nBegin, run.m_nEnd, auSizes);
     pAhead->m_aOwnShare = std::move(aaShares[0]);
     for (std::size_t k = 0; k < nPerView; ++k)

@@ -51,8 +51,10 @@ public:
     // Every pass started ahead but the one Draw takes is let go with the next Draw or
     // DropPassesAhead.
     // Without bOwnPart the sides draw the whole run of every view, the first one's too: the frame
-    // comes later, once they are done.
-    bool DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart = true);
+    // comes later, once they are done. With bAllSides a view started alone goes to as many sides
+    // as a split pass may use.
+    bool DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart = true,
+                   bool bAllSides = false);
     // What the passes started ahead read once the last of them was walked.
     void StampPassesAhead(std::uint64_t uStamp);
     bool HasPassesAhead() const;

@@ -331,8 +331,10 @@ void CTreeWindow::Draw()
     // A later turn drawn ahead draws the tree's share alone: the first one put what lies around
     // it, as the frame draws it before each pass, into the shares' target, and the frame that
     // shows them draws it again around their copy.
+    // One view in wind takes every side: each keeps its copies from frame to frame, and only the
+    // caught wind is sent anew; after a compute two sides end sooner.
     if (m_bStartingAhead)
-        m_display.StartTreePassesAhead(true);
+        m_display.StartTreePassesAhead(true, model.IsWindEnabled());
     else if (m_bDrawingPart && !m_viewParts.m_bFirst)
         m_display.DrawTreeMainPasses();
     else
@@ -523,9 +525,7 @@ bool CTreeWindow::StartViewsAhead()
 {
     CTreeModel& model = GetModel();
     auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
-    // One view in wind ends sooner in parts, each split over more side contexts and the window's.
-    if (pRenderer == nullptr || (m_display.GetLayout() == C3dDisplaySystem::LO_SINGLE && model.IsWindEnabled()) ||
-        m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild || model.AreShadersDirty())
+    if (pRenderer == nullptr || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild || model.AreShadersDirty())
         return false;
     // Multisampled views cannot be merged: they are drawn in parts.
     const int nSamples = CFrameTarget::BoundFramebufferSamples();

@@ -116,13 +116,13 @@ void OpenSettledOakInFourMultisampledViews(MainWindow& window)
     ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourViews(window));
 }
 
-// The tree of the active window in four views with the wind on; returns once the tree recomputed
-// for the wind's vertex layout is drawn.
-void TurnWindOnInFourViews(MainWindow& window)
+// The tree of the active window in the layout (1 four views) with the wind on; returns once the
+// tree recomputed for the wind's vertex layout is drawn.
+void TurnWindOn(MainWindow& window, int nLayout)
 {
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     CTreeModel& model = tree.GetModel();
-    tree.SetViewLayout(1);
+    tree.SetViewLayout(nLayout);
     ASSERT_FALSE(model.IsWindEnabled());
     QKeyEvent key(QEvent::KeyPress, Qt::Key_8, Qt::NoModifier);
     tree.KeyPressEvent(&key);
@@ -142,7 +142,7 @@ void TurnWindOnInFourViews(MainWindow& window)
 void OpenOakInWindInFourViews(MainWindow& window)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
-    ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
+    ASSERT_NO_FATAL_FAILURE(TurnWindOn(window, 1));
 }
 
 // The trunk made longer as the property bar hands an edit on; returns once its compute has ended.
@@ -538,9 +538,8 @@ TEST(MainWindowResponsiveness, AWindowClosedWhileItsPassesAreDrawnAheadClosesCle
     }
     MainWindow window;
     ASSERT_NO_FATAL_FAILURE(OpenSettledOakInFourViews(window));
-    EXPECT_EQ(CountDifferentAboveStatusLine(window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget()->grabFramebuffer(),
-                                            before),
-              0);
+    CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    EXPECT_EQ(CountDifferentAboveStatusLine(pView->grabFramebuffer(), before), 0);
 }
 
 // An edit of the largest sample in four multisampled views: what lies around the tree (the
@@ -596,117 +595,122 @@ TEST(MainWindowResponsiveness, SharesDrawnAheadDrawTheFrameAroundTheTreeOnce)
     window.SetPreferences(preferences);
 }
 
-// The largest sample in four views in the running window with the wind on: the work of each frame
-// of the animation (the light's shadow map and the views' main passes a share at a time, at the
-// wind time taken as it begins) comes in turns of the event loop of its own, none with a frame;
-// the wind goes on from each frame shown to the next, and a frame shown is the one drawn in one
-// go at its wind time.
-TEST(MainWindowResponsiveness, WindFramesOfFourViewsAreDrawnAheadInTurnsOfTheirOwn)
+// The largest sample in four views and in one in the running window with the wind on: the work
+// of each frame of the animation (the light's shadow map and the views' main passes, at the wind
+// time taken as it begins) comes in turns of the event loop of its own, none with a frame; the
+// wind goes on from each frame shown to the next, and a frame shown is the one drawn in one go at
+// its wind time.
+TEST(MainWindowResponsiveness, WindFramesAreDrawnAheadInTurnsOfTheirOwn)
 {
     GLWidgetTestApp();
-    ClearTestSettings();
-    MainWindow window;
-    // The wind's vertex layout recomputes the tree, which is drawn before anything is noted.
-    ASSERT_NO_FATAL_FAILURE(OpenOakInWindInFourViews(window));
-    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
-    CTreeWindow& tree = pSubWindow->GetTreeWindow();
-    CTreeModel& model = tree.GetModel();
-    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    for (const int nLayout : {1, 0})
+    {
+        SCOPED_TRACE(nLayout == 1 ? "four views" : "one view");
+        ClearTestSettings();
+        MainWindow window;
+        // The wind's vertex layout recomputes the tree, which is drawn before anything is noted.
+        ASSERT_NO_FATAL_FAILURE(OpenSettledOak(window));
+        ASSERT_NO_FATAL_FAILURE(TurnWindOn(window, nLayout));
+        CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+        CTreeWindow& tree = pSubWindow->GetTreeWindow();
+        CTreeModel& model = tree.GetModel();
+        CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
 
-    // T a turn of the loop, W a step of a frame's work, F a frame shown; per frame, its wind time
-    // and the parts drawn ahead it showed.
-    std::string strEvents;
-    std::vector<double> adWindTimes;
-    std::vector<int> anParts;
-    // The primitives other contexts drew of the tree's passes until each frame shown.
-    const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
-    ASSERT_NE(pRenderer, nullptr);
-    pView->makeCurrent();
-    const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
-    pView->doneCurrent();
-    std::vector<std::uint64_t> auSplit;
-    // Of the frame's last pass: the primitives other contexts drew, and all drawn.
-    std::vector<std::uint64_t> auLastSplit;
-    std::vector<std::uint64_t> auLastDrawn;
-    std::uint64_t uComparedSplit = 0;
-    std::int64_t nFrameEnd = tree.GetLastFrameEnd();
-    std::uint32_t uSteps = tree.GetSettleStepCount();
-    double dStepWindTime = -1.0;
-    int nCompared = 0;
-    int nDiffering = -1;
-    const auto note = [&] {
-        for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
-        {
-            strEvents += 'W';
-            dStepWindTime = model.GetWindTime();
-        }
-        if (tree.GetLastFrameEnd() == nFrameEnd)
-            return false;
-        nFrameEnd = tree.GetLastFrameEnd();
-        strEvents += 'F';
-        adWindTimes.push_back(model.GetWindTime());
-        anParts.push_back(tree.GetLastFrameViewParts());
-        auSplit.push_back(pRenderer->GetSplitPrimitiveTotal());
-        auLastSplit.push_back(pRenderer->GetSplitPrimitiveCount());
-        auLastDrawn.push_back(pRenderer->GetDrawnPrimitiveCount());
-        return true;
-    };
-    QTimer turn;
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        // Compared where the next frame's work has not begun yet: the wind is as the frame shows it.
-        if (note() && nCompared == 0 && adWindTimes.size() >= 2 && model.GetWindTime() == dStepWindTime)
-        {
-            ++nCompared;
-            uComparedSplit = auSplit.back() - auSplit[auSplit.size() - 2];
-            CountPixelsShownOtherwise(window, tree, *pView, nDiffering);
-            // The frame drawn in one go for the comparison is no frame of the animation.
+        // T a turn of the loop, W a step of a frame's work, F a frame shown; per frame, its wind time
+        // and the parts drawn ahead it showed.
+        std::string strEvents;
+        std::vector<double> adWindTimes;
+        std::vector<int> anParts;
+        // The primitives other contexts drew of the tree's passes until each frame shown.
+        const auto* pRenderer = dynamic_cast<const CModelRenderer*>(model.GetRenderer());
+        ASSERT_NE(pRenderer, nullptr);
+        pView->makeCurrent();
+        const bool bSplits = ZelIsSoftwareRenderer() && std::thread::hardware_concurrency() >= 4;
+        pView->doneCurrent();
+        std::vector<std::uint64_t> auSplit;
+        // Of the frame's last pass: the primitives other contexts drew, and all drawn.
+        std::vector<std::uint64_t> auLastSplit;
+        std::vector<std::uint64_t> auLastDrawn;
+        std::uint64_t uComparedSplit = 0;
+        std::int64_t nFrameEnd = tree.GetLastFrameEnd();
+        std::uint32_t uSteps = tree.GetSettleStepCount();
+        double dStepWindTime = -1.0;
+        int nCompared = 0;
+        int nDiffering = -1;
+        const auto note = [&] {
+            for (; uSteps != tree.GetSettleStepCount(); ++uSteps)
+            {
+                strEvents += 'W';
+                dStepWindTime = model.GetWindTime();
+            }
+            if (tree.GetLastFrameEnd() == nFrameEnd)
+                return false;
             nFrameEnd = tree.GetLastFrameEnd();
-        }
-        strEvents += 'T';
-    });
-    QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
-    turn.start(0);
-    constexpr size_t knFrames = 5;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return adWindTimes.size() >= knFrames && nCompared > 0; }, 120000));
-    turn.stop();
-    const std::string strOrder = TurnsOnce(strEvents);
+            strEvents += 'F';
+            adWindTimes.push_back(model.GetWindTime());
+            anParts.push_back(tree.GetLastFrameViewParts());
+            auSplit.push_back(pRenderer->GetSplitPrimitiveTotal());
+            auLastSplit.push_back(pRenderer->GetSplitPrimitiveCount());
+            auLastDrawn.push_back(pRenderer->GetDrawnPrimitiveCount());
+            return true;
+        };
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            // Compared where the next frame's work has not begun yet: the wind is as the frame shows it.
+            if (note() && nCompared == 0 && adWindTimes.size() >= 2 && model.GetWindTime() == dStepWindTime)
+            {
+                ++nCompared;
+                uComparedSplit = auSplit.back() - auSplit[auSplit.size() - 2];
+                CountPixelsShownOtherwise(window, tree, *pView, nDiffering);
+                // The frame drawn in one go for the comparison is no frame of the animation.
+                nFrameEnd = tree.GetLastFrameEnd();
+            }
+            strEvents += 'T';
+        });
+        QObject::connect(&window.GetScheduler(), &CIdleScheduler::Draw, &window, note, Qt::DirectConnection);
+        turn.start(0);
+        constexpr size_t knFrames = 5;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return adWindTimes.size() >= knFrames && nCompared > 0; }, 120000));
+        turn.stop();
+        const std::string strOrder = TurnsOnce(strEvents);
 
-    // Between two frames shown, the work in several steps, each in a turn of its own.
-    const size_t nFirst = strOrder.find('F');
-    ASSERT_NE(nFirst, std::string::npos) << strOrder;
-    const std::string strBetween = strOrder.substr(nFirst, strOrder.rfind('F') - nFirst + 1);
-    for (size_t i = 0; i + 1 < strBetween.size();)
-    {
-        const size_t nNext = strBetween.find('F', i + 1);
-        const std::string strWork = strBetween.substr(i + 1, nNext - i - 1);
-        EXPECT_GE(std::count(strWork.begin(), strWork.end(), 'W'), 3) << strOrder;
-        i = nNext;
-    }
-    EXPECT_EQ(strBetween.find("WW"), std::string::npos) << strOrder;
-    EXPECT_EQ(strBetween.find("WF"), std::string::npos) << strOrder;
-    EXPECT_EQ(strBetween.find("FW"), std::string::npos) << strOrder;
-    // Each frame's views were drawn ahead, and the wind went on: where other contexts can draw,
-    // by them, whole, all but the few draws around each view's run; else in more than one share.
-    ASSERT_GE(adWindTimes.size(), knFrames);
-    for (size_t i = 1; i < adWindTimes.size(); ++i)
-    {
+        // Between two frames shown, the work in several steps, each in a turn of its own.
+        const size_t nFirst = strOrder.find('F');
+        ASSERT_NE(nFirst, std::string::npos) << strOrder;
+        const std::string strBetween = strOrder.substr(nFirst, strOrder.rfind('F') - nFirst + 1);
+        for (size_t i = 0; i + 1 < strBetween.size();)
+        {
+            const size_t nNext = strBetween.find('F', i + 1);
+            const std::string strWork = strBetween.substr(i + 1, nNext - i - 1);
+            EXPECT_GE(std::count(strWork.begin(), strWork.end(), 'W'), 3) << strOrder;
+            i = nNext;
+        }
+        EXPECT_EQ(strBetween.find("WW"), std::string::npos) << strOrder;
+        EXPECT_EQ(strBetween.find("WF"), std::string::npos) << strOrder;
+        EXPECT_EQ(strBetween.find("FW"), std::string::npos) << strOrder;
+        // Each frame's views were drawn ahead, and the wind went on: where other contexts can draw,
+        // by them, whole, all but the few draws around each view's run; else in more than one share.
+        ASSERT_GE(adWindTimes.size(), knFrames);
+        for (size_t i = 1; i < adWindTimes.size(); ++i)
+        {
+            if (bSplits)
+            {
+                EXPECT_EQ(anParts[i], 0) << "frame " << i << " of " << strOrder;
+                EXPECT_GT(auLastSplit[i], auLastDrawn[i] * 9 / 10) << "frame " << i;
+            }
+            else
+            {
+                EXPECT_GE(anParts[i], 2) << "frame " << i << " of " << strOrder;
+            }
+            EXPECT_GT(adWindTimes[i], adWindTimes[i - 1]) << "frame " << i;
+        }
+        EXPECT_EQ(nCompared, 1);
+        EXPECT_EQ(nDiffering, 0);
+        // On a software driver other contexts drew some of the shares of the frame compared too.
         if (bSplits)
         {
-            EXPECT_EQ(anParts[i], 0) << "frame " << i << " of " << strOrder;
-            EXPECT_GT(auLastSplit[i], auLastDrawn[i] * 9 / 10) << "frame " << i;
+            EXPECT_GT(uComparedSplit, 0u) << strOrder;
         }
-        else
-        {
-            EXPECT_GE(anParts[i], 2) << "frame " << i << " of " << strOrder;
-        }
-        EXPECT_GT(adWindTimes[i], adWindTimes[i - 1]) << "frame " << i;
-    }
-    EXPECT_EQ(nCompared, 1);
-    EXPECT_EQ(nDiffering, 0);
-    // On a software driver other contexts drew some of the shares of the frame compared too.
-    if (bSplits)
-    {
-        EXPECT_GT(uComparedSplit, 0u) << strOrder;
     }
 }
 
@@ -950,7 +954,7 @@ TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
     };
     {
         CTurnRecorder recorder(window, strEvents, note);
-        ASSERT_NO_FATAL_FAILURE(TurnWindOnInFourViews(window));
+        ASSERT_NO_FATAL_FAILURE(TurnWindOn(window, 1));
         EXPECT_TRUE(QTest::qWaitFor([&] { return tree.GetPickPassesAheadCount() > uSettled; }, 60000));
         note();
         recorder.Stop();
