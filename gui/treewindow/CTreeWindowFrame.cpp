@@ -328,11 +328,11 @@ void CTreeWindow::Draw()
                                    model.IsViewNavigating() || m_display.IsNavigating());
     const bool bViewsAhead = !m_bDrawingPart && pRenderer != nullptr && pRenderer->HasPassesAhead();
     const std::int64_t nDrawStart = ZelMonotonicNanoseconds();
+    // One view in wind takes every side: each keeps its copies from frame to frame, and only the
+    // caught wind is sent anew; after a compute two sides end sooner.
     // A later turn drawn ahead draws the tree's share alone: the first one put what lies around
     // it, as the frame draws it before each pass, into the shares' target, and the frame that
     // shows them draws it again around their copy.
-    // One view in wind takes every side: each keeps its copies from frame to frame, and only the
-    // caught wind is sent anew; after a compute two sides end sooner.
     if (m_bStartingAhead)
         m_display.StartTreePassesAhead(true, model.IsWindEnabled());
     else if (m_bDrawingPart && !m_viewParts.m_bFirst)
@@ -525,7 +525,8 @@ bool CTreeWindow::StartViewsAhead()
 {
     CTreeModel& model = GetModel();
     auto* pRenderer = dynamic_cast<CModelRenderer*>(model.GetRenderer());
-    if (pRenderer == nullptr || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild || model.AreShadersDirty())
+    if (pRenderer == nullptr || m_display.GetPickRequest() != C3dDisplaySystem::PICK_NONE || m_bShadowRebuild ||
+        model.AreShadersDirty())
         return false;
     // Multisampled views cannot be merged: they are drawn in parts.
     const int nSamples = CFrameTarget::BoundFramebufferSamples();
