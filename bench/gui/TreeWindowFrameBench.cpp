@@ -39,10 +39,9 @@ void TreeWindowStillFrames(benchmark::State& state, int nLayout, bool bAnew = fa
     // The first frame uploads every batch and loads the textures.
     window.Draw();
     glFinish();
-    const auto* pKeeper = dynamic_cast<const CModelRenderer*>(window.GetModel().GetRenderer());
-    const std::uint64_t uKeptBefore = pKeeper != nullptr ? pKeeper->GetKeptPassesShown() : 0;
-    double dOverlayMs = 0.0;
     auto* pRenderer = dynamic_cast<CModelRenderer*>(window.GetModel().GetRenderer());
+    const std::uint64_t uKeptBefore = pRenderer != nullptr ? pRenderer->GetKeptPassesShown() : 0;
+    double dOverlayMs = 0.0;
     for (auto _ : state)
     {
         if (bAnew && pRenderer != nullptr)
@@ -53,8 +52,8 @@ void TreeWindowStillFrames(benchmark::State& state, int nLayout, bool bAnew = fa
     }
     const double dFrames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["overlay_ms"] = dOverlayMs / dFrames;
-    if (pKeeper != nullptr)
-        state.counters["kept_passes"] = double(pKeeper->GetKeptPassesShown() - uKeptBefore) / dFrames;
+    if (pRenderer != nullptr)
+        state.counters["kept_passes"] = double(pRenderer->GetKeptPassesShown() - uKeptBefore) / dFrames;
     COffscreenGLContext::Get().ReleaseFramebuffer();
     app.SetDocument(nullptr);
 }

@@ -633,6 +633,8 @@ public:
     // The views' passes started on the side contexts, whole, for the frame to lay in once they are
     // drawn; false where they cannot go (a pick due, multisampling, no side contexts, a small tree).
     bool StartViewsAhead();
+    // The window's frame drawn into the aside target in the parts' mode, the shown picture left as it is.
+    void DrawAside(int nWidth, int nHeight);
     // What the view's parts are drawn from: the cameras (unless bCameras is false, for keys that
     // add each view's own), the window, the geometry, the shadow map, the window's settings and
     // the selection.

@@ -536,20 +536,24 @@ bool CTreeWindow::StartViewsAhead()
     if (nSamples > 1 || !m_viewPartsAside.Build(nWidth, nHeight, nSamples))
         return false;
     const std::int64_t nStart = ZelMonotonicNanoseconds();
-    // The walks meet what the frame's do: its preparations, in the window's size; the shown
-    // picture stays as it is.
+    // The walks meet what the frame's do: its preparations, in the window's size.
+    m_bStartingAhead = true;
+    DrawAside(nWidth, nHeight);
+    m_bStartingAhead = false;
+    m_fViewsAheadMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
+    return pRenderer->HasPassesAhead();
+}
+
+void CTreeWindow::DrawAside(int nWidth, int nHeight)
+{
     QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
     pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_viewPartsAside.GetFramebuffer());
     SetViewport(0, 0, nWidth, nHeight, nWidth, nHeight);
     SetSubViewport(0, 0, nWidth, nHeight);
-    m_bStartingAhead = true;
     m_bDrawingPart = true;
     Draw();
     m_bDrawingPart = false;
-    m_bStartingAhead = false;
-    pGL->glBindFramebuffer(GL_FRAMEBUFFER, pWidget->defaultFramebufferObject());
-    m_fViewsAheadMs = float(double(ZelMonotonicNanoseconds() - nStart) / 1.0e6);
-    return pRenderer->HasPassesAhead();
+    pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_pFrame->GetDisplayWidget()->defaultFramebufferObject());
 }
 
 void CTreeWindow::ViewPartsKey(std::vector<std::uint64_t>& auKey, bool bCameras)
@@ -624,18 +628,11 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
     const std::int64_t nStart = ZelMonotonicNanoseconds();
     // Into the aside target: the first turn the frame as the widget draws it, later ones only what
     // the passes need; the passes' share goes to its own.
-    QOpenGLFunctions* pGL = QOpenGLContext::currentContext()->functions();
-    pGL->glBindFramebuffer(GL_FRAMEBUFFER, m_viewPartsAside.GetFramebuffer());
-    SetViewport(0, 0, nWidth, nHeight, nWidth, nHeight);
-    SetSubViewport(0, 0, nWidth, nHeight);
     pRenderer->SetMainPassParts(&m_viewParts);
-    m_bDrawingPart = true;
-    Draw();
-    m_bDrawingPart = false;
+    DrawAside(nWidth, nHeight);
     pRenderer->SetMainPassParts(nullptr);
-    pGL->glBindFramebuffer(GL_FRAMEBUFFER, pWidget->defaultFramebufferObject());
     // The part's cost is known only once the driver's threads have drawn it.
-    pGL->glFinish();
+    QOpenGLContext::currentContext()->functions()->glFinish();
     // Each part meets the passes of every view the first one met: else the frame draws them whole.
     if (m_viewParts.m_nPasses < 1 || (!m_viewParts.m_bFirst && m_viewParts.m_nPasses != m_nViewPartsPasses))
     {
