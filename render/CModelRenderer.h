@@ -199,6 +199,8 @@ public:
     std::uint64_t GetSplitPrimitiveCount() const { return m_uSplitPrimitives; }
     // Those of every main pass since the renderer was made, parts of a pass included.
     std::uint64_t GetSplitPrimitiveTotal() const { return m_uSplitPrimitiveTotal; }
+    // Those of every outline's mask since the renderer was made.
+    std::uint64_t GetSplitMaskPrimitiveTotal() const { return m_uSplitMaskPrimitiveTotal; }
     // Between the two, the views' main passes are walked and recorded, each then drawn on a side
     // context of its own while the frame goes on: the frame's own pass of a view whose walk records
     // the same lays that picture in. False where no pass goes ahead: one that may be kept or drawn
@@ -296,6 +298,9 @@ private:
     // An outline in afColor: its image, or else the stencil of what nStencilKind draws, then the
     // edges of what nLinesKind draws outside it.
     void DrawOutline(int nStencilKind, int nLinesKind, const float afColor[4]);
+    // The mask of an outline image of nKind drawn by several contexts at once, as a big main pass
+    // is; false where it is not, and the caller draws it.
+    bool DrawMaskSideBySide(int nKind);
     // Whether an outline's lines draw a batch or list of uPrimitives.
     bool IsLinedInOutline(std::uint32_t uPrimitives) const;
     // The main pass of a view, from the kept result when the still pass key allows it.
@@ -397,12 +402,14 @@ private:
     // driver draws, the pass's recorded draws and the primitives of the last main pass.
     std::unique_ptr<CParallelPassDrawer> m_pPassDrawer;
     std::vector<SRecordedDraw> m_aRecordedDraws;
+    std::vector<SRecordedDraw> m_aMaskDraws;
     // The wind's captures the recorded walk met, caught once it ends.
     std::vector<SRecordedDraw> m_aWindCatches;
     std::uint64_t m_uLastMainPrimitives = 0;
     bool m_bPassSplitting = true;
     std::uint64_t m_uSplitPrimitives = 0;
     std::uint64_t m_uSplitPrimitiveTotal = 0;
+    std::uint64_t m_uSplitMaskPrimitiveTotal = 0;
     bool m_bPassesAhead = false;
     bool m_bPassesAheadAlone = false;
     bool m_bPassesAheadOnAllSides = false;

@@ -7,6 +7,8 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/COutlineImage.h"
+#include "render/CParallelPassDrawer.h"
+#include "render/SRecordedDraw.h"
 #include "render/CTreeBufferGL.h"
 #include "render/SShaderConstants.h"
 
@@ -124,7 +126,8 @@ bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         BeginFilledPass();
-        DrawSweeps(nKind, false);
+        if (!DrawMaskSideBySide(nKind))
+            DrawSweeps(nKind, false);
         EndFilledPass();
         glPopAttrib();
         m_pOutlineImage->EndMask(m_bOutlineAhead);
@@ -151,6 +154,21 @@ bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
     m_pOutlineImage->Compose();
     glPopAttrib();
     UnbindShaderProgram();
+    return true;
+}
+
+bool CModelRenderer::DrawMaskSideBySide(int nKind)
+{
+    // A big selection's mask costs its vertices as the view's pass does: where that pass is split,
+    // so is the mask, unless the side contexts are drawing views ahead.
+    if (!m_bPassSplitting || m_uLastMainPrimitives < CParallelPassDrawer::knMinPassPrimitives ||
+        !MakePassDrawer() || m_pPassDrawer->HasPassesAhead())
+        return false;
+    m_aMaskDraws.clear();
+    RecordSweeps(nKind, m_aMaskDraws);
+    if (!m_pPassDrawer->DrawBeside(m_aMaskDraws))
+        return false;
+    m_uSplitMaskPrimitiveTotal += m_pPassDrawer->GetSharedPrimitives();
     return true;
 }
 

@@ -53,15 +53,15 @@ bool COutlineImage::BuildTargets(SImage& image, int nWidth, int nHeight)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     };
     // The mask's depth as the window's depth buffer holds it, so that the outline's depth compares
-    // with the scene's exactly.
-    MakeTexture(image.m_uMask, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
+    // with the scene's exactly; with its stencil, so that parts drawn by other contexts copy in.
+    MakeTexture(image.m_uMask, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
     MakeTexture(image.m_uOutline, GL_R32F, GL_RED, GL_FLOAT);
     glBindTexture(GL_TEXTURE_2D, GLuint(nTexture));
 
     glGenFramebuffers(1, &image.m_uMaskFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, image.m_uMaskFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, image.m_uMask, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, image.m_uMask, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     bool bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -74,6 +74,8 @@ struct SJob
     std::vector<SShare> m_aShares;
     GLint m_anViewport[4] = {0, 0, 0, 0};
     GLsync m_fence = nullptr;
+    // The pass draws into a target of depth alone: no colour is read.
+    bool m_bDepthOnly = false;
     bool m_bForgetPrograms = false;
     std::vector<SProgramBinary> m_aPrograms;
     // Shares of draws that catch the wind: no picture, the moved records of each share instead.
@@ -138,17 +140,21 @@ struct STarget
 };
 
 // Reads the rows [nFirstRow, nEndRow) of the bound framebuffer's rectangle into those of the
-// lists, which hold the whole rectangle: colour as RGBA bytes, depth with stencil packed as 24
-// and 8 bits, as the buffers hold them.
+// lists, which hold the whole rectangle: colour as RGBA bytes (unless bColor is false), depth
+// with stencil packed as 24 and 8 bits, as the buffers hold them.
 void ReadRectangle(int nX, int nY, int nWidth, int nHeight, std::vector<std::uint32_t>& auColor,
-                   std::vector<std::uint32_t>& auDepth, int nFirstRow = 0, int nEndRow = -1)
+                   std::vector<std::uint32_t>& auDepth, bool bColor, int nFirstRow = 0, int nEndRow = -1)
 {
     if (nEndRow < 0)
         nEndRow = nHeight;
-    auColor.resize(std::size_t(nWidth) * std::size_t(nHeight));
-    auDepth.resize(auColor.size());
+    auDepth.resize(std::size_t(nWidth) * std::size_t(nHeight));
     const std::size_t nSkip = std::size_t(nFirstRow) * std::size_t(nWidth);
-    glReadPixels(nX, nY + nFirstRow, nWidth, nEndRow - nFirstRow, GL_RGBA, GL_UNSIGNED_BYTE, auColor.data() + nSkip);
+    if (bColor)
+    {
+        auColor.resize(auDepth.size());
+        glReadPixels(nX, nY + nFirstRow, nWidth, nEndRow - nFirstRow, GL_RGBA, GL_UNSIGNED_BYTE,
+                     auColor.data() + nSkip);
+    }
     glReadPixels(nX, nY + nFirstRow, nWidth, nEndRow - nFirstRow, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
                  auDepth.data() + nSkip);
 }
@@ -370,7 +376,8 @@ private:
         for (const SShare& share : job.m_aShares)
             aDraws[share.m_nDraw].Replay(ProgramFor, share.m_uFirst, share.m_uCount);
         glUseProgram(0);
-        ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth);
+        ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth,
+                      !job.m_bDepthOnly);
         job.m_pauColor = &m_auColor;
         job.m_pauDepth = &m_auDepth;
         // A row the part never drew holds the clear depth throughout.
@@ -493,67 +500,77 @@ public:
     std::vector<std::uint32_t> m_auColor;
     std::vector<std::uint32_t> m_auDepth;
     unsigned long long m_uShared = 0;
-    // By the number of sides, the shares of the run of this context and of each side, once
-    // passes were timed with as many (empty before). The last pass's side times.
-    std::array<std::vector<double>, knMostSplitSides + 1> m_aafShares;
-    std::vector<std::int64_t> m_anSideTimes;
-    // By the number of sides, a pass's time a primitive from its start to its picture, 0 untried;
-    // the number kept (at first the still tree's best), and the passes split since the first.
-    std::array<double, knMostSplitSides + 1> m_afPrimitiveNanoseconds{};
-    std::size_t m_nSplitSides = 2;
-    unsigned m_uSplitPasses = 0;
-    // Primitives a nanosecond this context sent of its last pass; 0 before one was timed.
-    double m_fSendRate = 0.0;
+    // How the passes of one kind split: the views' passes, and the passes drawn beside them.
+    struct SSplitTimes
+    {
+        // By the number of sides, the shares of the run of this context and of each side, once
+        // passes were timed with as many (empty before). The last pass's side times.
+        std::array<std::vector<double>, knMostSplitSides + 1> m_aafShares;
+        std::vector<std::int64_t> m_anSideTimes;
+        // By the number of sides, a pass's time a primitive from its start to its picture, 0
+        // untried; the number kept (at first the still tree's best), and the passes split since
+        // the first.
+        std::array<double, knMostSplitSides + 1> m_afPrimitiveNanoseconds{};
+        std::size_t m_nSplitSides = 2;
+        unsigned m_uSplitPasses = 0;
+        // Primitives a nanosecond this context sent of its last pass; 0 before one was timed.
+        double m_fSendRate = 0.0;
 
-    void NoteSendTime(std::uint64_t uPrimitives, std::int64_t nNanoseconds)
-    {
-        if (uPrimitives > 0 && nNanoseconds > 0)
-            m_fSendRate = double(uPrimitives) / double(nNanoseconds);
-    }
-    // The side contexts for the next split pass: the number kept, or on a trial one more or one
-    // fewer; a third of the cores at most, the others fill the pixels.
-    std::size_t NextSplitSides()
-    {
-        const std::size_t nMost =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency() / 3, 1, knMostSplitSides);
-        m_nSplitSides = std::min(m_nSplitSides, nMost);
-        ++m_uSplitPasses;
-        if (m_uSplitPasses % knPassesPerTrial != 0)
+        void NoteSendTime(std::uint64_t uPrimitives, std::int64_t nNanoseconds)
+        {
+            if (uPrimitives > 0 && nNanoseconds > 0)
+                m_fSendRate = double(uPrimitives) / double(nNanoseconds);
+        }
+        // The side contexts for the next split pass: the number kept, or on a trial one more or
+        // one fewer; a third of the cores at most, the others fill the pixels.
+        std::size_t NextSplitSides()
+        {
+            const std::size_t nMost =
+                std::clamp<std::size_t>(std::thread::hardware_concurrency() / 3, 1, knMostSplitSides);
+            m_nSplitSides = std::min(m_nSplitSides, nMost);
+            ++m_uSplitPasses;
+            if (m_uSplitPasses % knPassesPerTrial != 0)
+                return m_nSplitSides;
+            const bool bMore = (m_uSplitPasses / knPassesPerTrial) % 2 == 1;
+            if (bMore && m_nSplitSides < nMost)
+                return m_nSplitSides + 1;
+            if (!bMore && m_nSplitSides > 1)
+                return m_nSplitSides - 1;
             return m_nSplitSides;
-        const bool bMore = (m_uSplitPasses / knPassesPerTrial) % 2 == 1;
-        if (bMore && m_nSplitSides < nMost)
-            return m_nSplitSides + 1;
-        if (!bMore && m_nSplitSides > 1)
-            return m_nSplitSides - 1;
-        return m_nSplitSides;
-    }
-    // A split pass's time; the number of sides kept is then the fastest of it and its neighbours.
-    void NoteSplitTime(std::size_t nSides, std::uint64_t uPrimitives, std::int64_t nNanoseconds)
-    {
-        if (uPrimitives == 0 || nNanoseconds <= 0)
-            return;
-        const double fTime = double(nNanoseconds) / double(uPrimitives);
-        double& fKept = m_afPrimitiveNanoseconds[nSides];
-        fKept = fKept > 0.0 ? 0.5 * (fKept + fTime) : fTime;
-        std::size_t nBest = m_nSplitSides;
-        for (const std::size_t n : {m_nSplitSides - 1, m_nSplitSides + 1})
-            if (n >= 1 && n <= knMostSplitSides && m_afPrimitiveNanoseconds[n] > 0.0 &&
-                m_afPrimitiveNanoseconds[n] < m_afPrimitiveNanoseconds[nBest])
-                nBest = n;
-        m_nSplitSides = nBest;
-    }
-    // The next pass's shares from this one's speeds, every part's time to its pixels: all
-    // ending at once.
-    void Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes, std::int64_t nOwn);
+        }
+        // A split pass's time; the number of sides kept is then the fastest of it and its
+        // neighbours.
+        void NoteSplitTime(std::size_t nSides, std::uint64_t uPrimitives, std::int64_t nNanoseconds)
+        {
+            if (uPrimitives == 0 || nNanoseconds <= 0)
+                return;
+            const double fTime = double(nNanoseconds) / double(uPrimitives);
+            double& fKept = m_afPrimitiveNanoseconds[nSides];
+            fKept = fKept > 0.0 ? 0.5 * (fKept + fTime) : fTime;
+            std::size_t nBest = m_nSplitSides;
+            for (const std::size_t n : {m_nSplitSides - 1, m_nSplitSides + 1})
+                if (n >= 1 && n <= knMostSplitSides && m_afPrimitiveNanoseconds[n] > 0.0 &&
+                    m_afPrimitiveNanoseconds[n] < m_afPrimitiveNanoseconds[nBest])
+                    nBest = n;
+            m_nSplitSides = nBest;
+        }
+        // The next pass's shares from this one's speeds, every part's time to its pixels: all
+        // ending at once.
+        void Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes, std::int64_t nOwn);
+    };
+    SSplitTimes m_viewTimes;
+    SSplitTimes m_besideTimes;
 
     // Whether the bound framebuffer's pixels copy to and from the merged picture's: one colour
-    // target, read where it is drawn, depth of 24 bits with 8 of stencil.
+    // target or none, read where it is drawn, depth of 24 bits with 8 of stencil.
     static bool HasMergeableTarget();
+    // Whether the bound framebuffer draws colour.
+    static bool HasColorTarget();
     // Takes the part's pixels where it drew nearer than the parts before it; ties stay with them,
     // as a later draw of the run fails its test there.
-    void Merge(const SJob& job, int nWidth);
+    void Merge(const SJob& job, int nWidth, bool bColor);
     // The merged rows [nFirstRow, nEndRow) of the view into the bound framebuffer, bit for bit.
-    bool CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow);
+    bool CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow, bool bColor);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, const std::vector<SShare>& aShares);
     // Waits until the driver has filled the pixels of what this context sent, some milliseconds
@@ -629,7 +646,8 @@ public:
     // The sides' pictures over the bound framebuffer's, in their order, over the rows they drew; a
     // side whose picture is missing has its shares drawn here in its turn.
     void MergeSides(const std::vector<SRecordedDraw>& aDraws, const GLint anViewport[4],
-                    const std::vector<const SJob*>& apJobs, const std::vector<const std::vector<SShare>*>& apShares);
+                    const std::vector<const SJob*>& apJobs, const std::vector<const std::vector<SShare>*>& apShares,
+                    bool bColor = true);
     void DropAhead();
 };
 
@@ -795,14 +813,29 @@ bool CParallelPassDrawerDef::HasMergeableTarget()
     return nDepthBits == 24 && nStencilBits == 8 && nDepthType == GL_UNSIGNED_NORMALIZED;
 }
 
-void CParallelPassDrawerDef::Merge(const SJob& job, int nWidth)
+bool CParallelPassDrawerDef::HasColorTarget()
+{
+    GLint nDrawBuffer = 0;
+    glGetIntegerv(GL_DRAW_BUFFER0, &nDrawBuffer);
+    return nDrawBuffer != GL_NONE;
+}
+
+void CParallelPassDrawerDef::Merge(const SJob& job, int nWidth, bool bColor)
 {
     const std::size_t nSkip = std::size_t(job.m_nFirstRow) * std::size_t(nWidth);
     const std::size_t nPixels = std::size_t(job.m_nEndRow - job.m_nFirstRow) * std::size_t(nWidth);
-    const std::uint32_t* puPartColor = job.m_pauColor->data() + nSkip;
     const std::uint32_t* puPartDepth = job.m_pauDepth->data() + nSkip;
-    std::uint32_t* puColor = m_auColor.data() + nSkip;
     std::uint32_t* puDepth = m_auDepth.data() + nSkip;
+    // The stencil is the window's: no draw of the run writes it.
+    if (!bColor)
+    {
+        for (std::size_t i = 0; i < nPixels; ++i)
+            if ((puPartDepth[i] >> 8) < (puDepth[i] >> 8))
+                puDepth[i] = (puPartDepth[i] & 0xFFFFFF00u) | (puDepth[i] & 0xFFu);
+        return;
+    }
+    const std::uint32_t* puPartColor = job.m_pauColor->data() + nSkip;
+    std::uint32_t* puColor = m_auColor.data() + nSkip;
     for (std::size_t i = 0; i < nPixels; ++i)
     {
         const std::uint32_t uPart = puPartDepth[i];
@@ -810,13 +843,12 @@ void CParallelPassDrawerDef::Merge(const SJob& job, int nWidth)
         if ((uPart >> 8) < (uHere >> 8))
         {
             puColor[i] = puPartColor[i];
-            // The stencil is the window's: no draw of the run writes it.
             puDepth[i] = (uPart & 0xFFFFFF00u) | (uHere & 0xFFu);
         }
     }
 }
 
-bool CParallelPassDrawerDef::CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow)
+bool CParallelPassDrawerDef::CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow, bool bColor)
 {
     const int nRows = nEndRow - nFirstRow;
     if (nRows <= 0)
@@ -828,10 +860,13 @@ bool CParallelPassDrawerDef::CopyMerged(const GLint anViewport[4], int nFirstRow
     const bool bTarget = m_merged.Finish(anViewport[2], anViewport[3]);
     if (bTarget)
     {
-        glBindTexture(GL_TEXTURE_2D, m_merged.m_uiColor);
         const std::size_t nSkip = std::size_t(nFirstRow) * std::size_t(anViewport[2]);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, nFirstRow, anViewport[2], nRows, GL_RGBA, GL_UNSIGNED_BYTE,
-                        m_auColor.data() + nSkip);
+        if (bColor)
+        {
+            glBindTexture(GL_TEXTURE_2D, m_merged.m_uiColor);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, nFirstRow, anViewport[2], nRows, GL_RGBA, GL_UNSIGNED_BYTE,
+                            m_auColor.data() + nSkip);
+        }
         glBindTexture(GL_TEXTURE_2D, m_merged.m_uiDepth);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, nFirstRow, anViewport[2], nRows, GL_DEPTH_STENCIL,
                         GL_UNSIGNED_INT_24_8, m_auDepth.data() + nSkip);
@@ -844,7 +879,8 @@ bool CParallelPassDrawerDef::CopyMerged(const GLint anViewport[4], int nFirstRow
         glStencilMask(0xFFu);
         const int nY = anViewport[1] + nFirstRow;
         glBlitFramebuffer(0, nFirstRow, anViewport[2], nEndRow, anViewport[0], nY, anViewport[0] + anViewport[2],
-                          nY + nRows, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+                          nY + nRows, (bColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                          GL_NEAREST);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(nDraw));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(nRead));
@@ -872,7 +908,7 @@ void CParallelPassDrawerDef::WaitForOwnPixels()
     glDeleteSync(fence);
 }
 
-void CParallelPassDrawerDef::Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes,
+void CParallelPassDrawerDef::SSplitTimes::Balance(std::uint64_t uBefore, const std::vector<std::uint64_t>& auSizes,
                                      std::int64_t nOwn)
 {
     const std::size_t nParts = auSizes.size();
@@ -1015,7 +1051,7 @@ bool CParallelPassDrawerDef::SendPrograms(std::size_t k, const std::vector<SReco
 
 void CParallelPassDrawerDef::MergeSides(const std::vector<SRecordedDraw>& aDraws, const GLint anViewport[4],
                                         const std::vector<const SJob*>& apJobs,
-                                        const std::vector<const std::vector<SShare>*>& apShares)
+                                        const std::vector<const std::vector<SShare>*>& apShares, bool bColor)
 {
     const CClientPixelTransfers transfers;
     int nFirstRow = anViewport[3];
@@ -1037,12 +1073,12 @@ void CParallelPassDrawerDef::MergeSides(const std::vector<SRecordedDraw>& aDraws
             ++nEnd;
         if (nEnd > nDone && nFirstRow < nEndRow)
         {
-            ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth, nFirstRow,
-                          nEndRow);
+            ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth, bColor,
+                          nFirstRow, nEndRow);
             for (std::size_t k = nDone; k < nEnd; ++k)
                 if (apJobs[k]->m_nFirstRow < apJobs[k]->m_nEndRow)
-                    Merge(*apJobs[k], anViewport[2]);
-            if (!CopyMerged(anViewport, nFirstRow, nEndRow))
+                    Merge(*apJobs[k], anViewport[2], bColor);
+            if (!CopyMerged(anViewport, nFirstRow, nEndRow, bColor))
                 for (std::size_t k = nDone; k < nEnd; ++k)
                     ReplayHere(aDraws, *apShares[k]);
         }
@@ -1188,6 +1224,111 @@ void CParallelPassDrawerDef::DropAhead()
     m_apAhead.clear();
 }
 
+namespace
+{
+
+// The pass split between this context and the side contexts, its parts sized as the last passes
+// of its kind ran; a pass too small to pay is drawn here in sequence.
+bool DrawWithSides(CParallelPassDrawerDef& def, const std::vector<SRecordedDraw>& aDraws, const SRun& run,
+                   const GLint anViewport[4], CParallelPassDrawerDef::SSplitTimes& times)
+{
+    GLint nSampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
+    const CKeptStates kept;
+    // Parts: this context's and one per side context, each about as many primitives.
+    const std::uint64_t uRun = run.m_uPrimitives;
+    const std::uint64_t uBefore = run.m_uBefore;
+    const bool bLong = times.m_fSendRate > 0.0 && double(uRun) >= kfMinSplitNanoseconds * times.m_fSendRate;
+    const bool bSplit = (uRun >= kuMinSplitPrimitives || bLong) && nSampleBuffers == 0 && anViewport[2] > 0 &&
+                        anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
+    const bool bColor = CParallelPassDrawerDef::HasColorTarget();
+    const std::size_t nSides = bSplit ? times.NextSplitSides() : 1;
+    times.m_anSideTimes.assign(nSides, 0);
+    const std::vector<double>& afShares = times.m_aafShares[nSides];
+    const bool bTimed = afShares.size() == nSides + 1;
+    std::vector<std::vector<SShare>> aaShares(nSides + 1);
+    std::vector<std::uint64_t> auSizes(nSides + 1, 0);
+    if (bSplit)
+    {
+        // At first each part about as many primitives; then as the last passes' speeds say.
+        if (bTimed)
+        {
+            std::uint64_t uGiven = 0;
+            for (std::size_t k = 0; k < nSides; ++k)
+            {
+                auSizes[k] = std::min(std::uint64_t(afShares[k] * double(uRun) + 0.5), uRun - uGiven);
+                uGiven += auSizes[k];
+            }
+            auSizes[nSides] = uRun - uGiven;
+        }
+        else
+        {
+            const std::uint64_t uPart = (uBefore + uRun) / (nSides + 1);
+            auSizes[0] = std::min(uPart > uBefore ? uPart - uBefore : 0, uRun);
+            for (std::size_t k = 1; k <= nSides; ++k)
+                auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
+        }
+        aaShares = SplitIntoShares(aDraws, run.m_nBegin, run.m_nEnd, auSizes);
+    }
+    // The side contexts' programs: copies of any they lack, all anew once the cache made others.
+    const std::int64_t nPassStart = ZelMonotonicNanoseconds();
+    std::vector<SJob> aJobs(nSides);
+    bool bProgramsCopied = bSplit;
+    for (std::size_t k = 0; k < nSides && bProgramsCopied; ++k)
+        bProgramsCopied = def.SendPrograms(k, aDraws, aaShares[k + 1], aJobs[k]);
+    if (!bProgramsCopied)
+    {
+        const std::int64_t nStart = ZelMonotonicNanoseconds();
+        CParallelPassDrawerDef::ReplayHere(aDraws, 0, aDraws.size());
+        std::uint64_t uAll = 0;
+        for (const SRecordedDraw& draw : aDraws)
+            uAll += draw.GetPrimitiveCount();
+        times.NoteSendTime(uAll, ZelMonotonicNanoseconds() - nStart);
+        return true;
+    }
+
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    CParallelPassDrawerDef::KeyMemo mapKeys;
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        SJob& job = aJobs[k];
+        def.SendCopies(k, aDraws, aaShares[k + 1], job, mapKeys);
+        job.m_paDraws = &aDraws;
+        job.m_aShares = aaShares[k + 1];
+        std::copy(anViewport, anViewport + 4, job.m_anViewport);
+        job.m_fence = fence;
+        job.m_bDepthOnly = !bColor;
+        def.m_apSides[k]->Start(std::move(job));
+    }
+    const std::int64_t nOwnStart = ZelMonotonicNanoseconds();
+    CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
+    CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[0]);
+    const std::int64_t nSent = ZelMonotonicNanoseconds() - nOwnStart;
+    CParallelPassDrawerDef::WaitForOwnPixels();
+    const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
+    std::vector<const SJob*> apJobs(nSides, nullptr);
+    std::vector<const std::vector<SShare>*> apShares(nSides, nullptr);
+    for (std::size_t k = 0; k < nSides; ++k)
+    {
+        // A side that drew nothing has its share drawn here, after those of the sides before it.
+        apJobs[k] = def.FinishSide(k, aaShares[k + 1]);
+        apShares[k] = &aaShares[k + 1];
+        times.m_anSideTimes[k] = apJobs[k] != nullptr ? apJobs[k]->m_nNanoseconds : 0;
+    }
+    def.MergeSides(aDraws, anViewport, apJobs, apShares, bColor);
+    // A first pass with so many sides is split evenly, not as their speeds say: not a fair time.
+    if (bTimed)
+        times.NoteSplitTime(nSides, uBefore + uRun, ZelMonotonicNanoseconds() - nPassStart);
+    glDeleteSync(fence);
+    times.Balance(uBefore, auSizes, nOwn);
+    times.NoteSendTime(uBefore + auSizes[0], nSent);
+    CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
+    return true;
+}
+
+} // namespace
+
 bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp)
 {
     CParallelPassDrawerDef& def = *m_pDef;
@@ -1267,98 +1408,19 @@ bool CParallelPassDrawer::Draw(const std::vector<SRecordedDraw>& aDraws, std::ui
     }
     // The side contexts serve this pass alone.
     def.DropAhead();
+    return DrawWithSides(def, aDraws, run, anViewport, def.m_viewTimes);
+}
 
-    GLint nSampleBuffers = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &nSampleBuffers);
-    const CKeptStates kept;
-    // Parts: this context's and one per side context, each about as many primitives.
-    const std::uint64_t uRun = run.m_uPrimitives;
-    const std::uint64_t uBefore = run.m_uBefore;
-    const bool bLong = def.m_fSendRate > 0.0 && double(uRun) >= kfMinSplitNanoseconds * def.m_fSendRate;
-    const bool bSplit = (uRun >= kuMinSplitPrimitives || bLong) && nSampleBuffers == 0 && anViewport[2] > 0 &&
-                        anViewport[3] > 0 && CParallelPassDrawerDef::HasMergeableTarget();
-    const std::size_t nSides = bSplit ? def.NextSplitSides() : 1;
-    def.m_anSideTimes.assign(nSides, 0);
-    const std::vector<double>& afShares = def.m_aafShares[nSides];
-    const bool bTimed = afShares.size() == nSides + 1;
-    std::vector<std::vector<SShare>> aaShares(nSides + 1);
-    std::vector<std::uint64_t> auSizes(nSides + 1, 0);
-    if (bSplit)
-    {
-        // At first each part about as many primitives; then as the last passes' speeds say.
-        if (bTimed)
-        {
-            std::uint64_t uGiven = 0;
-            for (std::size_t k = 0; k < nSides; ++k)
-            {
-                auSizes[k] = std::min(std::uint64_t(afShares[k] * double(uRun) + 0.5), uRun - uGiven);
-                uGiven += auSizes[k];
-            }
-            auSizes[nSides] = uRun - uGiven;
-        }
-        else
-        {
-            const std::uint64_t uPart = (uBefore + uRun) / (nSides + 1);
-            auSizes[0] = std::min(uPart > uBefore ? uPart - uBefore : 0, uRun);
-            for (std::size_t k = 1; k <= nSides; ++k)
-                auSizes[k] = (uRun - auSizes[0]) / nSides + (k == nSides ? (uRun - auSizes[0]) % nSides : 0);
-        }
-        aaShares = SplitIntoShares(aDraws, run.m_nBegin, run.m_nEnd, auSizes);
-    }
-    // The side contexts' programs: copies of any they lack, all anew once the cache made others.
-    const std::int64_t nPassStart = ZelMonotonicNanoseconds();
-    std::vector<SJob> aJobs(nSides);
-    bool bProgramsCopied = bSplit;
-    for (std::size_t k = 0; k < nSides && bProgramsCopied; ++k)
-        bProgramsCopied = def.SendPrograms(k, aDraws, aaShares[k + 1], aJobs[k]);
-    if (!bProgramsCopied)
-    {
-        const std::int64_t nStart = ZelMonotonicNanoseconds();
-        CParallelPassDrawerDef::ReplayHere(aDraws, 0, aDraws.size());
-        std::uint64_t uAll = 0;
-        for (const SRecordedDraw& draw : aDraws)
-            uAll += draw.GetPrimitiveCount();
-        def.NoteSendTime(uAll, ZelMonotonicNanoseconds() - nStart);
-        return true;
-    }
-
-    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
-    CParallelPassDrawerDef::KeyMemo mapKeys;
-    for (std::size_t k = 0; k < nSides; ++k)
-    {
-        SJob& job = aJobs[k];
-        def.SendCopies(k, aDraws, aaShares[k + 1], job, mapKeys);
-        job.m_paDraws = &aDraws;
-        job.m_aShares = aaShares[k + 1];
-        std::copy(anViewport, anViewport + 4, job.m_anViewport);
-        job.m_fence = fence;
-        def.m_apSides[k]->Start(std::move(job));
-    }
-    const std::int64_t nOwnStart = ZelMonotonicNanoseconds();
-    CParallelPassDrawerDef::ReplayHere(aDraws, 0, run.m_nBegin);
-    CParallelPassDrawerDef::ReplayHere(aDraws, aaShares[0]);
-    const std::int64_t nSent = ZelMonotonicNanoseconds() - nOwnStart;
-    CParallelPassDrawerDef::WaitForOwnPixels();
-    const std::int64_t nOwn = ZelMonotonicNanoseconds() - nOwnStart;
-    std::vector<const SJob*> apJobs(nSides, nullptr);
-    std::vector<const std::vector<SShare>*> apShares(nSides, nullptr);
-    for (std::size_t k = 0; k < nSides; ++k)
-    {
-        // A side that drew nothing has its share drawn here, after those of the sides before it.
-        apJobs[k] = def.FinishSide(k, aaShares[k + 1]);
-        apShares[k] = &aaShares[k + 1];
-        def.m_anSideTimes[k] = apJobs[k] != nullptr ? apJobs[k]->m_nNanoseconds : 0;
-    }
-    def.MergeSides(aDraws, anViewport, apJobs, apShares);
-    // A first pass with so many sides is split evenly, not as their speeds say: not a fair time.
-    if (bTimed)
-        def.NoteSplitTime(nSides, uBefore + uRun, ZelMonotonicNanoseconds() - nPassStart);
-    glDeleteSync(fence);
-    def.Balance(uBefore, auSizes, nOwn);
-    def.NoteSendTime(uBefore + auSizes[0], nSent);
-    CParallelPassDrawerDef::ReplayHere(aDraws, run.m_nEnd, aDraws.size());
-    return true;
+bool CParallelPassDrawer::DrawBeside(const std::vector<SRecordedDraw>& aDraws)
+{
+    CParallelPassDrawerDef& def = *m_pDef;
+    def.m_uShared = 0;
+    if (!def.m_apAhead.empty() || !CanReplayElsewhere(aDraws))
+        return false;
+    def.ForgetOldReads();
+    GLint anViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, anViewport);
+    return DrawWithSides(def, aDraws, FindRun(aDraws), anViewport, def.m_besideTimes);
 }
 
 bool CParallelPassDrawer::DrawAhead(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp, bool bOwnPart,

@@ -45,6 +45,10 @@ public:
     // ahead for the viewport that recorded the same draws reading the same (uStamp: the buffers'
     // writes, the textures' revision) only has its picture laid in.
     bool Draw(const std::vector<SRecordedDraw>& aDraws, std::uint64_t uStamp);
+    // Draws a pass that is no view's (an outline's mask) as Draw does, into a target of colour or
+    // of depth alone, its parts sized by the passes of its own kind. The passes started ahead
+    // hold the side contexts: while there are any, false without drawing.
+    bool DrawBeside(const std::vector<SRecordedDraw>& aDraws);
     // Starts the pass of a view that the frame draws later on a side context of its own, from a
     // walk that drew nothing here; false where it cannot go ahead. Of the first view started, this
     // context draws a part of the run itself once the frame comes to it, while the sides finish.

@@ -93,7 +93,7 @@ bool ParallelPass::s_bReady = false;
 // On a software driver the big tree's main pass is drawn from two contexts at once in one view,
 // and the four views' passes each on a context of its own, and the window shows, byte for byte,
 // what the one context drawing them alone shows: with cut-out and with blended leaves, still and
-// in wind caught once for the views, with the leaves' outline in wind, after a frame that left
+// in wind caught once for the views, with the leaves' outline still and in wind, after a frame that left
 // another depth test, and with as many side contexts as the frames try.
 TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
 {
@@ -137,11 +137,19 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     renderer.SetPassSplitting(true);
     if (test.m_bLeavesOutlined)
     {
+        // The outline's mask of so many leaves is drawn by the contexts together too.
         SelectLeaves(true);
+        const std::uint64_t uMaskShared = renderer.GetSplitMaskPrimitiveTotal();
         Frame(display);
         const std::vector<std::uint8_t> aOutlined = Frame(display);
+        if (bSplits)
+            EXPECT_GT(renderer.GetSplitMaskPrimitiveTotal(), uMaskShared);
+        // The mask drawn anew by the one context.
         renderer.SetPassSplitting(false);
+        model.SetSelectionBuffersDirty();
+        const std::uint64_t uMaskSharedAlone = renderer.GetSplitMaskPrimitiveTotal();
         const std::vector<std::uint8_t> aOutlinedAlone = Frame(display);
+        EXPECT_EQ(renderer.GetSplitMaskPrimitiveTotal(), uMaskSharedAlone);
         renderer.SetPassSplitting(true);
         SelectLeaves(false);
         EXPECT_GT(CountDifferingBytes(aOutlinedAlone, aAlone), std::size_t(knWidth) * knHeight / 100);
@@ -186,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Oak, ParallelPass,
                                            SSplitCase{"FourViews", C3dDisplaySystem::LO_FOUR, 0, false, true},
                                            SSplitCase{"BlendedLeaves", C3dDisplaySystem::LO_SINGLE, 2, false, false},
                                            SSplitCase{"FourViewsInWind", C3dDisplaySystem::LO_FOUR, 0, true, true},
+                                           SSplitCase{"OneViewLeavesOutlined", C3dDisplaySystem::LO_SINGLE, 0, false,
+                                                      true, true},
                                            SSplitCase{"OneViewInWindLeavesOutlined", C3dDisplaySystem::LO_SINGLE, 0,
                                                       true, true, true},
                                            SSplitCase{"FourViewsAfterALessEqualTest", C3dDisplaySystem::LO_FOUR, 0,
