@@ -102,32 +102,38 @@ void CNode::NeedsDraw(bool bForce, bool& bResult) const
 
 void CNode::PruneUnlinkedChildren()
 {
+    m_setGeneratedBy.clear();
+    // The scan reads only this node's own children and the links, which no worker changes during a
+    // compute; every node of a recomputed generator passes here, most with nothing to delete, and a
+    // program-wide lock around the scan made the generator's workers queue on one another.
+    if (GetChildList().empty())
+        return;
+    std::vector<CLink*> apLinks;
+    if (m_pGenerator != nullptr && m_pGenerator->GetModel() != nullptr)
+        m_pGenerator->GetModel()->GetLinksFrom(m_pGenerator, apLinks);
+    auto IsLinked = [&apLinks](const CGenerator* pGenerator) {
+        return std::any_of(apLinks.begin(), apLinks.end(),
+                           [pGenerator](const CLink* pLink) { return pLink->GetTarget() == pGenerator; });
+    };
+
+    std::vector<CNode*> apStale;
+    for (ZelDisplayObject* pChild : GetChildList())
+    {
+        CNode* pNode = CNode::AsNodeObject(pChild);
+        if (pNode != nullptr && !IsLinked(pNode->GetGenerator()))
+            apStale.push_back(pNode);
+    }
+    if (apStale.empty())
+        return;
     // Deleting display objects while other workers compute their own nodes.
 #pragma omp critical
     {
-        m_setGeneratedBy.clear();
-        std::vector<CLink*> apLinks;
-        if (m_pGenerator != nullptr && m_pGenerator->GetModel() != nullptr)
-            m_pGenerator->GetModel()->GetLinksFrom(m_pGenerator, apLinks);
-        auto IsLinked = [&apLinks](const CGenerator* pGenerator) {
-            return std::any_of(apLinks.begin(), apLinks.end(),
-                               [pGenerator](const CLink* pLink) { return pLink->GetTarget() == pGenerator; });
-        };
-
-        std::vector<CNode*> apStale;
-        for (ZelDisplayObject* pChild : GetChildList())
-        {
-            CNode* pNode = CNode::AsNodeObject(pChild);
-            if (pNode != nullptr && !IsLinked(pNode->GetGenerator()))
-                apStale.push_back(pNode);
-        }
         for (CNode* pNode : apStale)
         {
             // Out of the list first: the deletion leaves this node's list to its caller.
             GetChildList().remove(static_cast<ZelDisplayObject*>(pNode));
             pNode->DeleteNode(true, true, true);
         }
-        if (!apStale.empty())
-            OnChildrenChanged();
+        OnChildrenChanged();
     }
 }
