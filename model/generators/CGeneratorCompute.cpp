@@ -534,65 +534,59 @@ bool CGenerator::ComputeParallelNodes(SBox& boxBounds, bool& bChanged, ZelTimer&
     std::atomic<int> nFirstChanged{nNodes};
     // The first node a stop left out; the next slice must start there at the latest.
     std::atomic<int> nFirstSkipped{nNodes};
-    // A compute that must finish forks once, sliced or not: each fork waits for the whole team,
-    // which on a busy machine costs more than small nodes do, and within one fork the team shares
-    // out nodes of unequal cost. An unsliced one that runs too long still stops inside the fork.
-    const bool bUnbounded = fBudget >= CTreeModel::kfUnlimitedBudget;
-    const int nBatch = bUnbounded ? nNodes : nThreads;
-    int nStart = std::max(0, m_nResumeIndex);
-    while (nStart < nNodes)
-    {
-        const int nEnd = nStart + std::min(nBatch, nNodes - nStart);
+    // Every compute forks once, sliced or not: each fork waits for the whole team, which costs
+    // more than small nodes do (a fork per team's worth of nodes made an edit's recompute of a
+    // generator of a thousand twigs three times as long), and within one fork the team shares out
+    // nodes of unequal cost. A compute over its budget stops inside the fork.
+    const int nStart = std::max(0, m_nResumeIndex);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(nThreads)
-        for (int i = nStart; i < nEnd; ++i)
+    for (int i = nStart; i < nNodes; ++i)
+    {
+        CNode* pNode = m_apNodes[size_t(i)];
+        if (pNode == nullptr)
+            continue;
+        if (bStop.load(std::memory_order_relaxed))
         {
-            CNode* pNode = m_apNodes[size_t(i)];
-            if (pNode == nullptr)
-                continue;
-            if (bStop.load(std::memory_order_relaxed))
+            int nSeen = nFirstSkipped.load(std::memory_order_relaxed);
+            while (i < nSeen && !nFirstSkipped.compare_exchange_weak(nSeen, i, std::memory_order_relaxed))
             {
-                int nSeen = nFirstSkipped.load(std::memory_order_relaxed);
-                while (i < nSeen && !nFirstSkipped.compare_exchange_weak(nSeen, i, std::memory_order_relaxed))
-                {
-                }
-                continue;
             }
-            const bool bNodeChanged = pNode->Compute(knNodePass);
-            const size_t nThread = size_t(omp_get_thread_num());
-            if (bNodeChanged)
-            {
-                int nSeen = nFirstChanged.load(std::memory_order_relaxed);
-                while (i < nSeen && !nFirstChanged.compare_exchange_weak(nSeen, i, std::memory_order_relaxed))
-                {
-                }
-                m_abThreadChanged[nThread] = 1;
-            }
-            GrowBounds(m_aThreadBounds[nThread], pNode);
-            if (bNodeChanged && IsOverBudget(sliceTimer, computeTimer, bSliced, fBudget))
-                bStop.store(true, std::memory_order_relaxed);
+            continue;
         }
+        const bool bNodeChanged = pNode->Compute(knNodePass);
+        const size_t nThread = size_t(omp_get_thread_num());
+        if (bNodeChanged)
+        {
+            int nSeen = nFirstChanged.load(std::memory_order_relaxed);
+            while (i < nSeen && !nFirstChanged.compare_exchange_weak(nSeen, i, std::memory_order_relaxed))
+            {
+            }
+            m_abThreadChanged[nThread] = 1;
+        }
+        GrowBounds(m_aThreadBounds[nThread], pNode);
+        if (bNodeChanged && IsOverBudget(sliceTimer, computeTimer, bSliced, fBudget))
+            bStop.store(true, std::memory_order_relaxed);
+    }
 
-        for (size_t t = 0; t < m_abThreadChanged.size(); ++t)
+    for (size_t t = 0; t < m_abThreadChanged.size(); ++t)
+    {
+        if (m_abThreadChanged[t] != 0)
         {
-            if (m_abThreadChanged[t] != 0)
-            {
-                m_bAnyNodeChanged = true;
-                bChanged = true;
-                m_abThreadChanged[t] = 0;
-            }
-            GrowBounds(boxBounds, m_aThreadBounds[t]);
+            m_bAnyNodeChanged = true;
+            bChanged = true;
+            m_abThreadChanged[t] = 0;
         }
-        m_bDirty = m_bDirty || m_bAnyNodeChanged;
-        m_nResumeIndex = std::min(nFirstChanged.load(), nFirstSkipped.load());
-        m_fProgress = float(nFirstChanged.load()) / float(nNodes);
+        GrowBounds(boxBounds, m_aThreadBounds[t]);
+    }
+    m_bDirty = m_bDirty || m_bAnyNodeChanged;
+    m_nResumeIndex = std::min(nFirstChanged.load(), nFirstSkipped.load());
+    m_fProgress = float(nFirstChanged.load()) / float(nNodes);
 
-        // Nodes a stop left out are computed by the next slice, also when this was the last batch.
-        if (bStop.load() && (nEnd < nNodes || nFirstSkipped.load() < nNodes))
-        {
-            m_fLastComputeTime = m_computeTimer.GetElapsedMsNow();
-            return false;
-        }
-        nStart = nEnd;
+    // Nodes a stop left out are computed by the next slice.
+    if (nFirstSkipped.load() < nNodes)
+    {
+        m_fLastComputeTime = m_computeTimer.GetElapsedMsNow();
+        return false;
     }
     return true;
 }
