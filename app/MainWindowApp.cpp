@@ -409,7 +409,9 @@ bool MainWindow::ConfirmEditLoss(int nCount)
 
 void MainWindow::SetThreadCount(bool bMultithreaded)
 {
-    omp_set_num_threads(bMultithreaded ? std::max(1, omp_get_num_procs()) : 1);
+    // The model asks for all processors again after every compute; the user's choice of one holds.
+    const bool bAll = bMultithreaded && m_preferences.m_bMultithreaded;
+    omp_set_num_threads(bAll ? std::max(1, omp_get_num_procs()) : 1);
 }
 
 double MainWindow::GetTime()

@@ -35,7 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+
+#include <omp.h>
 
 namespace
 {
@@ -320,6 +323,28 @@ TEST_F(MainWindowServicesTest, TheEditAndViewMenusReachTheActiveTree)
     EXPECT_EQ(m_pTree->GetViewLayout(), 1);
     FindMenuAction(*m_pWindow, QStringLiteral("One"))->trigger();
     EXPECT_EQ(m_pTree->GetViewLayout(), 0);
+}
+
+TEST_F(MainWindowServicesTest, OneProcessorChosenInThePreferencesHoldsThroughEveryCompute)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    const auto ComputeAll = [&model] {
+        model.RequestFullRecompute();
+        while (model.NeedsCompute() || model.IsComputePending())
+            model.ContinueCompute(nullptr);
+    };
+    CAppPreferences preferences = m_pWindow->GetPreferences();
+    preferences.m_bMultithreaded = false;
+    m_pWindow->SetPreferences(preferences);
+    EXPECT_EQ(omp_get_max_threads(), 1);
+    // The compute's end asks for every processor again.
+    ComputeAll();
+    EXPECT_EQ(omp_get_max_threads(), 1);
+
+    preferences.m_bMultithreaded = true;
+    m_pWindow->SetPreferences(preferences);
+    ComputeAll();
+    EXPECT_EQ(omp_get_max_threads(), std::max(1, omp_get_num_procs()));
 }
 
 TEST_F(MainWindowServicesTest, TheStatusBarShowsTheTreesStatusLine)
