@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the tree-model recompute benchmark at one and at every thread while busy loops hold every
+# Runs the tree-model recompute benchmark at one, eight and every thread while busy loops hold every
 # core, once with the OpenMP runtime's default wait policy and once with sleeping workers, as the
 # program runs. The loops end with the script, or after a bounded time at the latest.
 # Usage: scripts/bench-busy.sh [build dir] [busy loops]
@@ -18,9 +18,12 @@ for ((i = 0; i < loops; ++i)); do
     pids+=("$!")
 done
 
-threads="$(nproc)"
+counts=(1)
+for n in 8 "$(nproc)"; do
+    [ "$n" -le 1 ] || [[ " ${counts[*]} " == *" $n "* ]] || counts+=("$n")
+done
 for policy in default passive; do
-    for n in 1 "$threads"; do
+    for n in "${counts[@]}"; do
         echo "== wait policy $policy, $n threads, $loops busy loops"
         if [ "$policy" = default ]; then
             env -u OMP_WAIT_POLICY OMP_NUM_THREADS="$n" "$bench" --benchmark_filter='BM_TreeModelFullRecompute/0' \
