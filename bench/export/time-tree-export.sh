@@ -6,6 +6,9 @@
 # gather, export geometry, write). Notes the machine's load average, since the machine may be shared.
 # Usage: bench/export/time-tree-export.sh [build folder] [runs] [samples...]   (default: Oak, 5 runs)
 # e.g. bench/export/time-tree-export.sh build/release 7 Meadow_grass Oak
+# Runs follow each other at once, so each finds the memory the last one freed still warm. With
+# COLD_SECONDS=n each run waits n seconds first, as a user's single export does: on a virtual
+# machine whose host takes freed memory back, its pages then cost far more to touch.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/release}"
@@ -25,6 +28,7 @@ median() { sort -g | awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1
 measure() {
     : > "$work/times"
     for ((i = 0; i < runs; ++i)); do
+        [ "${COLD_SECONDS:-0}" = 0 ] || sleep "$COLD_SECONDS"
         /usr/bin/time -f "%e %U %S %M" -o "$work/one" "$@" > /dev/null
         cat "$work/one" >> "$work/times"
     done
@@ -35,7 +39,7 @@ measure() {
     echo "$wall $cpu $peak"
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); threads: ${OMP_NUM_THREADS:-$(nproc)}; teams sized by load: ${OMP_DYNAMIC:-true}; runs: $runs"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); threads: ${OMP_NUM_THREADS:-$(nproc)}; teams sized by load: ${OMP_DYNAMIC:-true}; runs: $runs; wait before each: ${COLD_SECONDS:-0} s"
 read -r wall cpu peak < <(measure "$program" -h)
 printf '%-14s wall %6.3f s  cpu %6.3f s  peak %7.1f MiB\n' "start-up" "$wall" "$cpu" "$(echo "$peak / 1024" | bc -l)"
 for sample in "${samples[@]}"; do

@@ -116,8 +116,9 @@ BENCHMARK(BM_TreeWindowFrameDuringCompute)->Unit(benchmark::kMillisecond)->Itera
 // Orbit frames of the oak: the camera turns a little each frame while the view counts as moved by
 // the mouse, as during a drag. With low-detail navigation (argument 1) the degraded tree is
 // computed first, outside the timing; the frames then draw it. Argument 2 orbits the whole tree
-// with its largest leaf generator selected, whose outline each frame draws anew. In a layout of
-// four views the active one turns while the other three stay.
+// with its largest leaf generator selected, whose outline each frame draws anew; argument 3 with
+// the shadows switched off, which shows what they cost. In a layout of four views the active one
+// turns while the other three stay.
 void TreeWindowOrbitFrames(benchmark::State& state, int nLayout)
 {
     MakeTreeWindowBenchApplication();
@@ -143,6 +144,11 @@ void TreeWindowOrbitFrames(benchmark::State& state, int nLayout)
             pSelected->SetSelected(true);
         model.SetSelectionBuffersDirty();
     }
+    // The shadows' draw flag, as the window's toolbar switches it.
+    constexpr std::uint32_t kuShadowsDrawFlag = 0x800;
+    const std::uint32_t uDrawFlags = model.GetDrawFlags();
+    if (state.range(0) == 3)
+        model.SetDrawFlags(uDrawFlags & ~kuShadowsDrawFlag);
     model.SetDegradationMode(sSettings, false);
     model.SetViewNavigating(true);
     CProjection* pProjection = window.GetDisplaySystem().GetActiveProjection();
@@ -169,6 +175,7 @@ void TreeWindowOrbitFrames(benchmark::State& state, int nLayout)
     state.counters["kept_views"] = double(window.GetDisplaySystem().GetSettledViewsShown() - uSettledBefore) /
                                    double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     model.SetViewNavigating(false);
+    model.SetDrawFlags(uDrawFlags);
     if (pSelected != nullptr)
         pSelected->SetSelected(false);
     COffscreenGLContext::Get().ReleaseFramebuffer();
@@ -179,7 +186,7 @@ void BM_TreeWindowOrbitFrame(benchmark::State& state)
 {
     TreeWindowOrbitFrames(state, C3dDisplaySystem::LO_SINGLE);
 }
-BENCHMARK(BM_TreeWindowOrbitFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_TreeWindowOrbitFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_TreeWindowOrbitFrameFourViews(benchmark::State& state)
 {
