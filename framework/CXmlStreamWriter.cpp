@@ -164,19 +164,26 @@ void CXmlStreamWriter::WriteText(const std::string& strText)
 
 void CXmlStreamWriter::WriteElement(const char* pName, const char* pText)
 {
+    const char* const apTexts[] = {pText};
+    WriteElement(pName, apTexts);
+}
+
+void CXmlStreamWriter::WriteElement(const std::string& strName, const std::string& strText)
+{
+    WriteElement(strName.c_str(), strText.c_str());
+}
+
+void CXmlStreamWriter::WriteElement(const char* pName, std::span<const char* const> apTexts)
+{
     if (!m_pFile || pName == nullptr)
         return;
     BeginElement(pName);
     // Closed even for an empty text, so the element reads <name></name>.
     Write(">", 1);
     m_bStartTagOpen = false;
-    WriteEscaped(pText);
+    for (const char* pText : apTexts)
+        WriteEscaped(pText);
     EndElement();
-}
-
-void CXmlStreamWriter::WriteElement(const std::string& strName, const std::string& strText)
-{
-    WriteElement(strName.c_str(), strText.c_str());
 }
 
 void CXmlStreamWriter::EndElement()

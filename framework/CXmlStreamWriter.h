@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 
 class QSaveFile;
@@ -41,6 +42,8 @@ public:
     // One line: the element with its text.
     void WriteElement(const char* pName, const char* pText);
     void WriteElement(const std::string& strName, const std::string& strText);
+    // The same line with the texts written one after another as its one text.
+    void WriteElement(const char* pName, std::span<const char* const> apTexts);
     void EndElement();
 
 private:

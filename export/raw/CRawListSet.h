@@ -56,6 +56,8 @@ public:
         for (const auto& [pName, strList] : m_aLists)
             writer.WriteElement(pName, strList.c_str());
     }
+    // Each list with its name, in the order first filled.
+    const std::vector<std::pair<const char*, std::string>>& Lists() const { return m_aLists; }
 
 private:
     std::size_t m_uReserve;

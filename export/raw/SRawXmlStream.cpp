@@ -1,5 +1,6 @@
 #include "export/raw/SRawXmlStream.h"
 
+#include "export/raw/CRawListChunks.h"
 #include "export/raw/CRawListSet.h"
 
 #include "framework/SAxisAngle.h"
@@ -185,23 +186,27 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
     if (bGeometry)
     {
         const std::size_t uVertices = node.m_aVertices.size();
-        CRawListSet points(node.m_aPositionIndices.size() * 12);
-        for (const std::uint32_t uIndex : node.m_aPositionIndices)
-        {
-            const SExportVertex& v = node.m_aVertices[std::min<std::size_t>(uIndex, uVertices - 1)];
-            points.Vector("X", "Y", "Z", RawConvert(v.m_vecAnchor + v.m_vecOffset - node.m_vecPivot, m));
-            if (bFull)
-                points.Vector("LodX", "LodY", "LodZ", RawConvert(v.m_vecAnchor + v.m_vecLodOffset - node.m_vecPivot, m));
-        }
+        CRawListChunks points;
+        points.Fill(node.m_aPositionIndices.size(), 12,
+                    [&](CRawListSet& lists, std::size_t i)
+                    {
+                        const std::uint32_t uIndex = node.m_aPositionIndices[i];
+                        const SExportVertex& v = node.m_aVertices[std::min<std::size_t>(uIndex, uVertices - 1)];
+                        lists.Vector("X", "Y", "Z", RawConvert(v.m_vecAnchor + v.m_vecOffset - node.m_vecPivot, m));
+                        if (bFull)
+                            lists.Vector("LodX", "LodY", "LodZ",
+                                         RawConvert(v.m_vecAnchor + v.m_vecLodOffset - node.m_vecPivot, m));
+                    });
         m_writer.BeginElement("Points");
         m_writer.WriteAttributeInt("Count", int(node.m_aPositionIndices.size()));
         points.Write(m_writer);
         m_writer.EndElement();
 
         const int nWindMode = geometry.GetWindStateKind();
-        CRawListSet lists(uVertices * 12);
-        for (const SExportVertex& v : node.m_aVertices)
+        CRawListChunks vertices;
+        vertices.Fill(uVertices, 12, [&](CRawListSet& lists, std::size_t i)
         {
+            const SExportVertex& v = node.m_aVertices[i];
             lists.Vector("NormalX", "NormalY", "NormalZ", RawNormalised(RawConvert(v.m_vecNormal, m)));
             if (bFull)
             {
@@ -263,29 +268,31 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
             }
             if (bBoneIds)
                 lists.Int("BoneID", (long long)(v.m_nBoneId) - 1);
-        }
+        });
         m_writer.BeginElement("Vertices");
         m_writer.WriteAttributeInt("Count", int(uVertices));
-        lists.Write(m_writer);
+        vertices.Write(m_writer);
         m_writer.EndElement();
 
         for (const auto& [uMaterial, aFaces] : node.m_mapFaces)
         {
             for (const bool bQuads : {false, true})
             {
-                CRawListSet faces(aFaces.size() * 8);
-                int nCount = 0;
                 const int nCorners = bQuads ? 4 : 3;
-                for (const SExportFace& face : aFaces)
-                {
-                    if (face.IsTriangle() == bQuads)
-                        continue;
-                    ++nCount;
-                    for (int k = 0; k < nCorners; ++k)
-                        faces.Int("PointIndices", face.m_aiPositions[k]);
-                    for (int k = 0; k < nCorners; ++k)
-                        faces.Int("VertexIndices", face.m_aiVertices[k]);
-                }
+                const int nCount = int(std::count_if(aFaces.begin(), aFaces.end(),
+                                                     [bQuads](const SExportFace& face) { return face.IsTriangle() != bQuads; }));
+                CRawListChunks faces;
+                faces.Fill(aFaces.size(), 8,
+                           [&](CRawListSet& lists, std::size_t i)
+                           {
+                               const SExportFace& face = aFaces[i];
+                               if (face.IsTriangle() == bQuads)
+                                   return;
+                               for (int k = 0; k < nCorners; ++k)
+                                   lists.Int("PointIndices", face.m_aiPositions[k]);
+                               for (int k = 0; k < nCorners; ++k)
+                                   lists.Int("VertexIndices", face.m_aiVertices[k]);
+                           });
                 if (RawExportCancelled())
                 {
                     m_bCancelled = true;

@@ -57,12 +57,19 @@ struct SExportNodeTotals
     }
 };
 
+#include "export/ExportOptionKeys.h"
+#include "model/CTreeModel.h"
 #include "tests/framework/CaptureConsoleApp.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 // A captured console whose export is cancelled once it has been asked a given number of times.
 class CCancellingExportApp : public CCaptureConsoleApp
@@ -83,6 +90,26 @@ inline std::string ReadExportFile(const QString& strPath)
         return std::string();
     const QByteArray bytes = file.readAll();
     return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// What exporting the model's computed tree writes into a file of the given name, under one thread
+// and under eight: every batch in one node, the largest that an exporter meets, and no maps.
+inline std::pair<std::string, std::string> ExportOneNodeOnOneAndEightThreads(CTreeModel& model, const char* pFileName)
+{
+    return BuildOnOneAndEightThreads(
+        [&]
+        {
+            SExportOptions o = ExportOptionKeys::DefaultOptions(false);
+            o.m_eGrouping = 0;
+            o.m_bTextureSkipWriting = true;
+            CTreeGeometry geometry(model, o);
+            model.PrepareForExport(geometry);
+            EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+            QTemporaryDir dir;
+            const QString strPath = dir.path() + "/" + pFileName;
+            EXPECT_TRUE(geometry.Export(strPath.toStdString()));
+            return ReadExportFile(strPath);
+        });
 }
 
 inline void WriteExportFile(const QString& strPath, const std::string& strText)

@@ -8,7 +8,6 @@
 #include "model/CTreeModel.h"
 #include "tests/export/ExportTestGeometry.h"
 #include "tests/support/SampleTree.h"
-#include "tests/support/ThreadCountRuns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -329,20 +328,7 @@ TEST(CTreeGeometryOBJExporter, OneAndEightThreadsWriteTheSameFile)
     SSampleTree sample;
     ASSERT_TRUE(sample.Load("VFX/Oak.avp"));
     ASSERT_TRUE(sample.Model().ComputeHeadless(0));
-    const auto [strOne, strEight] = BuildOnOneAndEightThreads(
-        [&]
-        {
-            SExportOptions o = ExportOptionKeys::DefaultOptions(false);
-            // Every batch in one node, the largest the finishing pass meets.
-            o.m_eGrouping = 0;
-            o.m_bTextureSkipWriting = true;
-            CTreeGeometry geometry(sample.Model(), o);
-            sample.Model().PrepareForExport(geometry);
-            EXPECT_TRUE(geometry.BuildMaterials(nullptr));
-            QTemporaryDir dir;
-            EXPECT_TRUE(geometry.Export((dir.path() + "/tree.obj").toStdString()));
-            return ReadExportFile(dir.path() + "/tree.obj");
-        });
+    const auto [strOne, strEight] = ExportOneNodeOnOneAndEightThreads(sample.Model(), "tree.obj");
     // Positions are shared: fewer position lines than normal lines.
     EXPECT_LT(CountExportLines(strOne, "v "), CountExportLines(strOne, "vn "));
     EXPECT_GT(CountExportLines(strOne, "f "), 100000u);

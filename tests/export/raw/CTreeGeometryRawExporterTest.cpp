@@ -1,13 +1,16 @@
 #include "export/raw/CTreeGeometryRawExporter.h"
 
+#include "export/raw/CRawListChunks.h"
 #include "scene/wind/SWindAnimationState.h"
 #include "tests/export/ExportTestGeometry.h"
+#include "tests/support/SampleTree.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +94,62 @@ TEST(CTreeGeometryRawExporter, PlainFileListsTheWholeHierarchy)
     EXPECT_EQ(objects.child("Object").next_sibling("Object").attribute("ParentID").as_int(), 0);
     EXPECT_TRUE(root.child("Bones"));
     EXPECT_FALSE(root.child("Wind"));
+}
+
+// The lists of a big node are formatted in chunks on all threads: the file does not depend on how
+// many there are, and every list still holds one item for each point, vertex or corner.
+TEST(CTreeGeometryRawExporter, OneAndEightThreadsWriteTheSameFile)
+{
+    SSampleTree sample;
+    ASSERT_TRUE(sample.Load("Games/Linden.avp"));
+    ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+    // Every batch in one node, so that its lists span many chunks.
+    const auto [strOne, strEight] = ExportOneNodeOnOneAndEightThreads(sample.Model(), "tree.xml");
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(strOne.c_str()));
+    std::size_t uLargest = 0;
+    for (const pugi::xml_node& object : xml.child("ArborvaneRaw").child("Objects").children("Object"))
+    {
+        ExpectRawObjectCountsMatch(object);
+        uLargest = std::max<std::size_t>(uLargest, object.child("Vertices").attribute("Count").as_uint());
+    }
+    EXPECT_GT(uLargest, 20000u);
+    // Compared whole: a failure would otherwise print both files.
+    EXPECT_TRUE(strOne == strEight);
+}
+
+// Lists filled in chunks read as lists filled item by item: the same names in the same order, each
+// list's items in order, items that fill nothing left out.
+TEST(CRawListChunks, WritesWhatOneSetFilledInOrderWrites)
+{
+    constexpr std::size_t kuItems = 50001;
+    const auto fillItem = [](CRawListSet& lists, std::size_t i)
+    {
+        if (i % 7 == 3)
+            return;
+        lists.Float("Value", float(i) * 0.25f);
+        lists.Int("Index", (long long)(i));
+        if (i % 2 == 0)
+            lists.Int("Even", (long long)(i / 2));
+    };
+    QTemporaryDir dir;
+    const auto writeLists = [&](const char* pFile, const auto& lists)
+    {
+        CXmlStreamWriter writer;
+        EXPECT_TRUE(writer.Open((dir.path() + pFile).toUtf8().constData(), "", false));
+        writer.BeginElement("Lists");
+        lists.Write(writer);
+        EXPECT_TRUE(writer.Close());
+        return ReadExportFile(dir.path() + pFile);
+    };
+    CRawListSet one(12);
+    for (std::size_t i = 0; i < kuItems; ++i)
+        fillItem(one, i);
+    CRawListChunks chunks;
+    chunks.Fill(kuItems, 12, fillItem);
+    const std::string strOne = writeLists("/one.xml", one);
+    EXPECT_NE(strOne.find("<Value>0. 0.25 0.5 1. 1.25 "), std::string::npos);
+    EXPECT_TRUE(strOne == writeLists("/chunks.xml", chunks));
 }
 
 TEST(CTreeGeometryRawExporter, GameFileKeepsTheChosenLodsWithFullVertices)
