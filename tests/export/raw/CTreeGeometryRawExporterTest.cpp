@@ -119,7 +119,7 @@ TEST(CTreeGeometryRawExporter, OneAndEightThreadsWriteTheSameFile)
 }
 
 // Lists filled in chunks read as lists filled item by item: the same names in the same order, each
-// list's items in order, items that fill nothing left out.
+// list's items in order, items that fill nothing left out, a list first filled late in its place.
 TEST(CRawListChunks, WritesWhatOneSetFilledInOrderWrites)
 {
     constexpr std::size_t kuItems = 50001;
@@ -131,6 +131,9 @@ TEST(CRawListChunks, WritesWhatOneSetFilledInOrderWrites)
         lists.Int("Index", (long long)(i));
         if (i % 2 == 0)
             lists.Int("Even", (long long)(i / 2));
+        // A list that only a later chunk starts.
+        if (i >= 20000)
+            lists.Int("Late", (long long)(i));
     };
     QTemporaryDir dir;
     const auto writeLists = [&](const char* pFile, const auto& lists)
