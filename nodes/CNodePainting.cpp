@@ -1,5 +1,6 @@
 #include "nodes/CNode.h"
 
+#include "framework/AtomicBounds.h"
 #include "framework/SMeshVertex.h"
 #include "mesh/SRayHit.h"
 #include "mesh/SSkinMesh.h"
@@ -45,19 +46,13 @@ constexpr std::array<ELayer, 7> kaColorLayers = {
 void AtomicMax(float& fTarget, float fValue)
 {
     std::atomic_ref<float> target(fTarget);
-    float fCurrent = target.load(std::memory_order_relaxed);
-    while (fCurrent < fValue && !target.compare_exchange_weak(fCurrent, fValue, std::memory_order_relaxed))
-    {
-    }
+    AtomicRaiseTo(target, fValue);
 }
 
 void AtomicMin(float& fTarget, float fValue)
 {
     std::atomic_ref<float> target(fTarget);
-    float fCurrent = target.load(std::memory_order_relaxed);
-    while (fCurrent > fValue && !target.compare_exchange_weak(fCurrent, fValue, std::memory_order_relaxed))
-    {
-    }
+    AtomicLowerTo(target, fValue);
 }
 
 // The texture-space footprint of one mesh triangle with the surface point of each texel centre.

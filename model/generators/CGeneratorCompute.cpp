@@ -1,5 +1,6 @@
 #include "model/generators/CGenerator.h"
 
+#include "framework/AtomicBounds.h"
 #include "framework/CSplineProperty.h"
 #include "framework/ZelBezierSpline.h"
 #include "framework/ZelSysApp.h"
@@ -547,20 +548,14 @@ bool CGenerator::ComputeParallelNodes(SBox& boxBounds, bool& bChanged, ZelTimer&
             continue;
         if (bStop.load(std::memory_order_relaxed))
         {
-            int nSeen = nFirstSkipped.load(std::memory_order_relaxed);
-            while (i < nSeen && !nFirstSkipped.compare_exchange_weak(nSeen, i, std::memory_order_relaxed))
-            {
-            }
+            AtomicLowerTo(nFirstSkipped, i);
             continue;
         }
         const bool bNodeChanged = pNode->Compute(knNodePass);
         const size_t nThread = size_t(omp_get_thread_num());
         if (bNodeChanged)
         {
-            int nSeen = nFirstChanged.load(std::memory_order_relaxed);
-            while (i < nSeen && !nFirstChanged.compare_exchange_weak(nSeen, i, std::memory_order_relaxed))
-            {
-            }
+            AtomicLowerTo(nFirstChanged, i);
             m_abThreadChanged[nThread] = 1;
         }
         GrowBounds(m_aThreadBounds[nThread], pNode);
