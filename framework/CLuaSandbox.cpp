@@ -83,16 +83,20 @@ void* CLuaSandbox::OwnerOf(lua_State* pState)
     return SandboxOf(pState)->m_pOwner;
 }
 
+bool CLuaSandbox::Charge(std::size_t uBytes)
+{
+    const std::size_t uUsed = GetMemoryUsed();
+    if (uUsed >= m_uMemoryLimit || uBytes > m_uMemoryLimit - uUsed)
+        return false;
+    m_uMemoryCharged += uBytes;
+    return true;
+}
+
 void CLuaSandbox::ChargeMemory(lua_State* pState, std::size_t uBytes)
 {
     CLuaSandbox* pSandbox = SandboxOf(pState);
-    const std::size_t uUsed = pSandbox->m_uMemoryUsed + pSandbox->m_uMemoryCharged;
-    if (uUsed < pSandbox->m_uMemoryLimit && uBytes <= pSandbox->m_uMemoryLimit - uUsed)
-    {
-        pSandbox->m_uMemoryCharged += uBytes;
-        return;
-    }
-    pSandbox->RaiseStop(pState, EStop::Memory, CurrentScriptLine(pState));
+    if (!pSandbox->Charge(uBytes))
+        pSandbox->RaiseStop(pState, EStop::Memory, CurrentScriptLine(pState));
 }
 
 void CLuaSandbox::SetTimeLimit(double dSeconds)

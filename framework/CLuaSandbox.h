@@ -73,6 +73,10 @@ public:
     // For functions the caller registers: counts bytes the script makes the program hold outside the
     // Lua heap (streams, sets) against the memory cap, and raises the cap's error when they pass it.
     static void ChargeMemory(lua_State* pState, std::size_t uBytes);
+    // The same from outside a call: false, with nothing charged, when the bytes would pass the cap.
+    bool Charge(std::size_t uBytes);
+    // Bytes held now: the state's heap and what was charged.
+    std::size_t GetMemoryUsed() const { return m_uMemoryUsed + m_uMemoryCharged; }
 
 private:
     enum class EStop

@@ -155,6 +155,8 @@ bool CTreeGeometryFBXGameExporter::WriteMaterials()
     SetPhongDefaults(fallback);
     m_mapMaterials[-1] = &fallback;
     Progress(1.0f);
+    // The nodes are walked next, each packed as it is reached.
+    m_meshPacker.PackAhead(geometry.m_sRoot);
     if (sideFile.IsOpen() && !sideFile.Close())
         ZelSysApp::PrintMessage(pApp, "<warning>The game material file [%s] could not be written.\n",
                                 (ExportPaths::Stem(m_strPath) + ".avgmat").c_str());

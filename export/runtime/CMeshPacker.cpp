@@ -20,11 +20,6 @@
 
 namespace
 {
-CMeshPacker& PackerOf(lua_State* L)
-{
-    return *static_cast<CMeshPacker*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
-
 // Every argument from the first is a number or a text that reads as one.
 bool AreNumbers(lua_State* L, int nFirst, int nLast)
 {
@@ -33,10 +28,6 @@ bool AreNumbers(lua_State* L, int nFirst, int nLast)
             return false;
     return true;
 }
-
-// Sets one mesh may have of each kind: a script naming a new set per vertex would otherwise grow
-// the program by the square of the vertex count.
-constexpr std::size_t kuMaxSets = 32;
 } // namespace
 
 namespace
@@ -72,6 +63,19 @@ TSet& CMeshPacker::SetOf(lua_State* L, std::map<std::string, TSet>& mapSets, std
     return mapSets.find(std::string(szName, uName))->second;
 }
 
+const luaL_Reg* CMeshPacker::Functions(bool bPrint)
+{
+    static const luaL_Reg s_aFunctions[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
+                                            {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
+                                            {"set_color", &LuaSetColor},       {"set_uv", &LuaSetUv},
+                                            {"print", &LuaPrint},              {nullptr, nullptr}};
+    static const luaL_Reg s_aWithoutPrint[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
+                                               {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
+                                               {"set_color", &LuaSetColor},       {"set_uv", &LuaSetUv},
+                                               {nullptr, nullptr}};
+    return bPrint ? s_aFunctions : s_aWithoutPrint;
+}
+
 CMeshPacker::CMeshPacker() = default;
 
 CMeshPacker::~CMeshPacker() = default;
@@ -100,29 +104,29 @@ bool CMeshPacker::Open(CTreeGeometry* pGeometry)
     strChunk += "\n\nend";
 
     m_arguments.Release();
+    m_mapAhead.clear();
     m_strName = strName;
+    m_strBody.assign(aScript.constData(), std::size_t(aScript.size()));
+    m_strChunk = strChunk;
+    m_call = SCall{nullptr, &m_strName};
     if (!m_lua.Open())
     {
         ZelSysApp::PrintMessage(pApp, "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
         return false;
     }
+    m_lua.SetOwner(&m_call);
     // One limit for the whole export, however many nodes and vertices it has.
     m_lua.SetTimeLimit(PackerScripts::ScriptTimeLimit(*pGeometry));
     lua_State* L = m_lua.GetState();
-    const luaL_Reg aFunctions[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
-                                   {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
-                                   {"set_color", &LuaSetColor},       {"set_uv", &LuaSetUv},
-                                   {"print", &LuaPrint},              {nullptr, nullptr}};
     lua_getglobal(L, "_G");
-    lua_pushlightuserdata(L, this);
-    luaL_setfuncs(L, aFunctions, 1);
+    luaL_setfuncs(L, Functions(true), 0);
     lua_settop(L, 0);
     if (!m_lua.Run(strChunk, "=[]"))
     {
         ZelSysApp::PrintMessage(pApp, "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
         return false;
     }
-    m_arguments.Create(L, std::string_view(aScript.constData(), std::size_t(aScript.size())));
+    m_arguments.Create(L, m_strBody);
     m_bOpened = true;
     return true;
 }
@@ -132,13 +136,19 @@ bool CMeshPacker::PackVertices(const SGeometryNode& node, SPackedData& data)
     if (m_pGeometry == nullptr || !m_bOpened)
         return false;
     data.Clear();
+    if (const auto it = m_mapAhead.find(&node); it != m_mapAhead.end())
+    {
+        data = std::move(*it->second);
+        m_mapAhead.erase(it);
+        return true;
+    }
     const std::size_t uVertices = node.m_aVertices.size();
     data.m_aPositions.assign(uVertices, {0.0f, 0.0f, 0.0f, 0.0f});
     const std::array<float, 6> afExtents = {m_boxExtents.m_vecMin.x, m_boxExtents.m_vecMin.y,
                                             m_boxExtents.m_vecMin.z, m_boxExtents.m_vecMax.x,
                                             m_boxExtents.m_vecMax.y, m_boxExtents.m_vecMax.z};
     lua_State* L = m_lua.GetState();
-    m_pData = &data;
+    m_call.m_pData = &data;
     bool bResult = true;
     for (std::size_t i = 0; i < uVertices && bResult; ++i)
     {
@@ -147,7 +157,7 @@ bool CMeshPacker::PackVertices(const SGeometryNode& node, SPackedData& data)
         m_arguments.Push(L, node.m_aVertices[i], m_pGeometry->m_matTransform, node.m_eWindGroup, afExtents);
         bResult = m_lua.Call(CProcessVertexArguments::knArguments, 0);
     }
-    m_pData = nullptr;
+    m_call.m_pData = nullptr;
     if (!bResult)
         ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error> Lua error: \"%s\"\n", m_lua.GetError().c_str());
     return bResult;
@@ -155,7 +165,7 @@ bool CMeshPacker::PackVertices(const SGeometryNode& node, SPackedData& data)
 
 SPackedData& CMeshPacker::DataOf(lua_State* L)
 {
-    SPackedData* pData = PackerOf(L).m_pData;
+    SPackedData* pData = static_cast<SCall*>(CLuaSandbox::OwnerOf(L))->m_pData;
     if (pData == nullptr)
         luaL_error(L, "the packer's functions work only while vertices are packed");
     return *pData;
@@ -182,7 +192,8 @@ void CMeshPacker::CheckFinite(lua_State* L, const char* szFunction, int nFirst, 
         char szMessage[256];
         std::snprintf(szMessage, sizeof(szMessage),
                       "%s was given %s by the mesh packer \"%s\": only finite 32-bit numbers can be written",
-                      szFunction, PackerScripts::ValueText(dValue).c_str(), PackerOf(L).m_strName.c_str());
+                      szFunction, PackerScripts::ValueText(dValue).c_str(),
+                      static_cast<SCall*>(CLuaSandbox::OwnerOf(L))->m_pName->c_str());
         RaiseUsage(L, szMessage);
     }
 }

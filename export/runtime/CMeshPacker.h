@@ -5,13 +5,16 @@
 #include "framework/SBox.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CTreeGeometry;
 struct SGeometryNode;
 struct SPackedData;
 struct lua_State;
+struct luaL_Reg;
 
 // Runs the user's mesh-packing script (a .lua file in the mesh packing folder, the body of
 // process_vertex) over the vertices of one mesh node; the script decides the node's vertex streams
@@ -30,12 +33,36 @@ public:
     // Runs the script once per vertex of the node into the record, which starts empty. Reports and
     // returns false at the first vertex whose call fails.
     bool PackVertices(const SGeometryNode& node, SPackedData& data);
+    // Packs the vertices of the nodes under root ahead, on several interpreters at once, for
+    // PackVertices to hand out. Only a script whose calls cannot see each other is packed so (see
+    // CPureVertexProgram), and only when every call succeeds within its share of the limits;
+    // otherwise nothing is kept and PackVertices runs the script in order, as it would have. True
+    // when the nodes were packed ahead.
+    bool PackAhead(const SGeometryNode& root);
 
     const SBox& GetExtents() const { return m_boxExtents; }
     // Instructions one vertex may take (the sandbox's budget); Open sets a time limit for all of them.
     void SetInstructionBudget(std::uint64_t uInstructions) { m_lua.SetInstructionBudget(uInstructions); }
 
 private:
+    // Sets one mesh may have of each kind: a script naming a new set per vertex would otherwise grow
+    // the program by the square of the vertex count.
+    static constexpr std::size_t kuMaxSets = 32;
+    // What the script's functions work on, found as its interpreter's owner: the record being
+    // filled (none outside a PackVertices call) and the script's name for messages.
+    struct SCall
+    {
+        SPackedData* m_pData = nullptr;
+        const std::string* m_pName = nullptr;
+    };
+    // The functions a script may call, ending with a null entry; print only where it is in order.
+    static const luaL_Reg* Functions(bool bPrint);
+    // The packed nodes of the chunks of one node's vertices, joined into the record serial packing
+    // gives; false where the joined node would hold more sets than one may.
+    static bool JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& data);
+    // Bytes PackVertices charges the memory cap for what the record holds.
+    static std::size_t ChargedBytes(const SPackedData& data);
+
     static int LuaSetPosition(lua_State* pState);
     static int LuaSetNormal(lua_State* pState);
     static int LuaSetBinormal(lua_State* pState);
@@ -64,7 +91,11 @@ private:
     SBox m_boxExtents;
     CLuaSandbox m_lua;
     CProcessVertexArguments m_arguments;
-    SPackedData* m_pData = nullptr;
+    SCall m_call;
+    // The chunk the script was run as and its body, for the interpreters that pack ahead.
+    std::string m_strChunk;
+    std::string m_strBody;
+    std::unordered_map<const SGeometryNode*, std::unique_ptr<SPackedData>> m_mapAhead;
     // The last Open defined process_vertex.
     bool m_bOpened = false;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "export/runtime/CProcessVertexArguments.h"
+#include "export/runtime/CPureVertexProgram.h"
 #include "export/sdk/SPackerCallTarget.h"
-#include "framework/CLuaSandbox.h"
 
 #include <array>
 #include <cstdint>
@@ -13,11 +12,8 @@ struct SExportVertex;
 struct SMatrix3x3;
 struct luaL_Reg;
 
-// An interpreter of the vertex packer's program that packs a share of a level beside others. Its
-// process_vertex sees only the packer's functions and its own arguments: reaching any other global,
-// writing one, replacing its environment or adding to an argument table marks it impure, since the
-// calls of a level could then see each other and only the export's one interpreter, in order, packs
-// what the program means.
+// An interpreter of the vertex packer's program that packs a share of a level beside others, into
+// the rows and batch records it is handed (see CPureVertexProgram for what it refuses).
 class CVertexPackerWorker
 {
 public:
@@ -32,18 +28,9 @@ public:
     // the worker is of no further use.
     bool CallVertex(const SExportVertex& vertex, const SMatrix3x3& matAxes, int nRenderGroup,
                     const std::array<float, 6>& afExtents, SAttributeValue* pRow, SVertexBatchInfo* pBatch);
-    std::int64_t GetTimeUsed() const { return m_lua.GetTimeUsed(); }
+    std::int64_t GetTimeUsed() const { return m_program.GetTimeUsed(); }
 
 private:
-    // Any global but the packer's functions, read or written.
-    static int RaiseImpure(lua_State* pState);
-    // The environment is still the one given, with the functions as they were.
-    bool KeptEnvironment() const;
-
-    CLuaSandbox m_lua;
-    CProcessVertexArguments m_arguments;
+    CPureVertexProgram m_program;
     SPackerCallTarget m_target;
-    const luaL_Reg* m_aFunctions = nullptr;
-    // process_vertex's upvalue that holds its environment; 0 when it reads no global.
-    int m_nEnvironmentUpvalue = 0;
 };

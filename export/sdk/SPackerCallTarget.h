@@ -20,8 +20,6 @@ struct SPackerCallTarget
     SAttributeValue* m_pValues = nullptr;
     std::size_t m_uRowValues = 0;
     SVertexBatchInfo* m_pBatch = nullptr;
-    // The call reached something that could outlast it, or a line of its could be printed.
-    bool m_bImpure = false;
 
     // Where the program's value for slot uIndex goes; none for a slot past the definition's
     // attributes, which no stream stores.

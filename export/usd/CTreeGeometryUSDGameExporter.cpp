@@ -51,6 +51,7 @@ bool CTreeGeometryUSDGameExporter::BeginExport()
         return false;
     ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
+    m_meshPacker.PackAhead(m_pGeometry->m_sRoot);
     return true;
 }
 

@@ -46,6 +46,10 @@ public:
     {
         return m_strVertexPacking.isEmpty() ? CDocumentConsoleApp::GetVertexPackingFolder() : m_strVertexPacking;
     }
+    QString GetMeshPackingFolder() override
+    {
+        return m_strMeshPacking.isEmpty() ? CDocumentConsoleApp::GetMeshPackingFolder() : m_strMeshPacking;
+    }
     // Every progress report goes to m_fnOnExportProgress; once it answers true the export is cancelled.
     void ReportExportProgress(const QString& strText, float /*fFraction*/) override
     {
@@ -57,6 +61,7 @@ public:
     int m_nManipulatorMode = 0;
     int m_nVertexAttributeLayout = 9;
     QString m_strVertexPacking;
+    QString m_strMeshPacking;
     std::function<bool(const QString&)> m_fnOnExportProgress;
     bool m_bExportCancelled = false;
     bool m_bSpaceDown = false;

@@ -4,7 +4,7 @@
 #include "geometry/CTreeGeometry.h"
 #include "model/CTreeModel.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/SampleTree.h"
+#include "tests/support/ComputedSampleSuite.h"
 #include "tests/support/ThreadCountRuns.h"
 
 #include <QDir>
@@ -31,20 +31,10 @@ struct SPackedTree
 };
 
 // The Linden's main levels hold enough vertices to be packed by several interpreters at once.
-class CParallelPackerTest : public ::testing::Test
+class CParallelPackerTest : public CComputedSampleSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_pSample = new SSampleTree;
-        ASSERT_TRUE(s_pSample->Load("Games/Linden.avp"));
-        ASSERT_TRUE(s_pSample->Model().ComputeHeadless(0));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pSample;
-        s_pSample = nullptr;
-    }
+    static void SetUpTestSuite() { LoadSample("Games/Linden.avp"); }
 
     // The sample exported with a packer of one float3 stream whose program is strProgram, once on
     // one thread and once on eight.
@@ -78,10 +68,7 @@ protected:
         return result;
     }
 
-    static SSampleTree* s_pSample;
 };
-
-SSampleTree* CParallelPackerTest::s_pSample = nullptr;
 } // namespace
 
 // Programs whose calls keep nothing, and programs that keep something from one vertex to the next

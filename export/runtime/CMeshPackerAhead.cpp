@@ -1,0 +1,216 @@
+#include "export/runtime/CMeshPacker.h"
+
+#include "export/runtime/CPureVertexProgram.h"
+#include "export/runtime/SPackedData.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/SGeometryNode.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace
+{
+// Vertices one interpreter packs at a time; a node's chunks are joined afterwards.
+constexpr std::size_t kuChunkVertices = 4096;
+// Fewer vertices pack in order faster than the interpreters are made.
+constexpr std::size_t kuLeastAheadVertices = 8192;
+constexpr int knMostInterpreters = 16;
+
+struct SChunk
+{
+    const SGeometryNode* m_pNode = nullptr;
+    std::size_t m_uFirst = 0;
+    std::size_t m_uEnd = 0;
+};
+
+void CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNode*>& apNodes)
+{
+    if (!node.m_aVertices.empty())
+        apNodes.push_back(&node);
+    for (const SGeometryNode* pChild : node.m_aChildren)
+        CollectVertexNodes(*pChild, apNodes);
+}
+
+template <class TValue>
+void CopyAt(const std::vector<TValue>& aFrom, std::vector<TValue>& aTo, std::size_t uAt)
+{
+    std::copy(aFrom.begin(), aFrom.end(), aTo.begin() + std::ptrdiff_t(uAt));
+}
+} // namespace
+
+std::size_t CMeshPacker::ChargedBytes(const SPackedData& data)
+{
+    const std::size_t uVertices = data.m_aPositions.size();
+    std::size_t uStreams = 0;
+    for (const auto* pStream : {&data.m_aNormals, &data.m_aBinormals, &data.m_aTangents})
+        uStreams += pStream->empty() ? 0 : 1;
+    return uVertices * (sizeof(std::array<float, 4>) * (uStreams + data.m_mapColorSets.size()) +
+                        sizeof(std::array<float, 2>) * data.m_mapUvSets.size());
+}
+
+bool CMeshPacker::JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& data)
+{
+    data.Clear();
+    if (aChunks.size() == 1)
+    {
+        data = std::move(aChunks.front());
+        return true;
+    }
+    std::size_t uVertices = 0;
+    for (const SPackedData& chunk : aChunks)
+        uVertices += chunk.m_aPositions.size();
+    data.m_aPositions.reserve(uVertices);
+    using TStream = std::vector<std::array<float, 4>>;
+    TStream SPackedData::*const apStreams[] = {&SPackedData::m_aNormals, &SPackedData::m_aBinormals,
+                                               &SPackedData::m_aTangents};
+    std::size_t uAt = 0;
+    for (SPackedData& chunk : aChunks)
+    {
+        data.m_aPositions.insert(data.m_aPositions.end(), chunk.m_aPositions.begin(), chunk.m_aPositions.end());
+        // A stream or set starts zero-filled over the whole node the first time any vertex sets it,
+        // and the sets keep the order of their first use, as in order.
+        for (TStream SPackedData::*pStream : apStreams)
+        {
+            if ((chunk.*pStream).empty())
+                continue;
+            if ((data.*pStream).empty())
+                (data.*pStream).resize(uVertices, std::array<float, 4>{});
+            CopyAt(chunk.*pStream, data.*pStream, uAt);
+        }
+        for (const std::string& strName : chunk.m_aColorSetNames)
+        {
+            const SPackedColorSet& from = chunk.m_mapColorSets.at(strName);
+            auto it = data.m_mapColorSets.find(strName);
+            if (it == data.m_mapColorSets.end())
+            {
+                if (data.m_mapColorSets.size() >= kuMaxSets)
+                    return false;
+                data.m_aColorSetNames.push_back(strName);
+                it = data.m_mapColorSets.emplace(strName, SPackedColorSet()).first;
+                it->second.m_aValues.resize(uVertices);
+            }
+            CopyAt(from.m_aValues, it->second.m_aValues, uAt);
+            it->second.m_bInRange = it->second.m_bInRange && from.m_bInRange;
+            it->second.m_bHasAlpha = it->second.m_bHasAlpha || from.m_bHasAlpha;
+        }
+        for (const std::string& strName : chunk.m_aUvSetNames)
+        {
+            auto it = data.m_mapUvSets.find(strName);
+            if (it == data.m_mapUvSets.end())
+            {
+                if (data.m_mapUvSets.size() >= kuMaxSets)
+                    return false;
+                data.m_aUvSetNames.push_back(strName);
+                it = data.m_mapUvSets.emplace(strName, std::vector<std::array<float, 2>>(uVertices)).first;
+            }
+            CopyAt(chunk.m_mapUvSets.at(strName), it->second, uAt);
+        }
+        uAt += chunk.m_aPositions.size();
+        chunk.Clear();
+    }
+    data.m_nCurrentVertex = std::uint32_t(uVertices - 1);
+    return true;
+}
+
+bool CMeshPacker::PackAhead(const SGeometryNode& root)
+{
+    m_mapAhead.clear();
+    if (m_pGeometry == nullptr || !m_bOpened)
+        return false;
+    std::vector<const SGeometryNode*> apNodes;
+    CollectVertexNodes(root, apNodes);
+    std::vector<SChunk> aChunks;
+    std::size_t uVertices = 0;
+    for (const SGeometryNode* pNode : apNodes)
+    {
+        for (std::size_t u = 0; u < pNode->m_aVertices.size(); u += kuChunkVertices)
+            aChunks.push_back({pNode, u, std::min(u + kuChunkVertices, pNode->m_aVertices.size())});
+        uVertices += pNode->m_aVertices.size();
+    }
+    const int nInterpreters = std::min({omp_get_max_threads(), knMostInterpreters, int(aChunks.size())});
+    if (nInterpreters < 2 || uVertices < kuLeastAheadVertices)
+        return false;
+    // The time limit holds for the script's time however many interpreters share it: each takes an
+    // equal share, and one that reaches its share leaves the nodes to the ordered run.
+    double dTimeLeft = 0.0;
+    if (m_lua.GetTimeLimit() > 0.0)
+    {
+        dTimeLeft = m_lua.GetTimeLimit() - double(m_lua.GetTimeUsed()) * 1e-9;
+        if (dTimeLeft <= 0.0)
+            return false;
+    }
+    const double dShare = dTimeLeft / double(nInterpreters);
+    const std::array<float, 6> afExtents = {m_boxExtents.m_vecMin.x, m_boxExtents.m_vecMin.y,
+                                            m_boxExtents.m_vecMin.z, m_boxExtents.m_vecMax.x,
+                                            m_boxExtents.m_vecMax.y, m_boxExtents.m_vecMax.z};
+    std::vector<SPackedData> aPacked(aChunks.size());
+    std::atomic<std::size_t> uNext = 0;
+    std::atomic<bool> bAbandoned = false;
+    std::atomic<std::int64_t> nTimeUsed = 0;
+    std::atomic<std::size_t> uMostHeld = 0;
+#pragma omp parallel num_threads(nInterpreters)
+    {
+        try
+        {
+            SCall call{nullptr, &m_strName};
+            CPureVertexProgram program;
+            if (!program.Open(m_strChunk, "=[]", m_strBody, Functions(false), m_lua, dShare, &call))
+                bAbandoned = true;
+            for (std::size_t k = uNext++; k < aChunks.size() && !bAbandoned; k = uNext++)
+            {
+                const SChunk& chunk = aChunks[k];
+                const SGeometryNode& node = *chunk.m_pNode;
+                SPackedData& data = aPacked[k];
+                data.m_aPositions.assign(chunk.m_uEnd - chunk.m_uFirst, {0.0f, 0.0f, 0.0f, 0.0f});
+                call.m_pData = &data;
+                for (std::size_t i = chunk.m_uFirst; i < chunk.m_uEnd && !bAbandoned; ++i)
+                {
+                    data.m_nCurrentVertex = std::uint32_t(i - chunk.m_uFirst);
+                    if (!program.CallVertex(node.m_aVertices[i], m_pGeometry->m_matTransform, node.m_eWindGroup,
+                                            afExtents))
+                        bAbandoned = true;
+                }
+                call.m_pData = nullptr;
+            }
+            nTimeUsed += program.GetTimeUsed();
+            for (std::size_t uHeld = program.GetMemoryUsed(), uMost = uMostHeld;
+                 uHeld > uMost && !uMostHeld.compare_exchange_weak(uMost, uHeld);)
+            {
+            }
+        }
+        catch (...)
+        {
+            bAbandoned = true;
+        }
+    }
+    if (bAbandoned || (dTimeLeft > 0.0 && double(nTimeUsed) * 1e-9 >= dTimeLeft))
+        return false;
+
+    std::unordered_map<const SGeometryNode*, std::unique_ptr<SPackedData>> mapAhead;
+    std::size_t uCharged = 0;
+    for (std::size_t k = 0; k < aChunks.size();)
+    {
+        std::size_t uEnd = k + 1;
+        while (uEnd < aChunks.size() && aChunks[uEnd].m_pNode == aChunks[k].m_pNode)
+            ++uEnd;
+        std::vector<SPackedData> aNodeChunks(std::make_move_iterator(aPacked.begin() + std::ptrdiff_t(k)),
+                                             std::make_move_iterator(aPacked.begin() + std::ptrdiff_t(uEnd)));
+        auto pData = std::make_unique<SPackedData>();
+        if (!JoinChunks(aNodeChunks, *pData))
+            return false;
+        uCharged += ChargedBytes(*pData);
+        mapAhead.emplace(aChunks[k].m_pNode, std::move(pData));
+        k = uEnd;
+    }
+    // In order, the streams would be charged beside the interpreter's own heap, which a share's
+    // interpreter stands in for: a script near the cap packs in order, where it fails as it would.
+    const std::size_t uLimit = m_lua.GetMemoryLimit();
+    const std::size_t uHeld = m_lua.GetMemoryUsed() + uMostHeld;
+    if (uHeld >= uLimit || uCharged > uLimit - uHeld || !m_lua.Charge(uCharged))
+        return false;
+    m_lua.AddTimeUsed(nTimeUsed);
+    m_mapAhead = std::move(mapAhead);
+    return true;
+}
