@@ -62,6 +62,11 @@ CTreeGeometryFBXGameExporter::~CTreeGeometryFBXGameExporter()
     UnregisterGeometryExporter("fbx", this);
 }
 
+bool CTreeGeometryFBXGameExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
+{
+    return ExportLodSelection::AsksForBillboards(sOptions);
+}
+
 void CTreeGeometryFBXGameExporter::DeclareOptions(std::set<int>& setOptions) const
 {
     for (int nId : {5, 6, 8, 28, 51, 56, 59})

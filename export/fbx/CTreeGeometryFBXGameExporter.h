@@ -13,6 +13,8 @@ public:
 
     bool IsGameExporter() const override { return true; }
     std::string GetMenuName() const override { return "  Autodesk FBX"; }
+    // Billboards draw the model; the packed meshes and maps need only the export nodes.
+    bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool WriteMaterials() override;

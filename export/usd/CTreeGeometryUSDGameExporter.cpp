@@ -30,6 +30,11 @@ CTreeGeometryUSDGameExporter::~CTreeGeometryUSDGameExporter()
     UnregisterGeometryExporter("usd", this);
 }
 
+bool CTreeGeometryUSDGameExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
+{
+    return ExportLodSelection::AsksForBillboards(sOptions);
+}
+
 void CTreeGeometryUSDGameExporter::DeclareOptions(std::set<int>& setOptions) const
 {
     for (int nId : {5, 6, 28, 48, 59})

@@ -18,6 +18,8 @@ public:
 
     bool IsGameExporter() const override { return true; }
     std::string GetMenuName() const override { return " Universal Scene Description"; }
+    // Billboards draw the model; the packed meshes and maps need only the export nodes.
+    bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
 protected:

@@ -1,0 +1,55 @@
+#include "export/ExportOptionKeys.h"
+#include "geometry/CTreeGeometry.h"
+#include "geometry/CTreeGeometryExporter.h"
+#include "geometry/GeometryExporterRegistry.h"
+#include "model/CTreeModel.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/SampleTree.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The game exporters that pack their meshes by script read only the export nodes: a headless
+// export lets the model's meshes go as they are converted, unless it draws billboards from them,
+// and writes the same file byte for byte either way.
+TEST(GameMeshRelease, PackedGameFormatsReleaseMeshesUnlessTheyDrawBillboards)
+{
+    for (const char* szFile : {"tree.fbx", "tree.usd"})
+    {
+        SCOPED_TRACE(szFile);
+        const CTreeGeometryExporter* pExporter = FindGameGeometryExporter(szFile);
+        ASSERT_NE(pExporter, nullptr);
+        for (const int nLodMode : {0, 1, 2, 3})
+        {
+            SExportOptions o;
+            o.m_bGameExport = true;
+            o.m_eGroupingLod = nLodMode;
+            EXPECT_EQ(pExporter->ReadsModelMeshes(o), nLodMode >= 2) << nLodMode;
+        }
+        // Released last: the meshes are gone once that export has converted them.
+        SSampleTree sample;
+        sample.m_app.m_strMeshPacking = QStringLiteral(AV_TEST_DATA_DIR "/../../data/mesh_packing/");
+        ASSERT_TRUE(sample.Load("Games/Linden.avp"));
+        ASSERT_TRUE(sample.Model().ComputeHeadless(0));
+        QByteArray aFiles[2];
+        for (const bool bRelease : {false, true})
+        {
+            SExportOptions o = ExportOptionKeys::DefaultOptions(true);
+            o.m_eGroupingLod = 1;
+            CTreeGeometry geometry(sample.Model(), o);
+            geometry.m_bReleaseConvertedMeshes = bRelease;
+            sample.Model().PrepareForExport(geometry);
+            ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+            QTemporaryDir dir;
+            const QString strPath = dir.path() + "/" + szFile;
+            ASSERT_TRUE(geometry.Export(strPath.toStdString())) << sample.m_app.m_strText;
+            aFiles[bRelease ? 1 : 0] = ReadBytes(strPath);
+        }
+        EXPECT_GT(aFiles[0].size(), 100000);
+        // Compared whole: a failure would otherwise print both files.
+        EXPECT_TRUE(aFiles[0] == aFiles[1]);
+    }
+}
