@@ -1,5 +1,7 @@
 #include "export/usd/CUsdaPrim.h"
 
+#include "export/usd/CUsdaTextSink.h"
+
 #include <algorithm>
 
 namespace
@@ -83,7 +85,7 @@ CUsdaPrim& CUsdaPrim::AddChild(const std::string& strName)
     return child;
 }
 
-void CUsdaPrim::Write(std::string& strOut, int nDepth, const std::function<void(std::string&)>& flush) const
+void CUsdaPrim::Write(std::string& strOut, int nDepth, CUsdaTextSink& sink) const
 {
     Indent(strOut, nDepth);
     strOut += "def ";
@@ -146,7 +148,7 @@ void CUsdaPrim::Write(std::string& strOut, int nDepth, const std::function<void(
             if (a.m_pDefault)
             {
                 strOut += " = ";
-                a.m_pDefault->Write(strOut);
+                sink.WriteValue(strOut, *a.m_pDefault);
             }
             if (!a.m_strInterpolation.empty())
             {
@@ -169,9 +171,9 @@ void CUsdaPrim::Write(std::string& strOut, int nDepth, const std::function<void(
                 Indent(strOut, nDepth + 2);
                 SUsdaValue::AppendDouble(strOut, dTime);
                 strOut += ": ";
-                value.Write(strOut);
+                sink.WriteValue(strOut, value);
                 strOut += ",\n";
-                flush(strOut);
+                sink.Flush(strOut);
             }
             Indent(strOut, nDepth + 1);
             strOut += "}\n";
@@ -197,7 +199,7 @@ void CUsdaPrim::Write(std::string& strOut, int nDepth, const std::function<void(
             }
             strOut += '\n';
         }
-        flush(strOut);
+        sink.Flush(strOut);
     }
     for (const SUsdaRelationship& r : m_aRelationships)
     {
@@ -230,7 +232,7 @@ void CUsdaPrim::Write(std::string& strOut, int nDepth, const std::function<void(
     for (const auto& pChild : m_apChildren)
     {
         strOut += '\n';
-        pChild->Write(strOut, nDepth + 1, flush);
+        pChild->Write(strOut, nDepth + 1, sink);
     }
     Indent(strOut, nDepth);
     strOut += "}\n";

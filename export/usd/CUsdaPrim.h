@@ -3,7 +3,8 @@
 #include "export/usd/SUsdaAttribute.h"
 #include "export/usd/SUsdaRelationship.h"
 
-#include <functional>
+class CUsdaTextSink;
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,7 +40,7 @@ public:
     const std::vector<std::unique_ptr<CUsdaPrim>>& GetChildren() const { return m_apChildren; }
 
     // The prim's statement at the given depth, children included.
-    void Write(std::string& strOut, int nDepth, const std::function<void(std::string&)>& flush) const;
+    void Write(std::string& strOut, int nDepth, CUsdaTextSink& sink) const;
 
 private:
     std::string m_strName;

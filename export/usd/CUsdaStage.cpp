@@ -1,7 +1,106 @@
 #include "export/usd/CUsdaStage.h"
 
 #include "export/CExportTextFile.h"
+#include "export/usd/CUsdaTextSink.h"
 #include "export/usd/UsdPrimNames.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+namespace
+{
+// Text is handed to the file in pieces of about this size instead of one string as large as it.
+constexpr std::size_t kuPieceBytes = std::size_t(1) << 20;
+// Elements of an array made as one range; an array of fewer than two ranges is made in place.
+constexpr std::size_t kuRangeElements = 16384;
+
+// The sink of a layer being saved: a large array's text is put off and made in ranges on all
+// threads at the end of its property, then written after the text before it.
+class CSavedLayerSink final : public CUsdaTextSink
+{
+public:
+    explicit CSavedLayerSink(CExportTextFile& file) : m_file(file) {}
+
+    void Flush(std::string& strOut) override
+    {
+        if (!m_aPieces.empty())
+            HandOnPieces();
+        if (strOut.size() >= kuPieceBytes)
+        {
+            m_file.Write(strOut);
+            strOut.clear();
+        }
+    }
+
+    void WriteValue(std::string& strOut, const SUsdaValue& value) override
+    {
+        const std::size_t uCount = value.GetElementCount();
+        if (!value.m_bArray || uCount < 2 * kuRangeElements)
+        {
+            value.Write(strOut);
+            return;
+        }
+        strOut += '[';
+        m_aPieces.push_back({strOut, nullptr, 0, 0});
+        strOut.clear();
+        for (std::size_t u = 0; u < uCount; u += kuRangeElements)
+            m_aPieces.push_back({std::string(), &value, u, std::min(u + kuRangeElements, uCount)});
+        strOut += ']';
+    }
+
+    // What is put off, then what strOut holds after it.
+    void Finish(std::string& strOut)
+    {
+        if (!m_aPieces.empty())
+            HandOnPieces();
+        m_file.Write(strOut);
+        strOut.clear();
+    }
+
+private:
+    struct SPiece
+    {
+        std::string m_strText;
+        const SUsdaValue* m_pValue = nullptr;
+        std::size_t m_uFirst = 0;
+        std::size_t m_uEnd = 0;
+    };
+
+    void HandOnPieces()
+    {
+        const std::ptrdiff_t nPieces = std::ptrdiff_t(m_aPieces.size());
+        std::exception_ptr pFailure;
+#pragma omp parallel for schedule(dynamic, 1)
+        for (std::ptrdiff_t i = 0; i < nPieces; ++i)
+        {
+            SPiece& piece = m_aPieces[std::size_t(i)];
+            if (piece.m_pValue == nullptr)
+                continue;
+            try
+            {
+                piece.m_pValue->WriteElements(piece.m_strText, piece.m_uFirst, piece.m_uEnd);
+            }
+            catch (...)
+            {
+#pragma omp critical(usda_saved_layer_failure)
+                pFailure = std::current_exception();
+            }
+        }
+        if (pFailure)
+            std::rethrow_exception(pFailure);
+        std::vector<std::string_view> aTexts;
+        aTexts.reserve(m_aPieces.size());
+        for (const SPiece& piece : m_aPieces)
+            aTexts.emplace_back(piece.m_strText);
+        m_file.WriteTogether(aTexts);
+        m_aPieces.clear();
+    }
+
+    CExportTextFile& m_file;
+    std::vector<SPiece> m_aPieces;
+};
+} // namespace
 
 CUsdaStage::CUsdaStage() = default;
 
@@ -113,7 +212,7 @@ std::string CUsdaStage::ToText() const
 {
     std::string strOut;
     WriteHeader(strOut);
-    const auto keep = [](std::string&) {};
+    CUsdaTextSink keep;
     for (const auto& pRoot : m_apRoots)
     {
         strOut += '\n';
@@ -128,22 +227,14 @@ bool CUsdaStage::Save(const std::string& strPath) const
     if (!file.Open(strPath))
         return false;
     std::string strOut;
-    strOut.reserve(std::size_t(1) << 21);
+    strOut.reserve(2 * kuPieceBytes);
     WriteHeader(strOut);
-    // Big layers go out in pieces instead of one string as large as the file.
-    const auto flush = [&file](std::string& strText)
-    {
-        if (strText.size() >= (std::size_t(1) << 20))
-        {
-            file.Write(strText);
-            strText.clear();
-        }
-    };
+    CSavedLayerSink sink(file);
     for (const auto& pRoot : m_apRoots)
     {
         strOut += '\n';
-        pRoot->Write(strOut, 0, flush);
+        pRoot->Write(strOut, 0, sink);
     }
-    file.Write(strOut);
+    sink.Finish(strOut);
     return file.Commit();
 }

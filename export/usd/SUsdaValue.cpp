@@ -1,5 +1,6 @@
 #include "export/usd/SUsdaValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -205,10 +206,9 @@ void SUsdaValue::AppendAsset(std::string& strOut, const std::string& strPath)
     strOut += "@@@";
 }
 
-void SUsdaValue::Write(std::string& strOut) const
+void SUsdaValue::WriteElements(std::string& strOut, std::size_t uFirst, std::size_t uEnd) const
 {
     const std::size_t uArity = std::size_t(m_nArity > 0 ? m_nArity : 1);
-    const std::size_t uCount = GetElementCount();
     auto WriteComponent = [&](std::size_t i)
     {
         switch (m_eKind)
@@ -243,18 +243,23 @@ void SUsdaValue::Write(std::string& strOut) const
             strOut += ')';
         strOut += ')';
     };
-    if (!m_bArray)
-    {
-        if (uCount > 0)
-            WriteElement(0);
-        return;
-    }
-    strOut += '[';
-    for (std::size_t e = 0; e < uCount; ++e)
+    for (std::size_t e = uFirst; e < uEnd; ++e)
     {
         if (e > 0)
             strOut += ", ";
         WriteElement(e);
     }
+}
+
+void SUsdaValue::Write(std::string& strOut) const
+{
+    const std::size_t uCount = GetElementCount();
+    if (!m_bArray)
+    {
+        WriteElements(strOut, 0, std::min<std::size_t>(uCount, 1));
+        return;
+    }
+    strOut += '[';
+    WriteElements(strOut, 0, uCount);
     strOut += ']';
 }

@@ -46,6 +46,9 @@ struct SUsdaValue
     std::size_t GetElementCount() const;
     // Appends the value's text.
     void Write(std::string& strOut) const;
+    // Appends the elements [uFirst, uEnd) of the value as Write writes them: each but the value's
+    // first after its separator, so that ranges written in turn make the whole value's text.
+    void WriteElements(std::string& strOut, std::size_t uFirst, std::size_t uEnd) const;
 
     // Shortest text that reads back to the same bits; a value that is not finite is written as 0,
     // since a reader may refuse it or pass it on into renders.

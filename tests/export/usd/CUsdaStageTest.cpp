@@ -1,5 +1,6 @@
 #include "export/usd/CUsdaStage.h"
 
+#include "tests/support/ThreadCountRuns.h"
 #include "tests/support/UsdaChecker.h"
 
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 // Every kind of statement the exporters make, written and read back by the checker.
 TEST(CUsdaStage, WritesWhatTheCheckerReadsBack)
@@ -73,4 +76,71 @@ TEST(CUsdaStage, WritesWhatTheCheckerReadsBack)
     QFile file(QString::fromStdString(strPath));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), strText);
+}
+
+// A saved layer makes its large arrays in ranges on several threads and writes each after the text
+// before it: the file is the layer's text on any thread count, whatever kind, size and place the
+// arrays have (defaults and samples, at the size where ranges start and one under it, with more
+// than a piece of text between them).
+TEST(CUsdaStage, SavesLargeArraysAsItsText)
+{
+    constexpr std::size_t kuRanges = 2 * 16384;
+    const auto Floats = [](std::size_t uCount, float fStep)
+    {
+        std::vector<float> afValues(uCount);
+        for (std::size_t i = 0; i < uCount; ++i)
+            afValues[i] = float(i) * fStep;
+        return afValues;
+    };
+    const auto Ints = [](std::size_t uCount)
+    {
+        std::vector<std::int32_t> anValues(uCount);
+        for (std::size_t i = 0; i < uCount; ++i)
+            anValues[i] = std::int32_t(i * 7 % 1000003);
+        return anValues;
+    };
+    CUsdaStage stage;
+    stage.SetDefaultPrim("Tree");
+    CUsdaPrim& mesh = *stage.DefinePrim("/Tree/Leaves");
+    SUsdaAttribute& points = mesh.CreateAttribute("points", "point3f[]");
+    points.Set(SUsdaValue::MakeFloatArray(Floats(3 * 50001, 0.37f), 3));
+    points.SetAt(0.0, SUsdaValue::MakeFloatArray(Floats(3 * 50001, 0.11f), 3));
+    points.SetAt(1.0, SUsdaValue::MakeFloatArray(Floats(3 * 7, 0.5f), 3));
+    mesh.CreateAttribute("faceVertexIndices", "int[]").Set(SUsdaValue::MakeIntArray(Ints(kuRanges)));
+    mesh.CreateAttribute("faceVertexCounts", "int[]").Set(SUsdaValue::MakeIntArray(Ints(kuRanges - 1)));
+    std::vector<std::string> astrNames;
+    for (std::size_t i = 0; i < 40000; ++i)
+        astrNames.push_back("leaf_" + std::to_string(i) + (i % 5 == 0 ? "\"" : ""));
+    mesh.CreateAttribute("primvars:kind", "token[]").Set(SUsdaValue::MakeTokenArray(astrNames));
+    CUsdaPrim& twig = *stage.DefinePrim("/Tree/Leaves/Twig");
+    std::vector<double> adMatrices(16 * 40000);
+    for (std::size_t i = 0; i < adMatrices.size(); ++i)
+        adMatrices[i] = double(i % 17) / 3.0;
+    twig.CreateAttribute("primvars:anchor", "matrix4d[]").Set(SUsdaValue::MakeDoubleArray(adMatrices, 16));
+    twig.CreateAttribute("primvars:anchor", "matrix4d[]").m_strInterpolation = "constant";
+    for (int i = 0; i < 3000; ++i)
+        stage.DefinePrim("/Tree/Leaves/Twig/Bud" + std::to_string(i), "Xform")
+            ->CreateAttribute("doc", "string")
+            .Set(SUsdaValue::MakeString(std::string(400, char('a' + i % 26))));
+    CUsdaPrim& bark = *stage.DefinePrim("/Tree/Bark");
+    bark.CreateAttribute("points", "point3f[]").Set(SUsdaValue::MakeFloatArray(Floats(3 * 70000, 1.5f), 3));
+
+    const std::string strText = stage.ToText();
+    QTemporaryDir dir;
+    const auto [strOne, strEight] = BuildOnOneAndEightThreads(
+        [&]
+        {
+            const std::string strPath = dir.filePath(QStringLiteral("stage.usd")).toStdString();
+            EXPECT_TRUE(stage.Save(strPath));
+            QFile file(QString::fromStdString(strPath));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            return file.readAll().toStdString();
+        });
+    EXPECT_TRUE(strOne == strText);
+    EXPECT_TRUE(strEight == strText);
+    const UsdaCheck::SResult result = UsdaCheck::Check(strEight);
+    ASSERT_TRUE(result.IsValid()) << result.Errors();
+    EXPECT_EQ(result.FindAttribute("/Tree/Leaves", "points")->m_default->m_adNumbers.size(), 3u * 50001u);
+    EXPECT_EQ(result.FindAttribute("/Tree/Leaves/Twig", "primvars:anchor")->m_default->m_adNumbers.back(),
+              adMatrices.back());
 }
