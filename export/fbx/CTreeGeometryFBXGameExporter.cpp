@@ -87,6 +87,8 @@ bool CTreeGeometryFBXGameExporter::BeginExport()
 
 bool CTreeGeometryFBXGameExporter::FinishNodes()
 {
+    // Reached on every path once the materials were written, cancelled or not.
+    m_meshPacker.FinishPackAhead();
     ZelSysApp* pApp = ZelSysApp::Get();
     if (m_pPackingFailed != nullptr)
     {
@@ -107,6 +109,8 @@ bool CTreeGeometryFBXGameExporter::WriteMaterials()
     const int nLodMode = geometry.m_sOptions.m_eGroupingLod;
     ExportLodSelection::AddBillboards(geometry, m_strPath);
     ExportLodSelection::TrimLodRoots(geometry);
+    // The nodes are packed while the maps are: the materials change no node.
+    m_meshPacker.StartPackAhead(geometry.m_sRoot);
 
     const auto Progress = [pApp](float fFraction) {
         if (pApp != nullptr)
@@ -160,8 +164,6 @@ bool CTreeGeometryFBXGameExporter::WriteMaterials()
     SetPhongDefaults(fallback);
     m_mapMaterials[-1] = &fallback;
     Progress(1.0f);
-    // The nodes are walked next, each packed as it is reached.
-    m_meshPacker.PackAhead(geometry.m_sRoot);
     if (sideFile.IsOpen() && !sideFile.Close())
         ZelSysApp::PrintMessage(pApp, "<warning>The game material file [%s] could not be written.\n",
                                 (ExportPaths::Stem(m_strPath) + ".avgmat").c_str());

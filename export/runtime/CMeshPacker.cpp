@@ -78,10 +78,14 @@ const luaL_Reg* CMeshPacker::Functions(bool bPrint)
 
 CMeshPacker::CMeshPacker() = default;
 
-CMeshPacker::~CMeshPacker() = default;
+CMeshPacker::~CMeshPacker()
+{
+    FinishPackAhead();
+}
 
 bool CMeshPacker::Open(CTreeGeometry* pGeometry)
 {
+    FinishPackAhead();
     m_pGeometry = pGeometry;
     m_bOpened = false;
     if (pGeometry == nullptr)
@@ -133,6 +137,7 @@ bool CMeshPacker::Open(CTreeGeometry* pGeometry)
 
 bool CMeshPacker::PackVertices(const SGeometryNode& node, SPackedData& data)
 {
+    FinishPackAhead();
     if (m_pGeometry == nullptr || !m_bOpened)
         return false;
     data.Clear();

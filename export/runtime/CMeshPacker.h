@@ -4,6 +4,7 @@
 #include "framework/CLuaSandbox.h"
 #include "framework/SBox.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ public:
     // otherwise nothing is kept and PackVertices runs the script in order, as it would have. True
     // when the nodes were packed ahead.
     bool PackAhead(const SGeometryNode& root);
+    // PackAhead on a thread of its own, so that the caller may go on with work that changes no
+    // node under root. FinishPackAhead waits for it, and must be called before the nodes change or
+    // go; PackVertices, Open and the destructor call it too.
+    void StartPackAhead(const SGeometryNode& root);
+    void FinishPackAhead();
 
     const SBox& GetExtents() const { return m_boxExtents; }
     // Instructions one vertex may take (the sandbox's budget); Open sets a time limit for all of them.
@@ -62,6 +68,9 @@ private:
     static bool JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& data);
     // Bytes PackVertices charges the memory cap for what the record holds.
     static std::size_t ChargedBytes(const SPackedData& data);
+    // PackAhead on at most nThreads interpreters: the caller's thread count, which a thread of
+    // its own does not inherit.
+    bool PackAheadOn(const SGeometryNode& root, int nThreads);
 
     static int LuaSetPosition(lua_State* pState);
     static int LuaSetNormal(lua_State* pState);
@@ -96,6 +105,7 @@ private:
     std::string m_strChunk;
     std::string m_strBody;
     std::unordered_map<const SGeometryNode*, std::unique_ptr<SPackedData>> m_mapAhead;
+    std::future<bool> m_packingAhead;
     // The last Open defined process_vertex.
     bool m_bOpened = false;
 };

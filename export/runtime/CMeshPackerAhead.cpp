@@ -116,6 +116,36 @@ bool CMeshPacker::JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& dat
 
 bool CMeshPacker::PackAhead(const SGeometryNode& root)
 {
+    FinishPackAhead();
+    return PackAheadOn(root, omp_get_max_threads());
+}
+
+void CMeshPacker::StartPackAhead(const SGeometryNode& root)
+{
+    FinishPackAhead();
+    m_mapAhead.clear();
+    const int nThreads = omp_get_max_threads();
+    if (nThreads >= 2)
+        m_packingAhead = std::async(std::launch::async, [this, &root, nThreads] { return PackAheadOn(root, nThreads); });
+}
+
+void CMeshPacker::FinishPackAhead()
+{
+    if (!m_packingAhead.valid())
+        return;
+    try
+    {
+        m_packingAhead.get();
+    }
+    catch (...)
+    {
+        // Nothing packed ahead is kept: the nodes pack in order, where a failure is reported.
+        m_mapAhead.clear();
+    }
+}
+
+bool CMeshPacker::PackAheadOn(const SGeometryNode& root, int nThreads)
+{
     m_mapAhead.clear();
     if (m_pGeometry == nullptr || !m_bOpened)
         return false;
@@ -129,7 +159,7 @@ bool CMeshPacker::PackAhead(const SGeometryNode& root)
             aChunks.push_back({pNode, u, std::min(u + kuChunkVertices, pNode->m_aVertices.size())});
         uVertices += pNode->m_aVertices.size();
     }
-    const int nInterpreters = std::min({omp_get_max_threads(), knMostInterpreters, int(aChunks.size())});
+    const int nInterpreters = std::min({nThreads, knMostInterpreters, int(aChunks.size())});
     if (nInterpreters < 2 || uVertices < kuLeastAheadVertices)
         return false;
     // The time limit holds for the script's time however many interpreters share it: each takes an

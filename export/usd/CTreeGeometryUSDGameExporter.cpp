@@ -56,12 +56,15 @@ bool CTreeGeometryUSDGameExporter::BeginExport()
         return false;
     ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
-    m_meshPacker.PackAhead(m_pGeometry->m_sRoot);
     return true;
 }
 
 bool CTreeGeometryUSDGameExporter::StartNode(SGeometryNode& node)
 {
+    // Packed while the root's materials are written, which change no node; every walk that
+    // starts ends in FinishNodes.
+    if (&node == &m_pGeometry->m_sRoot && m_nNodesWritten == 0)
+        m_meshPacker.StartPackAhead(node);
     m_packed.Clear();
     if (m_bPackingFailed)
         return false;
@@ -80,6 +83,7 @@ bool CTreeGeometryUSDGameExporter::StartNode(SGeometryNode& node)
 
 bool CTreeGeometryUSDGameExporter::FinishNodes()
 {
+    m_meshPacker.FinishPackAhead();
     m_packed.Clear();
     if (!m_strPackedUvSet.empty())
         for (const std::string& strReader : m_astrReaders)

@@ -10,6 +10,7 @@
 #include "tests/support/ThreadCountRuns.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -247,4 +248,32 @@ TEST_F(CMeshPackerAheadTest, GameFbxAndUsdAreTheSameOnOneAndEightThreads)
         EXPECT_TRUE(one.first == eight.first);
         EXPECT_EQ(one.second, eight.second);
     }
+}
+
+// An export cancelled before it writes any node, while its nodes are packed ahead, waits for them
+// before its geometry goes: nothing is written and the cancel is reported.
+TEST_F(CMeshPackerAheadTest, ACancelledExportWaitsForTheNodesPackedAhead)
+{
+    Script("set_position(in_anchor[1], in_anchor[2], in_anchor[3], 1)\nset_uv('uv0', in_texcoord[1], in_texcoord[2])");
+    const int nSaved = omp_get_max_threads();
+    omp_set_num_threads(8);
+    for (const auto& [szFile, szPhase] : {std::pair{"tree.fbx", "Packing textures"}, {"tree.usd", "Exporting geometry"}})
+    {
+        SCOPED_TRACE(szFile);
+        s_pSample->m_app.m_strText.clear();
+        s_pSample->m_app.m_fnOnExportProgress = [szPhase = szPhase](const QString& strText) { return strText == szPhase; };
+        QTemporaryDir dir;
+        const QString strPath = dir.path() + "/" + szFile;
+        {
+            CTreeGeometry geometry(s_pSample->Model(), Options());
+            s_pSample->Model().PrepareForExport(geometry);
+            ASSERT_TRUE(geometry.BuildMaterials(nullptr));
+            EXPECT_FALSE(geometry.Export(strPath.toStdString()));
+        }
+        s_pSample->m_app.m_fnOnExportProgress = nullptr;
+        s_pSample->m_app.m_bExportCancelled = false;
+        EXPECT_FALSE(QFileInfo::exists(strPath));
+        EXPECT_NE(s_pSample->m_app.m_strText.find("cancelled"), std::string::npos) << s_pSample->m_app.m_strText;
+    }
+    omp_set_num_threads(nSaved);
 }
