@@ -112,6 +112,29 @@ inline std::pair<std::string, std::string> ExportOneNodeOnOneAndEightThreads(CTr
         });
 }
 
+// What read(path) makes of the game export of the model's computed tree into a file of the given
+// name, first with the model's meshes kept, then with them let go as they are converted (last:
+// they are gone afterwards).
+template <typename TRead>
+auto ExportGameKeptAndReleased(CTreeModel& model, const char* pFileName, TRead read)
+{
+    const auto Export = [&](bool bRelease)
+    {
+        SExportOptions o = ExportOptionKeys::DefaultOptions(true);
+        o.m_eGroupingLod = 1;
+        CTreeGeometry geometry(model, o);
+        geometry.m_bReleaseConvertedMeshes = bRelease;
+        model.PrepareForExport(geometry);
+        EXPECT_TRUE(geometry.BuildMaterials(nullptr));
+        QTemporaryDir dir;
+        const QString strPath = dir.path() + "/" + pFileName;
+        EXPECT_TRUE(geometry.Export(strPath.toStdString())) << (bRelease ? "released" : "kept");
+        return read(strPath);
+    };
+    auto kept = Export(false);
+    return std::pair{std::move(kept), Export(true)};
+}
+
 inline void WriteExportFile(const QString& strPath, const std::string& strText)
 {
     QFile file(strPath);

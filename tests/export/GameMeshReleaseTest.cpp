@@ -1,8 +1,8 @@
-#include "export/ExportOptionKeys.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/CTreeGeometryExporter.h"
 #include "geometry/GeometryExporterRegistry.h"
 #include "model/CTreeModel.h"
+#include "tests/export/ExportTestGeometry.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SampleTree.h"
 
@@ -29,27 +29,15 @@ TEST(GameMeshRelease, PackedGameFormatsReleaseMeshesUnlessTheyDrawBillboards)
             o.m_eGroupingLod = nLodMode;
             EXPECT_EQ(pExporter->ReadsModelMeshes(o), nLodMode >= 2) << nLodMode;
         }
-        // Released last: the meshes are gone once that export has converted them.
+        // A sample of its own: the export that lets the meshes go leaves them gone.
         SSampleTree sample;
         sample.m_app.m_strMeshPacking = QStringLiteral(AV_TEST_DATA_DIR "/../../data/mesh_packing/");
         ASSERT_TRUE(sample.Load("Games/Linden.avp"));
         ASSERT_TRUE(sample.Model().ComputeHeadless(0));
-        QByteArray aFiles[2];
-        for (const bool bRelease : {false, true})
-        {
-            SExportOptions o = ExportOptionKeys::DefaultOptions(true);
-            o.m_eGroupingLod = 1;
-            CTreeGeometry geometry(sample.Model(), o);
-            geometry.m_bReleaseConvertedMeshes = bRelease;
-            sample.Model().PrepareForExport(geometry);
-            ASSERT_TRUE(geometry.BuildMaterials(nullptr));
-            QTemporaryDir dir;
-            const QString strPath = dir.path() + "/" + szFile;
-            ASSERT_TRUE(geometry.Export(strPath.toStdString())) << sample.m_app.m_strText;
-            aFiles[bRelease ? 1 : 0] = ReadBytes(strPath);
-        }
-        EXPECT_GT(aFiles[0].size(), 100000);
+        const auto [aKept, aReleased] =
+            ExportGameKeptAndReleased(sample.Model(), szFile, [](const QString& strPath) { return ReadBytes(strPath); });
+        EXPECT_GT(aKept.size(), 100000);
         // Compared whole: a failure would otherwise print both files.
-        EXPECT_TRUE(aFiles[0] == aFiles[1]);
+        EXPECT_TRUE(aKept == aReleased);
     }
 }

@@ -298,27 +298,22 @@ TEST(CTreeGeometryOBJExporter, GameExportReleasesMeshesUnlessItDrawsBillboards)
     SSampleTree sample;
     ASSERT_TRUE(sample.Load("Games/Linden.avp"));
     ASSERT_TRUE(sample.Model().ComputeHeadless(0));
-    std::vector<std::string> aastrFiles[2];
-    for (const bool bRelease : {false, true})
-    {
-        SCOPED_TRACE(bRelease ? "released" : "kept");
-        SExportOptions o = ExportOptionKeys::DefaultOptions(true);
-        o.m_eGroupingLod = 1;
-        CTreeGeometry geometry(sample.Model(), o);
-        geometry.m_bReleaseConvertedMeshes = bRelease;
-        sample.Model().PrepareForExport(geometry);
-        ASSERT_TRUE(geometry.BuildMaterials(nullptr));
-        QTemporaryDir dir;
-        const std::string strPath = (dir.path() + "/tree.obj").toStdString();
-        ASSERT_TRUE(geometry.Export(strPath));
-        for (int i = 0; QFileInfo::exists(QString::fromStdString(CTreeGeometryOBJGameExporter::LodFileName(strPath, i))); ++i)
-            aastrFiles[bRelease ? 1 : 0].push_back(
-                ReadExportFile(QString::fromStdString(CTreeGeometryOBJGameExporter::LodFileName(strPath, i))));
-    }
-    ASSERT_GT(aastrFiles[0].size(), 1u);
-    EXPECT_GT(aastrFiles[0].front().size(), 1000u);
+    const auto [astrKept, astrReleased] = ExportGameKeptAndReleased(
+        sample.Model(), "tree.obj",
+        [](const QString& strPath)
+        {
+            std::vector<std::string> astrFiles;
+            for (int i = 0; QFileInfo::exists(
+                     QString::fromStdString(CTreeGeometryOBJGameExporter::LodFileName(strPath.toStdString(), i)));
+                 ++i)
+                astrFiles.push_back(ReadExportFile(
+                    QString::fromStdString(CTreeGeometryOBJGameExporter::LodFileName(strPath.toStdString(), i))));
+            return astrFiles;
+        });
+    ASSERT_GT(astrKept.size(), 1u);
+    EXPECT_GT(astrKept.front().size(), 1000u);
     // Compared whole: a failure would otherwise print both files.
-    EXPECT_TRUE(aastrFiles[0] == aastrFiles[1]);
+    EXPECT_TRUE(astrKept == astrReleased);
 }
 
 // The geometry is built, its positions shared and its text formatted on all threads: the file does
