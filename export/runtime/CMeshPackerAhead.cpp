@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 namespace
 {
@@ -33,11 +34,6 @@ void CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNo
         CollectVertexNodes(*pChild, apNodes);
 }
 
-template <class TValue>
-void CopyAt(const std::vector<TValue>& aFrom, std::vector<TValue>& aTo, std::size_t uAt)
-{
-    std::copy(aFrom.begin(), aFrom.end(), aTo.begin() + std::ptrdiff_t(uAt));
-}
 } // namespace
 
 std::size_t CMeshPacker::ChargedBytes(const SPackedData& data)
@@ -58,58 +54,71 @@ bool CMeshPacker::JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& dat
         data = std::move(aChunks.front());
         return true;
     }
+    std::vector<std::size_t> auAt;
     std::size_t uVertices = 0;
     for (const SPackedData& chunk : aChunks)
-        uVertices += chunk.m_aPositions.size();
-    data.m_aPositions.reserve(uVertices);
-    using TStream = std::vector<std::array<float, 4>>;
-    TStream SPackedData::*const apStreams[] = {&SPackedData::m_aNormals, &SPackedData::m_aBinormals,
-                                               &SPackedData::m_aTangents};
-    std::size_t uAt = 0;
-    for (SPackedData& chunk : aChunks)
     {
-        data.m_aPositions.insert(data.m_aPositions.end(), chunk.m_aPositions.begin(), chunk.m_aPositions.end());
-        // A stream or set starts zero-filled over the whole node the first time any vertex sets it,
-        // and the sets keep the order of their first use, as in order.
-        for (TStream SPackedData::*pStream : apStreams)
-        {
-            if ((chunk.*pStream).empty())
-                continue;
-            if ((data.*pStream).empty())
-                (data.*pStream).resize(uVertices, std::array<float, 4>{});
-            CopyAt(chunk.*pStream, data.*pStream, uAt);
-        }
-        for (const std::string& strName : chunk.m_aColorSetNames)
-        {
-            const SPackedColorSet& from = chunk.m_mapColorSets.at(strName);
-            auto it = data.m_mapColorSets.find(strName);
-            if (it == data.m_mapColorSets.end())
-            {
-                if (data.m_mapColorSets.size() >= kuMaxSets)
-                    return false;
-                data.m_aColorSetNames.push_back(strName);
-                it = data.m_mapColorSets.emplace(strName, SPackedColorSet()).first;
-                it->second.m_aValues.resize(uVertices);
-            }
-            CopyAt(from.m_aValues, it->second.m_aValues, uAt);
-            it->second.m_bInRange = it->second.m_bInRange && from.m_bInRange;
-            it->second.m_bHasAlpha = it->second.m_bHasAlpha || from.m_bHasAlpha;
-        }
-        for (const std::string& strName : chunk.m_aUvSetNames)
-        {
-            auto it = data.m_mapUvSets.find(strName);
-            if (it == data.m_mapUvSets.end())
-            {
-                if (data.m_mapUvSets.size() >= kuMaxSets)
-                    return false;
-                data.m_aUvSetNames.push_back(strName);
-                it = data.m_mapUvSets.emplace(strName, std::vector<std::array<float, 2>>(uVertices)).first;
-            }
-            CopyAt(chunk.m_mapUvSets.at(strName), it->second, uAt);
-        }
-        uAt += chunk.m_aPositions.size();
-        chunk.Clear();
+        auAt.push_back(uVertices);
+        uVertices += chunk.m_aPositions.size();
     }
+    // One array at a time, each chunk's part let go once copied: joining holds the chunks and one
+    // joined array more, not a second copy of the node.
+    const auto Join = [&](auto&& fnFrom, auto& aTo)
+    {
+        for (std::size_t k = 0; k < aChunks.size(); ++k)
+        {
+            auto* pFrom = fnFrom(aChunks[k]);
+            if (pFrom == nullptr || pFrom->empty())
+                continue;
+            // A stream or set starts zero-filled over the whole node the first time any vertex sets it.
+            if (aTo.empty())
+                aTo.resize(uVertices);
+            std::copy(pFrom->begin(), pFrom->end(), aTo.begin() + std::ptrdiff_t(auAt[k]));
+            std::remove_reference_t<decltype(*pFrom)>().swap(*pFrom);
+        }
+    };
+    using TStream = std::vector<std::array<float, 4>>;
+    for (TStream SPackedData::*pStream : {&SPackedData::m_aPositions, &SPackedData::m_aNormals,
+                                          &SPackedData::m_aBinormals, &SPackedData::m_aTangents})
+        Join([pStream](SPackedData& chunk) { return &(chunk.*pStream); }, data.*pStream);
+    // The sets keep the order of their first use, as in order.
+    for (const SPackedData& chunk : aChunks)
+    {
+        for (const std::string& strName : chunk.m_aColorSetNames)
+            if (data.m_mapColorSets.try_emplace(strName).second)
+                data.m_aColorSetNames.push_back(strName);
+        for (const std::string& strName : chunk.m_aUvSetNames)
+            if (data.m_mapUvSets.try_emplace(strName).second)
+                data.m_aUvSetNames.push_back(strName);
+    }
+    if (data.m_mapColorSets.size() > kuMaxSets || data.m_mapUvSets.size() > kuMaxSets)
+        return false;
+    for (auto& [strName, set] : data.m_mapColorSets)
+    {
+        for (SPackedData& chunk : aChunks)
+            if (const auto it = chunk.m_mapColorSets.find(strName); it != chunk.m_mapColorSets.end())
+            {
+                set.m_bInRange = set.m_bInRange && it->second.m_bInRange;
+                set.m_bHasAlpha = set.m_bHasAlpha || it->second.m_bHasAlpha;
+            }
+        Join(
+            [&strName](SPackedData& chunk)
+            {
+                const auto it = chunk.m_mapColorSets.find(strName);
+                return it != chunk.m_mapColorSets.end() ? &it->second.m_aValues : nullptr;
+            },
+            set.m_aValues);
+    }
+    for (auto& [strName, aValues] : data.m_mapUvSets)
+        Join(
+            [&strName](SPackedData& chunk)
+            {
+                const auto it = chunk.m_mapUvSets.find(strName);
+                return it != chunk.m_mapUvSets.end() ? &it->second : nullptr;
+            },
+            aValues);
+    for (SPackedData& chunk : aChunks)
+        chunk.Clear();
     data.m_nCurrentVertex = std::uint32_t(uVertices - 1);
     return true;
 }
