@@ -1,6 +1,7 @@
 #include "export/runtime/CMeshPacker.h"
 
 #include "export/runtime/CPureVertexProgram.h"
+#include "export/runtime/PackerScripts.h"
 #include "export/runtime/SPackedData.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SGeometryNode.h"
@@ -25,15 +26,6 @@ struct SChunk
     std::size_t m_uFirst = 0;
     std::size_t m_uEnd = 0;
 };
-
-void CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNode*>& apNodes)
-{
-    if (!node.m_aVertices.empty())
-        apNodes.push_back(&node);
-    for (const SGeometryNode* pChild : node.m_aChildren)
-        CollectVertexNodes(*pChild, apNodes);
-}
-
 } // namespace
 
 std::size_t CMeshPacker::ChargedBytes(const SPackedData& data)
@@ -159,7 +151,7 @@ bool CMeshPacker::PackAheadOn(const SGeometryNode& root, int nThreads)
     if (m_pGeometry == nullptr || !m_bOpened)
         return false;
     std::vector<const SGeometryNode*> apNodes;
-    CollectVertexNodes(root, apNodes);
+    PackerScripts::CollectVertexNodes(root, apNodes);
     std::vector<SChunk> aChunks;
     std::size_t uVertices = 0;
     for (const SGeometryNode* pNode : apNodes)

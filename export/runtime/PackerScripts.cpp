@@ -66,6 +66,14 @@ std::size_t PackerScripts::CountVertices(const SGeometryNode& node)
     return uVertices;
 }
 
+void PackerScripts::CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNode*>& apNodes)
+{
+    if (!node.m_aVertices.empty())
+        apNodes.push_back(&node);
+    for (const SGeometryNode* pChild : node.m_aChildren)
+        CollectVertexNodes(*pChild, apNodes);
+}
+
 double PackerScripts::ScriptTimeLimit(const CTreeGeometry& geometry)
 {
     return kdScriptSecondsPerExport + kdScriptSecondsPerVertex * double(CountVertices(geometry.m_sRoot));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CTreeGeometry;
 struct SGeometryNode;
@@ -28,6 +29,8 @@ bool IsNameInsideFolder(const std::string& strName);
 void MergeNodeBounds(const SGeometryNode& node, SBox& box, bool bPollCancel);
 // Vertices of the node and its descendants.
 std::size_t CountVertices(const SGeometryNode& node);
+// Appends the node and its descendants that hold vertices, in the order a level numbers them.
+void CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNode*>& apNodes);
 // The box of the geometry's vertices in export axes; the empty box when no node has one.
 SBox ExportBox(const CTreeGeometry& geometry);
 

@@ -1,5 +1,6 @@
 #include "export/sdk/CTreeGeometryCustomGameExporter.h"
 
+#include "export/runtime/PackerScripts.h"
 #include "export/sdk/CVertexPackerWorker.h"
 #include "export/sdk/CVertexValueStorer.h"
 #include "geometry/CTreeGeometry.h"
@@ -19,15 +20,6 @@ namespace
 constexpr int knMostPackerWorkers = 6;
 // A level smaller than this packs in order faster than the states are made.
 constexpr std::size_t kuLeastParallelVertices = 8192;
-
-// The nodes of the level that hold vertices, in the order the level numbers them.
-void CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNode*>& apNodes)
-{
-    if (!node.m_aVertices.empty())
-        apNodes.push_back(&node);
-    for (const SGeometryNode* pChild : node.m_aChildren)
-        CollectVertexNodes(*pChild, apNodes);
-}
 } // namespace
 
 bool CTreeGeometryCustomGameExporter::PackLodInParallel(const SGeometryNode& lodRoot, CLodInfoWriter& info,
@@ -48,7 +40,7 @@ bool CTreeGeometryCustomGameExporter::PackLodInParallel(const SGeometryNode& lod
     // hands the level to the ordered run, which has all that is left.
     const double dWorkerTime = dTimeLeft / double(nWorkers);
     std::vector<const SGeometryNode*> apNodes;
-    CollectVertexNodes(lodRoot, apNodes);
+    PackerScripts::CollectVertexNodes(lodRoot, apNodes);
     std::vector<std::size_t> auBases(apNodes.size() + 1, 0);
     for (std::size_t n = 0; n < apNodes.size(); ++n)
         auBases[n + 1] = auBases[n] + apNodes[n]->m_aVertices.size();

@@ -1,6 +1,7 @@
 #include "export/runtime/CMeshPacker.h"
 
 #include "export/ExportOptionKeys.h"
+#include "export/runtime/PackerScripts.h"
 #include "export/runtime/SPackedData.h"
 #include "geometry/CTreeGeometry.h"
 #include "geometry/SGeometryNode.h"
@@ -57,14 +58,6 @@ void ExpectSamePacking(const SPackedData& a, const SPackedData& b)
     EXPECT_EQ(a.m_nCurrentVertex, b.m_nCurrentVertex);
 }
 
-void CollectVertexNodes(const SGeometryNode& node, std::vector<const SGeometryNode*>& apNodes)
-{
-    if (!node.m_aVertices.empty())
-        apNodes.push_back(&node);
-    for (const SGeometryNode* pChild : node.m_aChildren)
-        CollectVertexNodes(*pChild, apNodes);
-}
-
 // The Linden's game levels, whose nodes hold enough vertices for several interpreters at once,
 // packed by scripts written into a folder of the test's own.
 class CMeshPackerAheadTest : public CComputedSampleSuite
@@ -101,7 +94,7 @@ protected:
         s_pSample->Model().PrepareForExport(geometry);
         geometry.BuildExportHierarchy();
         std::vector<const SGeometryNode*> apNodes;
-        CollectVertexNodes(geometry.m_sRoot, apNodes);
+        PackerScripts::CollectVertexNodes(geometry.m_sRoot, apNodes);
         EXPECT_FALSE(apNodes.empty());
         s_pSample->m_app.m_strText.clear();
         SPackedNodes packed;
