@@ -14,6 +14,7 @@
 #include "geometry/GeometryExporterRegistry.h"
 #include "geometry/textures/SPackedTexture.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <algorithm>
@@ -62,6 +63,12 @@ CTreeGeometryFBXGameExporter::~CTreeGeometryFBXGameExporter()
     UnregisterGeometryExporter("fbx", this);
 }
 
+bool CTreeGeometryFBXGameExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
+{
+    const auto finish = qScopeGuard([this] { m_meshPacker.FinishPackAhead(); });
+    return CTreeGeometryFBXExporter::Export(geometry, strPath);
+}
+
 bool CTreeGeometryFBXGameExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
 {
     return ExportLodSelection::AsksForBillboards(sOptions);
@@ -87,8 +94,6 @@ bool CTreeGeometryFBXGameExporter::BeginExport()
 
 bool CTreeGeometryFBXGameExporter::FinishNodes()
 {
-    // Reached on every path once the materials were written, cancelled or not.
-    m_meshPacker.FinishPackAhead();
     ZelSysApp* pApp = ZelSysApp::Get();
     if (m_pPackingFailed != nullptr)
     {

@@ -15,6 +15,8 @@ public:
     std::string GetMenuName() const override { return "  Autodesk FBX"; }
     // Billboards draw the model; the packed meshes and maps need only the export nodes.
     bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
+    // However the export ends, even by an exception, the nodes it packs ahead are done with first.
+    bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool WriteMaterials() override;

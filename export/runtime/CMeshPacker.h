@@ -42,7 +42,7 @@ public:
     bool PackAhead(const SGeometryNode& root);
     // PackAhead on a thread of its own, so that the caller may go on with work that changes no
     // node under root. FinishPackAhead waits for it, and must be called before the nodes change or
-    // go; PackVertices, Open and the destructor call it too.
+    // go (an exporter calls it as its export ends); PackVertices, Open and the destructor call it too.
     void StartPackAhead(const SGeometryNode& root);
     void FinishPackAhead();
 

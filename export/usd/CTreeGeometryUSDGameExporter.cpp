@@ -11,6 +11,7 @@
 #include "geometry/GeometryExporterRegistry.h"
 #include "geometry/textures/SPackedTexture.h"
 
+#include <QScopeGuard>
 #include <QString>
 
 #include <algorithm>
@@ -28,6 +29,12 @@ CTreeGeometryUSDGameExporter::CTreeGeometryUSDGameExporter() : CTreeGeometryUSDE
 CTreeGeometryUSDGameExporter::~CTreeGeometryUSDGameExporter()
 {
     UnregisterGeometryExporter("usd", this);
+}
+
+bool CTreeGeometryUSDGameExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
+{
+    const auto finish = qScopeGuard([this] { m_meshPacker.FinishPackAhead(); });
+    return CTreeGeometryUSDExporter::Export(geometry, strPath);
 }
 
 bool CTreeGeometryUSDGameExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
@@ -61,8 +68,7 @@ bool CTreeGeometryUSDGameExporter::BeginExport()
 
 bool CTreeGeometryUSDGameExporter::StartNode(SGeometryNode& node)
 {
-    // Packed while the root's materials are written, which change no node; every walk that
-    // starts ends in FinishNodes.
+    // Packed while the root's materials are written, which change no node.
     if (&node == &m_pGeometry->m_sRoot && m_nNodesWritten == 0)
         m_meshPacker.StartPackAhead(node);
     m_packed.Clear();
@@ -83,7 +89,6 @@ bool CTreeGeometryUSDGameExporter::StartNode(SGeometryNode& node)
 
 bool CTreeGeometryUSDGameExporter::FinishNodes()
 {
-    m_meshPacker.FinishPackAhead();
     m_packed.Clear();
     if (!m_strPackedUvSet.empty())
         for (const std::string& strReader : m_astrReaders)
