@@ -1,5 +1,6 @@
 #include "export/cgf/CTreeGeometryCGFExporter.h"
 
+#include "export/ExportLodSelection.h"
 #include "export/cgf/SCgfMeshHeader.h"
 #include "framework/ZelFileReplace.h"
 #include "geometry/CTreeGeometry.h"
@@ -69,6 +70,11 @@ CTreeGeometryCGFExporter::CTreeGeometryCGFExporter()
 CTreeGeometryCGFExporter::~CTreeGeometryCGFExporter()
 {
     UnregisterGeometryExporter("cgf", this);
+}
+
+bool CTreeGeometryCGFExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
+{
+    return ExportLodSelection::AsksForBillboards(sOptions);
 }
 
 void CTreeGeometryCGFExporter::DeclareOptions(std::set<int>& setOptions) const

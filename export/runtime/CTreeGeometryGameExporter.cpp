@@ -30,6 +30,11 @@ CTreeGeometryGameExporter::~CTreeGeometryGameExporter()
     UnregisterGeometryExporter("av", this);
 }
 
+bool CTreeGeometryGameExporter::ReadsModelMeshes(const SExportOptions& sOptions) const
+{
+    return ExportLodSelection::AsksForBillboards(sOptions);
+}
+
 void CTreeGeometryGameExporter::DeclareOptions(std::set<int>& setOptions) const
 {
     RuntimeExportSteps::DeclareOptions(setOptions);

@@ -27,6 +27,8 @@ public:
     std::string GetMenuName() const override { return "     Quorvel / UnrealEngine"; }
     bool UsesRuntimeGrouping() const override { return true; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
+    // Billboards draw the model; the levels need only the export nodes.
+    bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGameEngine8();

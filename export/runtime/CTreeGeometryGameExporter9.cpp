@@ -42,6 +42,11 @@ CTreeGeometryGameExporter9::~CTreeGeometryGameExporter9()
     UnregisterGeometryExporter("av9", this);
 }
 
+bool CTreeGeometryGameExporter9::ReadsModelMeshes(const SExportOptions& sOptions) const
+{
+    return ExportLodSelection::AsksForBillboards(sOptions);
+}
+
 void CTreeGeometryGameExporter9::DeclareOptions(std::set<int>& setOptions) const
 {
     RuntimeExportSteps::DeclareOptions(setOptions);

@@ -36,6 +36,8 @@ public:
     int GetWindMode() const override { return 1; }
     std::string GetMenuName() const override { return "     Quorvel / UnrealEngine"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
+    // Billboards draw the model; the levels need only the export nodes.
+    bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGameEngine9();

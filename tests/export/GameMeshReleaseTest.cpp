@@ -12,12 +12,12 @@
 
 #include <string>
 
-// The game exporters that pack their meshes by script read only the export nodes: a headless
-// export lets the model's meshes go as they are converted, unless it draws billboards from them,
-// and writes the same file byte for byte either way.
-TEST(GameMeshRelease, PackedGameFormatsReleaseMeshesUnlessTheyDrawBillboards)
+// The game exporters beside the OBJ that read only the export nodes: a headless export lets the
+// model's meshes go as they are converted, unless it draws billboards from them, and writes the
+// same file byte for byte either way.
+TEST(GameMeshRelease, GameFormatsOfExportNodesReleaseMeshesUnlessTheyDrawBillboards)
 {
-    for (const char* szFile : {"tree.fbx", "tree.usd"})
+    for (const char* szFile : {"tree.fbx", "tree.usd", "tree.av", "tree.av9", "tree.cgf"})
     {
         SCOPED_TRACE(szFile);
         const CTreeGeometryExporter* pExporter = FindGameGeometryExporter(szFile);
