@@ -1,5 +1,8 @@
 #include "export/ArborvaneDataBuffer/CTableWriter.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace ArborvaneDataBuffer
@@ -10,6 +13,27 @@ CTableWriter::~CTableWriter() = default;
 void CTableWriter::Write()
 {
 }
+
+namespace
+{
+// Zeroes [pFirst, pFirst + uBytes), or copies from pFrom into it, on all threads: the first touch
+// of a page costs the kernel far more than the copy, and so the pages are made ready in parallel.
+void FillInParallel(std::uint8_t* pFirst, const std::uint8_t* pFrom, std::size_t uBytes)
+{
+    constexpr std::size_t kuStep = std::size_t(1) << 16;
+    const std::ptrdiff_t nSteps = std::ptrdiff_t((uBytes + kuStep - 1) / kuStep);
+#pragma omp parallel for schedule(static)
+    for (std::ptrdiff_t k = 0; k < nSteps; ++k)
+    {
+        const std::size_t uAt = std::size_t(k) * kuStep;
+        const std::size_t uPart = std::min(kuStep, uBytes - uAt);
+        if (pFrom != nullptr)
+            std::memcpy(pFirst + uAt, pFrom + uAt, uPart);
+        else
+            std::memset(pFirst + uAt, 0, uPart);
+    }
+}
+} // namespace
 
 std::uint32_t CTableWriter::Reserve(std::size_t uBytes, bool bZero)
 {
@@ -23,10 +47,24 @@ std::uint32_t CTableWriter::Reserve(std::size_t uBytes, bool bZero)
             uCapacity = uNeeded;
         while (uCapacity < uNeeded)
             uCapacity *= 2;
-        m_aData.reserve(uCapacity);
+        if (uOffset < kuLargeBytes)
+        {
+            m_aData.reserve(uCapacity);
+        }
+        else
+        {
+            decltype(m_aData) aGrown;
+            aGrown.reserve(uCapacity);
+            aGrown.resize(uOffset);
+            FillInParallel(aGrown.data(), m_aData.data(), uOffset);
+            m_aData.swap(aGrown);
+        }
     }
     m_aData.resize(uNeeded);
-    if (bZero && uBytes > 0)
+    // A large field's bytes are zeroed first even when the caller writes them all.
+    if (uBytes >= kuLargeBytes)
+        FillInParallel(m_aData.data() + uOffset, nullptr, uBytes);
+    else if (bZero && uBytes > 0)
         std::memset(m_aData.data() + uOffset, 0, uBytes);
     return std::uint32_t(uOffset);
 }

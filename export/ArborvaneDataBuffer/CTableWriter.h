@@ -96,6 +96,8 @@ private:
     void Embed(const CTableWriter& finished);
     void Pad();
 
+    // Data moved, or a field appended, from this size on is written on all threads.
+    static constexpr std::size_t kuLargeBytes = std::size_t(1) << 22;
     std::vector<std::uint32_t> m_aOffsets;
     std::vector<std::uint8_t, SUninitialisedAllocator<std::uint8_t>> m_aData;
 };

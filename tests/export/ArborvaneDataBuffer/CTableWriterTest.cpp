@@ -3,6 +3,7 @@
 #include "export/ArborvaneDataBuffer/CWriter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TableBytes.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,4 +234,43 @@ TEST(CTableWriter, SaveReplacesAnOlderFileWhole)
     ASSERT_TRUE(file.Save(strPath.toUtf8().constData()));
     EXPECT_EQ(ReadFileBytes(strPath), Cat({Bytes(kSignature.begin(), kSignature.end()), U32(0)}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+}
+
+// Fields and tables of several megabytes are moved and zeroed on all threads: the file is the same
+// bytes on one and on eight threads, laid out as for small fields.
+TEST(CTableWriter, LargeFieldsLieAsSmallOnes)
+{
+    const auto Values = [](std::size_t uCount, std::uint32_t uSeed)
+    {
+        std::vector<std::uint32_t> auValues(uCount);
+        for (std::size_t i = 0; i < uCount; ++i)
+            auValues[i] = std::uint32_t(i) * 2654435761u + uSeed;
+        return auValues;
+    };
+    const auto AsBytes = [](const std::vector<std::uint32_t>& auValues)
+    {
+        Bytes aBytes(auValues.size() * 4);
+        std::memcpy(aBytes.data(), auValues.data(), aBytes.size());
+        return aBytes;
+    };
+    // Six and five megabytes: the first field starts a large block, the table then moves it.
+    const std::vector<std::uint32_t> auFirst = Values(1500000, 1);
+    const std::vector<std::uint32_t> auSecond = Values(1250000, 2);
+    CFieldsTable sub;
+    sub.m_fnFields = [&](CFieldsTable& w) { w.AddArray(auSecond); };
+    CFieldsFile file;
+    file.m_fnFields = [&](CFieldsFile& w) {
+        w.AddValue(std::uint32_t(7));
+        w.AddArray(auFirst);
+        w.AddTable(sub);
+        w.AddString("end");
+    };
+    const Bytes aSub = Cat({U32(1), U32(8), U32(std::uint32_t(auSecond.size())), AsBytes(auSecond)});
+    const std::uint32_t uSub = 24 + 4 + 4 * std::uint32_t(auFirst.size());
+    const Bytes aExpected =
+        Cat({U32(4), U32(20), U32(24), U32(uSub), U32(uSub + std::uint32_t(aSub.size())), U32(7),
+             U32(std::uint32_t(auFirst.size())), AsBytes(auFirst), aSub, U32(4), {'e', 'n', 'd', 0}});
+    const auto [aOne, aEight] = BuildOnOneAndEightThreads([&] { return SaveTopTable(file); });
+    EXPECT_TRUE(aOne == aExpected);
+    EXPECT_TRUE(aEight == aExpected);
 }
