@@ -34,17 +34,16 @@ public:
     // Runs the script once per vertex of the node into the record, which starts empty. Reports and
     // returns false at the first vertex whose call fails.
     bool PackVertices(const SGeometryNode& node, SPackedData& data);
-    // Packs the vertices of the nodes under root ahead, on several interpreters at once, for
-    // PackVertices to hand out. Only a script whose calls cannot see each other is packed so (see
+    // Packs the vertices of the nodes under root ahead, on a thread of its own and several
+    // interpreters at once, for PackVertices to hand out, while the caller goes on with work that
+    // changes no node under root. Only a script whose calls cannot see each other is packed so (see
     // CPureVertexProgram), and only when every call succeeds within its share of the limits;
-    // otherwise nothing is kept and PackVertices runs the script in order, as it would have. True
-    // when the nodes were packed ahead.
-    bool PackAhead(const SGeometryNode& root);
-    // PackAhead on a thread of its own, so that the caller may go on with work that changes no
-    // node under root. FinishPackAhead waits for it, and must be called before the nodes change or
-    // go (an exporter calls it as its export ends); PackVertices, Open and the destructor call it too.
+    // otherwise nothing is kept and PackVertices runs the script in order, as it would have.
     void StartPackAhead(const SGeometryNode& root);
-    void FinishPackAhead();
+    // Waits for StartPackAhead's run, and must be called before the nodes change or go (an exporter
+    // calls it as its export ends); PackVertices, Open and the destructor call it too. True when the
+    // run it waited for packed the nodes ahead.
+    bool FinishPackAhead();
 
     const SBox& GetExtents() const { return m_boxExtents; }
     // Instructions one vertex may take (the sandbox's budget); Open sets a time limit for all of them.
@@ -68,7 +67,7 @@ private:
     static bool JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& data);
     // Bytes PackVertices charges the memory cap for what the record holds.
     static std::size_t ChargedBytes(const SPackedData& data);
-    // PackAhead on at most nThreads interpreters: the caller's thread count, which a thread of
+    // StartPackAhead's run on at most nThreads interpreters: the caller's thread count, which a thread of
     // its own does not inherit.
     bool PackAheadOn(const SGeometryNode& root, int nThreads);
 

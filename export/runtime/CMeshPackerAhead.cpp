@@ -115,12 +115,6 @@ bool CMeshPacker::JoinChunks(std::vector<SPackedData>& aChunks, SPackedData& dat
     return true;
 }
 
-bool CMeshPacker::PackAhead(const SGeometryNode& root)
-{
-    FinishPackAhead();
-    return PackAheadOn(root, omp_get_max_threads());
-}
-
 void CMeshPacker::StartPackAhead(const SGeometryNode& root)
 {
     FinishPackAhead();
@@ -130,18 +124,19 @@ void CMeshPacker::StartPackAhead(const SGeometryNode& root)
         m_packingAhead = std::async(std::launch::async, [this, &root, nThreads] { return PackAheadOn(root, nThreads); });
 }
 
-void CMeshPacker::FinishPackAhead()
+bool CMeshPacker::FinishPackAhead()
 {
     if (!m_packingAhead.valid())
-        return;
+        return false;
     try
     {
-        m_packingAhead.get();
+        return m_packingAhead.get();
     }
     catch (...)
     {
         // Nothing packed ahead is kept: the nodes pack in order, where a failure is reported.
         m_mapAhead.clear();
+        return false;
     }
 }
 

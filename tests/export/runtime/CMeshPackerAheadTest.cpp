@@ -104,8 +104,9 @@ protected:
         {
             const int nSaved = omp_get_max_threads();
             omp_set_num_threads(8);
-            const bool bPackedAhead = packer.PackAhead(geometry.m_sRoot);
+            packer.StartPackAhead(geometry.m_sRoot);
             omp_set_num_threads(nSaved);
+            const bool bPackedAhead = packer.FinishPackAhead();
             if (pbAhead != nullptr)
                 *pbAhead = bPackedAhead;
         }
