@@ -2,11 +2,11 @@
 
 #include "export/raw/CRawListSet.h"
 #include "framework/CXmlStreamWriter.h"
+#include "framework/ParallelIndices.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <exception>
 #include <vector>
 
 // The lists of many items, filled in chunks of items on all threads and written as one set filled
@@ -25,25 +25,13 @@ public:
         m_aSets.reserve(uChunks);
         for (std::size_t c = 0; c < uChunks; ++c)
             m_aSets.emplace_back(std::min(kuChunk, uCount - c * kuChunk) * uItemBytes);
-        std::exception_ptr pFailure;
-#pragma omp parallel for schedule(dynamic, 1) if (uChunks > 1)
-        for (std::ptrdiff_t c = 0; c < std::ptrdiff_t(uChunks); ++c)
-        {
-            try
-            {
-                const std::size_t uEnd = std::min(uCount, std::size_t(c + 1) * kuChunk);
-                for (std::size_t i = std::size_t(c) * kuChunk; i < uEnd; ++i)
-                    fill(m_aSets[std::size_t(c)], i);
-            }
-            catch (...)
-            {
-#pragma omp critical(RawListChunksFailure)
-                if (!pFailure)
-                    pFailure = std::current_exception();
-            }
-        }
-        if (pFailure)
-            std::rethrow_exception(pFailure);
+        ForEachIndexInParallel(std::ptrdiff_t(uChunks),
+                               [&](std::ptrdiff_t c)
+                               {
+                                   const std::size_t uEnd = std::min(uCount, std::size_t(c + 1) * kuChunk);
+                                   for (std::size_t i = std::size_t(c) * kuChunk; i < uEnd; ++i)
+                                       fill(m_aSets[std::size_t(c)], i);
+                               });
     }
 
     void Write(CXmlStreamWriter& writer) const

@@ -3,9 +3,9 @@
 #include "export/CExportTextFile.h"
 #include "export/usd/CUsdaTextSink.h"
 #include "export/usd/UsdPrimNames.h"
+#include "framework/ParallelIndices.h"
 
 #include <algorithm>
-#include <exception>
 #include <string_view>
 
 namespace
@@ -69,26 +69,13 @@ private:
 
     void HandOnPieces()
     {
-        const std::ptrdiff_t nPieces = std::ptrdiff_t(m_aPieces.size());
-        std::exception_ptr pFailure;
-#pragma omp parallel for schedule(dynamic, 1)
-        for (std::ptrdiff_t i = 0; i < nPieces; ++i)
-        {
-            SPiece& piece = m_aPieces[std::size_t(i)];
-            if (piece.m_pValue == nullptr)
-                continue;
-            try
-            {
-                piece.m_pValue->WriteElements(piece.m_strText, piece.m_uFirst, piece.m_uEnd);
-            }
-            catch (...)
-            {
-#pragma omp critical(usda_saved_layer_failure)
-                pFailure = std::current_exception();
-            }
-        }
-        if (pFailure)
-            std::rethrow_exception(pFailure);
+        ForEachIndexInParallel(std::ptrdiff_t(m_aPieces.size()),
+                               [this](std::ptrdiff_t i)
+                               {
+                                   SPiece& piece = m_aPieces[std::size_t(i)];
+                                   if (piece.m_pValue != nullptr)
+                                       piece.m_pValue->WriteElements(piece.m_strText, piece.m_uFirst, piece.m_uEnd);
+                               });
         std::vector<std::string_view> aTexts;
         aTexts.reserve(m_aPieces.size());
         for (const SPiece& piece : m_aPieces)
