@@ -216,6 +216,25 @@ void BM_OakDisplaySystemFrame(benchmark::State& state)
         display.Draw();
         glFinish();
     }
+    // The driver's count of pixel program runs for one more frame, beside the pixels drawn: a
+    // software driver shades whole 4x4 blocks, so the runs follow the triangles, not the pixels.
+    // Only a frame of one context is counted whole.
+    if (state.range(2) == 0 && GLEW_ARB_pipeline_statistics_query)
+    {
+        GLuint uQuery = 0;
+        glGenQueries(1, &uQuery);
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, uQuery);
+        display.Draw();
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        GLuint64 uRuns = 0;
+        glGetQueryObjectui64v(uQuery, GL_QUERY_RESULT, &uRuns);
+        glDeleteQueries(1, &uQuery);
+        std::vector<float> afDepth(std::size_t(1024) * 768);
+        glReadPixels(0, 0, 1024, 768, GL_DEPTH_COMPONENT, GL_FLOAT, afDepth.data());
+        state.counters["pixel_program_runs"] = double(uRuns);
+        state.counters["drawn_pixels"] =
+            double(std::count_if(afDepth.begin(), afDepth.end(), [](float fDepth) { return fDepth < 1.0f; }));
+    }
     model.SetTextureFilterLevel(nLevel);
 }
 // Second argument: the anisotropic filtering level, as for the offscreen frame; third: 1 the
