@@ -65,15 +65,12 @@ TSet& CMeshPacker::SetOf(lua_State* L, std::map<std::string, TSet>& mapSets, std
 
 const luaL_Reg* CMeshPacker::Functions(bool bPrint)
 {
-    static const luaL_Reg s_aFunctions[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
-                                            {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
-                                            {"set_color", &LuaSetColor},       {"set_uv", &LuaSetUv},
-                                            {"print", &LuaPrint},              {nullptr, nullptr}};
-    static const luaL_Reg s_aWithoutPrint[] = {{"set_position", &LuaSetPosition}, {"set_normal", &LuaSetNormal},
-                                               {"set_binormal", &LuaSetBinormal}, {"set_tangent", &LuaSetTangent},
-                                               {"set_color", &LuaSetColor},       {"set_uv", &LuaSetUv},
-                                               {nullptr, nullptr}};
-    return bPrint ? s_aFunctions : s_aWithoutPrint;
+    // print first, so that the table without it is the rest.
+    static const luaL_Reg s_aFunctions[] = {{"print", &LuaPrint},           {"set_position", &LuaSetPosition},
+                                            {"set_normal", &LuaSetNormal},   {"set_binormal", &LuaSetBinormal},
+                                            {"set_tangent", &LuaSetTangent}, {"set_color", &LuaSetColor},
+                                            {"set_uv", &LuaSetUv},           {nullptr, nullptr}};
+    return bPrint ? s_aFunctions : s_aFunctions + 1;
 }
 
 CMeshPacker::CMeshPacker() = default;

@@ -142,7 +142,6 @@ bool CMeshPacker::FinishPackAhead()
 
 bool CMeshPacker::PackAheadOn(const SGeometryNode& root, int nThreads)
 {
-    m_mapAhead.clear();
     if (m_pGeometry == nullptr || !m_bOpened)
         return false;
     std::vector<const SGeometryNode*> apNodes;

@@ -3,12 +3,12 @@
 #include "export/usd/SUsdaAttribute.h"
 #include "export/usd/SUsdaRelationship.h"
 
-class CUsdaTextSink;
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class CUsdaTextSink;
 
 // One prim of a usda layer with its metadata, properties and children, all in written order.
 class CUsdaPrim
