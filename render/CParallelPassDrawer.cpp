@@ -1,5 +1,6 @@
 #include "render/CParallelPassDrawer.h"
 
+#include "framework/ParallelIndices.h"
 #include "framework/ZelSoftwareRenderer.h"
 #include "framework/ZelSysApp.h"
 #include "render/COwnScreenGLContext.h"
@@ -566,9 +567,12 @@ public:
     static bool HasMergeableTarget();
     // Whether the bound framebuffer draws colour.
     static bool HasColorTarget();
-    // Takes the part's pixels where it drew nearer than the parts before it; ties stay with them,
-    // as a later draw of the run fails its test there.
-    void Merge(const SJob& job, int nWidth, bool bColor);
+    // Takes the part's pixels where it drew nearer than the parts before it, over the rows
+    // [nFirstRow, nEndRow); ties stay with them, as a later draw of the run fails its test there.
+    void MergeRows(const SJob& job, int nWidth, int nFirstRow, int nEndRow, bool bColor);
+    // The jobs [nBegin, nEnd) merged in their order over the rows [nFirstRow, nEndRow).
+    void MergeJobs(const std::vector<const SJob*>& apJobs, std::size_t nBegin, std::size_t nEnd, int nWidth,
+                   int nFirstRow, int nEndRow, bool bColor);
     // The merged rows [nFirstRow, nEndRow) of the view into the bound framebuffer, bit for bit.
     bool CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow, bool bColor);
     static void ReplayHere(const std::vector<SRecordedDraw>& aDraws, std::size_t nBegin, std::size_t nEnd);
@@ -820,18 +824,22 @@ bool CParallelPassDrawerDef::HasColorTarget()
     return nDrawBuffer != GL_NONE;
 }
 
-void CParallelPassDrawerDef::Merge(const SJob& job, int nWidth, bool bColor)
+void CParallelPassDrawerDef::MergeRows(const SJob& job, int nWidth, int nFirstRow, int nEndRow, bool bColor)
 {
-    const std::size_t nSkip = std::size_t(job.m_nFirstRow) * std::size_t(nWidth);
-    const std::size_t nPixels = std::size_t(job.m_nEndRow - job.m_nFirstRow) * std::size_t(nWidth);
+    const std::size_t nSkip = std::size_t(nFirstRow) * std::size_t(nWidth);
+    const std::size_t nPixels = std::size_t(nEndRow - nFirstRow) * std::size_t(nWidth);
     const std::uint32_t* puPartDepth = job.m_pauDepth->data() + nSkip;
     std::uint32_t* puDepth = m_auDepth.data() + nSkip;
-    // The stencil is the window's: no draw of the run writes it.
+    // The stencil is the window's: no draw of the run writes it. Every pixel is written, whichever
+    // wins, so that the loop runs on vectors.
     if (!bColor)
     {
         for (std::size_t i = 0; i < nPixels; ++i)
-            if ((puPartDepth[i] >> 8) < (puDepth[i] >> 8))
-                puDepth[i] = (puPartDepth[i] & 0xFFFFFF00u) | (puDepth[i] & 0xFFu);
+        {
+            const std::uint32_t uPart = puPartDepth[i];
+            const std::uint32_t uHere = puDepth[i];
+            puDepth[i] = (uPart >> 8) < (uHere >> 8) ? (uPart & 0xFFFFFF00u) | (uHere & 0xFFu) : uHere;
+        }
         return;
     }
     const std::uint32_t* puPartColor = job.m_pauColor->data() + nSkip;
@@ -840,12 +848,31 @@ void CParallelPassDrawerDef::Merge(const SJob& job, int nWidth, bool bColor)
     {
         const std::uint32_t uPart = puPartDepth[i];
         const std::uint32_t uHere = puDepth[i];
-        if ((uPart >> 8) < (uHere >> 8))
-        {
-            puColor[i] = puPartColor[i];
-            puDepth[i] = (uPart & 0xFFFFFF00u) | (uHere & 0xFFu);
-        }
+        const bool bPart = (uPart >> 8) < (uHere >> 8);
+        puColor[i] = bPart ? puPartColor[i] : puColor[i];
+        puDepth[i] = bPart ? (uPart & 0xFFFFFF00u) | (uHere & 0xFFu) : uHere;
     }
+}
+
+void CParallelPassDrawerDef::MergeJobs(const std::vector<const SJob*>& apJobs, std::size_t nBegin, std::size_t nEnd,
+                                       int nWidth, int nFirstRow, int nEndRow, bool bColor)
+{
+    // Bands of rows on all threads, each band's jobs in their order: every pixel ends as merging
+    // job after job over the whole picture leaves it, while its band stays in the cache.
+    constexpr int knBandRows = 16;
+    const int nBands = (nEndRow - nFirstRow + knBandRows - 1) / knBandRows;
+    ForEachIndexInParallel(nBands, [&](std::ptrdiff_t nBand) {
+        const int nBandFirst = nFirstRow + int(nBand) * knBandRows;
+        const int nBandEnd = std::min(nBandFirst + knBandRows, nEndRow);
+        for (std::size_t k = nBegin; k < nEnd; ++k)
+        {
+            const SJob& job = *apJobs[k];
+            const int nFirst = std::max(nBandFirst, job.m_nFirstRow);
+            const int nLast = std::min(nBandEnd, job.m_nEndRow);
+            if (nFirst < nLast)
+                MergeRows(job, nWidth, nFirst, nLast, bColor);
+        }
+    });
 }
 
 bool CParallelPassDrawerDef::CopyMerged(const GLint anViewport[4], int nFirstRow, int nEndRow, bool bColor)
@@ -1075,9 +1102,7 @@ void CParallelPassDrawerDef::MergeSides(const std::vector<SRecordedDraw>& aDraws
         {
             ReadRectangle(anViewport[0], anViewport[1], anViewport[2], anViewport[3], m_auColor, m_auDepth, bColor,
                           nFirstRow, nEndRow);
-            for (std::size_t k = nDone; k < nEnd; ++k)
-                if (apJobs[k]->m_nFirstRow < apJobs[k]->m_nEndRow)
-                    Merge(*apJobs[k], anViewport[2], bColor);
+            MergeJobs(apJobs, nDone, nEnd, anViewport[2], nFirstRow, nEndRow, bColor);
             if (!CopyMerged(anViewport, nFirstRow, nEndRow, bColor))
                 for (std::size_t k = nDone; k < nEnd; ++k)
                     ReplayHere(aDraws, *apShares[k]);
