@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include <omp.h>
+
 namespace
 {
 SVector3 ObjTransform(const SVector3& v, const SMatrix3x3& m)
@@ -45,6 +47,10 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
     constexpr std::size_t kuRing = 16;
     // Cancelling is asked between stretches, on the main thread, since the poll may run the event loop.
     constexpr std::size_t kuStretch = 64;
+    // The file takes a block in about a quarter of the time a thread formats one, so eight threads
+    // keep it busy. More only wait for slots, and a thread woken from such a wait starts late
+    // enough to leave the file idle.
+    const int nFormatters = std::min(omp_get_max_threads(), 8);
     const std::size_t uBlocks = (uCount + kuBlock - 1) / kuBlock;
     const std::size_t uSlots = std::min(uBlocks, kuRing);
     const std::size_t uBlockBytes = kuBlock * uMaxLine;
@@ -105,7 +111,7 @@ bool ObjFormatInBlocks(CExportTextFile& file, std::size_t uCount, std::size_t uM
         std::atomic<std::size_t> uNext{uFirst};
         // Each block writes only its own slot, claimed in order, so the oldest block being formatted
         // always has its slot and the ring never stalls.
-#pragma omp parallel if (uEnd - uFirst > 1)
+#pragma omp parallel if (uEnd - uFirst > 1) num_threads(nFormatters)
         for (std::size_t b; (b = uNext.fetch_add(1)) < uEnd;)
         {
             for (std::size_t uHead; (uHead = uWritten.load()) + uSlots <= b;)
