@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -179,6 +180,8 @@ private:
     mutable float m_fMaximum = 1.0f;
     mutable std::atomic<int32_t> m_nKind{KIND_GENERAL};
     mutable std::atomic<uint8_t> m_uFlags{FLAG_TABLE_STALE | FLAG_AREA_STALE | FLAG_RESET};
+    // Guards the table, the area and the cache; never copied.
+    mutable std::mutex m_tableLock;
 };
 
 // The name of preset nPreset (0 "Custom" to 23); empty for any other number.

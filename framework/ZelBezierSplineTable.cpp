@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
 
-// Every curve shares one lock (the named critical section ZelBezierSplineTables) for table
-// rebuilds, area updates and cache access. Readers test the stale flag without it and read the
-// table without it: a table is published complete before the flag or kind that lets them read it.
+// Each curve's own lock guards its table rebuilds, area updates and cache: threads that seed the
+// nodes of a loaded tree rebuild many curves' tables at once. Readers test the stale flag without
+// it and read the table without it: a table is published complete before the flag or kind that
+// lets them read it.
 
 namespace
 {
@@ -96,8 +98,8 @@ void ZelBezierSpline::RebuildTable(bool bAllowKinds) const
     if (IsDrawMode())
         return;
 
-#pragma omp critical(ZelBezierSplineTables)
     {
+        const std::lock_guard<std::mutex> lock(m_tableLock);
         const uint8_t uFlags = m_uFlags.load(std::memory_order_acquire);
         const bool bWanted = (uFlags & FLAG_TABLE_STALE) != 0 || (!bAllowKinds && GetKind() != KIND_GENERAL);
         if ((uFlags & FLAG_DRAW_MODE) == 0 && bWanted)
@@ -290,8 +292,8 @@ void ZelBezierSpline::UpdateArea() const
     if (IsTableStale() || GetKind() != KIND_GENERAL)
         RebuildTable(false);
 
-#pragma omp critical(ZelBezierSplineTables)
     {
+        const std::lock_guard<std::mutex> lock(m_tableLock);
         if (IsAreaStale())
         {
             float fArea = 0.0f;
@@ -305,8 +307,8 @@ void ZelBezierSpline::UpdateArea() const
 
 void ZelBezierSpline::ClearCache() const
 {
-#pragma omp critical(ZelBezierSplineTables)
     {
+        const std::lock_guard<std::mutex> lock(m_tableLock);
         m_pDistributionCache.reset();
         ForgetDensityDraws();
     }
@@ -352,8 +354,8 @@ void ZelBezierSpline::RefreshAreas(const ZelBezierSpline* pSecond) const
 bool ZelBezierSpline::LookUpCache(const SCacheKey& key, std::vector<float>& aOut) const
 {
     bool bFound = false;
-#pragma omp critical(ZelBezierSplineTables)
     {
+        const std::lock_guard<std::mutex> lock(m_tableLock);
         if (m_pDistributionCache != nullptr)
         {
             const auto it = m_pDistributionCache->find(key);
@@ -369,8 +371,8 @@ bool ZelBezierSpline::LookUpCache(const SCacheKey& key, std::vector<float>& aOut
 
 void ZelBezierSpline::StoreInCache(const SCacheKey& key, const std::vector<float>& aValues) const
 {
-#pragma omp critical(ZelBezierSplineTables)
     {
+        const std::lock_guard<std::mutex> lock(m_tableLock);
         if (m_pDistributionCache == nullptr)
             m_pDistributionCache = std::make_unique<std::map<SCacheKey, std::vector<float>>>();
         (*m_pDistributionCache)[key] = aValues;
