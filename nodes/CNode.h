@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -1144,6 +1145,9 @@ protected:
     std::unique_ptr<SNodeFreehandData> m_pFreehand;
     SMatrix3x3 m_matForceRotation;
     std::int32_t m_nHitIndex = -1;
+    // The row of its generator's first multi-property drawn at its last seeding, -1 before any;
+    // another thread's seeding may read it.
+    std::atomic<std::int32_t> m_nRememberedRow{-1};
     std::set<CGenerator*> m_setGeneratedBy;
     std::array<std::uint8_t, 4> m_auState = {0x0c, 0xc0, 0x00, 0x00};
 

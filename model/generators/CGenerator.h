@@ -518,8 +518,6 @@ private:
     std::int32_t m_nVisibleCount = 0;
     bool m_bCompactionPending = false;
     std::vector<std::int32_t> m_anRememberedNodes;
-    // Row of the first multi-property chosen per node; nodes are loaded on several threads at once.
-    std::map<const CNode*, std::int32_t> m_mapRememberedRows;
 
     // Property records: one property per template record, and the per-node seeds.
     std::vector<SPropertyTemplate> m_aPropertyTemplates;

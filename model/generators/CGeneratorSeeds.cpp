@@ -251,18 +251,11 @@ void CGenerator::LoadAssetRowParameter(CNode* pNode, int nRecord, std::uint32_t*
     {
         if (nRecord == m_nFirstMultiPropertyIndex)
         {
-#pragma omp critical(GeneratorRememberedRows)
-            m_mapRememberedRows[pNode] = nRow;
+            pNode->m_nRememberedRow.store(nRow, std::memory_order_relaxed);
         }
         else if (m_pTemplateNode != nullptr && m_pTemplateNode->FollowsPrimaryRow(&m_apRecordProperties))
         {
-            int nRemembered = -1;
-#pragma omp critical(GeneratorRememberedRows)
-            {
-                auto it = m_mapRememberedRows.find(pNode);
-                if (it != m_mapRememberedRows.end())
-                    nRemembered = it->second;
-            }
+            const int nRemembered = pNode->m_nRememberedRow.load(std::memory_order_relaxed);
             if (nRemembered >= 0 && nRemembered < pMulti->GetRowCount())
                 nRow = nRemembered;
         }
