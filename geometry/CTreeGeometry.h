@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -366,12 +367,11 @@ private:
     void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
     // Releases the batch's meshes whose last append this was; safe from parallel appends.
     void ReleaseConvertedMeshes(const SGeometryBatch& sBatch);
+    // Clears the small meshes that ReleaseConvertedMeshes has set aside so far.
+    void ClearSetAsideMeshes();
     // With m_bReleaseBuiltBatches, once BuildLods converted them: the batches and every node's list
     // of them.
     void ReleaseBuiltBatches();
-    // The allocator keeps small freed blocks for reuse, and a heap with live blocks among freed
-    // ones never shrinks: once uBytes or more of them were released, their whole pages go back.
-    void ReturnReleasedMemory(std::size_t uBytes);
     bool IsTwoSidedMaterial(int nBaseId) const;
     // Billboard and atlas materials keep their maps' own size.
     static bool IsBillboardOrAtlasMaterial(const CAssets::SMaterial& material);
@@ -464,8 +464,10 @@ private:
     std::map<std::pair<const CAssets::SMaterial*, int>, SPreparedMap> m_mapPreparedMaps;
     // Appends left per releasable mesh while BuildLods runs; filled before its parallel part.
     std::unordered_map<SSkinMesh*, std::atomic<int>> m_mapMeshAppendsLeft;
-    // Bytes of released meshes in small blocks since their memory was last given back.
-    std::atomic<std::size_t> m_uReleasedSmallBlocks = 0;
+    // Converted meshes in small blocks, cleared a few megabytes at a time with their pages.
+    std::mutex m_setAsideLock;
+    std::vector<SSkinMesh*> m_apSetAsideMeshes;
+    std::size_t m_uSetAsideBytes = 0;
     // An export begun before the bake's drawing: its exporter and path, whether BeginExport ran,
     // what the levels were built on and what to put back should the drawing leave something else.
     struct SBegunExport

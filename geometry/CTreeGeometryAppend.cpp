@@ -91,10 +91,6 @@ void VisitAppendFaces(const TPass& pass, bool bGame, TAddFace addFace)
 
 // Export vertices filled between two releases of converted mesh vertices.
 constexpr std::size_t kuAppendWindowVertices = 16384;
-// Small blocks of released meshes after which their memory is given back, beside the filling. A
-// tree's branch meshes are small and go in the first windows, while its export vertices grow: held
-// until 8 MiB of them were freed they raised the conversion's peak by some 5 MiB.
-constexpr std::size_t kuReturnReleasedBytes = std::size_t(512) << 10;
 
 struct SConsumedVertices
 {
@@ -500,33 +496,25 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     }
     std::atomic<int> nWindowsReleased{0};
     std::mutex releasing;
-    std::mutex returning;
     // Releases the finished windows at the head in order. Rechecked after letting go, so that a
     // window finished while the releasing was held is not left; bWait once the filling is done.
-    // Then gives the small blocks back, which takes longest: beside the windows' releases, not
-    // holding them up while the export vertices grow.
     const auto releaseFinished = [&](bool bWait) {
         const auto isNextFinished = [&] {
             const int w = nWindowsReleased.load();
             return w < nWindows && anWindowBatchesLeft[std::size_t(w)].load() == 0;
         };
-        const auto take = [&](std::mutex& step) {
+        const auto take = [&] {
             if (!bWait)
-                return step.try_lock();
-            step.lock();
+                return releasing.try_lock();
+            releasing.lock();
             return true;
         };
-        while (isNextFinished() && take(releasing))
+        while (isNextFinished() && take())
         {
             for (; isNextFinished(); ++nWindowsReleased)
                 for (const SConsumedVertices& release : aReleases[std::size_t(nWindowsReleased.load())])
                     release.m_pMesh->ReleaseVerticesBefore(release.m_uiEnd);
             releasing.unlock();
-        }
-        if (take(returning))
-        {
-            ReturnReleasedMemory(kuReturnReleasedBytes);
-            returning.unlock();
         }
     };
     const auto finishBatch = [&](int i) {

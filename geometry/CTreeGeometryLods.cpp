@@ -12,12 +12,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace
 {
@@ -333,8 +330,8 @@ void CTreeGeometry::BuildLods()
         node.m_aVertices.reserve(uVertices);
         AppendBatches(node, apBatches, uVertices);
     }
+    ClearSetAsideMeshes();
     m_mapMeshAppendsLeft.clear();
-    ReturnReleasedMemory(0);
 }
 
 void CTreeGeometry::CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends)
@@ -376,17 +373,45 @@ void CTreeGeometry::ReleaseConvertedMeshes(const SGeometryBatch& b)
         return;
     // Larger blocks have pages of their own, which go back to the system when freed.
     constexpr std::size_t kuSmallBlockBytes = std::size_t(1) << 20;
+    constexpr std::size_t kuSetAsideBytes = std::size_t(4) << 20;
     for (SSkinMesh* pMesh : {b.m_pMesh, b.m_pBlendMesh})
     {
         const auto it = pMesh != nullptr ? m_mapMeshAppendsLeft.find(pMesh) : m_mapMeshAppendsLeft.end();
         if (it == m_mapMeshAppendsLeft.end() || it->second.fetch_sub(1) != 1)
             continue;
         const std::size_t uBytes = std::size_t(pMesh->m_uiMaxVertices) * (sizeof(SMeshVertex) + sizeof(SMeshVertexExtra));
-        pMesh->Clear();
-        // Counted once freed, so that a trim that takes the count finds the block free.
-        if (uBytes < kuSmallBlockBytes)
-            m_uReleasedSmallBlocks += uBytes;
+        if (uBytes >= kuSmallBlockBytes)
+        {
+            pMesh->Clear();
+            continue;
+        }
+        // A small block freed alone stays with the allocator, and trimming the heaps for it kept
+        // them from the filling threads for milliseconds: its pages go back first, a few megabytes
+        // of meshes in one call into the system.
+        std::vector<SSkinMesh*> apCleared;
+        {
+            const std::lock_guard<std::mutex> lock(m_setAsideLock);
+            m_apSetAsideMeshes.push_back(pMesh);
+            m_uSetAsideBytes += uBytes;
+            if (m_uSetAsideBytes >= kuSetAsideBytes)
+            {
+                apCleared.swap(m_apSetAsideMeshes);
+                m_uSetAsideBytes = 0;
+            }
+        }
+        SSkinMesh::ClearReleasingPages(apCleared);
     }
+}
+
+void CTreeGeometry::ClearSetAsideMeshes()
+{
+    std::vector<SSkinMesh*> apCleared;
+    {
+        const std::lock_guard<std::mutex> lock(m_setAsideLock);
+        apCleared.swap(m_apSetAsideMeshes);
+        m_uSetAsideBytes = 0;
+    }
+    SSkinMesh::ClearReleasingPages(apCleared);
 }
 
 void CTreeGeometry::ReleaseBuiltBatches()
@@ -404,19 +429,4 @@ void CTreeGeometry::ReleaseBuiltBatches()
     // A tree's leaves are a batch each: the Oak's some 11 MiB were held while its levels were
     // finished and written.
     decltype(m_aBatches)().swap(m_aBatches);
-}
-
-void CTreeGeometry::ReturnReleasedMemory(std::size_t uBytes)
-{
-    // The nodes' conversions run side by side: the thread that takes the count trims for it, and
-    // blocks freed meanwhile stay counted for the next trim.
-    std::size_t uReleased = m_uReleasedSmallBlocks.load();
-    do
-    {
-        if (uReleased < std::max<std::size_t>(uBytes, 1))
-            return;
-    } while (!m_uReleasedSmallBlocks.compare_exchange_weak(uReleased, 0));
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }

@@ -310,21 +310,22 @@ void SSkinMesh::ReleaseVertexExtras()
         ReleaseWholePages(m_pVertexExtras, m_pVertexExtras + m_uiMaxVertices);
 }
 
-void SSkinMesh::ReleaseVertexExtras(const std::vector<SSkinMesh*>& apMeshes)
+namespace
 {
 #if defined(__linux__) && defined(SYS_process_madvise) && defined(SYS_pidfd_open)
-    std::vector<iovec> aRanges;
-    aRanges.reserve(apMeshes.size());
-    for (const SSkinMesh* pMesh : apMeshes)
-        if (pMesh != nullptr && pMesh->m_pVertexExtras != nullptr)
-        {
-            const auto [uFirst, uEnd] = WholePages(pMesh->m_pVertexExtras, pMesh->m_pVertexExtras + pMesh->m_uiMaxVertices);
-            if (uEnd > uFirst)
-                aRanges.push_back({reinterpret_cast<void*>(uFirst), uEnd - uFirst});
-        }
-    // One call advises many ranges and flushes the other threads' tables once; the pages are
-    // freed on a few threads side by side. A system that refuses the call for its own process gets
-    // a call per range.
+// Adds the whole pages of [pBegin, pEnd) to aRanges, if it holds any.
+void AddWholePages(std::vector<iovec>& aRanges, const void* pBegin, const void* pEnd)
+{
+    const auto [uFirst, uEnd] = WholePages(pBegin, pEnd);
+    if (uEnd > uFirst)
+        aRanges.push_back({reinterpret_cast<void*>(uFirst), uEnd - uFirst});
+}
+
+// Hands the ranges' pages back to the system. One call advises many ranges and flushes the other
+// threads' tables once; the pages are freed on a few threads side by side. A system that refuses
+// the call for its own process gets a call per range.
+void ReleaseRanges(const std::vector<iovec>& aRanges)
+{
     const int nSelf = aRanges.empty() ? -1 : int(syscall(SYS_pidfd_open, getpid(), 0u));
     constexpr std::size_t kuMostRanges = 1024;
     constexpr std::size_t kuGroupBytes = std::size_t(4) << 20;
@@ -357,11 +358,48 @@ void SSkinMesh::ReleaseVertexExtras(const std::vector<SSkinMesh*>& apMeshes)
     }
     if (nSelf >= 0)
         close(nSelf);
+}
+#endif
+} // namespace
+
+void SSkinMesh::ReleaseVertexExtras(const std::vector<SSkinMesh*>& apMeshes)
+{
+#if defined(__linux__) && defined(SYS_process_madvise) && defined(SYS_pidfd_open)
+    std::vector<iovec> aRanges;
+    aRanges.reserve(apMeshes.size());
+    for (const SSkinMesh* pMesh : apMeshes)
+        if (pMesh != nullptr && pMesh->m_pVertexExtras != nullptr)
+            AddWholePages(aRanges, pMesh->m_pVertexExtras, pMesh->m_pVertexExtras + pMesh->m_uiMaxVertices);
+    ReleaseRanges(aRanges);
 #else
     for (SSkinMesh* pMesh : apMeshes)
         if (pMesh != nullptr)
             pMesh->ReleaseVertexExtras();
 #endif
+}
+
+void SSkinMesh::ClearReleasingPages(const std::vector<SSkinMesh*>& apMeshes)
+{
+#if defined(__linux__) && defined(SYS_process_madvise) && defined(SYS_pidfd_open)
+    std::vector<iovec> aRanges;
+    aRanges.reserve(3 * apMeshes.size());
+    for (const SSkinMesh* pMesh : apMeshes)
+    {
+        if (pMesh == nullptr)
+            continue;
+        // The extra records follow the vertices in one block.
+        if (pMesh->m_pVertices != nullptr)
+            AddWholePages(aRanges, pMesh->m_pVertices, pMesh->m_pVertexExtras + pMesh->m_uiMaxVertices);
+        if (pMesh->m_pIndices != nullptr)
+            AddWholePages(aRanges, pMesh->m_pIndices, pMesh->m_pIndices + pMesh->m_uiMaxIndices);
+        if (pMesh->m_pQuadIndices != nullptr)
+            AddWholePages(aRanges, pMesh->m_pQuadIndices, pMesh->m_pQuadIndices + pMesh->m_uiMaxQuadIndices);
+    }
+    ReleaseRanges(aRanges);
+#endif
+    for (SSkinMesh* pMesh : apMeshes)
+        if (pMesh != nullptr)
+            pMesh->Clear();
 }
 
 void SSkinMesh::Clear()

@@ -98,6 +98,9 @@ struct SSkinMesh
     // ReleaseVertexExtras for each of the meshes, with as few calls into the system as it allows:
     // each call makes every other thread of the process forget the pages too.
     static void ReleaseVertexExtras(const std::vector<SSkinMesh*>& apMeshes);
+    // Clear for each of the meshes, the whole pages of their blocks handed back first, together: a
+    // small block freed alone stays with the allocator until its heap is trimmed.
+    static void ClearReleasingPages(const std::vector<SSkinMesh*>& apMeshes);
     // Counts and render-buffer ranges to zero, storage kept for the next rebuild.
     void ResetCounts();
     void ClearVertices(bool bRelease);

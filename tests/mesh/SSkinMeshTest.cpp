@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -252,6 +253,47 @@ TEST(SSkinMesh, ReleaseVerticesBeforeKeepsEverythingFromTheIndexOn)
                 ++uChanged;
         EXPECT_EQ(uChanged, 0u);
     }
+}
+
+// Converted meshes cleared together hand back only whole pages of their own blocks: the meshes
+// between them in the heap, which share their blocks' edge pages, keep every value.
+TEST(SSkinMesh, ClearReleasingPagesLeavesTheOtherMeshesWhole)
+{
+    // Small meshes of a few pages each, made one after the other as a compute makes them.
+    constexpr std::uint32_t kuMeshes = 24;
+    std::vector<std::unique_ptr<SSkinMesh>> apMeshes;
+    std::vector<std::vector<SVector3>> aaPositions;
+    for (std::uint32_t m = 0; m < kuMeshes; ++m)
+    {
+        apMeshes.push_back(std::make_unique<SSkinMesh>());
+        aaPositions.push_back(FillNumberedMesh(*apMeshes.back(), 300 + 97 * m));
+    }
+    SSkinMesh cEmpty;
+    std::vector<SSkinMesh*> apCleared = {nullptr, &cEmpty};
+    for (std::uint32_t m = 0; m < kuMeshes; m += 2)
+        apCleared.push_back(apMeshes[m].get());
+
+    SSkinMesh::ClearReleasingPages(apCleared);
+    for (std::uint32_t m = 0; m < kuMeshes; ++m)
+    {
+        SCOPED_TRACE(m);
+        const SSkinMesh& cMesh = *apMeshes[m];
+        if (m % 2 == 0)
+        {
+            EXPECT_EQ(cMesh.m_pVertices, nullptr);
+            EXPECT_EQ(cMesh.m_pIndices, nullptr);
+            EXPECT_EQ(cMesh.m_uiMaxVertices + cMesh.m_uiMaxIndices, 0u);
+            continue;
+        }
+        ASSERT_EQ(cMesh.m_uiNumVertices, aaPositions[m].size());
+        std::uint32_t uChanged = 0;
+        for (std::uint32_t v = 0; v < cMesh.m_uiNumVertices; ++v)
+            if (!(cMesh.m_pVertices[v].m_vecPosition == aaPositions[m][v]) ||
+                cMesh.m_pVertexExtras[v].m_nBoneId != std::int32_t(v + 1) || cMesh.m_pIndices[v] != v)
+                ++uChanged;
+        EXPECT_EQ(uChanged, 0u);
+    }
+    EXPECT_EQ(cEmpty.m_pVertices, nullptr);
 }
 
 TEST(SSkinMesh, ResetCountsKeepsStorage)
