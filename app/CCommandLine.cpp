@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 
 #include "app/CHeadlessApp.h"
+#include "app/CMainHeapWarmer.h"
 #include "framework/ZelDataFolders.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -188,7 +189,11 @@ int CCommandLine::RunHeadless(const SCommandLine& sCommandLine, CHeadlessApp* pK
     auto* pApp = dynamic_cast<CDocumentConsoleApp*>(ZelSysApp::Get());
     if (pApp != nullptr)
         pApp->SetDocument(&document);
-    const bool bLoaded = document.LoadModel(strTreeFile, false);
+    bool bLoaded = false;
+    {
+        const CMainHeapWarmer warmer(strTreeFile);
+        bLoaded = document.LoadModel(strTreeFile, false);
+    }
     int nExitCode = 1;
     std::unique_ptr<CTreeGeometry> pGeometry;
     if (!bLoaded)
