@@ -180,7 +180,7 @@ SSkinMesh::~SSkinMesh()
     delete[] m_pQuadIndices;
 }
 
-void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFill)
+void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep)
 {
     SMeshVertex* pVertices = nullptr;
     SMeshVertexExtra* pExtras = nullptr;
@@ -200,7 +200,7 @@ void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFil
     m_pVertices = pVertices;
     m_pVertexExtras = pExtras;
     m_uiMaxVertices = n;
-    if (bFill && n > nKeep)
+    if (n > nKeep)
         FillVertices(nKeep, n - nKeep);
 }
 
@@ -452,14 +452,6 @@ void SSkinMesh::ResizeVertices(std::uint32_t n)
         AllocateVertices(n, 0);
     m_uiNumVertices = n;
     m_uiComputedVertices = n;
-}
-
-bool SSkinMesh::ReserveUnfilledVertices(std::uint32_t n)
-{
-    if (m_uiMaxVertices >= n)
-        return false;
-    AllocateVertices(n, 0, false);
-    return true;
 }
 
 void SSkinMesh::ResizeIndices(std::uint32_t n)

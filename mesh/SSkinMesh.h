@@ -109,11 +109,6 @@ struct SSkinMesh
     // A capacity below n is replaced by exactly n places and the old contents are lost; otherwise
     // storage and contents stay. The count becomes n.
     void ResizeVertices(std::uint32_t n);
-    // A capacity below n is replaced by exactly n places left for FillVertices, so that threads can
-    // share the first touch of a large block: true then, and the count is 0. Otherwise nothing changes.
-    bool ReserveUnfilledVertices(std::uint32_t n);
-    // The contents a new block starts with, for places [uiFirst, uiFirst + uiCount).
-    void FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount);
     void ResizeIndices(std::uint32_t n);
     void ResizeQuadIndices(std::uint32_t n);
     void SetIndexCount(std::uint32_t n);
@@ -269,7 +264,9 @@ struct SSkinMesh
 private:
     void Swap(SSkinMesh& cOther) noexcept;
     // A new vertex block of exactly n places; the first nKeep vertices and extras move over.
-    void AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFill = true);
+    void AllocateVertices(std::uint32_t n, std::uint32_t nKeep);
+    // The contents a new block starts with, for places [uiFirst, uiFirst + uiCount).
+    void FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount);
     void ReleaseVertices();
 };
 

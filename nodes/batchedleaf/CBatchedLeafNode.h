@@ -270,8 +270,6 @@ private:
     // nullptr when that level does not exist.
     const CAssets::SMeshLod* ChooseLeafMeshLod(const SLeafType& type, const CAssets* pAssets, const SMeshInfo*& pMesh,
                                                int& nLod, bool& bBuiltIn) const;
-    // Fresh vertex blocks of the buckets' main meshes, made at their exact size and filled on all threads.
-    void PrepareLeafVertexBlocks(const SLeafBuildSettings& settings);
     void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
                      std::vector<SLeafInstance>* pInstances, float& fLargest);
     // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's

@@ -298,46 +298,6 @@ const CAssets::SMeshLod* CBatchedLeafNode::ChooseLeafMeshLod(const SLeafType& ty
     return std::size_t(nLod) < pMesh->m_vLods.size() ? &pMesh->m_vLods[std::size_t(nLod)] : nullptr;
 }
 
-void CBatchedLeafNode::PrepareLeafVertexBlocks(const SLeafBuildSettings& settings)
-{
-    // The first touch of a fresh block costs more than building its leaves, and one bucket is one
-    // unit of work: blocks are made here and filled in even ranges on all threads, so that a large
-    // bucket's pages do not keep a thread busy while the others wait. Only meshes that hold no
-    // vertices take part: a build reads what an earlier one left before it resizes.
-    const CAssets* pAssets = settings.m_pModel != nullptr ? settings.m_pModel->GetAssets() : nullptr;
-    std::vector<std::pair<SSkinMesh*, std::uint32_t>> aRanges;
-    constexpr std::uint32_t kuRange = 4096;
-    for (SLeafBucket& bucket : m_vecBuckets)
-    {
-        if (bucket.m_aPlacements.empty())
-            continue;
-        for (std::size_t j = 0; j < m_vecLeafTypes.size() && j < bucket.m_aTypeBatches.size(); ++j)
-        {
-            SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
-            SSkinMesh& main = typeBatch.m_main.m_mesh;
-            const SMeshInfo* pMesh = ResolveBatchMesh(m_vecLeafTypes[j].m_nMesh);
-            if (pMesh == nullptr || typeBatch.m_nLeafCount == 0 || main.m_uiNumVertices != 0)
-                continue;
-            int nLod = 0;
-            bool bBuiltIn = false;
-            const CAssets::SMeshLod* pLod = ChooseLeafMeshLod(m_vecLeafTypes[j], pAssets, pMesh, nLod, bBuiltIn);
-            const std::uint32_t n = pLod != nullptr ? std::uint32_t(pLod->Vertices.size()) : 0u;
-            const std::uint32_t uiCount = std::uint32_t(typeBatch.m_nLeafCount) * n;
-            if (n == 0 || !main.ReserveUnfilledVertices(uiCount))
-                continue;
-            for (std::uint32_t v = 0; v < uiCount; v += kuRange)
-                aRanges.emplace_back(&main, v);
-        }
-    }
-    const int nRanges = int(aRanges.size());
-#pragma omp parallel for schedule(dynamic, 1) if (nRanges > 1)
-    for (int i = 0; i < nRanges; ++i)
-    {
-        const auto [pMain, uiFirst] = aRanges[std::size_t(i)];
-        pMain->FillVertices(uiFirst, std::min(kuRange, pMain->m_uiMaxVertices - uiFirst));
-    }
-}
-
 void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
                                    std::vector<SLeafInstance>* pInstances, float& fLargest)
 {

@@ -98,39 +98,6 @@ TEST(SSkinMesh, ResizeVerticesGrowsToExactlyTheCountAndLosesTheContents)
     EXPECT_EQ(static_cast<void*>(cMesh.m_pVertexExtras), static_cast<void*>(cMesh.m_pVertices + 7));
 }
 
-TEST(SSkinMesh, UnfilledVerticesFilledInRangesMatchAResizedBlock)
-{
-    SSkinMesh cResized;
-    cResized.ResizeVertices(2);
-    cResized.ResizeVertices(7);
-
-    SSkinMesh cMesh;
-    cMesh.ResizeVertices(2);
-    cMesh.m_pVertices[1].m_vecPosition = SVector3(1, 2, 3);
-    ASSERT_TRUE(cMesh.ReserveUnfilledVertices(7));
-    EXPECT_EQ(cMesh.m_uiMaxVertices, 7u);
-    EXPECT_EQ(cMesh.m_uiNumVertices, 0u);
-    cMesh.FillVertices(4, 3);
-    cMesh.FillVertices(0, 4);
-    for (std::uint32_t v = 0; v < 7; ++v)
-    {
-        SCOPED_TRACE(v);
-        EXPECT_EQ(cMesh.m_pVertices[v].m_vecPosition, cResized.m_pVertices[v].m_vecPosition);
-        EXPECT_EQ(cMesh.m_pVertices[v].m_vecNormal, cResized.m_pVertices[v].m_vecNormal);
-        EXPECT_EQ(cMesh.m_pVertices[v].m_fPositionW, cResized.m_pVertices[v].m_fPositionW);
-        EXPECT_EQ(0, std::memcmp(&cMesh.m_pVertexExtras[v], &cResized.m_pVertexExtras[v], sizeof(SMeshVertexExtra)));
-    }
-
-    // Enough room already: nothing moves and the contents stay.
-    cMesh.ResizeVertices(7);
-    cMesh.m_pVertices[5].m_vecPosition = SVector3(4, 5, 6);
-    SMeshVertex* pBlock = cMesh.m_pVertices;
-    EXPECT_FALSE(cMesh.ReserveUnfilledVertices(6));
-    EXPECT_EQ(cMesh.m_pVertices, pBlock);
-    EXPECT_EQ(cMesh.m_uiNumVertices, 7u);
-    EXPECT_EQ(cMesh.m_pVertices[5].m_vecPosition, SVector3(4, 5, 6));
-}
-
 TEST(SSkinMesh, ResizeIndexListsFollowTheSizingRule)
 {
     SSkinMesh cMesh;
