@@ -285,8 +285,8 @@ private:
                   SLeafTypeBatch& typeBatch, const SMeshInfo& mesh, int nLod, float fAspect, bool bBuiltIn,
                   const SLeafBuildSettings& settings, std::uint32_t i0, std::vector<SLeafInstance>* pInstances,
                   float& fLargest, bool& bFlipBit);
-    // Appends the placements of one parent node to the bucket with their season and type.
-    void DistributeParent(CNode* pParent, SLeafBucket& bucket);
+    // Appends the placements of one parent node with their season and type.
+    void DistributeParent(CNode* pParent, std::vector<SLeafPlacement>& aPlacements);
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     std::vector<SLeafBucket> m_vecBuckets;

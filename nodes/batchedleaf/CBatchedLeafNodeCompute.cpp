@@ -80,22 +80,34 @@ void CBatchedLeafNode::ComputeBatch()
     }
 
     // The parents are cut into a fixed number of contiguous runs, each filling only its own buckets in
-    // rotation, so that no two threads share a bucket and the leaves land in the same buckets, in the
-    // same order, on any number of threads.
+    // rotation, so that the leaves land in the same buckets, in the same order, on any number of
+    // threads. Each parent's leaves are placed on whichever thread is free; each bucket then takes
+    // its parents' leaves in their order.
     const int nParents = int(apParentNodes.size());
     const int nRunLength = nParents / knLeafBucketRuns;
     const int nLongerRuns = nParents % knLeafBucketRuns;
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < knLeafBucketRuns; ++r)
+    std::vector<std::vector<SLeafPlacement>> aaPlaced(static_cast<std::size_t>(nParents));
+#pragma omp parallel for schedule(dynamic, 8)
+    for (int i = 0; i < nParents; ++i)
+        DistributeParent(apParentNodes[std::size_t(i)], aaPlaced[std::size_t(i)]);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int b = 0; b < nBuckets; ++b)
     {
+        const int r = b / nPerThread;
         const int nFirst = r * nRunLength + std::min(r, nLongerRuns);
         const int nEnd = nFirst + nRunLength + (r < nLongerRuns ? 1 : 0);
-        int nCounter = 0;
-        for (int i = nFirst; i < nEnd; ++i)
+        // The run's k-th parent (from 0) goes to its bucket (k + 1) % nPerThread.
+        const int nFirstOwn = nFirst + (b % nPerThread + nPerThread - 1) % nPerThread;
+        SLeafBucket& bucket = m_vecBuckets[std::size_t(b)];
+        for (int i = nFirstOwn; i < nEnd; i += nPerThread)
         {
-            ++nCounter;
-            SLeafBucket& bucket = m_vecBuckets[std::size_t(r * nPerThread + nCounter % nPerThread)];
-            DistributeParent(apParentNodes[std::size_t(i)], bucket);
+            for (const SLeafPlacement& placement : aaPlaced[std::size_t(i)])
+            {
+                if (!placement.Has(SLeafPlacement::kuSkip))
+                    ++bucket.m_aTypeBatches[std::size_t(placement.m_nLeafType)].m_nLeafCount;
+                bucket.m_aPlacements.push_back(placement);
+            }
+            std::vector<SLeafPlacement>().swap(aaPlaced[std::size_t(i)]);
         }
     }
 
@@ -103,7 +115,7 @@ void CBatchedLeafNode::ComputeBatch()
     BuildBatches(nullptr);
 }
 
-void CBatchedLeafNode::DistributeParent(CNode* pParent, SLeafBucket& bucket)
+void CBatchedLeafNode::DistributeParent(CNode* pParent, std::vector<SLeafPlacement>& aPlacements)
 {
     if (pParent == nullptr || !pParent->IsPlacedAndAlive() || pParent->IsHiddenOrIsolated())
         return;
@@ -164,10 +176,9 @@ void CBatchedLeafNode::DistributeParent(CNode* pParent, SLeafBucket& bucket)
                 while (j < nTypes - 1 && afCumulative[std::size_t(j)] < fTarget)
                     ++j;
                 placement.m_nLeafType = j;
-                ++bucket.m_aTypeBatches[std::size_t(j)].m_nLeafCount;
             }
         }
-        bucket.m_aPlacements.push_back(placement);
+        aPlacements.push_back(placement);
     }
 }
 

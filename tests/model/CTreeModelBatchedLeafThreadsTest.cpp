@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -70,4 +71,47 @@ TEST_F(CTrunkAndBranchesTest, BatchedLeavesOnManyBranchesDoNotDependOnTheThreadC
     ASSERT_EQ(one.m_afWords.size(), eight.m_afWords.size());
     ASSERT_FALSE(one.m_afWords.empty());
     EXPECT_EQ(std::memcmp(one.m_afWords.data(), eight.m_afWords.data(), one.m_afWords.size() * sizeof(float)), 0);
+}
+
+// The parents are cut into eight runs; the k-th parent of a run (from 0) fills the run's bucket
+// (k + 1) modulo the buckets per run, and a bucket holds its parents' leaves in the parents' order.
+TEST_F(CTrunkAndBranchesTest, BatchedLeavesFillTheBucketsOfTheirParentsRunInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 21.0f));
+    m_assets.AddMaterial("Leaf", 2);
+    CGenerator* pLeaves =
+        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("BatchedLeaf"), m_pBranches, 3, 40));
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLeaves, u"Generation:Absolute:Number", 3.0f));
+    EXPECT_TRUE(RecomputeAll());
+    const auto* pBatch = dynamic_cast<const CBatchedLeafNode*>(pLeaves->GetBatchNode());
+    ASSERT_NE(pBatch, nullptr);
+
+    constexpr int knRuns = 8;
+    int nPerRun = 0;
+    int nBuckets = 0;
+    CBatchedLeafNode::BucketLayout(knRuns, nPerRun, nBuckets);
+    const std::vector<CNode*>& apParents = m_pBranches->GetNodes();
+    const int nParents = int(apParents.size());
+    ASSERT_GT(nParents, knRuns * nPerRun);
+    ASSERT_EQ(int(pBatch->GetBuckets().size()), nBuckets);
+    std::size_t uPlacements = 0;
+    for (int b = 0; b < nBuckets; ++b)
+    {
+        SCOPED_TRACE(b);
+        const int r = b / nPerRun;
+        const int nFirst = r * (nParents / knRuns) + std::min(r, nParents % knRuns);
+        int nLast = -1;
+        for (const SLeafPlacement& placement : pBatch->GetBuckets()[std::size_t(b)].m_aPlacements)
+        {
+            const auto it = std::find(apParents.begin(), apParents.end(), placement.m_pParent);
+            ASSERT_NE(it, apParents.end());
+            const int nParent = int(it - apParents.begin());
+            EXPECT_EQ(b, r * nPerRun + (nParent - nFirst + 1) % nPerRun) << nParent;
+            EXPECT_GE(nParent, nLast);
+            nLast = nParent;
+            ++uPlacements;
+        }
+    }
+    EXPECT_GT(uPlacements, std::size_t(nParents));
 }
