@@ -522,6 +522,24 @@ float Perlin2D(std::int32_t nSeed, float x, float y)
     return Lerp(xf0, xf1, ys) * 1.4247691104677813f;
 }
 
+// Four lanes of the same arithmetic as the scalar helpers, lane by lane: the same values.
+using V4u = std::uint32_t __attribute__((vector_size(16)));
+using V4i = std::int32_t __attribute__((vector_size(16)));
+using V4f = float __attribute__((vector_size(16)));
+
+V4f ValuesFromHashes(V4u u)
+{
+    u *= u;
+    u ^= u << 19;
+    return __builtin_convertvector((V4i)u, V4f) * (1 / 2147483648.0f);
+}
+
+V4f CubicLerp4(V4f a, V4f b, V4f c, V4f d, float t)
+{
+    const V4f p = (d - c) - (a - b);
+    return t * t * t * p + t * t * ((a - b) - p) + t * (c - a) + b;
+}
+
 float ValueCubic2D(std::int32_t nSeed, float x, float y)
 {
     const int x1 = FastFloor(x);
@@ -530,22 +548,18 @@ float ValueCubic2D(std::int32_t nSeed, float x, float y)
     const float xs = x - float(x1);
     const float ys = y - float(y1);
 
-    std::uint32_t ax[4], ay[4];
+    std::uint32_t ax[4];
     ax[1] = Primed(x1, kuPrimeX);
-    ay[1] = Primed(y1, kuPrimeY);
     ax[0] = ax[1] - kuPrimeX;
-    ay[0] = ay[1] - kuPrimeY;
     ax[2] = ax[1] + kuPrimeX;
-    ay[2] = ay[1] + kuPrimeY;
     ax[3] = ax[1] + (kuPrimeX << 1);
-    ay[3] = ay[1] + (kuPrimeY << 1);
-
-    float afRows[4];
-    for (int r = 0; r < 4; ++r)
-    {
-        afRows[r] = CubicLerp(ValCoord(nSeed, ax[0], ay[r]), ValCoord(nSeed, ax[1], ay[r]),
-                              ValCoord(nSeed, ax[2], ay[r]), ValCoord(nSeed, ax[3], ay[r]), xs);
-    }
+    const std::uint32_t uy1 = Primed(y1, kuPrimeY);
+    // The four rows side by side.
+    const V4u rows = V4u{uy1 - kuPrimeY, uy1, uy1 + kuPrimeY, uy1 + (kuPrimeY << 1)} ^ std::uint32_t(nSeed);
+    const V4f afRows = CubicLerp4(ValuesFromHashes((rows ^ ax[0]) * kuHashMultiplier),
+                                  ValuesFromHashes((rows ^ ax[1]) * kuHashMultiplier),
+                                  ValuesFromHashes((rows ^ ax[2]) * kuHashMultiplier),
+                                  ValuesFromHashes((rows ^ ax[3]) * kuHashMultiplier), xs);
     return CubicLerp(afRows[0], afRows[1], afRows[2], afRows[3], ys) * (1 / (1.5f * 1.5f));
 }
 
@@ -834,29 +848,27 @@ float ValueCubic3D(std::int32_t nSeed, float x, float y, float z)
     const float ys = y - float(y1);
     const float zs = z - float(z1);
 
-    std::uint32_t ax[4], ay[4], az[4];
+    std::uint32_t ax[4], az[4];
     ax[1] = Primed(x1, kuPrimeX);
-    ay[1] = Primed(y1, kuPrimeY);
     az[1] = Primed(z1, kuPrimeZ);
     ax[0] = ax[1] - kuPrimeX;
-    ay[0] = ay[1] - kuPrimeY;
     az[0] = az[1] - kuPrimeZ;
     ax[2] = ax[1] + kuPrimeX;
-    ay[2] = ay[1] + kuPrimeY;
     az[2] = az[1] + kuPrimeZ;
     ax[3] = ax[1] + (kuPrimeX << 1);
-    ay[3] = ay[1] + (kuPrimeY << 1);
     az[3] = az[1] + (kuPrimeZ << 1);
+    const std::uint32_t uy1 = Primed(y1, kuPrimeY);
+    // The four rows of a plane side by side.
+    const V4u ay = {uy1 - kuPrimeY, uy1, uy1 + kuPrimeY, uy1 + (kuPrimeY << 1)};
 
     float afPlanes[4];
     for (int p = 0; p < 4; ++p)
     {
-        float afRows[4];
-        for (int r = 0; r < 4; ++r)
-        {
-            afRows[r] = CubicLerp(ValCoord(nSeed, ax[0], ay[r], az[p]), ValCoord(nSeed, ax[1], ay[r], az[p]),
-                                  ValCoord(nSeed, ax[2], ay[r], az[p]), ValCoord(nSeed, ax[3], ay[r], az[p]), xs);
-        }
+        const V4u rows = ay ^ (std::uint32_t(nSeed) ^ az[p]);
+        const V4f afRows = CubicLerp4(ValuesFromHashes((rows ^ ax[0]) * kuHashMultiplier),
+                                      ValuesFromHashes((rows ^ ax[1]) * kuHashMultiplier),
+                                      ValuesFromHashes((rows ^ ax[2]) * kuHashMultiplier),
+                                      ValuesFromHashes((rows ^ ax[3]) * kuHashMultiplier), xs);
         afPlanes[p] = CubicLerp(afRows[0], afRows[1], afRows[2], afRows[3], ys);
     }
     return CubicLerp(afPlanes[0], afPlanes[1], afPlanes[2], afPlanes[3], zs) * (1 / (1.5f * 1.5f * 1.5f));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -240,4 +242,54 @@ TEST(CNoiseGenerator, CoordinatesFarOutsideAnyTreeStayInsideTheCellArithmetic)
         EXPECT_EQ(gen.GetNoise2D(12.5f, -3.25f), fNear2D);
         EXPECT_EQ(gen.GetNoise3D(12.5f, -3.25f, 7.0f), fNear3D);
     }
+}
+
+// Bark is displaced by this field: its values are fixed, to the bit, wherever they are sampled
+// (both signs, far from the origin, on and between the lattice, with octaves and without).
+TEST(CNoiseGenerator, CubicValueNoiseKeepsItsValues)
+{
+    CNoiseGenerator gen;
+    ASSERT_EQ(gen.m_eNoiseType, CNoiseGenerator::eValueCubic);
+    std::uint64_t uHash = 14695981039346656037ull;
+    for (const int nOctaves : {1, 3})
+    {
+        gen.SetOctaves(nOctaves);
+        for (int i = 0; i < 4096; ++i)
+        {
+            const float t = float(i);
+            const float afValues[2] = {gen.GetNoise3D(0.37f * t - 700.0f, 1.9f - 0.011f * t, 0.5f * float(i % 64)),
+                                       gen.GetNoise3D(float(i % 17) * 25000.0f, -float(i / 17), t * 0.001f)};
+            for (const float fValue : afValues)
+            {
+                std::uint32_t uBits = 0;
+                std::memcpy(&uBits, &fValue, sizeof(uBits));
+                uHash = (uHash ^ uBits) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(uHash, 8526736197858115653ull);
+}
+
+// The flares and the rings' shapes read the plane's field: fixed to the bit as well.
+TEST(CNoiseGenerator, CubicValueNoiseOfThePlaneKeepsItsValues)
+{
+    CNoiseGenerator gen;
+    std::uint64_t uHash = 14695981039346656037ull;
+    for (const int nOctaves : {1, 3})
+    {
+        gen.SetOctaves(nOctaves);
+        for (int i = 0; i < 8192; ++i)
+        {
+            const float t = float(i);
+            const float afValues[2] = {gen.GetNoise2D(0.37f * t - 700.0f, 1.9f - 0.011f * t),
+                                       gen.GetNoise2D(float(i % 17) * 25000.0f, -float(i / 17) * 0.5f)};
+            for (const float fValue : afValues)
+            {
+                std::uint32_t uBits = 0;
+                std::memcpy(&uBits, &fValue, sizeof(uBits));
+                uHash = (uHash ^ uBits) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(uHash, 5856012410875258721ull);
 }
