@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -191,8 +192,15 @@ int CCommandLine::RunHeadless(const SCommandLine& sCommandLine, CHeadlessApp* pK
         pApp->SetDocument(&document);
     bool bLoaded = false;
     {
+        // An export's ray tracer starts while the document loads: made by the compute's first
+        // cast, it kept every other thread of the compute waiting for it.
+        std::thread rayTracerStart;
+        if (ZelSysApp* pSysApp = ZelSysApp::Get(); pSysApp != nullptr && sCommandLine.IsExport())
+            rayTracerStart = std::thread([pSysApp] { pSysApp->GetRayTracingDevice(); });
         const CMainHeapWarmer warmer(strTreeFile);
         bLoaded = document.LoadModel(strTreeFile, false);
+        if (rayTracerStart.joinable())
+            rayTracerStart.join();
     }
     int nExitCode = 1;
     std::unique_ptr<CTreeGeometry> pGeometry;
