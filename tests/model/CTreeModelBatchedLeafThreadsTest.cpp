@@ -45,17 +45,29 @@ SLeafThreadsWords LeafThreadsWords(const CGenerator& leaves)
     }
     return result;
 }
+// The trunk and branches with batched leaves on the branches.
+class CBatchedLeafThreadsTest : public CTrunkAndBranchesTest
+{
+protected:
+    void AddLeaves(float fBranches, float fLeavesPerBranch)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", fBranches));
+        m_assets.AddMaterial("Leaf", 2);
+        m_pLeaves = AddTestGenerator(m_document.GetModel(),
+                                     SGeneratorSetup(QStringLiteral("BatchedLeaf"), m_pBranches, 3, 40));
+        ASSERT_NE(m_pLeaves, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pLeaves, u"Generation:Absolute:Number", fLeavesPerBranch));
+    }
+
+    CGenerator* m_pLeaves = nullptr;
+};
 } // namespace
 
 // Leaves spread over many branches land in the same buckets, in the same order, on any thread count.
-TEST_F(CTrunkAndBranchesTest, BatchedLeavesOnManyBranchesDoNotDependOnTheThreadCount)
+TEST_F(CBatchedLeafThreadsTest, BatchedLeavesOnManyBranchesDoNotDependOnTheThreadCount)
 {
-    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 24.0f));
-    m_assets.AddMaterial("Leaf", 2);
-    CGenerator* pLeaves =
-        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("BatchedLeaf"), m_pBranches, 3, 40));
-    ASSERT_NE(pLeaves, nullptr);
-    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLeaves, u"Generation:Absolute:Number", 5.0f));
+    ASSERT_NO_FATAL_FAILURE(AddLeaves(24.0f, 5.0f));
+    CGenerator* pLeaves = m_pLeaves;
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLeaves, u"Season:Drop time", 1.0f));
     auto* pRows = dynamic_cast<ZelMultiProperty*>(pLeaves->FindProperty(u"Leaves:Type"));
     ASSERT_NE(pRows, nullptr);
@@ -75,14 +87,10 @@ TEST_F(CTrunkAndBranchesTest, BatchedLeavesOnManyBranchesDoNotDependOnTheThreadC
 
 // The parents are cut into eight runs; the k-th parent of a run (from 0) fills the run's bucket
 // (k + 1) modulo the buckets per run, and a bucket holds its parents' leaves in the parents' order.
-TEST_F(CTrunkAndBranchesTest, BatchedLeavesFillTheBucketsOfTheirParentsRunInOrder)
+TEST_F(CBatchedLeafThreadsTest, BatchedLeavesFillTheBucketsOfTheirParentsRunInOrder)
 {
-    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 21.0f));
-    m_assets.AddMaterial("Leaf", 2);
-    CGenerator* pLeaves =
-        AddTestGenerator(m_document.GetModel(), SGeneratorSetup(QStringLiteral("BatchedLeaf"), m_pBranches, 3, 40));
-    ASSERT_NE(pLeaves, nullptr);
-    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pLeaves, u"Generation:Absolute:Number", 3.0f));
+    ASSERT_NO_FATAL_FAILURE(AddLeaves(21.0f, 3.0f));
+    CGenerator* pLeaves = m_pLeaves;
     EXPECT_TRUE(RecomputeAll());
     const auto* pBatch = dynamic_cast<const CBatchedLeafNode*>(pLeaves->GetBatchNode());
     ASSERT_NE(pBatch, nullptr);
