@@ -270,8 +270,19 @@ private:
     // nullptr when that level does not exist.
     const CAssets::SMeshLod* ChooseLeafMeshLod(const SLeafType& type, const CAssets* pAssets, const SMeshInfo*& pMesh,
                                                int& nLod, bool& bBuiltIn) const;
-    void BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
-                     std::vector<SLeafInstance>* pInstances, float& fLargest);
+    // A bucket's type batches readied for its ranges: counts cleared, meshes chosen, vertices sized.
+    void PrepareBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
+                       std::vector<SLeafTypeBuild>& aTypes);
+    // Cuts the buckets' placements into ranges at parent boundaries, about uLength placements each,
+    // and gives each range's leaves of every type their first vertex and instance; answers the
+    // instances there would be if every leaf were built.
+    std::size_t CutLeafRanges(const std::vector<std::vector<SLeafTypeBuild>>& aaTypes, bool bExportBuild,
+                              std::size_t uLength, std::vector<SLeafRange>& aRanges) const;
+    void BuildLeafRange(SLeafRange& range, const std::vector<SLeafTypeBuild>& aTypes,
+                        const SLeafBuildSettings& settings, bool bExportBuild);
+    // Moves the bucket's ranges' leaves together in order and finishes its meshes from them.
+    void FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> aRanges, const std::vector<SLeafTypeBuild>& aTypes,
+                      const SLeafBuildSettings& settings, bool bExportBuild);
     // Turns the frame toward the forces' align pull; F0 is F itself, or for a group the parent's
     // frame at turn 0, which turns as well.
     void AlignLeafToForces(bool bGroup, const SVector3& X, const SLeafPlacement& placement, SMatrix3x3& F,
@@ -279,11 +290,11 @@ private:
     // An edge of the built leaf meets a geometry force farther than fThreshold from X.
     bool IsLeafCutByGeometry(const SSkinMesh& mesh, std::uint32_t uiFirst, const CAssets::SMeshLod& lod,
                              const SVector3& X, float fThreshold, const SLeafBuildSettings& settings) const;
-    // Builds one leaf into the vertices from i0 on: 1 built, 0 not built (a fallen leaf with
-    // nowhere to land), -1 its parent gave no frame.
+    // Builds one leaf into the vertices from i0 on, and its instance into the range's next: 1 built,
+    // 0 not built (a fallen leaf with nowhere to land), -1 its parent gave no frame.
     int BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdinal, const SLeafType& type,
-                  SLeafTypeBatch& typeBatch, const SMeshInfo& mesh, int nLod, float fAspect, bool bBuiltIn,
-                  const SLeafBuildSettings& settings, std::uint32_t i0, std::vector<SLeafInstance>* pInstances,
+                  SLeafTypeBatch& typeBatch, SLeafRangeTypeBuild& range, const SMeshInfo& mesh, int nLod,
+                  float fAspect, bool bBuiltIn, const SLeafBuildSettings& settings, std::uint32_t i0,
                   float& fLargest, bool& bFlipBit);
     // Appends the placements of one parent node with their season and type.
     void DistributeParent(CNode* pParent, std::vector<SLeafPlacement>& aPlacements);

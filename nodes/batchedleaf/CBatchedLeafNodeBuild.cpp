@@ -208,78 +208,6 @@ void CBatchedLeafNode::ReadBuildSettings(SLeafBuildSettings& settings) const
     }
 }
 
-void CBatchedLeafNode::BuildLeafMeshes(bool bExportBuild)
-{
-    auto pSettings = std::make_shared<SLeafBuildSettings>();
-    const SLeafBuildSettings& settings = *pSettings;
-    ReadBuildSettings(*pSettings);
-    const CTreeModel* pModel = BatchModel();
-    // Mesh levels are looked up (and given their vertex distances) once, before the threads.
-    for (const SLeafType& type : m_vecLeafTypes)
-        ResolveBatchMesh(type.m_nMesh);
-
-    m_fLeafSize = GeneratorFloat(R_LEAVES_SIZE);
-    m_fLargestLeafSize = 0.0f;
-    const int nBuckets = int(m_vecBuckets.size());
-    std::vector<std::vector<SLeafInstance>> aaInstances(m_vecBuckets.size());
-    std::vector<float> afLargest(std::size_t(nBuckets), 0.0f);
-
-    // Buckets hold uneven numbers of leaves and outnumber the threads: the largest go first and each
-    // thread takes the next as it finishes, so no thread is left with two large ones at the end.
-    // Each bucket writes only its own lists, so the order they are built in never shows.
-    std::vector<int> anOrder(static_cast<std::size_t>(nBuckets));
-    std::iota(anOrder.begin(), anOrder.end(), 0);
-    std::stable_sort(anOrder.begin(), anOrder.end(),
-                     [&](int nLeft, int nRight)
-                     {
-                         return m_vecBuckets[std::size_t(nLeft)].m_aPlacements.size() >
-                                m_vecBuckets[std::size_t(nRight)].m_aPlacements.size();
-                     });
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int i = 0; i < nBuckets; ++i)
-    {
-        const std::size_t b = std::size_t(anOrder[std::size_t(i)]);
-        BuildBucket(m_vecBuckets[b], settings, bExportBuild, &aaInstances[b], afLargest[b]);
-    }
-
-    // Kept for the export, which then need not build the same leaves again.
-    std::vector<std::size_t> anFirst(aaInstances.size() + 1, 0);
-    for (std::size_t b = 0; b < aaInstances.size(); ++b)
-        anFirst[b + 1] = anFirst[b] + aaInstances[b].size();
-    const std::size_t nTotal = anFirst.back();
-    m_built.m_pInstances.reset();
-    m_built.m_nInstances = 0;
-    if (nTotal > 0)
-    {
-        m_built.m_pInstances.reset(static_cast<SLeafInstance*>(::operator new(nTotal * sizeof(SLeafInstance))));
-        m_built.m_nInstances = nTotal;
-        SLeafInstance* pInstances = m_built.m_pInstances.get();
-        // Each bucket's list goes to its own place, in bucket order whichever thread copies it.
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int b = 0; b < nBuckets; ++b)
-        {
-            const std::vector<SLeafInstance>& aList = aaInstances[std::size_t(b)];
-            if (!aList.empty())
-                std::memcpy(static_cast<void*>(pInstances + anFirst[std::size_t(b)]), aList.data(),
-                            aList.size() * sizeof(SLeafInstance));
-            std::vector<SLeafInstance>().swap(aaInstances[std::size_t(b)]);
-        }
-    }
-    m_built.m_pSettings = std::move(pSettings);
-    m_built.m_uComputeCount = pModel != nullptr ? pModel->GetComputeCount() : 0u;
-    SBox box;
-    for (const SLeafBucket& bucket : m_vecBuckets)
-        for (const SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
-            if (typeBatch.m_nPlacedCount > 0 && typeBatch.m_bounds.IsValid())
-            {
-                box.AddPoint(typeBatch.m_bounds.m_vecMin);
-                box.AddPoint(typeBatch.m_bounds.m_vecMax);
-            }
-    SetBoundingBox(box);
-    for (const float fLargest : afLargest)
-        m_fLargestLeafSize = std::max(m_fLargestLeafSize, fLargest);
-}
-
 const CAssets::SMeshLod* CBatchedLeafNode::ChooseLeafMeshLod(const SLeafType& type, const CAssets* pAssets,
                                                             const SMeshInfo*& pMesh, int& nLod, bool& bBuiltIn) const
 {
@@ -298,144 +226,10 @@ const CAssets::SMeshLod* CBatchedLeafNode::ChooseLeafMeshLod(const SLeafType& ty
     return std::size_t(nLod) < pMesh->m_vLods.size() ? &pMesh->m_vLods[std::size_t(nLod)] : nullptr;
 }
 
-void CBatchedLeafNode::BuildBucket(SLeafBucket& bucket, const SLeafBuildSettings& settings, bool bExportBuild,
-                                   std::vector<SLeafInstance>* pInstances, float& fLargest)
-{
-    if (bucket.m_aPlacements.empty() || m_vecLeafTypes.empty())
-        return;
-    // A placement makes one leaf at most; growing the list as it fills would copy it again and again.
-    if (pInstances != nullptr)
-        pInstances->reserve(pInstances->size() + bucket.m_aPlacements.size());
-    const CTreeModel* pModel = settings.m_pModel;
-    const CAssets* pAssets = pModel != nullptr ? pModel->GetAssets() : nullptr;
-    for (std::size_t j = 0; j < m_vecLeafTypes.size() && j < bucket.m_aTypeBatches.size(); ++j)
-    {
-        const SLeafType& type = m_vecLeafTypes[j];
-        SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
-        SSkinMesh& main = typeBatch.m_main.m_mesh;
-        SSkinMesh& back = typeBatch.m_back.m_mesh;
-        for (SSkinMesh* pMesh : {&main, &back})
-        {
-            pMesh->SetAnchor(SVector3(), false);
-            pMesh->m_bVertexPivots = true;
-        }
-        typeBatch.m_bounds = SBox();
-        typeBatch.m_nPlacedCount = 0;
-        typeBatch.m_nFailedCount = 0;
-
-        const SMeshInfo* pMesh = ResolveBatchMesh(type.m_nMesh);
-        if (pMesh == nullptr)
-        {
-            main.m_uiNumVertices = 0;
-            main.m_uiNumIndices = 0;
-            main.m_uiNumQuadIndices = 0;
-            continue;
-        }
-        back.m_uiNumVertices = 0;
-        back.m_uiNumIndices = 0;
-        back.m_uiNumQuadIndices = 0;
-        int nLod = 0;
-        bool bBuiltIn = false;
-        const CAssets::SMeshLod* pLod = ChooseLeafMeshLod(type, pAssets, pMesh, nLod, bBuiltIn);
-        const float fAspect =
-            bBuiltIn && pAssets != nullptr ? pAssets->GetMaterialAspectRatio(type.m_nMaterial, -10) : 1.0f;
-        const int nCount = typeBatch.m_nLeafCount;
-        if (nCount == 0)
-            continue;
-        const std::uint32_t n = pLod != nullptr ? std::uint32_t(pLod->Vertices.size()) : 0u;
-        if (n == 0)
-        {
-            main.m_uiNumVertices = 0;
-            main.m_uiNumIndices = 0;
-            main.m_uiNumQuadIndices = 0;
-            ReportMessage(knMessageEmptyMesh);
-            continue;
-        }
-        const CAssets::SMeshLod& lod = *pLod;
-
-        // An export build keeps the marks of leaves the last build's mesh carried as zero normals;
-        // they belong to the leaves only while the same leaves sit in the same ranges. Only the marked
-        // vertices are remembered, not a copy of the whole mesh.
-        std::vector<std::uint32_t> auPreviousPlaced;
-        std::vector<std::uint32_t> auPreviousMarked;
-        std::uint32_t uiPreviousVertices = 0;
-        if (bExportBuild)
-        {
-            uiPreviousVertices = main.m_uiNumVertices;
-            for (std::uint32_t v = 0; v < uiPreviousVertices; ++v)
-            {
-                const SVector3& vecNormal = main.m_pVertices[v].m_vecNormal;
-                if (vecNormal.x == 0.0f && vecNormal.y == 0.0f && vecNormal.z == 0.0f)
-                    auPreviousMarked.push_back(v);
-            }
-            auPreviousPlaced.swap(typeBatch.m_auPlacedOrdinals);
-        }
-        typeBatch.m_auPlacedOrdinals.clear();
-
-        main.ResizeVertices(std::uint32_t(nCount) * n);
-        std::vector<bool> abFlipBits;
-        if (settings.m_bFlip)
-            abFlipBits.reserve(bucket.m_aPlacements.size());
-
-        std::uint32_t i0 = 0;
-        std::uint32_t k = 0;
-        for (SLeafPlacement& placement : bucket.m_aPlacements)
-        {
-            const std::uint32_t uiOrdinal = k++;
-            if (placement.m_nLeafType != int(j) || placement.Has(SLeafPlacement::kuSkip))
-                continue;
-            if (!bExportBuild && uiOrdinal % m_uiPreviewStride != 0)
-                continue;
-            if (i0 + n > main.m_uiMaxVertices)
-                break;
-            bool bFlipBit = false;
-            const int nResult = BuildLeaf(placement, uiOrdinal, type, typeBatch, *pMesh, nLod, fAspect, bBuiltIn,
-                                          settings, i0, pInstances, fLargest, bFlipBit);
-            if (nResult < 0)
-            {
-                ++typeBatch.m_nFailedCount;
-                continue;
-            }
-            if (nResult == 0)
-                continue;
-            if (settings.m_bFlip)
-                abFlipBits.push_back(bFlipBit);
-            typeBatch.m_auPlacedOrdinals.push_back(uiOrdinal);
-            i0 += n;
-            ++typeBatch.m_nPlacedCount;
-        }
-        main.m_uiNumVertices = i0;
-        BuildLeafIndices(lod, main, int(i0 / n), settings.m_bFlip, abFlipBits, settings.m_bFixWinding, settings.m_bQuads);
-
-        if (bExportBuild && auPreviousPlaced == typeBatch.m_auPlacedOrdinals && uiPreviousVertices == i0)
-        {
-            for (const std::uint32_t v : auPreviousMarked)
-            {
-                SMeshVertex& vertex = main.m_pVertices[v];
-                vertex.m_vecPosition = SVector3();
-                vertex.m_vecNormal = SVector3();
-                vertex.m_vecBinormal = SVector3();
-                vertex.m_vecTangent = SVector3();
-                vertex.m_sAttributes = SVertexAttributes(settings.m_nWindMode);
-                std::fill(std::begin(vertex.m_sAttributes.m_afValues), std::end(vertex.m_sAttributes.m_afValues),
-                          0.0f);
-            }
-        }
-
-        if (settings.m_nLightingStyle == knLightingLocal && settings.m_fSmooth != 0.0f)
-            main.SmoothVertices(settings.m_fSmooth, false);
-        if (type.m_nBackMaterial > 0)
-        {
-            back.CopyAndRecomputeNormals(main, type.m_fBackSpacing);
-            back.m_bVertexPivots = true;
-        }
-    }
-}
-
 int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdinal, const SLeafType& type,
-                                SLeafTypeBatch& typeBatch, const SMeshInfo& mesh, int nLod, float fAspect,
-                                bool bBuiltIn, const SLeafBuildSettings& settings, std::uint32_t i0,
-                                std::vector<SLeafInstance>* pInstances, float& fLargest, bool& bFlipBit)
+                                SLeafTypeBatch& typeBatch, SLeafRangeTypeBuild& range, const SMeshInfo& mesh,
+                                int nLod, float fAspect, bool bBuiltIn, const SLeafBuildSettings& settings,
+                                std::uint32_t i0, float& fLargest, bool& bFlipBit)
 {
     CNode* pParent = placement.m_pParent;
     if (pParent == nullptr)
@@ -590,7 +384,7 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     S += evaluate(R_SEASON_SIZE, &B) * BatchedLeafCurveAt(settings.m_pSeasonSizeCurve, placement.m_fSeasonTime);
     S = std::max(S, 0.0f) * mesh.Scale;
     fLargest = std::max(fLargest, S);
-    BatchedLeafGrowBox(typeBatch.m_bounds, X, S);
+    BatchedLeafGrowBox(range.m_bounds, X, S);
 
     // Facing.
     bool bTurned = false;
@@ -601,10 +395,14 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         bTurned = true;
     }
     float fParentSensitivity = evaluate(R_SENSITIVITY_PARENT_AMOUNT, &A);
-    if (fParentSensitivity != 0.0f &&
-        !pParent->GetParentAnchorPoint(settings.m_nSensitivityAnchor, typeBatch.m_vecSensitivityPoint, 0.0f, 0.0f,
-                                       false, true))
-        fParentSensitivity = 0.0f;
+    if (fParentSensitivity != 0.0f)
+    {
+        if (pParent->GetParentAnchorPoint(settings.m_nSensitivityAnchor, range.m_vecSensitivityPoint, 0.0f, 0.0f,
+                                          false, true))
+            range.m_bSensitivityPoint = true;
+        else
+            fParentSensitivity = 0.0f;
+    }
     const float fSky = evaluate(R_LOCAL_ORIENTATION_SKY_INFLUENCE, &A);
     const float fFold = evaluate(R_LOCAL_ORIENTATION_FOLD, &A);
     float fAlign = evaluate(R_LOCAL_ORIENTATION_ALIGN, &A);
@@ -659,7 +457,7 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     ApplyLocalOrientation(F, fSky, fFold, fAlign, fFace, bTurned, W);
     if (!bFallen)
     {
-        ApplySensitivity(F, fSkySensitivity, fParentSensitivity, X, typeBatch.m_vecSensitivityPoint);
+        ApplySensitivity(F, fSkySensitivity, fParentSensitivity, X, range.m_vecSensitivityPoint);
         BuildLeafOrientation(F, fUp, fRight, fOut, fDroop, bTurned);
     }
     else
@@ -789,7 +587,6 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     if (!settings.m_bFlip)
         bFlipBit = false;
 
-    if (pInstances != nullptr)
     {
         SLeafInstance instance;
         instance.m_pPlacement = &placement;
@@ -808,7 +605,7 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
         instance.m_nLod = 0;
         instance.m_nMesh = bBuiltIn ? knBuiltInMesh : type.m_nMesh;
         instance.m_nMeshLod = nLod;
-        pInstances->push_back(instance);
+        range.m_pInstances[range.m_nPlacedCount] = instance;
     }
 
     if (settings.m_bVertexColors)
@@ -868,10 +665,13 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     {
         const float p = evaluate(R_LIGHTING_PARENT_PUFFINESS_AMOUNT, &A);
         if (p != 0.0f &&
-            pParent->GetParentAnchorPoint(settings.m_nPuffinessAnchor, typeBatch.m_vecPuffinessPoint,
+            pParent->GetParentAnchorPoint(settings.m_nPuffinessAnchor, range.m_vecPuffinessPoint,
                                           evaluate(R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_POSITION, &A),
                                           evaluate(R_LIGHTING_PARENT_PUFFINESS_ANCHOR_SHIFT_AMOUNT, &A), false, true))
-            PuffNormalsFromPoint(p, typeBatch.m_vecPuffinessPoint, S, main, i0, n);
+        {
+            range.m_bPuffinessPoint = true;
+            PuffNormalsFromPoint(p, range.m_vecPuffinessPoint, S, main, i0, n);
+        }
         if (const float q = evaluate(R_LIGHTING_PUFFINESS, &A); q > 0.0f)
             PuffNormalsFromCentre(q, main, i0, n);
     }

@@ -17,6 +17,7 @@
 class CNode;
 class CSplineProperty;
 struct SLeafBuildSettings;
+struct SMeshInfo;
 
 // The records a batched-leaf batch keeps its leaves in: placements in work buckets, and per bucket
 // one shared mesh pair per leaf type.
@@ -163,4 +164,52 @@ struct SBuiltLeafInstances
     std::size_t m_nInstances = 0;
     std::shared_ptr<const SLeafBuildSettings> m_pSettings;
     std::uint32_t m_uComputeCount = 0;
+};
+
+// What a build reads of one leaf type in one bucket before the bucket's leaves are built.
+struct SLeafTypeBuild
+{
+    const SMeshInfo* m_pMesh = nullptr;
+    int m_nLod = 0;
+    bool m_bBuiltIn = false;
+    float m_fAspect = 1.0f;
+    // A leaf's vertices; 0 when the type builds nothing in the bucket.
+    std::uint32_t m_uiVertices = 0;
+    // An export build's zero-normal marks of the last build, with the leaves they belonged to.
+    std::vector<std::uint32_t> m_auPreviousPlaced;
+    std::vector<std::uint32_t> m_auPreviousMarked;
+    std::uint32_t m_uiPreviousVertices = 0;
+};
+
+// One leaf type's leaves of a range of a bucket's placements, as one thread built them. Their
+// vertices and instances start where they would if every leaf before the range were built; the
+// gaps that leaves not built leave are closed once all ranges are built.
+struct SLeafRangeTypeBuild
+{
+    // Leaves the range would build if every one were.
+    std::uint32_t m_uiLeaves = 0;
+    std::uint32_t m_uiFirstVertex = 0;
+    std::size_t m_uFirstInstance = 0;
+    // One per placed leaf, in vertex order.
+    SLeafInstance* m_pInstances = nullptr;
+    std::int32_t m_nPlacedCount = 0;
+    std::int32_t m_nFailedCount = 0;
+    std::vector<std::uint32_t> m_auPlacedOrdinals;
+    std::vector<bool> m_abFlipBits;
+    SBox m_bounds;
+    // The last anchor points a leaf of the range took, for the batch's own drawing.
+    SVector3 m_vecSensitivityPoint;
+    SVector3 m_vecPuffinessPoint;
+    bool m_bSensitivityPoint = false;
+    bool m_bPuffinessPoint = false;
+};
+
+// Consecutive placements of one bucket whose parents no other range shares, built on one thread.
+struct SLeafRange
+{
+    std::size_t m_uBucket = 0;
+    std::size_t m_uFirst = 0;
+    std::size_t m_uEnd = 0;
+    float m_fLargest = 0.0f;
+    std::vector<SLeafRangeTypeBuild> m_aTypes;
 };

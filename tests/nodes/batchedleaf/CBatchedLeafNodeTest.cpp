@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -259,6 +261,89 @@ TEST(CBatchedLeafNode, ThreadCountDoesNotChangeTheLeaves)
     const auto [afOne, afEight] = BuildOnOneAndEightThreads(build);
     ASSERT_EQ(afOne.size(), afEight.size());
     EXPECT_EQ(std::memcmp(afOne.data(), afEight.data(), afOne.size() * sizeof(float)), 0);
+}
+
+// Leaves that are not built leave no gap in their bucket's vertices or in the instances, whichever
+// thread built the leaves after them.
+TEST(CBatchedLeafNode, LeavesNotBuiltLeaveNoGapOnAnyThreadCount)
+{
+    class CFramelessParent : public CLeafTestParent
+    {
+    public:
+        bool GetAttachmentFrame(float, float, int, SVector3&, SMatrix3x3&, SMatrix3x3&, float&, float&, void*,
+                                std::uint32_t, CGenerator*, bool) override
+        {
+            return false;
+        }
+    };
+    struct SBuilt
+    {
+        std::vector<float> afWords;
+        std::vector<std::int32_t> anInstances; // per instance: its placement's seed, first vertex, first index
+        std::vector<std::uint32_t> auOrdinals;
+        std::vector<std::int32_t> anCounts; // per bucket: placed, failed
+    };
+    constexpr int knBuckets = 4;
+    const auto build = [] {
+        CBatchRig rig(knBuckets);
+        // Every fall direction too flat to land on: a dropped leaf is not built.
+        rig.SetFloat(CBatchedLeafNode::R_SEASON_FALLEN_SPREAD, 100.0f);
+        std::vector<std::unique_ptr<CLeafTestParent>> apParents;
+        for (int p = 0; p < 24; ++p)
+        {
+            // Each bucket gets parents whose leaves are all built, none (no frame) and every other one.
+            if (p % 3 == 1)
+                apParents.push_back(std::make_unique<CFramelessParent>());
+            else
+                apParents.push_back(std::make_unique<CLeafTestParent>());
+            for (int i = 0; i < 10; ++i)
+            {
+                const bool bDropped = p % 3 == 2 && i % 2 == 0;
+                SLeafPlacement& placement = rig.Add(p % knBuckets, float(i) / 10.0f, float(p % 7) / 7.0f, 0,
+                                                    bDropped ? SLeafPlacement::kuDropped : std::uint8_t(0));
+                placement.m_pParent = apParents.back().get();
+            }
+        }
+        std::vector<SLeafInstance> aInstances;
+        rig.batch.BuildBatches(&aInstances);
+        SBuilt built;
+        for (const SLeafInstance& instance : aInstances)
+            built.anInstances.insert(built.anInstances.end(), {instance.m_pPlacement->m_nSeedBase,
+                                                               instance.m_nFirstVertex, instance.m_nFirstIndex});
+        for (int b = 0; b < knBuckets; ++b)
+        {
+            const SLeafTypeBatch& typeBatch = rig.batch.GetBuckets()[std::size_t(b)].m_aTypeBatches[0];
+            const SSkinMesh& mesh = typeBatch.m_main.m_mesh;
+            const auto* pWords = reinterpret_cast<const float*>(mesh.m_pVertices);
+            built.afWords.insert(built.afWords.end(), pWords,
+                                 pWords + std::size_t(mesh.m_uiNumVertices) * SMeshVertex::knWords);
+            built.auOrdinals.insert(built.auOrdinals.end(), typeBatch.m_auPlacedOrdinals.begin(),
+                                    typeBatch.m_auPlacedOrdinals.end());
+            built.anCounts.insert(built.anCounts.end(), {typeBatch.m_nPlacedCount, typeBatch.m_nFailedCount,
+                                                         std::int32_t(mesh.m_uiNumVertices),
+                                                         std::int32_t(mesh.m_uiNumIndices)});
+        }
+        return built;
+    };
+    const auto [one, eight] = BuildOnOneAndEightThreads(build);
+
+    // Per bucket two parents of ten built leaves, two of five, and two whose ten leaves fail.
+    for (int b = 0; b < knBuckets; ++b)
+        EXPECT_EQ(std::vector<std::int32_t>(one.anCounts.begin() + 4 * b, one.anCounts.begin() + 4 * b + 4),
+                  (std::vector<std::int32_t>{30, 20, 120, 180}))
+            << b;
+    ASSERT_EQ(one.anInstances.size(), std::size_t(3 * knBuckets * 30));
+    // Each bucket's instances follow each other leaf by leaf from its first vertex on.
+    for (std::size_t i = 0; i < one.anInstances.size(); i += 3)
+    {
+        EXPECT_EQ(one.anInstances[i + 1], std::int32_t(4 * ((i / 3) % 30))) << i / 3;
+        EXPECT_EQ(one.anInstances[i + 2], std::int32_t(6 * ((i / 3) % 30))) << i / 3;
+    }
+    EXPECT_EQ(one.anCounts, eight.anCounts);
+    EXPECT_EQ(one.anInstances, eight.anInstances);
+    EXPECT_EQ(one.auOrdinals, eight.auOrdinals);
+    ASSERT_EQ(one.afWords.size(), eight.afWords.size());
+    EXPECT_EQ(std::memcmp(one.afWords.data(), eight.afWords.data(), one.afWords.size() * sizeof(float)), 0);
 }
 
 TEST(CBatchedLeafNode, InstancesComeByBucketInPlacementOrder)
