@@ -180,7 +180,7 @@ SSkinMesh::~SSkinMesh()
     delete[] m_pQuadIndices;
 }
 
-void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep)
+void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFill)
 {
     SMeshVertex* pVertices = nullptr;
     SMeshVertexExtra* pExtras = nullptr;
@@ -200,7 +200,7 @@ void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep)
     m_pVertices = pVertices;
     m_pVertexExtras = pExtras;
     m_uiMaxVertices = n;
-    if (n > nKeep)
+    if (bFill && n > nKeep)
         FillVertices(nKeep, n - nKeep);
 }
 
@@ -452,6 +452,19 @@ void SSkinMesh::ResizeVertices(std::uint32_t n)
         AllocateVertices(n, 0);
     m_uiNumVertices = n;
     m_uiComputedVertices = n;
+}
+
+std::uint32_t SSkinMesh::ResizeVerticesUnfilled(std::uint32_t n)
+{
+    std::uint32_t uiUnfilled = std::max(m_uiMaxVertices, n);
+    if (m_uiMaxVertices < n)
+    {
+        AllocateVertices(n, 0, false);
+        uiUnfilled = 0;
+    }
+    m_uiNumVertices = n;
+    m_uiComputedVertices = n;
+    return uiUnfilled;
 }
 
 void SSkinMesh::ResizeIndices(std::uint32_t n)

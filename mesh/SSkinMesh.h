@@ -109,6 +109,12 @@ struct SSkinMesh
     // A capacity below n is replaced by exactly n places and the old contents are lost; otherwise
     // storage and contents stay. The count becomes n.
     void ResizeVertices(std::uint32_t n);
+    // As ResizeVertices, but a new block's places are left for the caller to fill (FillVertices),
+    // so that the threads that build them touch them first; answers the first place left unfilled
+    // (the capacity when none is).
+    std::uint32_t ResizeVerticesUnfilled(std::uint32_t n);
+    // The contents a new block starts with, for places [uiFirst, uiFirst + uiCount).
+    void FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount);
     void ResizeIndices(std::uint32_t n);
     void ResizeQuadIndices(std::uint32_t n);
     void SetIndexCount(std::uint32_t n);
@@ -263,10 +269,9 @@ struct SSkinMesh
 
 private:
     void Swap(SSkinMesh& cOther) noexcept;
-    // A new vertex block of exactly n places; the first nKeep vertices and extras move over.
-    void AllocateVertices(std::uint32_t n, std::uint32_t nKeep);
-    // The contents a new block starts with, for places [uiFirst, uiFirst + uiCount).
-    void FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount);
+    // A new vertex block of exactly n places; the first nKeep vertices and extras move over, the
+    // others are filled unless bFill is false.
+    void AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFill = true);
     void ReleaseVertices();
 };
 

@@ -197,7 +197,7 @@ void CBatchedLeafNode::PrepareBucket(SLeafBucket& bucket, const SLeafBuildSettin
             build.m_auPreviousPlaced.swap(typeBatch.m_auPlacedOrdinals);
         }
         typeBatch.m_auPlacedOrdinals.clear();
-        main.ResizeVertices(std::uint32_t(nCount) * n);
+        build.m_uiFirstUnfilled = main.ResizeVerticesUnfilled(std::uint32_t(nCount) * n);
     }
 }
 
@@ -271,6 +271,11 @@ void CBatchedLeafNode::BuildLeafRange(SLeafRange& range, const std::vector<SLeaf
         const SSkinMesh& main = typeBatch.m_main.m_mesh;
         SLeafRangeTypeBuild& result = range.m_aTypes[j];
         std::uint32_t i0 = result.m_uiFirstVertex;
+        // The range's own places of a new block are first touched here, on the thread that builds them.
+        const std::uint32_t uiEnd = std::min(i0 + result.m_uiLeaves * n, main.m_uiMaxVertices);
+        const std::uint32_t uiFill = std::max(i0, build.m_uiFirstUnfilled);
+        if (uiFill < uiEnd)
+            typeBatch.m_main.m_mesh.FillVertices(uiFill, uiEnd - uiFill);
         for (std::size_t k = range.m_uFirst; k < range.m_uEnd; ++k)
         {
             SLeafPlacement& placement = bucket.m_aPlacements[k];
@@ -314,8 +319,10 @@ void CBatchedLeafNode::FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> a
         const CAssets::SMeshLod& lod = build.m_pMesh->m_vLods[std::size_t(build.m_nLod)];
         std::vector<bool> abFlipBits;
         std::uint32_t i0 = 0;
+        std::uint32_t uiRangesEnd = 0;
         for (SLeafRange& range : aRanges)
         {
+            uiRangesEnd += range.m_aTypes[j].m_uiLeaves * n;
             SLeafRangeTypeBuild& result = range.m_aTypes[j];
             const std::uint32_t uiCount = std::uint32_t(result.m_nPlacedCount) * n;
             // Leaves before the range that were not built leave a gap.
@@ -351,6 +358,10 @@ void CBatchedLeafNode::FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> a
             if (result.m_bPuffinessPoint)
                 typeBatch.m_vecPuffinessPoint = result.m_vecPuffinessPoint;
         }
+        // Places no range built: left out of a low-detail build.
+        const std::uint32_t uiFill = std::max(uiRangesEnd, build.m_uiFirstUnfilled);
+        if (uiFill < main.m_uiMaxVertices)
+            main.FillVertices(uiFill, main.m_uiMaxVertices - uiFill);
         main.m_uiNumVertices = i0;
         BuildLeafIndices(lod, main, int(i0 / n), settings.m_bFlip, abFlipBits, settings.m_bFixWinding, settings.m_bQuads);
 

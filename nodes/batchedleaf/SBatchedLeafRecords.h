@@ -175,6 +175,8 @@ struct SLeafTypeBuild
     float m_fAspect = 1.0f;
     // A leaf's vertices; 0 when the type builds nothing in the bucket.
     std::uint32_t m_uiVertices = 0;
+    // The main mesh's places from here on are filled by the ranges that build them.
+    std::uint32_t m_uiFirstUnfilled = 0;
     // An export build's zero-normal marks of the last build, with the leaves they belonged to.
     std::vector<std::uint32_t> m_auPreviousPlaced;
     std::vector<std::uint32_t> m_auPreviousMarked;

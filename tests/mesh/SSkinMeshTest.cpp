@@ -98,6 +98,23 @@ TEST(SSkinMesh, ResizeVerticesGrowsToExactlyTheCountAndLosesTheContents)
     EXPECT_EQ(static_cast<void*>(cMesh.m_pVertexExtras), static_cast<void*>(cMesh.m_pVertices + 7));
 }
 
+TEST(SSkinMesh, ResizeVerticesUnfilledLeavesOnlyANewBlockToTheCaller)
+{
+    SSkinMesh cMesh;
+    EXPECT_EQ(cMesh.ResizeVerticesUnfilled(6), 0u);
+    EXPECT_EQ(cMesh.m_uiMaxVertices, 6u);
+    EXPECT_EQ(cMesh.m_uiNumVertices, 6u);
+    EXPECT_EQ(cMesh.m_uiComputedVertices, 6u);
+    cMesh.FillVertices(0, 6);
+    cMesh.m_pVertices[4].m_vecPosition = SVector3(1, 2, 3);
+
+    // Storage that suffices keeps its contents, and nothing is left to fill.
+    EXPECT_EQ(cMesh.ResizeVerticesUnfilled(5), 6u);
+    EXPECT_EQ(cMesh.m_uiNumVertices, 5u);
+    EXPECT_EQ(cMesh.m_pVertices[4].m_vecPosition, SVector3(1, 2, 3));
+    EXPECT_EQ(cMesh.ResizeVerticesUnfilled(0), 6u);
+}
+
 TEST(SSkinMesh, ResizeIndexListsFollowTheSizingRule)
 {
     SSkinMesh cMesh;
