@@ -84,11 +84,13 @@ public:
     // ---- Bake charts ----
     // The key of a batch's chart; with bRegister the batch joins that chart (created when absent).
     SBatchMaterialKey MakeBatchMaterialKey(SGeometryBatch& sBatch, bool bRegister, bool bGame, int nKind);
+    // The key alone, with the weight its chart is given.
+    SBatchMaterialKey BatchMaterialKey(const SGeometryBatch& sBatch, bool bGame, int nKind, float& fWeight) const;
     // Moves texture coordinates into the chart's place: its UDIM tile or its atlas rectangle.
     static void PlaceInChart(const SUnwrapChart& chart, float& u, float& v);
     // The chart a batch's texture coordinates are placed in, when the export bakes charts; null
     // otherwise or when the batch has none.
-    const SUnwrapChart* FindBatchChart(const SGeometryBatch& sBatch);
+    const SUnwrapChart* FindBatchChart(const SGeometryBatch& sBatch) const;
     // A leaf mesh vertex's texture coordinates in the place of its batch: shifted by the batch's
     // tile, then moved into the chart; unchanged without a chart.
     static void PlaceBatchTexCoord(const SUnwrapChart* pChart, const SGeometryBatch& sBatch, float& u, float& v);
@@ -346,6 +348,13 @@ private:
     // makes the passes' material lists as appending them does. memo serves one node's batches in order.
     int ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& sBatch, SAppendPass aPasses[2],
                             const SUnwrapChart*& pChart, SAppendPassMemo& memo);
+    // The passes and chart alone, on any thread; bMainFirst when the first pass is over the batch's
+    // own mesh rather than its blend mesh.
+    int FindAppendPasses(const SGeometryBatch& sBatch, SAppendPass aPasses[2], const SUnwrapChart*& pChart,
+                         SAppendPassMemo& memo, bool& bMainFirst) const;
+    // What resolving the found passes does to the node, batch after batch in order.
+    void NoteAppendPasses(SGeometryNode& node, const SGeometryBatch& sBatch, const SAppendPass* aPasses, int nPasses,
+                          bool bMainFirst, SAppendPassMemo& memo) const;
     void AppendBatch(SGeometryNode& node, const SGeometryBatch& sBatch);
     // AppendBatch for each batch in order; a large node converts its batches side by side.
     void AppendBatches(SGeometryNode& node, const std::vector<const SGeometryBatch*>& apBatches,

@@ -212,12 +212,12 @@ void CTreeGeometry::PlaceInChart(const SUnwrapChart& c, float& u, float& v)
     }
 }
 
-const SUnwrapChart* CTreeGeometry::FindBatchChart(const SGeometryBatch& sBatch)
+const SUnwrapChart* CTreeGeometry::FindBatchChart(const SGeometryBatch& sBatch) const
 {
     if (!m_sOptions.BakesCharts() || m_mapBakedMaterials.empty())
         return nullptr;
-    SGeometryBatch sKeyBatch = sBatch;
-    const auto it = m_mapBakedMaterials.find(MakeBatchMaterialKey(sKeyBatch, false, m_sOptions.m_bGameExport, 0));
+    float fWeight = 1.0f;
+    const auto it = m_mapBakedMaterials.find(BatchMaterialKey(sBatch, m_sOptions.m_bGameExport, 0, fWeight));
     return it != m_mapBakedMaterials.end() ? &it->second : nullptr;
 }
 
@@ -233,6 +233,15 @@ void CTreeGeometry::PlaceBatchTexCoord(const SUnwrapChart* pChart, const SGeomet
 int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch& b, SAppendPass aPasses[2],
                                        const SUnwrapChart*& pChart, SAppendPassMemo& memo)
 {
+    bool bMainFirst = false;
+    const int nPasses = FindAppendPasses(b, aPasses, pChart, memo, bMainFirst);
+    NoteAppendPasses(node, b, aPasses, nPasses, bMainFirst, memo);
+    return nPasses;
+}
+
+int CTreeGeometry::FindAppendPasses(const SGeometryBatch& b, SAppendPass aPasses[2], const SUnwrapChart*& pChart,
+                                    SAppendPassMemo& memo, bool& bMainFirst) const
+{
     const SExportOptions& o = m_sOptions;
     bool bBlendPass = o.m_eIncludeVertexBlends != 0 && b.m_eGeometryType == SGeometryBatch::Branches
                    && b.m_pBlendMesh != nullptr;
@@ -240,6 +249,7 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
     if (pChart != nullptr && pChart->m_bUnwrapped)
         bBlendPass = false;
     int nPasses = 0;
+    bMainFirst = false;
     for (int nPass = 0; nPass < 2; ++nPass)
     {
         const SSkinMesh* pMesh = nPass == 0 ? b.m_pMesh : (bBlendPass ? b.m_pBlendMesh : nullptr);
@@ -269,16 +279,9 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
         }
         if (pass.m_pIndices == nullptr || pass.m_nEnd - pass.m_nBegin < pass.m_nFaceSize)
             continue;
+        if (nPasses == 0)
+            bMainFirst = nPass == 0;
 
-        if (nPass == 0 && o.m_eGrouping == 0 && !o.m_bGameExport && node.m_mapFaces.empty())
-        {
-            node.m_vecPivot = pMesh->m_vAnchor;
-            if (b.m_eGeometryType == SGeometryBatch::Leaves || b.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
-            {
-                const float* af = pMesh->m_pVertices[pass.m_pIndices[pass.m_nBegin]].m_afAnchor;
-                node.m_vecPivot += SVector3(af[0], af[1], af[2]);
-            }
-        }
         int nMaterial = nPass == 1 ? b.m_nBlendMaterialId : b.m_nMaterialId;
         const int nBaseMaterial = nMaterial < 1000 ? nMaterial : nMaterial % 1000;
         if (!memo.m_bTwoSidedKnown || memo.m_nTwoSidedMaterial != nBaseMaterial)
@@ -294,16 +297,36 @@ int CTreeGeometry::ResolveAppendPasses(SGeometryNode& node, const SGeometryBatch
             nMaterial = it != m_mapGameMaterialRemap.end() ? it->second : 0;
         }
         pass.m_uMaterial = std::uint32_t(nMaterial);
-        // The material's list exists from here on, faces or not.
-        if (!memo.m_bListKnown || memo.m_uListedMaterial != pass.m_uMaterial)
-        {
-            node.m_mapFaces[pass.m_uMaterial];
-            memo.m_bListKnown = true;
-            memo.m_uListedMaterial = pass.m_uMaterial;
-        }
         aPasses[nPasses++] = pass;
     }
     return nPasses;
+}
+
+void CTreeGeometry::NoteAppendPasses(SGeometryNode& node, const SGeometryBatch& b, const SAppendPass* aPasses,
+                                     int nPasses, bool bMainFirst, SAppendPassMemo& memo) const
+{
+    const SExportOptions& o = m_sOptions;
+    // The first batch with faces in a node of nothing yet sets its pivot from its own mesh.
+    if (nPasses > 0 && bMainFirst && o.m_eGrouping == 0 && !o.m_bGameExport && node.m_mapFaces.empty())
+    {
+        const SAppendPass& pass = aPasses[0];
+        node.m_vecPivot = pass.m_pMesh->m_vAnchor;
+        if (b.m_eGeometryType == SGeometryBatch::Leaves || b.m_eGeometryType == SGeometryBatch::CameraFacingLeaves)
+        {
+            const float* af = pass.m_pMesh->m_pVertices[pass.m_pIndices[pass.m_nBegin]].m_afAnchor;
+            node.m_vecPivot += SVector3(af[0], af[1], af[2]);
+        }
+    }
+    for (int p = 0; p < nPasses; ++p)
+    {
+        // The material's list exists from here on, faces or not.
+        if (!memo.m_bListKnown || memo.m_uListedMaterial != aPasses[p].m_uMaterial)
+        {
+            node.m_mapFaces[aPasses[p].m_uMaterial];
+            memo.m_bListKnown = true;
+            memo.m_uListedMaterial = aPasses[p].m_uMaterial;
+        }
+    }
 }
 
 void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
@@ -367,25 +390,33 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         int m_nFirstJob = 0;
         int m_nEndJob = 0;
     };
-    std::vector<SJob> aJobs;
-    // Most batches make one pass.
-    aJobs.reserve(apBatches.size());
+    // Tens of thousands of batches: their passes are found side by side, once to count them and
+    // once more into their places, and only what they do to the node goes batch after batch.
+    const int nBatches = int(apBatches.size());
     std::vector<SBatchJobs> aBatches(apBatches.size());
-    SAppendPassMemo memo;
-    for (std::size_t i = 0; i < apBatches.size(); ++i)
+    std::vector<std::uint8_t> auPasses(apBatches.size());
+    std::vector<SAppendPassMemo> aMemos(static_cast<std::size_t>(omp_get_max_threads()));
+#pragma omp parallel for schedule(dynamic, 64)
+    for (int i = 0; i < nBatches; ++i)
     {
         SAppendPass aPasses[2];
-        SBatchJobs& batch = aBatches[i];
-        batch.m_pBatch = apBatches[i];
-        const int nPasses = ResolveAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_pChart, memo);
-        batch.m_nFirstJob = int(aJobs.size());
-        for (int nPass = 0; nPass < nPasses; ++nPass)
-            aJobs.emplace_back().m_pass = aPasses[nPass];
-        batch.m_nEndJob = int(aJobs.size());
+        const SUnwrapChart* pChart = nullptr;
+        bool bMainFirst = false;
+        auPasses[std::size_t(i)] = std::uint8_t(FindAppendPasses(*apBatches[std::size_t(i)], aPasses, pChart,
+                                                                 aMemos[std::size_t(omp_get_thread_num())], bMainFirst));
     }
+    int nJobs = 0;
+    for (int i = 0; i < nBatches; ++i)
+    {
+        SBatchJobs& batch = aBatches[std::size_t(i)];
+        batch.m_pBatch = apBatches[std::size_t(i)];
+        batch.m_nFirstJob = nJobs;
+        nJobs += auPasses[std::size_t(i)];
+        batch.m_nEndJob = nJobs;
+    }
+    std::vector<SJob> aJobs(static_cast<std::size_t>(nJobs));
 
     const bool bGame = m_sOptions.m_bGameExport;
-    const int nJobs = int(aJobs.size());
     // A remap table and vertex order per thread, reused from job to job: the tables of all jobs at
     // once would be held beside the meshes and the export vertices, on pages of their own.
     struct SAppendScratch
@@ -415,16 +446,36 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             addFace(nCorners, auSlots);
         });
     };
-    // Each job counts only its own corners and faces.
+    // Each batch takes its passes into its jobs, and each job counts only its own corners and faces.
 #pragma omp parallel for schedule(dynamic, 16)
-    for (int j = 0; j < nJobs; ++j)
+    for (int i = 0; i < nBatches; ++i)
     {
-        SJob& job = aJobs[std::size_t(j)];
-        SAppendScratch& scratch = aScratch[std::size_t(omp_get_thread_num())];
-        numberCorners(job, scratch, [&](int nCorners, const std::uint32_t*) {
-            ++(nCorners == 3 ? job.m_uTriangles : job.m_uQuads);
-        });
-        job.m_uVertices = std::uint32_t(scratch.m_auOrder.size());
+        SBatchJobs& batch = aBatches[std::size_t(i)];
+        SAppendPass aPasses[2];
+        bool bMainFirst = false;
+        const int nThread = omp_get_thread_num();
+        FindAppendPasses(*batch.m_pBatch, aPasses, batch.m_pChart, aMemos[std::size_t(nThread)], bMainFirst);
+        auPasses[std::size_t(i)] = bMainFirst ? 1 : 0;
+        SAppendScratch& scratch = aScratch[std::size_t(nThread)];
+        for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
+        {
+            SJob& job = aJobs[std::size_t(j)];
+            job.m_pass = aPasses[j - batch.m_nFirstJob];
+            numberCorners(job, scratch, [&](int nCorners, const std::uint32_t*) {
+                ++(nCorners == 3 ? job.m_uTriangles : job.m_uQuads);
+            });
+            job.m_uVertices = std::uint32_t(scratch.m_auOrder.size());
+        }
+    }
+    SAppendPassMemo memo;
+    for (int i = 0; i < nBatches; ++i)
+    {
+        const SBatchJobs& batch = aBatches[std::size_t(i)];
+        SAppendPass aPasses[2];
+        for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
+            aPasses[j - batch.m_nFirstJob] = aJobs[std::size_t(j)].m_pass;
+        NoteAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_nEndJob - batch.m_nFirstJob,
+                         auPasses[std::size_t(i)] != 0, memo);
     }
 
     std::size_t uVertices = node.m_aVertices.size();
@@ -463,7 +514,6 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         node.m_aVertices.emplace_back(SConstructLater());
 
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
-    const int nBatches = int(aBatches.size());
     // The batches fill in order, so that the vertices fill front to back; once every batch of a
     // window of them is filled, the vertices that no later batch reads go back to the system, for
     // a mesh that many batches share lives until its last one is filled.

@@ -7,6 +7,20 @@
 
 SBatchMaterialKey CTreeGeometry::MakeBatchMaterialKey(SGeometryBatch& b, bool bRegister, bool bGame, int nKind)
 {
+    float fWeight = 1.0f;
+    const SBatchMaterialKey key = BatchMaterialKey(b, bGame, nKind, fWeight);
+    if (bRegister)
+    {
+        SUnwrapChart& chart = m_mapBakedMaterials[key];
+        chart.m_fWeight = fWeight;
+        chart.m_bUnwrapped = m_bObjectImageMode || key.m_uObject != 0;
+        chart.m_aBatches.push_back(&b);
+    }
+    return key;
+}
+
+SBatchMaterialKey CTreeGeometry::BatchMaterialKey(const SGeometryBatch& b, bool bGame, int nKind, float& fWeight) const
+{
     const IUnwrapSettings* pSettings = m_pUnwrapSettings;
     const int nMode = pSettings != nullptr ? pSettings->GetControlMode() : 0;
     const bool bFavorTexture = bGame && pSettings != nullptr && pSettings->GetFavorArea() == 100;
@@ -33,7 +47,7 @@ SBatchMaterialKey CTreeGeometry::MakeBatchMaterialKey(SGeometryBatch& b, bool bR
             }
         }
     }
-    float fWeight = 1.0f;
+    fWeight = 1.0f;
     if (!bGame || bFavorTexture)
     {
         const auto uNamed = std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNamedObject));
@@ -87,14 +101,6 @@ SBatchMaterialKey CTreeGeometry::MakeBatchMaterialKey(SGeometryBatch& b, bool bR
     }
     if (nBase > 0 && nUnwrapAction == 1)
         key.m_nInstance = b.m_nBakeInstance != -1 ? b.m_nBakeInstance : b.m_nInstance;
-
-    if (bRegister)
-    {
-        SUnwrapChart& chart = m_mapBakedMaterials[key];
-        chart.m_fWeight = fWeight;
-        chart.m_bUnwrapped = m_bObjectImageMode || key.m_uObject != 0;
-        chart.m_aBatches.push_back(&b);
-    }
     return key;
 }
 
