@@ -17,6 +17,17 @@
 
 namespace
 {
+// The nodes the bone pass reaches: a node of a generator switched off keeps its children out.
+void CollectBoneNodes(CNode* pNode, std::vector<CNode*>& apNodes)
+{
+    const CGenerator* pGenerator = pNode->GetGenerator();
+    if (pGenerator != nullptr && !pGenerator->IsActive())
+        return;
+    apNodes.push_back(pNode);
+    for (ZelDisplayObject* pChild : pNode->GetChildList())
+        if (CNode* pChildNode = CNode::AsNodeObject(pChild))
+            CollectBoneNodes(pChildNode, apNodes);
+}
 
 // Level-of-detail classes that nodes answer.
 enum ELodClass
@@ -59,6 +70,12 @@ void CTreeModel::BuildBones()
     SBox box;
     GetBoundingBox(box);
     SBoneRecord& root = m_pBones->m_aBones.front();
+    // Each node's bones are made side by side; the pass then numbers and links them in its order.
+    std::vector<CNode*> apNodes;
+    CollectBoneNodes(m_pStartNode, apNodes);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int i = 0; i < int(apNodes.size()); ++i)
+        apNodes[std::size_t(i)]->MeasureBones();
     m_pStartNode->BuildBones(root, m_pBones->m_uiNextId, box.m_vecMax.z, false);
     root.AccumulateMass();
     root.CountChildren();

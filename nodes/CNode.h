@@ -862,6 +862,9 @@ public:
     // The node's part of the tree's bone pass: hangs its bones from parentBone and numbers them
     // from uiNextId on (the tree-wide counter); the base passes parentBone on to its children.
     virtual void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag);
+    // Ahead of the bone pass and on any thread: the node's own bones, which the pass then only
+    // numbers and links; nothing for types whose bones the pass makes itself.
+    virtual void MeasureBones();
     // The full-detail bones of the last bone pass, which nodes hosted on this one hang their
     // children from; null for types without bones.
     virtual std::vector<SBoneRecord>* GetBoneRecords();

@@ -11,6 +11,8 @@ void CNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float f
     }
 }
 
+void CNode::MeasureBones() {}
+
 std::vector<SBoneRecord>* CNode::GetBoneRecords()
 {
     return nullptr;

@@ -559,6 +559,7 @@ public:
     // Cuts the level-0 spine into bones under parentBone and hangs each child from the bone it
     // sits on.
     void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
+    void MeasureBones() override;
 
     // ---- Wind weights and vertex colours ----
     // The wind values of the application's wind mode into the record's spine points, then their
@@ -1006,6 +1007,10 @@ private:
     bool IsSpineOnly() const;
     // A curve of the node's generator at fX with the node's edit; 1 for a node outside a generator.
     float EvaluateSpineCurve(float fX, int nRecord) const;
+    // Bones the level-0 spine is cut into; 0 when the node makes none of its own.
+    int OwnBoneCount() const;
+    // The level-0 bones, unnumbered and unlinked.
+    void MeasureBoneRecords(int nBones, std::vector<SBoneRecord>& aBones) const;
     void WalkHandDrawnSpine(const std::vector<SMatrix3x3>& aRotations);
     bool PassesGeneratorMasks(CGenerator* pGenerator, const SVector3& vecPosition, const SMatrix3x3& matFrame);
     void ApplySinkAlongSecondPoint(SVector3& vecPosition) const;
@@ -1024,6 +1029,8 @@ private:
     float m_fRadius = 0.0f;
     float m_fVScale = 1.0f;
     bool m_bBroken = false;
+    // MeasureBones made the level-0 bones that the next bone pass numbers and links.
+    bool m_bBonesMeasured = false;
     bool m_bTrimmed = false;
     float m_fBreakFraction = -1.0f;
     float m_fThickness = 0.0f;

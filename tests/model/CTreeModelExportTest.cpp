@@ -4,7 +4,9 @@
 #include "model/STimelineData.h"
 #include "nodes/SBoneList.h"
 #include "nodes/SBoneRecord.h"
+#include "nodes/CNode.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/ThreadCountRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@ struct SBoneFacts
     float m_fMassWithChildren;
     std::int32_t m_nDepth;
     std::int32_t m_nNumChildren;
+    float m_fMass;
+    bool m_bBreakable;
 
     bool operator==(const SBoneFacts&) const = default;
 };
@@ -31,7 +35,8 @@ struct SBoneFacts
 void GatherBones(const SBoneRecord& bone, std::vector<SBoneFacts>& aFacts)
 {
     aFacts.push_back({bone.m_uiID, bone.m_nParentID, bone.m_vecStart, bone.m_vecEnd, bone.m_fRadius,
-                      bone.m_fMassWithChildren, bone.m_nDepth, bone.m_nNumChildren});
+                      bone.m_fMassWithChildren, bone.m_nDepth, bone.m_nNumChildren, bone.m_fMass,
+                      bone.m_bBreakable});
     for (const SBoneRecord* pChild : bone.m_apChildren)
         GatherBones(*pChild, aFacts);
 }
@@ -77,4 +82,32 @@ TEST(CTreeModelExport, ComputeHeadlessLeavesTheBonesOfTheComputedTree)
         model.BuildBones();
         EXPECT_TRUE(aLeft == TreeBones(model));
     }
+}
+
+// The tree's bone pass makes every node's bones side by side before it numbers and links them in
+// its order: the bones are those each node makes in the pass itself, on any number of threads.
+TEST(CTreeModelExport, BonesMadeSideBySideAreThoseOfTheNodesOwnPass)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const auto [one, eight] = BuildOnOneAndEightThreads([&] {
+        model.BuildBones();
+        return TreeBones(model);
+    });
+    EXPECT_GT(one.size(), 10u);
+    EXPECT_TRUE(one == eight);
+
+    // The start node's own pass, into a root of its own, with nothing made ahead.
+    SBoneRecord root;
+    std::uint32_t uiNextId = 1;
+    ASSERT_NE(model.GetStartNode(), nullptr);
+    model.GetStartNode()->BuildBones(root, uiNextId, 0.0f, false);
+    root.AccumulateMass();
+    root.CountChildren();
+    root.SetDepth(0);
+    std::vector<SBoneFacts> aOwn;
+    GatherBones(root, aOwn);
+    EXPECT_TRUE(aOwn == eight);
 }
