@@ -1015,6 +1015,8 @@ private:
     // The compute whose finished tree the bones were built from; nodes that change after it (a
     // growth pass) clear it.
     std::optional<std::uint32_t> m_onBonesComputeCount;
+    // Bones the last bone pass made: a tree with few is not walked for them ahead of the pass.
+    std::uint32_t m_uiBonesOfLastPass = UINT32_MAX;
 
     // LOD preview
     float m_fManualLod = 0.0f;

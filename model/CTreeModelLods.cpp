@@ -17,13 +17,18 @@
 
 namespace
 {
-// The nodes the bone pass reaches: a node of a generator switched off keeps its children out.
+// Below this many, the bone pass makes the nodes' bones itself: a parallel region would cost more.
+constexpr std::size_t kuParallelBoneNodes = 64;
+
+// The nodes with bones of their own that the bone pass reaches: a node of a generator switched off
+// keeps its children out.
 void CollectBoneNodes(CNode* pNode, std::vector<CNode*>& apNodes)
 {
     const CGenerator* pGenerator = pNode->GetGenerator();
     if (pGenerator != nullptr && !pGenerator->IsActive())
         return;
-    apNodes.push_back(pNode);
+    if (pNode->HasBonesToMeasure())
+        apNodes.push_back(pNode);
     for (ZelDisplayObject* pChild : pNode->GetChildList())
         if (CNode* pChildNode = CNode::AsNodeObject(pChild))
             CollectBoneNodes(pChildNode, apNodes);
@@ -72,11 +77,16 @@ void CTreeModel::BuildBones()
     SBoneRecord& root = m_pBones->m_aBones.front();
     // Each node's bones are made side by side; the pass then numbers and links them in its order.
     std::vector<CNode*> apNodes;
-    CollectBoneNodes(m_pStartNode, apNodes);
+    if (m_uiBonesOfLastPass >= kuParallelBoneNodes)
+        CollectBoneNodes(m_pStartNode, apNodes);
+    if (apNodes.size() >= kuParallelBoneNodes)
+    {
 #pragma omp parallel for schedule(dynamic, 16)
-    for (int i = 0; i < int(apNodes.size()); ++i)
-        apNodes[std::size_t(i)]->MeasureBones();
+        for (int i = 0; i < int(apNodes.size()); ++i)
+            apNodes[std::size_t(i)]->MeasureBones();
+    }
     m_pStartNode->BuildBones(root, m_pBones->m_uiNextId, box.m_vecMax.z, false);
+    m_uiBonesOfLastPass = m_pBones->m_uiNextId - 1;
     root.AccumulateMass();
     root.CountChildren();
     root.SetDepth(0);

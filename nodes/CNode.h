@@ -865,6 +865,8 @@ public:
     // Ahead of the bone pass and on any thread: the node's own bones, which the pass then only
     // numbers and links; nothing for types whose bones the pass makes itself.
     virtual void MeasureBones();
+    // Whether MeasureBones would make bones of the node's own.
+    virtual bool HasBonesToMeasure() const;
     // The full-detail bones of the last bone pass, which nodes hosted on this one hang their
     // children from; null for types without bones.
     virtual std::vector<SBoneRecord>* GetBoneRecords();

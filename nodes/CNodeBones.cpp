@@ -13,6 +13,11 @@ void CNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float f
 
 void CNode::MeasureBones() {}
 
+bool CNode::HasBonesToMeasure() const
+{
+    return false;
+}
+
 std::vector<SBoneRecord>* CNode::GetBoneRecords()
 {
     return nullptr;

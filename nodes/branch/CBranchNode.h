@@ -560,6 +560,7 @@ public:
     // sits on.
     void BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, float fValue, bool bFlag) override;
     void MeasureBones() override;
+    bool HasBonesToMeasure() const override;
 
     // ---- Wind weights and vertex colours ----
     // The wind values of the application's wind mode into the record's spine points, then their

@@ -90,14 +90,16 @@ void CBranchNode::BuildBones(SBoneRecord& parentBone, std::uint32_t& uiNextId, f
 void CBranchNode::MeasureBones()
 {
     m_bBonesMeasured = false;
-    if ((m_pGenerator != nullptr && !m_pGenerator->IsActive()) || !IsActiveInHierarchy(false) ||
-        GetBoolSetting(R_DECORATOR_ENABLED))
+    if (!HasBonesToMeasure())
         return;
-    const int nBones = OwnBoneCount();
-    if (nBones == 0)
-        return;
-    MeasureBoneRecords(nBones, m_sLod0.m_vBones);
+    MeasureBoneRecords(OwnBoneCount(), m_sLod0.m_vBones);
     m_bBonesMeasured = true;
+}
+
+bool CBranchNode::HasBonesToMeasure() const
+{
+    return (m_pGenerator == nullptr || m_pGenerator->IsActive()) && IsActiveInHierarchy(false) &&
+           !GetBoolSetting(R_DECORATOR_ENABLED) && OwnBoneCount() > 0;
 }
 
 int CBranchNode::OwnBoneCount() const

@@ -89,14 +89,15 @@ TEST(CTreeModelExport, ComputeHeadlessLeavesTheBonesOfTheComputedTree)
 TEST(CTreeModelExport, BonesMadeSideBySideAreThoseOfTheNodesOwnPass)
 {
     SSampleTree tree;
-    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    ASSERT_TRUE(tree.Load("VFX/Oak.avp"));
     CTreeModel& model = tree.Model();
     ASSERT_TRUE(model.ComputeHeadless(0));
     const auto [one, eight] = BuildOnOneAndEightThreads([&] {
         model.BuildBones();
         return TreeBones(model);
     });
-    EXPECT_GT(one.size(), 10u);
+    // Enough branches with bones that they are made side by side.
+    EXPECT_GT(one.size(), 1000u);
     EXPECT_TRUE(one == eight);
 
     // The start node's own pass, into a root of its own, with nothing made ahead.
