@@ -501,37 +501,50 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         node.m_nQuadCount += job.m_uQuads;
         node.m_nFaceCount += job.m_uTriangles + job.m_uQuads;
     }
-    // Sized without touching the faces and vertices: each is built where it is filled, below.
-    for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
-    {
-        SGeometryNode::FaceList& aFaces = node.m_mapFaces[uMaterial];
-        aFaces.reserve(uFaceEnd);
-        while (aFaces.size() < uFaceEnd)
-            aFaces.emplace_back(SConstructLater());
-    }
-    node.m_aVertices.reserve(uVertices);
-    while (node.m_aVertices.size() < uVertices)
-        node.m_aVertices.emplace_back(SConstructLater());
-
     const bool bNoLightmap = !m_sOptions.m_bIncludeLightmapUVs;
     // The batches fill in order, so that the vertices fill front to back; once every batch of a
     // window of them is filled, the vertices that no later batch reads go back to the system, for
     // a mesh that many batches share lives until its last one is filled.
     std::vector<int> aWindowEnds;
-    std::size_t uWindowVertices = 0;
-    for (int i = 0; i < nBatches; ++i)
+    std::vector<std::vector<SConsumedVertices>> aReleases;
+    // The faces and the vertices are sized, and the releases planned, side by side: each reads
+    // only the jobs and writes only its own lists.
+#pragma omp parallel sections
     {
-        for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
-            uWindowVertices += aJobs[std::size_t(j)].m_uVertices;
-        // Without meshes to release, one window.
-        if ((uWindowVertices >= kuAppendWindowVertices && !m_mapMeshAppendsLeft.empty()) || i + 1 == nBatches)
+#pragma omp section
         {
-            aWindowEnds.push_back(i + 1);
-            uWindowVertices = 0;
+            // Sized without touching the faces: each is built where it is filled, below.
+            for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
+            {
+                SGeometryNode::FaceList& aFaces = node.m_mapFaces[uMaterial];
+                aFaces.reserve(uFaceEnd);
+                while (aFaces.size() < uFaceEnd)
+                    aFaces.emplace_back(SConstructLater());
+            }
+        }
+#pragma omp section
+        {
+            node.m_aVertices.reserve(uVertices);
+            while (node.m_aVertices.size() < uVertices)
+                node.m_aVertices.emplace_back(SConstructLater());
+        }
+#pragma omp section
+        {
+            std::size_t uWindowVertices = 0;
+            for (int i = 0; i < nBatches; ++i)
+            {
+                for (int j = aBatches[std::size_t(i)].m_nFirstJob; j < aBatches[std::size_t(i)].m_nEndJob; ++j)
+                    uWindowVertices += aJobs[std::size_t(j)].m_uVertices;
+                // Without meshes to release, one window.
+                if ((uWindowVertices >= kuAppendWindowVertices && !m_mapMeshAppendsLeft.empty()) || i + 1 == nBatches)
+                {
+                    aWindowEnds.push_back(i + 1);
+                    uWindowVertices = 0;
+                }
+            }
+            aReleases = PlanVertexReleases(apBatches, aJobs, aBatches, aWindowEnds, m_mapMeshAppendsLeft);
         }
     }
-    const std::vector<std::vector<SConsumedVertices>> aReleases =
-        PlanVertexReleases(apBatches, aJobs, aBatches, aWindowEnds, m_mapMeshAppendsLeft);
     // A window's releases wait for every batch up to its end; the thread that finishes the last
     // of them makes the releases, the other threads go on filling. Giving memory back can take
     // milliseconds: a thread that finishes a window meanwhile leaves it to the one releasing.
