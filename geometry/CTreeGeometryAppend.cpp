@@ -1,6 +1,7 @@
 #include "geometry/CTreeGeometry.h"
 
 #include "framework/SMatrix4x4.h"
+#include "framework/TDeferredAllocator.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelDisplayObject.h"
@@ -101,10 +102,9 @@ struct SConsumedVertices
 // For each window of batches (ending at aWindowEnds), the meshes whose vertices before some index
 // no batch after the window reads: only meshes to be released after their conversion whose every
 // use is a batch of this node, and not after the window of their last batch, which releases all.
-template <class TJob, class TBatchJobs, class TAppendsLeft>
+template <class TJobs, class TBatchJobs, class TAppendsLeft>
 std::vector<std::vector<SConsumedVertices>> PlanVertexReleases(const std::vector<const SGeometryBatch*>& apBatches,
-                                                               const std::vector<TJob>& aJobs,
-                                                               const std::vector<TBatchJobs>& aBatches,
+                                                               const TJobs& aJobs, const TBatchJobs& aBatches,
                                                                const std::vector<int>& aWindowEnds,
                                                                const TAppendsLeft& mapAppendsLeft)
 {
@@ -393,7 +393,12 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     // Tens of thousands of batches: their passes are found side by side, once to count them and
     // once more into their places, and only what they do to the node goes batch after batch.
     const int nBatches = int(apBatches.size());
-    std::vector<SBatchJobs> aBatches(apBatches.size());
+    // Both lists are sized on this thread and each record is built where it is first filled, so
+    // that their pages are first touched side by side.
+    std::vector<SBatchJobs, TDeferredAllocator<SBatchJobs>> aBatches;
+    aBatches.reserve(apBatches.size());
+    while (aBatches.size() < apBatches.size())
+        aBatches.emplace_back(SConstructLater());
     std::vector<std::uint8_t> auPasses(apBatches.size());
     std::vector<SAppendPassMemo> aMemos(static_cast<std::size_t>(omp_get_max_threads()));
 #pragma omp parallel for schedule(dynamic, 64)
@@ -402,6 +407,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         SAppendPass aPasses[2];
         const SUnwrapChart* pChart = nullptr;
         bool bMainFirst = false;
+        ::new (&aBatches[std::size_t(i)]) SBatchJobs{apBatches[std::size_t(i)]};
         auPasses[std::size_t(i)] = std::uint8_t(FindAppendPasses(*apBatches[std::size_t(i)], aPasses, pChart,
                                                                  aMemos[std::size_t(omp_get_thread_num())], bMainFirst));
     }
@@ -409,12 +415,14 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     for (int i = 0; i < nBatches; ++i)
     {
         SBatchJobs& batch = aBatches[std::size_t(i)];
-        batch.m_pBatch = apBatches[std::size_t(i)];
         batch.m_nFirstJob = nJobs;
         nJobs += auPasses[std::size_t(i)];
         batch.m_nEndJob = nJobs;
     }
-    std::vector<SJob> aJobs(static_cast<std::size_t>(nJobs));
+    std::vector<SJob, TDeferredAllocator<SJob>> aJobs;
+    aJobs.reserve(std::size_t(nJobs));
+    while (aJobs.size() < std::size_t(nJobs))
+        aJobs.emplace_back(SConstructLater());
 
     const bool bGame = m_sOptions.m_bGameExport;
     // A remap table and vertex order per thread, reused from job to job: the tables of all jobs at
@@ -459,7 +467,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         SAppendScratch& scratch = aScratch[std::size_t(nThread)];
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
-            SJob& job = aJobs[std::size_t(j)];
+            SJob& job = *::new (&aJobs[std::size_t(j)]) SJob();
             job.m_pass = aPasses[j - batch.m_nFirstJob];
             numberCorners(job, scratch, [&](int nCorners, const std::uint32_t*) {
                 ++(nCorners == 3 ? job.m_uTriangles : job.m_uQuads);
