@@ -21,6 +21,15 @@ namespace
 // Ranges per thread: a few more than one, so that uneven ranges even out at the end.
 constexpr std::size_t kuRangesPerThread = 4;
 
+// Calls visit(j, build, typeBatch) for each leaf type whose leaves the bucket builds.
+template <class TVisit>
+void ForEachBuiltType(const std::vector<SLeafTypeBuild>& aTypes, SLeafBucket& bucket, TVisit visit)
+{
+    for (std::size_t j = 0; j < aTypes.size(); ++j)
+        if (aTypes[j].m_uiVertices > 0)
+            visit(j, aTypes[j], bucket.m_aTypeBatches[j]);
+}
+
 bool IsBuiltByThisBuild(const SLeafPlacement& placement, std::uint32_t uiOrdinal, int nType, bool bExportBuild,
                         std::uint32_t uiStride)
 {
@@ -260,14 +269,9 @@ void CBatchedLeafNode::BuildLeafRange(SLeafRange& range, const std::vector<SLeaf
                                       const SLeafBuildSettings& settings, bool bExportBuild)
 {
     SLeafBucket& bucket = m_vecBuckets[range.m_uBucket];
-    for (std::size_t j = 0; j < aTypes.size(); ++j)
-    {
-        const SLeafTypeBuild& build = aTypes[j];
+    ForEachBuiltType(aTypes, bucket, [&](std::size_t j, const SLeafTypeBuild& build, SLeafTypeBatch& typeBatch) {
         const std::uint32_t n = build.m_uiVertices;
-        if (n == 0)
-            continue;
         const SLeafType& type = m_vecLeafTypes[j];
-        SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
         const SSkinMesh& main = typeBatch.m_main.m_mesh;
         SLeafRangeTypeBuild& result = range.m_aTypes[j];
         std::uint32_t i0 = result.m_uiFirstVertex;
@@ -300,21 +304,16 @@ void CBatchedLeafNode::BuildLeafRange(SLeafRange& range, const std::vector<SLeaf
             i0 += n;
             ++result.m_nPlacedCount;
         }
-    }
+    });
 }
 
 void CBatchedLeafNode::FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> aRanges,
                                     const std::vector<SLeafTypeBuild>& aTypes, const SLeafBuildSettings& settings,
                                     bool bExportBuild)
 {
-    for (std::size_t j = 0; j < aTypes.size(); ++j)
-    {
-        const SLeafTypeBuild& build = aTypes[j];
+    ForEachBuiltType(aTypes, bucket, [&](std::size_t j, const SLeafTypeBuild& build, SLeafTypeBatch& typeBatch) {
         const std::uint32_t n = build.m_uiVertices;
-        if (n == 0)
-            continue;
         const SLeafType& type = m_vecLeafTypes[j];
-        SLeafTypeBatch& typeBatch = bucket.m_aTypeBatches[j];
         SSkinMesh& main = typeBatch.m_main.m_mesh;
         const CAssets::SMeshLod& lod = build.m_pMesh->m_vLods[std::size_t(build.m_nLod)];
         std::vector<bool> abFlipBits;
@@ -388,5 +387,5 @@ void CBatchedLeafNode::FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> a
             back.CopyAndRecomputeNormals(main, type.m_fBackSpacing);
             back.m_bVertexPivots = true;
         }
-    }
+    });
 }
