@@ -454,7 +454,9 @@ void LoadTextureRequest(STextureStreamRequest& request)
     std::vector<float> afRowMin(static_cast<size_t>(nH));
     std::vector<float> afRowMax(static_cast<size_t>(nH));
     std::vector<double> adRowSum(static_cast<size_t>(nH));
-#pragma omp parallel
+    // Waking the team for a small picture, such as the 16 by 16 of a material without files, cost
+    // more than the picture itself.
+#pragma omp parallel if (nH >= 64)
     {
         std::vector<uint8_t> acRowA(pImageA != nullptr ? size_t(nW) * 4 : 0);
         std::vector<uint8_t> acRowB(pImageB != nullptr ? size_t(nW) * 4 : 0);
