@@ -134,6 +134,8 @@ public:
 
     // Objects of the tree
     CGenerator* CreateGenerator(CNode* pTemplateNode);
+    // Set while a document's load reads its records; the load's end notifies every asset change.
+    void SetReadingDocument(bool bReading) { m_bReadingDocument = bReading; }
     // Null when the link would make the generator graph cyclic.
     CLink* CreateLink(CGenerator* pSource, CGenerator* pTarget);
     // True when a link from source to target would close a cycle; readers that set link ends
@@ -536,6 +538,8 @@ public:
     void OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStartNode);
     void OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);
     void OnDisplacementAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode) override;
+    // The choices of the library's current assets, for a generator that has none yet.
+    void GiveAssetChoices(CGenerator& generator) const;
     // Removes every material, mesh, displacement and mask that nothing in the model refers to.
     void RemoveUnusedAssets();
     // 0.5 when nothing can be sampled.
@@ -937,6 +941,7 @@ private:
     SSelectionStatistics m_sSelection;
     bool m_bNeedsCompute = false;
     bool m_bRebuildAll = false;
+    bool m_bReadingDocument = false;
     bool m_bRecullProxies = false;
     bool m_bRefreshReferences = false;
     bool m_bGeometryChanged = false;

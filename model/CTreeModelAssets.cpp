@@ -71,6 +71,18 @@ CGenerator::AssetList ToAssetList(const CAssets::SNameList& aNames)
     return aList;
 }
 
+// The library's mesh collections among its meshes.
+CGenerator::AssetList MeshCollections(const CAssets& assets, const CGenerator::AssetList& aMeshes)
+{
+    CGenerator::AssetList aCollections;
+    for (const auto& [strName, nId] : aMeshes)
+    {
+        if (assets.IsMeshCollection(nId))
+            aCollections.emplace_back(strName, nId);
+    }
+    return aCollections;
+}
+
 void RequestRefreshAndRedraw()
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -252,6 +264,26 @@ void CTreeModel::OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStart
     RequestRefreshAndRedraw();
 }
 
+void CTreeModel::GiveAssetChoices(CGenerator& generator) const
+{
+    CAssets::SNameList aMaterialNames;
+    CAssets::SNameList aMeshNames;
+    CAssets::SNameList aDisplacementNames;
+    if (m_pAssets != nullptr)
+    {
+        m_pAssets->GetMaterialNames(aMaterialNames);
+        m_pAssets->GetMeshNames(aMeshNames);
+        m_pAssets->GetRoughnessNames(aDisplacementNames);
+    }
+    const CGenerator::AssetList aMaterials = ToAssetList(aMaterialNames);
+    const CGenerator::AssetList aMeshes = ToAssetList(aMeshNames);
+    // In the order the three notifications give them.
+    generator.OnMaterialListChanged(aMaterials);
+    generator.OnDisplacementAssetsChanged(ToAssetList(aDisplacementNames));
+    generator.OnMaterialAssetsChanged(aMaterials, aMeshes,
+                                      m_pAssets != nullptr ? MeshCollections(*m_pAssets, aMeshes) : CGenerator::AssetList());
+}
+
 void CTreeModel::OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode)
 {
     m_bRenderBuffersDirty = true;
@@ -266,12 +298,8 @@ void CTreeModel::OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNo
         m_pAssets->GetMaterialNames(aMaterialNames);
     }
     const CGenerator::AssetList aMeshes = ToAssetList(aNames);
-    CGenerator::AssetList aCollections;
-    for (const auto& [strName, nId] : aMeshes)
-    {
-        if (m_pAssets->IsMeshCollection(nId))
-            aCollections.emplace_back(strName, nId);
-    }
+    const CGenerator::AssetList aCollections =
+        m_pAssets != nullptr ? MeshCollections(*m_pAssets, aMeshes) : CGenerator::AssetList();
     if (bUpdateGenerators)
     {
         const CGenerator::AssetList aMaterials = ToAssetList(aMaterialNames);

@@ -52,6 +52,14 @@ CGenerator* CTreeModel::CreateGenerator(CNode* pTemplateNode)
     }
 
     pGenerator->SetForces(m_aForces);
+    // A document's load gives every generator the library's choices once all are read; until
+    // then each new one takes them alone, where the notifications gave them to every generator
+    // again, all the earlier ones for each new one.
+    if (m_bReadingDocument)
+    {
+        GiveAssetChoices(*pGenerator);
+        return pGenerator;
+    }
     OnMaterialListChanged(true, false);
     OnDisplacementAssetsChanged(true, false);
     OnMeshAssetsChanged(true, false);

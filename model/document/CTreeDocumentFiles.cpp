@@ -283,6 +283,8 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     }
 
     m_mapGuidText.clear();
+    // FinishLoad notifies every asset change once the records are read.
+    m_model.SetReadingDocument(true);
     for (const SDocumentCollection& collection : kaDocumentCollections)
     {
         if (!xml.EnterChild(collection.m_pCollection))
@@ -306,6 +308,7 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
         CGenerator::SeedNodes(aUnseeded);
         xml.ExitChild();
     }
+    m_model.SetReadingDocument(false);
     m_mapGuidText.clear();
 
     m_strFileName = strPath;

@@ -247,3 +247,63 @@ TEST(CTreeModelAssets, AMaterialAddedIsOfferedByTheMaterialRowOfEveryNodeThatEdi
         EXPECT_TRUE(anValues.contains(knNewMaterial)) << pCell->GetName().toStdString();
     }
 }
+
+namespace
+{
+
+// Every generator's asset choices as the property bar would offer them: each record property and
+// each cell of a multi-property, with its value and its listed names and values.
+std::vector<std::string> GeneratorChoices(CTreeModel& model)
+{
+    std::vector<std::string> astrChoices;
+    const auto add = [&astrChoices](const QString& strOwner, const ZelProperty& property) {
+        QStringList astrNames;
+        QList<qint32> anValues;
+        property.GetEnumeration(astrNames, anValues);
+        QString strLine = strOwner + QLatin1Char('/') + property.GetName() + QLatin1Char('=') +
+                          QString::number(property.GetValue().GetInt()) + QLatin1Char(':') +
+                          astrNames.join(QLatin1Char('|'));
+        for (const qint32 nValue : anValues)
+            strLine += QLatin1Char(',') + QString::number(nValue);
+        astrChoices.push_back(strLine.toStdString());
+    };
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        for (ZelProperty* pProperty : pGenerator->GetRecordProperties())
+        {
+            if (pProperty == nullptr)
+                continue;
+            add(pGenerator->GetName(), *pProperty);
+            if (const auto* pMulti = dynamic_cast<const ZelMultiProperty*>(pProperty))
+                for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
+                    for (int nColumn = 0; nColumn < pMulti->GetColumnCount(); ++nColumn)
+                        if (const ZelProperty* pCell = pMulti->GetChild(nRow, nColumn))
+                            add(pGenerator->GetName(), *pCell);
+        }
+    }
+    return astrChoices;
+}
+
+} // namespace
+
+// A document's load offers in every generator the choices of the library it read, each mesh cell
+// those of its row's material as the file gives it: the same as notifying every asset change
+// once more afterwards.
+TEST(CTreeModelAssets, ALoadLeavesEveryGeneratorTheChoicesOfTheLibraryItRead)
+{
+    for (const char* pSample : {"VFX/Oak.avp", "VFX/Fern.avp", "VFX/Coconut_palm.avp", "Games/Linden.avp",
+                                "Games/Meadow_grass.avp", "Games/Spruce.avp", "Learning/Hazel.avp",
+                                "Learning/Stump_shoots.avp"})
+    {
+        SCOPED_TRACE(pSample);
+        SSampleTree tree;
+        tree.m_app.SetHeadless(true);
+        ASSERT_TRUE(tree.Load(pSample));
+        const std::vector<std::string> astrLoaded = GeneratorChoices(tree.Model());
+        ASSERT_GT(astrLoaded.size(), tree.Model().GetGenerators().size());
+        tree.Model().OnMaterialListChanged(true, true);
+        tree.Model().OnDisplacementAssetsChanged(true, true);
+        tree.Model().OnMeshAssetsChanged(true, true);
+        EXPECT_EQ(astrLoaded, GeneratorChoices(tree.Model()));
+    }
+}
