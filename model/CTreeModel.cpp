@@ -191,6 +191,7 @@ void CTreeModel::DeleteAllObjects(bool bObjects, bool bTemplates)
             delete pTemplate;
         }
         m_aNodeTemplates.clear();
+        m_astrNodeTemplateKeys.clear();
     }
 
     m_pStartNode = nullptr;

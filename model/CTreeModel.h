@@ -919,6 +919,8 @@ private:
 
     // Objects of the tree
     std::vector<CNode*> m_aNodeTemplates;
+    // Each template's type key, made once.
+    std::vector<QString> m_astrNodeTemplateKeys;
     std::vector<CGenerator*> m_aGenerators;
     std::vector<CGenerator*> m_aComputeOrder;
     std::vector<ZelDisplayObject*> m_aProjectors;

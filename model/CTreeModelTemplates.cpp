@@ -14,6 +14,7 @@ void CTreeModel::CreateNodeTemplates()
     // that an index always names the same type; the generation editor lists the types from the
     // branch on.
     m_aNodeTemplates.assign(size_t(NODE_TYPE_COUNT), nullptr);
+    m_astrNodeTemplateKeys.assign(size_t(NODE_TYPE_COUNT), QString());
     for (int nType = 0; nType < NODE_TYPE_COUNT; ++nType)
     {
         const QString strClass = QString::fromLatin1(GetNodeTypeIdentity(ENodeType(nType)).m_szClassName);
@@ -24,6 +25,7 @@ void CTreeModel::CreateNodeTemplates()
         pTemplate->BuildPropertyNameMap();
         pTemplate->SetName(strClass + QStringLiteral(" Template"));
         m_aNodeTemplates[size_t(nType)] = pTemplate;
+        m_astrNodeTemplateKeys[size_t(nType)] = pTemplate->GetTypeKey();
     }
 }
 
@@ -42,10 +44,12 @@ CNode* CTreeModel::GetNodeTemplate(std::uint32_t uIndex) const
 
 CNode* CTreeModel::FindNodeTemplate(const QString& strTypeKey) const
 {
-    for (CNode* pTemplate : m_aNodeTemplates)
+    // Each record of a load asks: making every template's key anew for each was a tenth of
+    // reading the Oak's nodes.
+    for (std::size_t i = 0; i < m_aNodeTemplates.size() && i < m_astrNodeTemplateKeys.size(); ++i)
     {
-        if (pTemplate != nullptr && pTemplate->GetTypeKey() == strTypeKey)
-            return pTemplate;
+        if (m_aNodeTemplates[i] != nullptr && m_astrNodeTemplateKeys[i] == strTypeKey)
+            return m_aNodeTemplates[i];
     }
     return nullptr;
 }
