@@ -18,8 +18,10 @@
 
 namespace
 {
-// The Oak's 3.3 MB of text take 13-14 MB of the main heap while they are read.
-constexpr std::size_t kuHeapPerTextByte = 4;
+// The Oak's 3.3 MB of text take 22-23 MB of the main heap while they are read: the parsed text,
+// then the records beside it. Warming 13 MB of it left the records to fault the rest, 2.5 ms of
+// their 5 in half the loads.
+constexpr std::size_t kuHeapPerTextByte = 7;
 // Below this the first touches cost less than a thread.
 constexpr std::size_t kuWarmFrom = std::size_t(2) << 20;
 // The largest threshold the allocator accepts for giving blocks their own pages, so the largest
