@@ -400,6 +400,8 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     while (aBatches.size() < apBatches.size())
         aBatches.emplace_back(SConstructLater());
     std::vector<std::uint8_t> auPasses(apBatches.size());
+    // Whether a batch's first pass is over its own mesh, for what the node takes from it below.
+    std::vector<std::uint8_t> auMainFirst(apBatches.size());
     std::vector<SAppendPassMemo> aMemos(static_cast<std::size_t>(omp_get_max_threads()));
 #pragma omp parallel for schedule(dynamic, 64)
     for (int i = 0; i < nBatches; ++i)
@@ -410,6 +412,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         ::new (&aBatches[std::size_t(i)]) SBatchJobs{apBatches[std::size_t(i)]};
         auPasses[std::size_t(i)] = std::uint8_t(FindAppendPasses(*apBatches[std::size_t(i)], aPasses, pChart,
                                                                  aMemos[std::size_t(omp_get_thread_num())], bMainFirst));
+        auMainFirst[std::size_t(i)] = bMainFirst ? 1 : 0;
     }
     int nJobs = 0;
     for (int i = 0; i < nBatches; ++i)
@@ -463,7 +466,6 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         bool bMainFirst = false;
         const int nThread = omp_get_thread_num();
         FindAppendPasses(*batch.m_pBatch, aPasses, batch.m_pChart, aMemos[std::size_t(nThread)], bMainFirst);
-        auPasses[std::size_t(i)] = bMainFirst ? 1 : 0;
         SAppendScratch& scratch = aScratch[std::size_t(nThread)];
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
         {
@@ -483,7 +485,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         for (int j = batch.m_nFirstJob; j < batch.m_nEndJob; ++j)
             aPasses[j - batch.m_nFirstJob] = aJobs[std::size_t(j)].m_pass;
         NoteAppendPasses(node, *batch.m_pBatch, aPasses, batch.m_nEndJob - batch.m_nFirstJob,
-                         auPasses[std::size_t(i)] != 0, memo);
+                         auMainFirst[std::size_t(i)] != 0, memo);
     }
 
     std::size_t uVertices = node.m_aVertices.size();
