@@ -2,6 +2,7 @@
 
 #include "app/CCommandLine.h"
 #include "app/CHeadlessApp.h"
+#include "app/ExitTeardown.h"
 #include "app/launcher/HugePagesForRuns.h"
 #include "export/fbx/CFbxSceneLoader.h"
 #include "render/COffscreenGLContext.h"
@@ -98,11 +99,13 @@ constexpr bool kbEndWithoutTeardown = true;
 
 // Once the run's files are written, closed and moved into place, its private folder gone and its
 // messages printed, what is left is memory and the libraries' own state, which the system takes
-// back faster than destructors and exit handlers give it.
+// back faster than destructors and exit handlers give it; and the memory's freeing is left to a
+// helper, after the program's end.
 [[noreturn]] void EndWithoutTeardown(int nExitCode)
 {
     std::fflush(stdout);
     std::fflush(stderr);
+    HandMemoryTeardownToHelper();
     std::_Exit(nExitCode);
 }
 

@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -151,4 +160,93 @@ TEST(CCommandLine, OnlyTheWindowLoadsWidgetLibraries)
         }
     }
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("grass.obj")));
+}
+
+// A run without a window ends without tearing down, and a helper that shares its memory frees it
+// afterwards. Whoever reads the program's output sees its end when the program ends, and what the
+// program leaves running ends by itself. Checked from a process of the test's own that adopts
+// whatever the program leaves behind.
+TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string strOutput = dir.filePath("grass.obj").toStdString();
+    const std::string strProgram = AV_APP_PATH;
+    std::vector<std::string> astrVariables;
+    for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry)
+    {
+        const std::string strEntry = *ppEntry;
+        if (strEntry.rfind("DISPLAY=", 0) != 0 && strEntry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            astrVariables.push_back(strEntry);
+    }
+    std::vector<char*> apVariables;
+    for (std::string& strEntry : astrVariables)
+        apVariables.push_back(strEntry.data());
+    apVariables.push_back(nullptr);
+    std::string astrArguments[] = {strProgram, "Meadow_grass", "-export", strOutput};
+    char* apArguments[] = {astrArguments[0].data(), astrArguments[1].data(), astrArguments[2].data(),
+                           astrArguments[3].data(), nullptr};
+
+    enum : int
+    {
+        kFailedExport = 1,
+        kOutputStillOpen = 2,
+        kLeftoverFailed = 4,
+        kNothingLeft = 8,
+        kSetupFailed = 16
+    };
+    const pid_t nAdopter = fork();
+    ASSERT_GE(nAdopter, 0);
+    if (nAdopter == 0)
+    {
+        int anOutput[2];
+        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || pipe(anOutput) != 0)
+            _exit(kSetupFailed);
+        const pid_t nProgram = fork();
+        if (nProgram == 0)
+        {
+            dup2(anOutput[1], STDOUT_FILENO);
+            dup2(anOutput[1], STDERR_FILENO);
+            close(anOutput[0]);
+            close(anOutput[1]);
+            execve(apArguments[0], apArguments, apVariables.data());
+            _exit(127);
+        }
+        close(anOutput[1]);
+        int nFailures = 0;
+        int nStatus = 0;
+        // A sample this small prints far less than the pipe holds.
+        if (nProgram < 0 || waitpid(nProgram, &nStatus, 0) != nProgram || !WIFEXITED(nStatus) ||
+            WEXITSTATUS(nStatus) != 0)
+            nFailures |= kFailedExport;
+        fcntl(anOutput[0], F_SETFL, O_NONBLOCK);
+        char acBuffer[4096];
+        ssize_t nRead = 0;
+        while ((nRead = read(anOutput[0], acBuffer, sizeof(acBuffer))) > 0)
+        {
+        }
+        if (nRead != 0)
+            nFailures |= kOutputStillOpen;
+        int nLeft = 0;
+        pid_t nEnded = 0;
+        while ((nEnded = waitpid(-1, &nStatus, 0)) > 0)
+        {
+            ++nLeft;
+            if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+                nFailures |= kLeftoverFailed;
+        }
+        if (errno != ECHILD || nLeft == 0)
+            nFailures |= kNothingLeft;
+        _exit(nFailures);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(nAdopter, &nStatus, 0), nAdopter);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    const int nFailures = WEXITSTATUS(nStatus);
+    EXPECT_EQ(nFailures & kSetupFailed, 0);
+    EXPECT_EQ(nFailures & kFailedExport, 0);
+    EXPECT_EQ(nFailures & kOutputStillOpen, 0) << "the program's output stayed open after it ended";
+    EXPECT_EQ(nFailures & kLeftoverFailed, 0) << "a process the program left did not end cleanly";
+    EXPECT_EQ(nFailures & kNothingLeft, 0) << "no helper held the program's memory after it ended";
+    EXPECT_TRUE(QFileInfo(dir.filePath("grass.obj")).size() > 0);
 }
