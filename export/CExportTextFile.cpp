@@ -1,5 +1,7 @@
 #include "export/CExportTextFile.h"
 
+#include "export/CWriteBackThread.h"
+
 #include "framework/FloatText.h"
 #include "framework/ZelFileReplace.h"
 #include "framework/ZelSysApp.h"
@@ -76,7 +78,9 @@ void CExportTextFile::WriteToFile(std::span<const std::string_view> aTexts)
     // A large file's sync at commit would otherwise wait for all of it at once.
     if (m_nWritten - m_nWrittenBack >= knWriteBackStep)
     {
-        ZelStartWriteBack(*m_pFile, m_nWrittenBack, m_nWritten - m_nWrittenBack);
+        if (m_pWriteBack == nullptr)
+            m_pWriteBack = std::make_unique<CWriteBackThread>(m_pFile->handle());
+        m_pWriteBack->SendBefore(m_nWritten);
         m_nWrittenBack = m_nWritten;
     }
 }
@@ -86,6 +90,7 @@ void CExportTextFile::Finish()
     if (!m_pFile)
         return;
     Flush();
+    StopWriteBack();
     if (m_strWriteError.empty())
         ZelSyncWrittenData(*m_pFile, m_strWriteError);
 }
@@ -95,12 +100,21 @@ bool CExportTextFile::Commit()
     if (!m_pFile)
         return false;
     Flush();
+    StopWriteBack();
     const std::unique_ptr<QSaveFile> pFile = std::move(m_pFile);
     return ZelCommitSaveFile(*pFile, m_strPath, m_strWriteError);
 }
 
+void CExportTextFile::StopWriteBack()
+{
+    if (m_pWriteBack != nullptr)
+        m_pWriteBack->Stop();
+    m_pWriteBack.reset();
+}
+
 void CExportTextFile::Discard()
 {
+    StopWriteBack();
     if (m_pFile)
         m_pFile->cancelWriting();
     m_pFile.reset();

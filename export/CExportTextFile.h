@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+class CWriteBackThread;
 class QSaveFile;
 
 // A text file an exporter writes through a large buffer. It is written under a temporary name and
@@ -54,15 +55,20 @@ private:
     // From this length on a text costs more to copy into the buffer than its own write call: the
     // blocks of formatted lines that exporters hand over go to the file as they are.
     static constexpr std::size_t kuDirectSize = std::size_t(32) << 10;
-    // Written bytes are sent on to the disk in steps of this size while later text is formatted.
+    // Written bytes are sent on to the disk in steps of this size while later text is formatted, by
+    // a thread of the file's own.
     static constexpr std::int64_t knWriteBackStep = std::int64_t(8) << 20;
     void Flush();
     // A large text goes to the file without a copy into the buffer.
     void WriteLarge(const char* pText, std::size_t uLength);
     void WriteToFile(const char* pText, std::size_t uLength);
     void WriteToFile(std::span<const std::string_view> aTexts);
+    // Waits for the write-back asked for so far; the file stays open.
+    void StopWriteBack();
 
     std::unique_ptr<QSaveFile> m_pFile;
+    // Made with the first write-back, for a file large enough to need one.
+    std::unique_ptr<CWriteBackThread> m_pWriteBack;
     std::string m_strBuffer;
     std::string m_strPath;
     // Why the first failed write stopped; empty while every write was whole.

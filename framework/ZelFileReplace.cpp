@@ -91,15 +91,14 @@ bool ZelWriteAll(QFileDevice& file, std::span<const std::string_view> aParts)
     return true;
 }
 
-void ZelStartWriteBack(QFileDevice& file, std::int64_t nOffset, std::int64_t nLength)
+void ZelStartWriteBack(int nHandle, std::int64_t nOffset, std::int64_t nLength)
 {
 #ifdef __linux__
-    const int nHandle = file.handle();
     // Only a hint: a failure here leaves the data to the sync at commit, which reports it.
     if (nHandle >= 0 && nLength > 0)
         sync_file_range(nHandle, off64_t(nOffset), off64_t(nLength), SYNC_FILE_RANGE_WRITE);
 #else
-    (void)file;
+    (void)nHandle;
     (void)nOffset;
     (void)nLength;
 #endif

@@ -24,8 +24,9 @@ bool ZelWriteAll(QFileDevice& file, std::span<const std::string_view> aParts);
 
 // Starts putting the written bytes [nOffset, nOffset + nLength) on the disk without waiting for
 // them, so that the sync before the file takes its name has little left to wait for. Changes
-// nothing that is written; does nothing where the system cannot do it.
-void ZelStartWriteBack(QFileDevice& file, std::int64_t nOffset, std::int64_t nLength);
+// nothing that is written; does nothing where the system cannot do it. nHandle is the open file's
+// descriptor (QFileDevice::handle), which another thread than the writer's may use.
+void ZelStartWriteBack(int nHandle, std::int64_t nOffset, std::int64_t nLength);
 
 // Waits until the bytes written so far are on the disk, so that the sync when the file takes its
 // name has nothing left to wait for; false, with the reason, when they cannot be put there.
