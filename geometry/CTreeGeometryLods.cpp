@@ -315,11 +315,8 @@ void CTreeGeometry::BuildLods()
         SSkinMesh::ReleaseVertexExtras(apReleased);
     }
     const int nNodes = int(apNodes.size());
-    // Nodes are independent: each appends only into its own lists.
-#pragma omp parallel for schedule(dynamic, 1) if (nNodes > 1)
-    for (int i = 0; i < nNodes; ++i)
+    const auto appendNode = [&](SGeometryNode& node)
     {
-        SGeometryNode& node = *apNodes[i];
         const std::vector<const SGeometryBatch*>& apBatches = mapNodeBatches.find(&node)->second;
         std::unordered_set<const SSkinMesh*> setMeshes;
         std::size_t uVertices = 0;
@@ -329,6 +326,17 @@ void CTreeGeometry::BuildLods()
                     uVertices += pMesh->m_uiNumVertices;
         node.m_aVertices.reserve(uVertices);
         AppendBatches(node, apBatches, uVertices);
+    };
+    // Nodes are independent: each appends only into its own lists. A single node is appended
+    // outside any region: inside one, even of one thread, each of its own parallel steps would
+    // start a team of new threads instead of taking the program's.
+    if (nNodes == 1)
+        appendNode(*apNodes[0]);
+    else
+    {
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int i = 0; i < nNodes; ++i)
+            appendNode(*apNodes[i]);
     }
     ClearSetAsideMeshes();
     m_mapMeshAppendsLeft.clear();
