@@ -34,12 +34,13 @@ void WakeWaiter(pid_t* pWord)
 }
 
 // Runs on its own stack in the program's memory, with the calling thread's thread pointer and every
-// signal blocked: system calls only, nothing of the C library's state.
-int HoldMemoryUntilProgramEnds(void* pArgument)
+// signal blocked: system calls only, nothing of the C library's state, and none of a sanitizer's,
+// which knows no such process.
+__attribute__((no_sanitize("address", "undefined"))) int HoldMemoryUntilProgramEnds(void* pArgument)
 {
     SHandOver& sHandOver = *static_cast<SHandOver*>(pArgument);
     const int nReadEnd = sHandOver.m_nReadEnd;
-    if (syscall(SYS_close_range, 0U, unsigned(nReadEnd - 1), 0U) != 0 ||
+    if ((nReadEnd > 0 && syscall(SYS_close_range, 0U, unsigned(nReadEnd - 1), 0U) != 0) ||
         syscall(SYS_close_range, unsigned(nReadEnd + 1), UINT_MAX, 0U) != 0)
     {
         for (unsigned u = 0; u < sHandOver.m_uDescriptorLimit; ++u)
@@ -48,9 +49,11 @@ int HoldMemoryUntilProgramEnds(void* pArgument)
     }
     __atomic_store_n(&sHandOver.m_nHolding, 0, __ATOMIC_RELEASE);
     WakeWaiter(&sHandOver.m_nHolding);
-    // The writing end closes with the program's last thread, after every thread let go of the memory.
+    // The writing end closes with the program's last thread, after every thread let go of the
+    // memory. Nothing is ever written, and no signal can interrupt the read: it returns at the end,
+    // or at once on an error, and either way the wait is over.
     char c = 0;
-    while (syscall(SYS_read, nReadEnd, &c, 1) != 0)
+    while (syscall(SYS_read, nReadEnd, &c, 1) > 0)
     {
     }
     syscall(SYS_exit, 0);

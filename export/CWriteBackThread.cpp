@@ -2,6 +2,8 @@
 
 #include "framework/ZelFileReplace.h"
 
+#include <system_error>
+
 CWriteBackThread::CWriteBackThread(int nHandle) : m_nHandle(nHandle)
 {
 }
@@ -19,8 +21,25 @@ void CWriteBackThread::SendBefore(std::int64_t nEnd)
             return;
         m_nAsked = nEnd;
     }
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { Run(); });
+    if (!m_thread.joinable() && !m_bInline)
+    {
+        try
+        {
+            m_thread = std::thread([this] { Run(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: the writer starts the write-back itself, as it always could.
+            m_bInline = true;
+        }
+    }
+    if (m_bInline)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ZelStartWriteBack(m_nHandle, m_nSent, m_nAsked - m_nSent);
+        m_nSent = m_nAsked;
+        return;
+    }
     m_changed.notify_one();
 }
 

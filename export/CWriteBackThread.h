@@ -31,5 +31,7 @@ private:
     std::int64_t m_nAsked = 0;
     std::int64_t m_nSent = 0;
     bool m_bStopping = false;
+    // Set when no thread could be started.
+    bool m_bInline = false;
     std::thread m_thread;
 };

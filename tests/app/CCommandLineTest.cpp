@@ -195,9 +195,8 @@ TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
         kNothingLeft = 8,
         kSetupFailed = 16
     };
-    const pid_t nAdopter = fork();
-    ASSERT_GE(nAdopter, 0);
-    if (nAdopter == 0)
+    // Runs in the adopting process, with system calls only, and ends it with the failures found.
+    const auto adopt = [&]
     {
         int anOutput[2];
         if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || pipe(anOutput) != 0)
@@ -228,8 +227,7 @@ TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
         if (nRead != 0)
             nFailures |= kOutputStillOpen;
         int nLeft = 0;
-        pid_t nEnded = 0;
-        while ((nEnded = waitpid(-1, &nStatus, 0)) > 0)
+        while (waitpid(-1, &nStatus, 0) > 0)
         {
             ++nLeft;
             if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
@@ -238,7 +236,11 @@ TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
         if (errno != ECHILD || nLeft == 0)
             nFailures |= kNothingLeft;
         _exit(nFailures);
-    }
+    };
+    const pid_t nAdopter = fork();
+    ASSERT_GE(nAdopter, 0);
+    if (nAdopter == 0)
+        adopt();
     int nStatus = 0;
     ASSERT_EQ(waitpid(nAdopter, &nStatus, 0), nAdopter);
     ASSERT_TRUE(WIFEXITED(nStatus));
