@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 // Stands for an element that its array's owner constructs in place later.
 struct SConstructLater
@@ -43,3 +44,13 @@ struct TDeferredAllocator
         return true;
     }
 };
+
+// Grows aList to uSize elements that its owner builds in place later, each where it is first
+// filled: the pages past the old end are not touched here.
+template <class T>
+void GrowUnconstructed(std::vector<T, TDeferredAllocator<T>>& aList, std::size_t uSize)
+{
+    aList.reserve(uSize);
+    while (aList.size() < uSize)
+        aList.emplace_back(SConstructLater());
+}

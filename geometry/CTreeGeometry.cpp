@@ -207,8 +207,7 @@ void CTreeGeometry::AddItemBatches(std::size_t uItems, const ItemBatchMaker& mak
     ReserveBatches(uTotal);
     // Each batch is built where it is filled, so that its pages are first touched side by side:
     // one thread faulting them in while it wrote the batches took most of the time.
-    while (m_aBatches.size() < uFirst + uTotal)
-        m_aBatches.emplace_back(SConstructLater());
+    GrowUnconstructed(m_aBatches, uFirst + uTotal);
 #pragma omp parallel for schedule(dynamic, 1)
     for (int r = 0; r < int(uRuns); ++r)
     {

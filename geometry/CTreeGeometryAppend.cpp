@@ -396,9 +396,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     // Both lists are sized on this thread and each record is built where it is first filled, so
     // that their pages are first touched side by side.
     std::vector<SBatchJobs, TDeferredAllocator<SBatchJobs>> aBatches;
-    aBatches.reserve(apBatches.size());
-    while (aBatches.size() < apBatches.size())
-        aBatches.emplace_back(SConstructLater());
+    GrowUnconstructed(aBatches, apBatches.size());
     std::vector<std::uint8_t> auPasses(apBatches.size());
     // Whether a batch's first pass is over its own mesh, for what the node takes from it below.
     std::vector<std::uint8_t> auMainFirst(apBatches.size());
@@ -423,9 +421,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         batch.m_nEndJob = nJobs;
     }
     std::vector<SJob, TDeferredAllocator<SJob>> aJobs;
-    aJobs.reserve(std::size_t(nJobs));
-    while (aJobs.size() < std::size_t(nJobs))
-        aJobs.emplace_back(SConstructLater());
+    GrowUnconstructed(aJobs, std::size_t(nJobs));
 
     const bool bGame = m_sOptions.m_bGameExport;
     // A remap table and vertex order per thread, reused from job to job: the tables of all jobs at
@@ -525,18 +521,11 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         {
             // Sized without touching the faces: each is built where it is filled, below.
             for (const auto& [uMaterial, uFaceEnd] : mapFaceEnds)
-            {
-                SGeometryNode::FaceList& aFaces = node.m_mapFaces[uMaterial];
-                aFaces.reserve(uFaceEnd);
-                while (aFaces.size() < uFaceEnd)
-                    aFaces.emplace_back(SConstructLater());
-            }
+                GrowUnconstructed(node.m_mapFaces[uMaterial], uFaceEnd);
         }
 #pragma omp section
         {
-            node.m_aVertices.reserve(uVertices);
-            while (node.m_aVertices.size() < uVertices)
-                node.m_aVertices.emplace_back(SConstructLater());
+            GrowUnconstructed(node.m_aVertices, uVertices);
         }
 #pragma omp section
         {

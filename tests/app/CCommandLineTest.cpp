@@ -1,4 +1,5 @@
 #include "app/CCommandLine.h"
+#include "tests/support/LeftProcesses.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -226,14 +226,10 @@ TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
         }
         if (nRead != 0)
             nFailures |= kOutputStillOpen;
-        int nLeft = 0;
-        while (waitpid(-1, &nStatus, 0) > 0)
-        {
-            ++nLeft;
-            if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
-                nFailures |= kLeftoverFailed;
-        }
-        if (errno != ECHILD || nLeft == 0)
+        const SLeftProcesses sLeft = ReapLeftProcesses();
+        if (!sLeft.m_bAllClean)
+            nFailures |= kLeftoverFailed;
+        if (!sLeft.m_bNoneLeft || sLeft.m_nEnded == 0)
             nFailures |= kNothingLeft;
         _exit(nFailures);
     };

@@ -1,8 +1,8 @@
 #include "app/ExitTeardown.h"
+#include "tests/support/LeftProcesses.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 
 #include <sys/prctl.h>
@@ -49,14 +49,10 @@ enum : int
         nFailures |= kProcessFailed;
     else if (WEXITSTATUS(nStatus) != 0)
         nFailures |= kNoHelper;
-    int nLeft = 0;
-    while (waitpid(-1, &nStatus, 0) > 0)
-    {
-        ++nLeft;
-        if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
-            nFailures |= kHelperFailed;
-    }
-    if (errno != ECHILD || nLeft != 1)
+    const SLeftProcesses sLeft = ReapLeftProcesses();
+    if (!sLeft.m_bAllClean)
+        nFailures |= kHelperFailed;
+    if (!sLeft.m_bNoneLeft || sLeft.m_nEnded != 1)
         nFailures |= kLeftCount;
     _exit(nFailures);
 }
