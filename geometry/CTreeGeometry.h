@@ -365,8 +365,10 @@ private:
     // Places the vertices [uFirst, uEnd) of a mesh object's batch by the object's world matrix.
     static void PlaceMeshObjectVertices(SGeometryNode& node, const SGeometryBatch& sBatch, std::size_t uFirst,
                                         std::size_t uEnd);
-    void FillExportVertex(SExportVertex& e, std::uint32_t uIndex, const SSkinMesh& mesh, const SGeometryBatch& sBatch,
-                          const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap) const;
+    // pWind: the vertex's wind values, or null where the node keeps none.
+    void FillExportVertex(SExportVertex& e, SExportVertexWind* pWind, std::uint32_t uIndex, const SSkinMesh& mesh,
+                          const SGeometryBatch& sBatch, const SUnwrapChart* pChart, bool bTwoSided,
+                          bool bNoLightmap) const;
     std::uint32_t AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
                                   const SGeometryBatch& sBatch, std::vector<std::int32_t>& aRemap,
                                   std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
@@ -518,6 +520,10 @@ public:
     // extra records give (a headless OBJ export): BuildLods hands back the pages of those of the
     // meshes it releases, and the export vertices take none of their values.
     bool m_bReleaseMeshVertexExtras = false;
+    // Set by a caller whose exporter writes no vertex's wind values (an OBJ export; FBX, USD and
+    // Alembic without wind animation): the export nodes keep none, some two fifths of their
+    // vertices' memory.
+    bool m_bOmitVertexWind = false;
     // Set by a caller that unwrapped and baked the charts itself (with atlas adjustments, or one
     // atlas over several trees): Export places texture coordinates in them without unwrapping again.
     bool m_bChartsReady = false;

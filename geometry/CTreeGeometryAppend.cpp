@@ -526,6 +526,8 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
 #pragma omp section
         {
             GrowUnconstructed(node.m_aVertices, uVertices);
+            if (!m_bOmitVertexWind)
+                GrowUnconstructed(node.m_aVertexWind, uVertices);
         }
 #pragma omp section
         {
@@ -606,9 +608,14 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
                     face.m_aiVertices[k] = std::uint32_t(job.m_uFirstVertex) + puSlots[k];
             });
             for (std::size_t k = 0; k < scratch.m_auOrder.size(); ++k)
-                FillExportVertex(*::new (&node.m_aVertices[job.m_uFirstVertex + k]) SExportVertex(),
-                                 scratch.m_auOrder[k], *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart,
-                                 job.m_pass.m_bTwoSided, bNoLightmap);
+            {
+                const std::size_t uVertex = job.m_uFirstVertex + k;
+                SExportVertexWind* pWind =
+                    m_bOmitVertexWind ? nullptr : ::new (&node.m_aVertexWind[uVertex]) SExportVertexWind();
+                FillExportVertex(*::new (&node.m_aVertices[uVertex]) SExportVertex(), pWind, scratch.m_auOrder[k],
+                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
+                                 bNoLightmap);
+            }
             uEnd = job.m_uFirstVertex + scratch.m_auOrder.size();
         }
         PlaceMeshObjectVertices(node, *batch.m_pBatch, aJobs[std::size_t(batch.m_nFirstJob)].m_uFirstVertex, uEnd);
@@ -626,13 +633,14 @@ std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t 
     if (nSlot != -1)
         return std::uint32_t(nSlot);
     nSlot = std::int32_t(node.m_aVertices.size());
-    FillExportVertex(node.m_aVertices.emplace_back(), uIndex, mesh, b, pChart, bTwoSided, bNoLightmap);
+    SExportVertexWind* pWind = m_bOmitVertexWind ? nullptr : &node.m_aVertexWind.emplace_back();
+    FillExportVertex(node.m_aVertices.emplace_back(), pWind, uIndex, mesh, b, pChart, bTwoSided, bNoLightmap);
     return std::uint32_t(nSlot);
 }
 
-void CTreeGeometry::FillExportVertex(SExportVertex& e, std::uint32_t uIndex, const SSkinMesh& mesh,
-                                     const SGeometryBatch& b, const SUnwrapChart* pChart, bool bTwoSided,
-                                     bool bNoLightmap) const
+void CTreeGeometry::FillExportVertex(SExportVertex& e, SExportVertexWind* pWind, std::uint32_t uIndex,
+                                     const SSkinMesh& mesh, const SGeometryBatch& b, const SUnwrapChart* pChart,
+                                     bool bTwoSided, bool bNoLightmap) const
 {
     const SMeshVertex& V = mesh.m_pVertices[uIndex];
     const SMeshVertexExtra* pX =
@@ -657,9 +665,12 @@ void CTreeGeometry::FillExportVertex(SExportVertex& e, std::uint32_t uIndex, con
         e.m_vecAuxiliary = SVector3(pX->m_afValues7[2], pX->m_afValues7[3], pX->m_afValues7[4]);
         e.m_nBoneId = std::uint32_t(pX->m_nBoneId);
     }
-    FillWindVertexData(e.m_afWind, V, GetWindStateKind());
-    e.m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
-    e.m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
+    if (pWind != nullptr)
+    {
+        FillWindVertexData(pWind->m_afWind, V, GetWindStateKind());
+        pWind->m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
+        pWind->m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
+    }
     e.m_fBlend = std::clamp(V.m_afLodData[3], 0.0f, 1.0f);
     e.m_vecColor[0] = float(V.m_uiColor & 0xFFu) / 255.0f;
     e.m_vecColor[1] = float((V.m_uiColor >> 8) & 0xFFu) / 255.0f;

@@ -47,6 +47,9 @@ public:
     // coordinates): a headless export for one that does not lets those records go before the
     // conversion, some two fifths of the meshes' memory.
     virtual bool ReadsMeshVertexExtras(const SExportOptions& /*sOptions*/) const { return true; }
+    // Whether Export under these options reads the export vertices' wind values (the engines'
+    // layouts, a wind animation): for one that does not, the export nodes keep none.
+    virtual bool ReadsVertexWind(const SExportOptions& /*sOptions*/) const { return true; }
     // Whether Export under these options writes maps made from the materials' own files: a
     // headless export of a small tree for one that does reads those files while it is converted.
     virtual bool WritesMapsFromFiles(const SExportOptions& /*sOptions*/) const { return false; }

@@ -56,25 +56,29 @@ int CountWindExportItems(int nMode, const SGeometryNode& node)
     return int(node.m_aVertices.size());
 }
 
-const SExportVertex* FindWindExportVertex(int nMode, const SGeometryNode& node, int i)
+// The vertex an item rests at, or -1 for none.
+std::ptrdiff_t FindWindExportVertex(int nMode, const SGeometryNode& node, int i)
 {
     if (nMode == 1)
     {
         const std::uint32_t u = node.m_aPositionIndices[std::size_t(i)];
-        return u < node.m_aVertices.size() ? &node.m_aVertices[u] : nullptr;
+        return u < node.m_aVertices.size() ? std::ptrdiff_t(u) : -1;
     }
-    return &node.m_aVertices[std::size_t(i)];
+    return i;
 }
 
 SVector3 GetWindExportRest(int nMode, const SGeometryNode& node, int i)
 {
     if (nMode == 2)
         return node.m_aSpinePoints[std::size_t(i)].m_vecPosition;
-    const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
-    return pVertex != nullptr ? pVertex->m_vecAnchor + pVertex->m_vecOffset : SVector3();
+    const std::ptrdiff_t nVertex = FindWindExportVertex(nMode, node, i);
+    if (nVertex < 0)
+        return SVector3();
+    const SExportVertex& v = node.m_aVertices[std::size_t(nVertex)];
+    return v.m_vecAnchor + v.m_vecOffset;
 }
 
-void FillVfxWindRecord(SVfxWindVertex& r, const SExportVertex& e)
+void FillVfxWindRecord(SVfxWindVertex& r, const SExportVertex& e, const float* w)
 {
     r.m_vecPosition = e.m_vecAnchor + e.m_vecOffset;
     r.m_fGeometryType = float(e.m_eGeometryType);
@@ -84,7 +88,7 @@ void FillVfxWindRecord(SVfxWindVertex& r, const SExportVertex& e)
     r.m_vecTangent = e.m_vecTangent;
     r.m_vecTexCoord[0] = e.m_vecTexCoord[0];
     r.m_vecTexCoord[1] = e.m_vecTexCoord[1];
-    std::copy_n(e.m_afWind, 16, r.m_afWind);
+    std::copy_n(w, 16, r.m_afWind);
     r.m_afWind[14] = e.m_bWindLeaf2 ? 1.0f : 0.0f;
 }
 
@@ -109,9 +113,8 @@ void FillLegacyWindLevel(SLegacyWindVertex& r, int n, float fWeightAndPhase, flo
     memo.m_abUnpacked[n] = true;
 }
 
-void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e, SLegacyExportMemo& memo)
+void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e, const float* w, SLegacyExportMemo& memo)
 {
-    const float* w = e.m_afWind;
     r.m_vecPosition = e.m_vecAnchor + e.m_vecOffset;
     r.m_vecNormal = e.m_vecNormal;
     r.m_vecTangent = e.m_vecTangent;
@@ -126,13 +129,13 @@ void FillLegacyWindRecord(SLegacyWindVertex& r, const SExportVertex& e, SLegacyE
     FillLegacyFrondAndLeafWindData(r, w);
 }
 
-void FillGamesWindRecord(SGamesWindVertex& r, const SExportVertex& e)
+void FillGamesWindRecord(SGamesWindVertex& r, const SExportVertex& e, const float* w)
 {
     r.m_vecPosition = e.m_vecAnchor + e.m_vecOffset;
     r.m_vecNormal = e.m_vecNormal;
     r.m_vecBinormal = e.m_vecBinormal;
     r.m_vecTangent = e.m_vecTangent;
-    FillGamesWindData(r, e.m_afWind);
+    FillGamesWindData(r, w);
 }
 
 void FillLumberyardWindRecord(SLumberyardWindVertex& r, const SExportVertex& e)
@@ -162,13 +165,14 @@ void EvaluateWindExportItems(int nMode, const SGeometryNode& node, int nItems, c
 #pragma omp for schedule(dynamic, 4096)
         for (int i = 0; i < nItems; ++i)
         {
-            const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
-            if (pVertex == nullptr)
+            const std::ptrdiff_t nVertex = FindWindExportVertex(nMode, node, i);
+            if (nVertex < 0)
             {
                 aPositions[std::size_t(i)] = SVector3();
                 continue;
             }
-            fill(r, *pVertex, memo);
+            const std::size_t u = std::size_t(nVertex);
+            fill(r, node.m_aVertices[u], node.VertexWind(u).m_afWind, memo);
             evaluate(r, memo);
             aPositions[std::size_t(i)] = r.m_vecPosition;
         }
@@ -384,7 +388,9 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             sTemplate.m_sFrame = GetWindGamesFrame(state);
             EvaluateWindExportItems<SGamesWindVertex, SGamesWindMemo>(
                 nMode, node, nItems, sTemplate,
-                [](SGamesWindVertex& r, const SExportVertex& e, SGamesWindMemo&) { FillGamesWindRecord(r, e); },
+                [](SGamesWindVertex& r, const SExportVertex& e, const float* w, SGamesWindMemo&) {
+                    FillGamesWindRecord(r, e, w);
+                },
                 [](SGamesWindVertex& r, SGamesWindMemo& memo) { GamesEvaluateVertex(r, memo); }, aPositions);
         }
         else if (nKind == WIND_KIND_LUMBERYARD)
@@ -395,7 +401,9 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
             const SLumberyardWindSway sway = LumberyardFrameSway(sTemplate);
             EvaluateWindExportItems<SLumberyardWindVertex, SNoWindMemo>(
                 nMode, node, nItems, sTemplate,
-                [](SLumberyardWindVertex& r, const SExportVertex& e, SNoWindMemo&) { FillLumberyardWindRecord(r, e); },
+                [](SLumberyardWindVertex& r, const SExportVertex& e, const float*, SNoWindMemo&) {
+                    FillLumberyardWindRecord(r, e);
+                },
                 [&sway](SLumberyardWindVertex& r, SNoWindMemo&) { LumberyardEvaluateVertex(r, sway); }, aPositions);
         }
         else
@@ -472,13 +480,14 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
 #pragma omp for schedule(dynamic, 1024)
                 for (int i = 0; i < nItems; ++i)
                 {
-                    const SExportVertex* pVertex = FindWindExportVertex(nMode, node, i);
-                    if (pVertex == nullptr)
+                    const std::ptrdiff_t nVertex = FindWindExportVertex(nMode, node, i);
+                    if (nVertex < 0)
                     {
                         aOut[std::size_t(i)] = SVector3();
                         continue;
                     }
-                    FillVfxWindRecord(r, *pVertex);
+                    const std::size_t u = std::size_t(nVertex);
+                    FillVfxWindRecord(r, node.m_aVertices[u], node.VertexWind(u).m_afWind);
                     VfxEvaluateVertex(r, memo);
                     aOut[std::size_t(i)] = r.m_vecPosition;
                     if (pPassNormals != nullptr)

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // One vertex of an export node; position = anchor + offset. Nodes hold one per face corner of a
-// whole tree, so the small members sit last, where they share one padded word.
+// whole tree, so the small members sit last, where they share one padded word, and the wind
+// values, which few formats write, sit in a list of their own (SExportVertexWind).
 struct SExportVertex
 {
     SVector3 m_vecLodOffset;
@@ -17,9 +18,6 @@ struct SExportVertex
     float m_fAmbientOcclusion = 0.0f;
     float m_vecLightmapTexCoord[2] = {};
     float m_vecTexCoord[2] = {};
-    float m_afWind[16] = {};
-    SVector3 m_vecWindBranch1Origin;
-    SVector3 m_vecWindBranch2Origin;
     SVector3 m_vecAuxiliary;
     // 1 = not blended.
     float m_fBlend = 1.0f;
@@ -30,4 +28,4 @@ struct SExportVertex
     bool m_bWindLeaf2 = false;
     bool m_bTwoSided = false;
 };
-static_assert(sizeof(SExportVertex) == 232, "a new member belongs beside those of its size");
+static_assert(sizeof(SExportVertex) == 144, "a new member belongs beside those of its size");

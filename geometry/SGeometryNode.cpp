@@ -14,6 +14,7 @@ void SGeometryNode::Clear()
     m_aChildren.clear();
     m_aBatches.clear();
     m_aVertices.clear();
+    m_aVertexWind.clear();
     m_aPositionIndices.clear();
     m_aSpinePoints.clear();
     m_mapFaces.clear();
@@ -32,6 +33,12 @@ SGeometryNode* SGeometryNode::AddChild(const std::string& strName)
     pChild->m_strName = strName;
     m_aChildren.push_back(pChild);
     return pChild;
+}
+
+const SExportVertexWind& SGeometryNode::VertexWind(std::size_t i) const
+{
+    static const SExportVertexWind kNone;
+    return i < m_aVertexWind.size() ? m_aVertexWind[i] : kNone;
 }
 
 std::uint32_t SGeometryNode::GetGroupMaterialId() const

@@ -6,6 +6,7 @@
 #include "geometry/SExportFace.h"
 #include "geometry/SExportSpinePoint.h"
 #include "geometry/SExportVertex.h"
+#include "geometry/SExportVertexWind.h"
 
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@ struct SGeometryNode
     // build the elements side by side (see TDeferredAllocator).
     using VertexList = std::vector<SExportVertex, TDeferredAllocator<SExportVertex>>;
     using FaceList = std::vector<SExportFace, TDeferredAllocator<SExportFace>>;
+    using VertexWindList = std::vector<SExportVertexWind, TDeferredAllocator<SExportVertexWind>>;
 
     int m_nId = 0;
     std::string m_strName;
@@ -36,6 +38,8 @@ struct SGeometryNode
     std::vector<SGeometryNode*> m_aChildren;
     std::vector<SGeometryBatch*> m_aBatches;
     VertexList m_aVertices;
+    // The vertices' wind values, one for each, where the export reads them; else empty.
+    VertexWindList m_aVertexWind;
     std::vector<std::uint32_t> m_aPositionIndices;
     // Faces by material id, ascending as unsigned (so -1 comes last).
     std::map<std::uint32_t, FaceList> m_mapFaces;
@@ -56,6 +60,8 @@ struct SGeometryNode
     // Deletes the children and empties the node; keeps its name, generator key and wind group.
     void Clear();
     SGeometryNode* AddChild(const std::string& strName);
+    // Vertex i's wind values; none (zeros) where the node keeps none for it.
+    const SExportVertexWind& VertexWind(std::size_t i) const;
     // Material id of a material-grouping node: first face key, else first leaf-reference key, else -1.
     std::uint32_t GetGroupMaterialId() const;
     // The export summary's block of this node and its children, entered and left at nDepth.

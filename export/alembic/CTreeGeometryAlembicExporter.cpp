@@ -34,6 +34,11 @@ CTreeGeometryAlembicExporter::~CTreeGeometryAlembicExporter()
     UnregisterGeometryExporter("abc", this);
 }
 
+bool CTreeGeometryAlembicExporter::ReadsVertexWind(const SExportOptions& sOptions) const
+{
+    return sOptions.m_bAnimationWind;
+}
+
 void CTreeGeometryAlembicExporter::DeclareOptions(std::set<int>& setOptions) const
 {
     for (int nId : {4, 6, 7, 9, 10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 29, 30})

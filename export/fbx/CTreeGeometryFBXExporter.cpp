@@ -44,6 +44,11 @@ CTreeGeometryFBXExporter::~CTreeGeometryFBXExporter()
         UnregisterGeometryExporter("fbx", this);
 }
 
+bool CTreeGeometryFBXExporter::ReadsVertexWind(const SExportOptions& sOptions) const
+{
+    return sOptions.m_bAnimationWind;
+}
+
 void CTreeGeometryFBXExporter::DeclareOptions(std::set<int>& setOptions) const
 {
     for (int nId : {4, 6, 7, 8, 9, 10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 29, 30})

@@ -44,6 +44,8 @@ public:
     ~CTreeGeometryFBXExporter() override;
 
     bool IsGameExporter() const override { return false; }
+    // Only a wind animation moves the vertices by their wind values.
+    bool ReadsVertexWind(const SExportOptions& sOptions) const override;
     std::string GetExtension() const override { return "fbx"; }
     std::string GetMenuName() const override { return "    Autodesk FBX"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;

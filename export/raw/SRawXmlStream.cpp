@@ -229,14 +229,15 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
             lists.Int("GeometryType", v.m_eGeometryType);
             if (bFull && nWindMode == 6)
             {
-                const float* w = v.m_afWind;
+                const SExportVertexWind& wind = node.VertexWind(i);
+                const float* w = wind.m_afWind;
                 lists.Vector("WindBranch1PosX", "WindBranch1PosY", "WindBranch1PosZ", RawConvert(SVector3(w[0], w[1], w[2]), m));
-                lists.Vector("WindBranch1OriginX", "WindBranch1OriginY", "WindBranch1OriginZ", RawConvert(v.m_vecWindBranch1Origin, m));
+                lists.Vector("WindBranch1OriginX", "WindBranch1OriginY", "WindBranch1OriginZ", RawConvert(wind.m_vecWindBranch1Origin, m));
                 lists.Vector("WindBranch1DirX", "WindBranch1DirY", "WindBranch1DirZ",
                              RawNormalised(RawConvert(SVector3(w[3], w[4], w[5]), m)));
                 lists.Float("WindBranch1Weight", w[6]);
                 lists.Vector("WindBranch2PosX", "WindBranch2PosY", "WindBranch2PosZ", RawConvert(SVector3(w[7], w[8], w[9]), m));
-                lists.Vector("WindBranch2OriginX", "WindBranch2OriginY", "WindBranch2OriginZ", RawConvert(v.m_vecWindBranch2Origin, m));
+                lists.Vector("WindBranch2OriginX", "WindBranch2OriginY", "WindBranch2OriginZ", RawConvert(wind.m_vecWindBranch2Origin, m));
                 lists.Vector("WindBranch2DirX", "WindBranch2DirY", "WindBranch2DirZ",
                              RawNormalised(RawConvert(SVector3(w[10], w[11], w[12]), m)));
                 lists.Float("WindBranch2Weight", w[13]);
@@ -244,7 +245,7 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
             }
             else if (bFull && nWindMode != 7)
             {
-                const float* w = v.m_afWind;
+                const float* w = node.VertexWind(i).m_afWind;
                 lists.Vector("WindAnchorX", "WindAnchorY", "WindAnchorZ", RawConvert(v.m_vecAnchor - node.m_vecPivot, m));
                 lists.Float("WindBranchX", std::floor(w[0]) * 0.001f);
                 lists.Float("WindBranchY", RepackWindDirection(w[1]));

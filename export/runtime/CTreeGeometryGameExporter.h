@@ -36,8 +36,8 @@ public:
     bool PackTextures();
     void AddLod(const SGeometryNode& lodRoot);
     void AppendGeometryNode(const SGeometryNode& node, ArborvaneDataBuffer::GameEngine8::CLodWriter& lod);
-    // One export vertex in the engine's layout.
-    static void ConvertVertex(const SExportVertex& vertex, const SMatrix3x3& matAxes,
+    // One export vertex, with its 16 wind values, in the engine's layout.
+    static void ConvertVertex(const SExportVertex& vertex, const float* afWind, const SMatrix3x3& matAxes,
                               ArborvaneDataBuffer::GameEngine8::SVertex& out);
 
 private:

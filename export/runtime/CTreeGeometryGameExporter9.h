@@ -51,8 +51,8 @@ public:
     static SWindGrid MakeWindGrid(const SBox& boxExport, const SMatrix3x3& matAxes);
     // The point's cell number over 256; a flat axis puts every point in its middle cell.
     static float QuantizePosition(const SVector3& vecPoint, const SWindGrid& grid);
-    static void ConvertVertex(const SExportVertex& vertex, const SMatrix3x3& matAxes, const SWindGrid& grid,
-                              ArborvaneDataBuffer::GameEngine9::SVertex& out);
+    static void ConvertVertex(const SExportVertex& vertex, const float* afWind, const SMatrix3x3& matAxes,
+                              const SWindGrid& grid, ArborvaneDataBuffer::GameEngine9::SVertex& out);
 
 private:
     std::string m_strPath;

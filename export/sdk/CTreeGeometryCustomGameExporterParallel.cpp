@@ -73,8 +73,10 @@ bool CTreeGeometryCustomGameExporter::PackLodInParallel(const SGeometryNode& lod
                 while (i >= auBases[n + 1])
                     ++n;
                 const SGeometryNode& node = *apNodes[n];
-                if (!pWorker->CallVertex(node.m_aVertices[i - auBases[n]], m_pGeometry->m_matTransform,
-                                         node.m_eWindGroup, m_boxExport, storer.NextRow(), &m_aBatchInfo[i]))
+                const std::size_t uVertex = i - auBases[n];
+                if (!pWorker->CallVertex(node.m_aVertices[uVertex], node.VertexWind(uVertex),
+                                         m_pGeometry->m_matTransform, node.m_eWindGroup, m_boxExport,
+                                         storer.NextRow(), &m_aBatchInfo[i]))
                     bAbandoned = true;
             }
             anTimes[std::size_t(w)] = pWorker->GetTimeUsed();

@@ -46,6 +46,11 @@ CTreeGeometryUSDExporter::~CTreeGeometryUSDExporter()
         UnregisterGeometryExporter("usd", this);
 }
 
+bool CTreeGeometryUSDExporter::ReadsVertexWind(const SExportOptions& sOptions) const
+{
+    return sOptions.m_bAnimationWind;
+}
+
 void CTreeGeometryUSDExporter::DeclareOptions(std::set<int>& setOptions) const
 {
     for (int nId : {4, 6, 7, 9, 10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 27, 28, 29, 30})

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -49,6 +50,9 @@ public:
     std::string GetExtension() const override { return "emtest"; }
     std::string GetMenuName() const override { return "Scripted"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override { return m_fnExport(geometry, strPath); }
+    bool ReadsVertexWind(const SExportOptions&) const override { return m_bReadsWind; }
+
+    bool m_bReadsWind = true;
 
 private:
     bool m_bGame = false;
@@ -187,6 +191,44 @@ TEST(CExportManager, CancelKeepsTheEarlierFileAndLeavesNothingBehind)
     EXPECT_EQ(FolderEntries(run.folder.path()), astrBefore);
     EXPECT_NE(run.tree.m_app.m_strText.find("cancelled"), std::string::npos);
     EXPECT_FALSE(manager.IsExporting());
+}
+
+// The export nodes keep the vertices' wind values, one for each, for an exporter that reads them,
+// and none for one that does not.
+TEST(CExportManager, NodesKeepWindValuesOnlyForAnExporterThatReadsThem)
+{
+    for (const bool bReads : {true, false})
+    {
+        SCOPED_TRACE(bReads);
+        SWindowedExport run;
+        std::size_t uVertices = 0;
+        std::size_t uWind = 0;
+        std::size_t uMoving = 0;
+        CScriptedExporter exporter(false, [&](CTreeGeometry& geometry, const std::string& strTarget) {
+            std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+            while (!apNodes.empty())
+            {
+                const SGeometryNode* pNode = apNodes.back();
+                apNodes.pop_back();
+                uVertices += pNode->m_aVertices.size();
+                uWind += pNode->m_aVertexWind.size();
+                for (const SExportVertexWind& wind : pNode->m_aVertexWind)
+                    uMoving += std::any_of(std::begin(wind.m_afWind), std::end(wind.m_afWind),
+                                           [](float f) { return f != 0.0f; })
+                                   ? 1
+                                   : 0;
+                apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+            }
+            return WriteText(strTarget, "tree");
+        });
+        exporter.m_bReadsWind = bReads;
+        EXPECT_TRUE(CExportManager::Get().Export(run.tree.Model(), SExportOptions(),
+                                                 run.folder.filePath("tree.emtest"), {}, {}));
+        EXPECT_GT(uVertices, 1000u);
+        EXPECT_EQ(uWind, bReads ? uVertices : 0u);
+        if (bReads)
+            EXPECT_GT(uMoving, uVertices / 2);
+    }
 }
 
 // A failing exporter shows the error box with the path, keeps the earlier file and leaves no

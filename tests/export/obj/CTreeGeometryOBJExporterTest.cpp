@@ -234,6 +234,23 @@ TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
         });
 }
 
+// Only the engines' layouts and the wind animations read the vertices' wind values.
+TEST(CTreeGeometryOBJExporter, OnlyFormatsThatWriteWindReadTheVerticesWindValues)
+{
+    SExportOptions sPlain = ExportOptionKeys::DefaultOptions(false);
+    SExportOptions sAnimated = sPlain;
+    sAnimated.m_bAnimationWind = true;
+    for (const char* szFormat : {"tree.obj", "tree.fbx", "tree.usd", "tree.abc"})
+    {
+        SCOPED_TRACE(szFormat);
+        EXPECT_FALSE(FindGeometryExporter(szFormat)->ReadsVertexWind(sPlain));
+        EXPECT_EQ(FindGeometryExporter(szFormat)->ReadsVertexWind(sAnimated), std::string(szFormat) != "tree.obj");
+    }
+    const SExportOptions sGame = ExportOptionKeys::DefaultOptions(true);
+    for (const char* szFormat : {"tree.obj", "tree.av", "tree.av9", "tree.avsdk", "tree.cgf", "tree.xml"})
+        EXPECT_TRUE(FindGameGeometryExporter(szFormat)->ReadsVertexWind(sGame)) << szFormat;
+}
+
 // The plain file carries no vertex occlusion: a headless export casts no volume for it, and the
 // file is the same byte for byte as one from vertices shaded by the light's volume.
 TEST(CTreeGeometryOBJExporter, PlainFileIsTheSameWithoutTheOcclusionVolume)

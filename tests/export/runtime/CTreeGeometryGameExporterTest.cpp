@@ -229,18 +229,19 @@ TEST(CTreeGeometryGameExporter, VerticesHoldTheWordsTheLayoutsList)
     v.m_vecColor[0] = 0.1f;
     v.m_vecColor[3] = 0.6f;
     v.m_fAmbientOcclusion = 0.9f;
+    float afWind[16];
     for (int i = 0; i < 16; ++i)
-        v.m_afWind[i] = float(i) + 0.5f;
-    v.m_afWind[3] = 0.0f;
-    v.m_afWind[4] = 0.0f;
-    v.m_afWind[5] = 0.0f;
+        afWind[i] = float(i) + 0.5f;
+    afWind[3] = 0.0f;
+    afWind[4] = 0.0f;
+    afWind[5] = 0.0f;
     v.m_nBoneId = 7;
     v.m_eGeometryType = 5;
     v.m_bWindLeaf2 = true;
     const SMatrix3x3 identity;
 
     GE8::SVertex a;
-    CTreeGeometryGameExporter::ConvertVertex(v, identity, a);
+    CTreeGeometryGameExporter::ConvertVertex(v, afWind, identity, a);
     const float* pA = reinterpret_cast<const float*>(&a);
     const float afShared[25] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0.25f, 0.75f, 0.5f, 0, 0.1f, 0, 0};
     for (int i = 0; i < 25; ++i)
@@ -257,13 +258,13 @@ TEST(CTreeGeometryGameExporter, VerticesHoldTheWordsTheLayoutsList)
     EXPECT_EQ(pBytes[136], 1);
     EXPECT_EQ(pBytes[137] | pBytes[138] | pBytes[139], 0);
     v.m_eGeometryType = 0;
-    CTreeGeometryGameExporter::ConvertVertex(v, identity, a);
+    CTreeGeometryGameExporter::ConvertVertex(v, afWind, identity, a);
     EXPECT_EQ(pA[27] + pA[28] + pA[29], 0.0f);
 
     GE9::SVertex b;
     const auto grid = CTreeGeometryGameExporter9::MakeWindGrid(SBox(SVector3(0, 0, 0), SVector3(10, 10, 10)), identity);
     v.m_eGeometryType = 5;
-    CTreeGeometryGameExporter9::ConvertVertex(v, identity, grid, b);
+    CTreeGeometryGameExporter9::ConvertVertex(v, afWind, identity, grid, b);
     const float* pB = reinterpret_cast<const float*>(&b);
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(pB[i], afShared[i]) << "word " << i;
