@@ -233,10 +233,24 @@ void CBatchedLeafNode::AddGeometryBatches(IExportGeometrySink& geometry)
         return instance.m_pLeafType->m_nBackMaterial > 0 && instance.m_pTypeBatch->m_back.m_mesh.m_uiNumIndices > 0;
     };
 
+    // Where nothing reads the meshes' extras any more, the leaves take no bones, and the extras'
+    // pages, some two fifths of the leaves' meshes, go back before a batch for every leaf grows.
+    const bool bReadsExtras = geometry.ReadsMeshVertexExtras();
+    if (!bReadsExtras)
+    {
+        std::vector<SSkinMesh*> apMeshes;
+        for (SLeafBucket& bucket : m_vecBuckets)
+            for (SLeafTypeBatch& typeBatch : bucket.m_aTypeBatches)
+            {
+                apMeshes.push_back(&typeBatch.m_main.m_mesh);
+                apMeshes.push_back(&typeBatch.m_back.m_mesh);
+            }
+        SSkinMesh::ReleaseVertexExtras(apMeshes);
+    }
     // The vertices of every exported leaf take the bone it grows from, and those of its back too
     // where the leaf is kept. Every leaf the build placed has a range of vertices of its own in its
     // type's meshes, so the leaves are written side by side.
-    const std::ptrdiff_t nInstances = std::ptrdiff_t(aInstances.size());
+    const std::ptrdiff_t nInstances = bReadsExtras ? std::ptrdiff_t(aInstances.size()) : 0;
 #pragma omp parallel for schedule(static) if (nInstances >= 4096)
     for (std::ptrdiff_t i = 0; i < nInstances; ++i)
     {
