@@ -16,6 +16,8 @@ public:
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;
     // Billboards draw the model; the levels and packed maps need only the export nodes.
     bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
+    // Positions, normals and coordinates, as the plain file.
+    bool ReadsVertexWind(const SExportOptions&) const override { return false; }
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();
