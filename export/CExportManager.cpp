@@ -361,7 +361,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
         pGeometry->m_bReleaseConvertedMeshes && !pExporter->ReadsBatchesOfBuiltLevels(sOptions);
     pGeometry->m_bReleaseMeshVertexExtras =
         pGeometry->m_bReleaseConvertedMeshes && !pExporter->ReadsMeshVertexExtras(sOptions);
-    pGeometry->m_bOmitVertexWind = pExporter != nullptr && !pExporter->ReadsVertexWind(sOptions);
+    pGeometry->m_bOmitVertexMotion = pExporter != nullptr && !pExporter->ReadsVertexMotion(sOptions);
     model.PrepareForExport(*pGeometry);
     m_mapPolygonCounts[pGeometry.get()] = CountPolygonsByKind(*pGeometry);
     bool bResult = pGeometry->BuildMaterials(nullptr);

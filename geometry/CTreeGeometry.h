@@ -365,14 +365,18 @@ private:
     // Places the vertices [uFirst, uEnd) of a mesh object's batch by the object's world matrix.
     static void PlaceMeshObjectVertices(SGeometryNode& node, const SGeometryBatch& sBatch, std::size_t uFirst,
                                         std::size_t uEnd);
-    // pWind: the vertex's wind values, or null where the node keeps none.
-    void FillExportVertex(SExportVertex& e, SExportVertexWind* pWind, std::uint32_t uIndex, const SSkinMesh& mesh,
-                          const SGeometryBatch& sBatch, const SUnwrapChart* pChart, bool bTwoSided,
-                          bool bNoLightmap) const;
-    std::uint32_t AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
-                                  const SGeometryBatch& sBatch, std::vector<std::int32_t>& aRemap,
-                                  std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
-                                  bool bNoLightmap);
+    // pMotion: where the vertex moves, or null where the node keeps no such record.
+    // uObjectKeyIndex: the node's entry for the batch's object (AddObjectKey).
+    void FillExportVertex(SExportVertex& e, SExportVertexMotion* pMotion, std::uint32_t uObjectKeyIndex,
+                          std::uint32_t uIndex, const SSkinMesh& mesh, const SGeometryBatch& sBatch,
+                          const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap) const;
+    std::uint32_t AddExportVertex(SGeometryNode& node, std::uint32_t uObjectKeyIndex, std::uint32_t uIndex,
+                                  const SSkinMesh& mesh, const SGeometryBatch& sBatch,
+                                  std::vector<std::int32_t>& aRemap, std::uint32_t uRemapBase,
+                                  const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap);
+    // The node's entry for the object the batch's vertices belong to: its named object, else its
+    // node and part; a batch of the same object as the last one added shares its entry.
+    static std::uint32_t AddObjectKey(SGeometryNode& node, const SGeometryBatch& sBatch);
     void CopySpinePoints(SGeometryNode& node, const std::vector<SSpinePoint>* pSpineData);
     // With m_bReleaseConvertedMeshes: counts the appends of every batch mesh that nothing else reads.
     void CountMeshAppends(const std::vector<std::pair<SGeometryNode*, SGeometryBatch*>>& aAppends);
@@ -520,10 +524,10 @@ public:
     // extra records give (a headless OBJ export): BuildLods hands back the pages of those of the
     // meshes it releases, and the export vertices take none of their values.
     bool m_bReleaseMeshVertexExtras = false;
-    // Set by a caller whose exporter writes no vertex's wind values (an OBJ export; FBX, USD and
-    // Alembic without wind animation): the export nodes keep none, some two fifths of their
-    // vertices' memory.
-    bool m_bOmitVertexWind = false;
+    // Set by a caller whose exporter writes neither the vertices' wind values nor their offsets to
+    // the next level (an OBJ export; FBX, USD and Alembic without wind animation): the export
+    // nodes keep no record of where their vertices move, some two fifths of their memory.
+    bool m_bOmitVertexMotion = false;
     // Set by a caller that unwrapped and baked the charts itself (with atlas adjustments, or one
     // atlas over several trees): Export places texture coordinates in them without unwrapping again.
     bool m_bChartsReady = false;

@@ -337,6 +337,7 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
     SAppendPassMemo memo;
     const int nPasses = ResolveAppendPasses(node, b, aPasses, pChart, memo);
     const std::size_t uFirst = node.m_aVertices.size();
+    const std::uint32_t uObjectKeyIndex = AddObjectKey(node, b);
     std::vector<std::int32_t> aRemap;
     for (int nPass = 0; nPass < nPasses; ++nPass)
     {
@@ -347,8 +348,8 @@ void CTreeGeometry::AppendBatch(SGeometryNode& node, const SGeometryBatch& b)
         VisitAppendFaces(pass, m_sOptions.m_bGameExport, [&](const std::uint32_t aiCorners[4], int nCorners) {
             SExportFace face;
             for (int k = 0; k < nCorners; ++k)
-                face.m_aiVertices[k] = AddExportVertex(node, aiCorners[k], *pass.m_pMesh, b, aRemap, uRemapBase, pChart,
-                                                       pass.m_bTwoSided, bNoLightmap);
+                face.m_aiVertices[k] = AddExportVertex(node, uObjectKeyIndex, aiCorners[k], *pass.m_pMesh, b, aRemap,
+                                                       uRemapBase, pChart, pass.m_bTwoSided, bNoLightmap);
             aFaces.push_back(face);
             CountAppendFace(node, nCorners);
         });
@@ -389,6 +390,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         const SUnwrapChart* m_pChart = nullptr;
         int m_nFirstJob = 0;
         int m_nEndJob = 0;
+        std::uint32_t m_uObjectKeyIndex = SExportVertex::knNoObject;
     };
     // Tens of thousands of batches: their passes are found side by side, once to count them and
     // once more into their places, and only what they do to the node goes batch after batch.
@@ -419,6 +421,7 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
         batch.m_nFirstJob = nJobs;
         nJobs += auPasses[std::size_t(i)];
         batch.m_nEndJob = nJobs;
+        batch.m_uObjectKeyIndex = AddObjectKey(node, *batch.m_pBatch);
     }
     std::vector<SJob, TDeferredAllocator<SJob>> aJobs;
     GrowUnconstructed(aJobs, std::size_t(nJobs));
@@ -526,8 +529,8 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
 #pragma omp section
         {
             GrowUnconstructed(node.m_aVertices, uVertices);
-            if (!m_bOmitVertexWind)
-                GrowUnconstructed(node.m_aVertexWind, uVertices);
+            if (!m_bOmitVertexMotion)
+                GrowUnconstructed(node.m_aVertexMotion, uVertices);
         }
 #pragma omp section
         {
@@ -610,11 +613,11 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
             for (std::size_t k = 0; k < scratch.m_auOrder.size(); ++k)
             {
                 const std::size_t uVertex = job.m_uFirstVertex + k;
-                SExportVertexWind* pWind =
-                    m_bOmitVertexWind ? nullptr : ::new (&node.m_aVertexWind[uVertex]) SExportVertexWind();
-                FillExportVertex(*::new (&node.m_aVertices[uVertex]) SExportVertex(), pWind, scratch.m_auOrder[k],
-                                 *job.m_pass.m_pMesh, *batch.m_pBatch, batch.m_pChart, job.m_pass.m_bTwoSided,
-                                 bNoLightmap);
+                SExportVertexMotion* pMotion =
+                    m_bOmitVertexMotion ? nullptr : ::new (&node.m_aVertexMotion[uVertex]) SExportVertexMotion();
+                FillExportVertex(*::new (&node.m_aVertices[uVertex]) SExportVertex(), pMotion,
+                                 batch.m_uObjectKeyIndex, scratch.m_auOrder[k], *job.m_pass.m_pMesh, *batch.m_pBatch,
+                                 batch.m_pChart, job.m_pass.m_bTwoSided, bNoLightmap);
             }
             uEnd = job.m_uFirstVertex + scratch.m_auOrder.size();
         }
@@ -624,29 +627,40 @@ void CTreeGeometry::AppendBatches(SGeometryNode& node, const std::vector<const S
     releaseFinished(true);
 }
 
-std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t uIndex, const SSkinMesh& mesh,
-                                             const SGeometryBatch& b, std::vector<std::int32_t>& aRemap,
-                                             std::uint32_t uRemapBase, const SUnwrapChart* pChart, bool bTwoSided,
-                                             bool bNoLightmap)
+std::uint32_t CTreeGeometry::AddExportVertex(SGeometryNode& node, std::uint32_t uObjectKeyIndex, std::uint32_t uIndex,
+                                             const SSkinMesh& mesh, const SGeometryBatch& b,
+                                             std::vector<std::int32_t>& aRemap, std::uint32_t uRemapBase,
+                                             const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap)
 {
     std::int32_t& nSlot = aRemap[uIndex - uRemapBase];
     if (nSlot != -1)
         return std::uint32_t(nSlot);
     nSlot = std::int32_t(node.m_aVertices.size());
-    SExportVertexWind* pWind = m_bOmitVertexWind ? nullptr : &node.m_aVertexWind.emplace_back();
-    FillExportVertex(node.m_aVertices.emplace_back(), pWind, uIndex, mesh, b, pChart, bTwoSided, bNoLightmap);
+    SExportVertexMotion* pMotion = m_bOmitVertexMotion ? nullptr : &node.m_aVertexMotion.emplace_back();
+    FillExportVertex(node.m_aVertices.emplace_back(), pMotion, uObjectKeyIndex, uIndex, mesh, b, pChart, bTwoSided,
+                     bNoLightmap);
     return std::uint32_t(nSlot);
 }
 
-void CTreeGeometry::FillExportVertex(SExportVertex& e, SExportVertexWind* pWind, std::uint32_t uIndex,
-                                     const SSkinMesh& mesh, const SGeometryBatch& b, const SUnwrapChart* pChart,
-                                     bool bTwoSided, bool bNoLightmap) const
+std::uint32_t CTreeGeometry::AddObjectKey(SGeometryNode& node, const SGeometryBatch& b)
+{
+    const std::uint64_t uKey = b.m_pNamedObject != nullptr
+                                   ? std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNamedObject))
+                                   : std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNode))
+                                         + std::uint64_t(std::int64_t(b.m_nPartIndex));
+    if (node.m_aObjectKeys.empty() || node.m_aObjectKeys.back() != uKey)
+        node.m_aObjectKeys.push_back(uKey);
+    return std::uint32_t(node.m_aObjectKeys.size() - 1);
+}
+
+void CTreeGeometry::FillExportVertex(SExportVertex& e, SExportVertexMotion* pMotion, std::uint32_t uObjectKeyIndex,
+                                     std::uint32_t uIndex, const SSkinMesh& mesh, const SGeometryBatch& b,
+                                     const SUnwrapChart* pChart, bool bTwoSided, bool bNoLightmap) const
 {
     const SMeshVertex& V = mesh.m_pVertices[uIndex];
     const SMeshVertexExtra* pX =
         mesh.m_pVertexExtras != nullptr && !m_bReleaseMeshVertexExtras ? &mesh.m_pVertexExtras[uIndex] : nullptr;
     e.m_vecAnchor = SVector3(V.m_afAnchor[0], V.m_afAnchor[1], V.m_afAnchor[2]);
-    e.m_vecLodOffset = SVector3(V.m_afLodData[0], V.m_afLodData[1], V.m_afLodData[2]) - e.m_vecAnchor;
     e.m_vecOffset = V.m_vecPosition - e.m_vecAnchor;
     e.m_vecNormal = V.m_vecNormal;
     e.m_vecBinormal = V.m_vecBinormal;
@@ -665,20 +679,19 @@ void CTreeGeometry::FillExportVertex(SExportVertex& e, SExportVertexWind* pWind,
         e.m_vecAuxiliary = SVector3(pX->m_afValues7[2], pX->m_afValues7[3], pX->m_afValues7[4]);
         e.m_nBoneId = std::uint32_t(pX->m_nBoneId);
     }
-    if (pWind != nullptr)
+    if (pMotion != nullptr)
     {
-        FillWindVertexData(pWind->m_afWind, V, GetWindStateKind());
-        pWind->m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
-        pWind->m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
+        pMotion->m_vecLodOffset = SVector3(V.m_afLodData[0], V.m_afLodData[1], V.m_afLodData[2]) - e.m_vecAnchor;
+        FillWindVertexData(pMotion->m_afWind, V, GetWindStateKind());
+        pMotion->m_vecWindBranch1Origin = b.m_vecWindBranch1Origin;
+        pMotion->m_vecWindBranch2Origin = b.m_vecWindBranch2Origin;
     }
     e.m_fBlend = std::clamp(V.m_afLodData[3], 0.0f, 1.0f);
     e.m_vecColor[0] = float(V.m_uiColor & 0xFFu) / 255.0f;
     e.m_vecColor[1] = float((V.m_uiColor >> 8) & 0xFFu) / 255.0f;
     e.m_vecColor[2] = float((V.m_uiColor >> 16) & 0xFFu) / 255.0f;
     e.m_vecColor[3] = 1.0f;
-    e.m_uObjectKey = b.m_pNamedObject != nullptr ? std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNamedObject))
-                                                 : std::uint64_t(reinterpret_cast<std::uintptr_t>(b.m_pNode))
-                                                       + std::uint64_t(std::int64_t(b.m_nPartIndex));
+    e.m_uObjectKeyIndex = uObjectKeyIndex;
     e.m_eGeometryType = std::uint8_t(b.m_eGeometryType);
     e.m_bWindLeaf2 = b.m_bWindLeaf2;
     e.m_bTwoSided = bTwoSided;

@@ -47,9 +47,10 @@ public:
     // coordinates): a headless export for one that does not lets those records go before the
     // conversion, some two fifths of the meshes' memory.
     virtual bool ReadsMeshVertexExtras(const SExportOptions& /*sOptions*/) const { return true; }
-    // Whether Export under these options reads the export vertices' wind values (the engines'
-    // layouts, a wind animation): for one that does not, the export nodes keep none.
-    virtual bool ReadsVertexWind(const SExportOptions& /*sOptions*/) const { return true; }
+    // Whether Export under these options reads where the export vertices move: their wind values
+    // or their offsets to the next level (the engines' layouts, the packing scripts, a wind
+    // animation). For one that does not, the export nodes keep no record of it.
+    virtual bool ReadsVertexMotion(const SExportOptions& /*sOptions*/) const { return true; }
     // Whether Export under these options writes maps made from the materials' own files: a
     // headless export of a small tree for one that does reads those files while it is converted.
     virtual bool WritesMapsFromFiles(const SExportOptions& /*sOptions*/) const { return false; }

@@ -48,9 +48,9 @@ struct HashPositionKey
     }
 };
 
-SPositionKey PositionKeyOf(const SExportVertex& v)
+SPositionKey PositionKeyOf(const SGeometryNode& node, const SExportVertex& v)
 {
-    return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : v.m_uObjectKey, v.m_vecAnchor + v.m_vecOffset};
+    return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : node.ObjectKeyOf(v), v.m_vecAnchor + v.m_vecOffset};
 }
 
 bool SharesPositions(const SExportVertex& v)
@@ -65,7 +65,7 @@ bool SharesPositions(const SExportVertex& v)
 class CFirstVertexTable
 {
 public:
-    CFirstVertexTable(const SGeometryNode::VertexList& aVertices, std::size_t uVertices) : m_aVertices(aVertices)
+    CFirstVertexTable(const SGeometryNode& node, std::size_t uVertices) : m_node(node), m_aVertices(node.m_aVertices)
     {
         while (m_uSlots < 2 * uVertices)
             m_uSlots *= 2;
@@ -84,7 +84,7 @@ public:
     template <bool bShared>
     std::uint32_t Insert(std::uint32_t i, std::size_t& uKeySlot)
     {
-        const SPositionKey key = PositionKeyOf(m_aVertices[i]);
+        const SPositionKey key = PositionKeyOf(m_node, m_aVertices[i]);
         const std::size_t uMask = m_uSlots - 1;
         for (std::size_t uSlot = FirstSlot(key);; uSlot = (uSlot + 1) & uMask)
         {
@@ -97,7 +97,7 @@ public:
                     uSlotEntry = i + 1;
                     return i;
                 }
-                if (PositionKeyOf(m_aVertices[uSlotEntry - 1]) == key)
+                if (PositionKeyOf(m_node, m_aVertices[uSlotEntry - 1]) == key)
                 {
                     uSlotEntry = std::min(uSlotEntry, i + 1);
                     return uSlotEntry - 1;
@@ -109,7 +109,7 @@ public:
             if (uEntry == 0u && slot.compare_exchange_strong(uEntry, i + 1, std::memory_order_acq_rel))
                 return i;
             // Another thread may have just taken the slot: uEntry is what it holds now.
-            if (!(PositionKeyOf(m_aVertices[uEntry - 1]) == key))
+            if (!(PositionKeyOf(m_node, m_aVertices[uEntry - 1]) == key))
                 continue;
             while (i + 1 < uEntry && !slot.compare_exchange_weak(uEntry, i + 1, std::memory_order_acq_rel))
             {
@@ -131,6 +131,7 @@ private:
         return std::size_t(h) & (m_uSlots - 1);
     }
 
+    const SGeometryNode& m_node;
     const SGeometryNode::VertexList& m_aVertices;
     std::size_t m_uSlots = 16;
     // Vertex number + 1; 0 is an empty slot.
@@ -336,7 +337,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
     // Every entry is written before it is read: left unset, its pages are first touched by the threads.
     const std::unique_ptr<std::uint32_t[]> pRemap(new std::uint32_t[std::size_t(nVertices)]);
     std::uint32_t* const aRemap = pRemap.get();
-    CFirstVertexTable firsts(node.m_aVertices, std::size_t(nVertices));
+    CFirstVertexTable firsts(node, std::size_t(nVertices));
     // Vertex i, whose first twin is uFirst (i itself when it has none before it), gets its number.
     const auto number = [&](int i, std::uint32_t uFirst)
     {

@@ -172,7 +172,7 @@ void EvaluateWindExportItems(int nMode, const SGeometryNode& node, int nItems, c
                 continue;
             }
             const std::size_t u = std::size_t(nVertex);
-            fill(r, node.m_aVertices[u], node.VertexWind(u).m_afWind, memo);
+            fill(r, node.m_aVertices[u], node.VertexMotion(u).m_afWind, memo);
             evaluate(r, memo);
             aPositions[std::size_t(i)] = r.m_vecPosition;
         }
@@ -487,7 +487,7 @@ void CTreeGeometry::EvaluateWindState(const SWindAnimationState& state, int nMod
                         continue;
                     }
                     const std::size_t u = std::size_t(nVertex);
-                    FillVfxWindRecord(r, node.m_aVertices[u], node.VertexWind(u).m_afWind);
+                    FillVfxWindRecord(r, node.m_aVertices[u], node.VertexMotion(u).m_afWind);
                     VfxEvaluateVertex(r, memo);
                     aOut[std::size_t(i)] = r.m_vecPosition;
                     if (pPassNormals != nullptr)

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 // One vertex of an export node; position = anchor + offset. Nodes hold one per face corner of a
-// whole tree, so the small members sit last, where they share one padded word, and the wind
-// values, which few formats write, sit in a list of their own (SExportVertexWind).
+// whole tree, so the small members sit last, where they share one padded word, and where it
+// moves, which few formats write, sits in a list of its own (SExportVertexMotion).
 struct SExportVertex
 {
-    SVector3 m_vecLodOffset;
+    static constexpr std::uint32_t knNoObject = 0xFFFFFFFFu;
+
     SVector3 m_vecAnchor;
     SVector3 m_vecOffset;
     SVector3 m_vecNormal;
@@ -22,10 +23,11 @@ struct SExportVertex
     // 1 = not blended.
     float m_fBlend = 1.0f;
     float m_vecColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::uint64_t m_uObjectKey = 0;
+    // The object the vertex belongs to: its node's m_aObjectKeys entry, knNoObject for none.
+    std::uint32_t m_uObjectKeyIndex = knNoObject;
     std::uint32_t m_nBoneId = 0;
     std::uint8_t m_eGeometryType = 0;
     bool m_bWindLeaf2 = false;
     bool m_bTwoSided = false;
 };
-static_assert(sizeof(SExportVertex) == 144, "a new member belongs beside those of its size");
+static_assert(sizeof(SExportVertex) == 124, "a new member belongs beside those of its size");

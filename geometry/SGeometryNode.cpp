@@ -14,7 +14,8 @@ void SGeometryNode::Clear()
     m_aChildren.clear();
     m_aBatches.clear();
     m_aVertices.clear();
-    m_aVertexWind.clear();
+    m_aVertexMotion.clear();
+    m_aObjectKeys.clear();
     m_aPositionIndices.clear();
     m_aSpinePoints.clear();
     m_mapFaces.clear();
@@ -35,10 +36,10 @@ SGeometryNode* SGeometryNode::AddChild(const std::string& strName)
     return pChild;
 }
 
-const SExportVertexWind& SGeometryNode::VertexWind(std::size_t i) const
+const SExportVertexMotion& SGeometryNode::VertexMotion(std::size_t i) const
 {
-    static const SExportVertexWind kNone;
-    return i < m_aVertexWind.size() ? m_aVertexWind[i] : kNone;
+    static const SExportVertexMotion kNone;
+    return i < m_aVertexMotion.size() ? m_aVertexMotion[i] : kNone;
 }
 
 std::uint32_t SGeometryNode::GetGroupMaterialId() const

@@ -6,7 +6,7 @@
 #include "geometry/SExportFace.h"
 #include "geometry/SExportSpinePoint.h"
 #include "geometry/SExportVertex.h"
-#include "geometry/SExportVertexWind.h"
+#include "geometry/SExportVertexMotion.h"
 
 #include <cstdint>
 #include <map>
@@ -25,7 +25,7 @@ struct SGeometryNode
     // build the elements side by side (see TDeferredAllocator).
     using VertexList = std::vector<SExportVertex, TDeferredAllocator<SExportVertex>>;
     using FaceList = std::vector<SExportFace, TDeferredAllocator<SExportFace>>;
-    using VertexWindList = std::vector<SExportVertexWind, TDeferredAllocator<SExportVertexWind>>;
+    using VertexMotionList = std::vector<SExportVertexMotion, TDeferredAllocator<SExportVertexMotion>>;
 
     int m_nId = 0;
     std::string m_strName;
@@ -38,8 +38,10 @@ struct SGeometryNode
     std::vector<SGeometryNode*> m_aChildren;
     std::vector<SGeometryBatch*> m_aBatches;
     VertexList m_aVertices;
-    // The vertices' wind values, one for each, where the export reads them; else empty.
-    VertexWindList m_aVertexWind;
+    // Where the vertices move, one record for each, where the export reads it; else empty.
+    VertexMotionList m_aVertexMotion;
+    // The keys of the objects the vertices belong to, which the vertices name by index.
+    std::vector<std::uint64_t> m_aObjectKeys;
     std::vector<std::uint32_t> m_aPositionIndices;
     // Faces by material id, ascending as unsigned (so -1 comes last).
     std::map<std::uint32_t, FaceList> m_mapFaces;
@@ -60,8 +62,13 @@ struct SGeometryNode
     // Deletes the children and empties the node; keeps its name, generator key and wind group.
     void Clear();
     SGeometryNode* AddChild(const std::string& strName);
-    // Vertex i's wind values; none (zeros) where the node keeps none for it.
-    const SExportVertexWind& VertexWind(std::size_t i) const;
+    // Where vertex i moves; nowhere (zeros) where the node keeps no record for it.
+    const SExportVertexMotion& VertexMotion(std::size_t i) const;
+    // The key of the object v belongs to; 0 for none.
+    std::uint64_t ObjectKeyOf(const SExportVertex& v) const
+    {
+        return v.m_uObjectKeyIndex < m_aObjectKeys.size() ? m_aObjectKeys[v.m_uObjectKeyIndex] : 0;
+    }
     // Material id of a material-grouping node: first face key, else first leaf-reference key, else -1.
     std::uint32_t GetGroupMaterialId() const;
     // The export summary's block of this node and its children, entered and left at nDepth.

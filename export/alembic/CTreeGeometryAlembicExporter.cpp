@@ -34,7 +34,7 @@ CTreeGeometryAlembicExporter::~CTreeGeometryAlembicExporter()
     UnregisterGeometryExporter("abc", this);
 }
 
-bool CTreeGeometryAlembicExporter::ReadsVertexWind(const SExportOptions& sOptions) const
+bool CTreeGeometryAlembicExporter::ReadsVertexMotion(const SExportOptions& sOptions) const
 {
     return sOptions.m_bAnimationWind;
 }

@@ -194,7 +194,7 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SGeometryNode& node, SAlembic
                     face.m_aiVertices[0] < node.m_aVertices.size() ? &node.m_aVertices[face.m_aiVertices[0]] : nullptr;
                 auTypes.push_back(pFirst != nullptr ? std::min<std::uint32_t>(pFirst->m_eGeometryType, 6) : 0);
                 const SExportHierarchyEntry& entry =
-                    m_hierarchy.FindOrAdd(pFirst != nullptr ? pFirst->m_uObjectKey : 0);
+                    m_hierarchy.FindOrAdd(pFirst != nullptr ? node.ObjectKeyOf(*pFirst) : 0);
                 auEntries.push_back(std::uint32_t(entry.m_nIndex));
                 auLevels.push_back(static_cast<std::uint16_t>(std::max(entry.m_nLevel, 0)));
             }

@@ -44,7 +44,7 @@ CTreeGeometryFBXExporter::~CTreeGeometryFBXExporter()
         UnregisterGeometryExporter("fbx", this);
 }
 
-bool CTreeGeometryFBXExporter::ReadsVertexWind(const SExportOptions& sOptions) const
+bool CTreeGeometryFBXExporter::ReadsVertexMotion(const SExportOptions& sOptions) const
 {
     return sOptions.m_bAnimationWind;
 }

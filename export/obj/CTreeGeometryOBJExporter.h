@@ -20,7 +20,7 @@ public:
     bool ReadsVertexOcclusion(const SExportOptions& sOptions) const override;
     // Unwrapped charts measure the coordinates the extra records keep.
     bool ReadsMeshVertexExtras(const SExportOptions& sOptions) const override { return sOptions.BakesCharts(); }
-    bool ReadsVertexWind(const SExportOptions&) const override { return false; }
+    bool ReadsVertexMotion(const SExportOptions&) const override { return false; }
     bool WritesMapsFromFiles(const SExportOptions& sOptions) const override
     {
         return !sOptions.m_bTextureSkipWriting && !sOptions.BakesCharts();

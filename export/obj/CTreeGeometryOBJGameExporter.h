@@ -17,7 +17,7 @@ public:
     // Billboards draw the model; the levels and packed maps need only the export nodes.
     bool ReadsModelMeshes(const SExportOptions& sOptions) const override;
     // Positions, normals and coordinates, as the plain file.
-    bool ReadsVertexWind(const SExportOptions&) const override { return false; }
+    bool ReadsVertexMotion(const SExportOptions&) const override { return false; }
     void DeclareOptions(std::set<int>& setOptions) const override;
 
     bool ExportGeometry();

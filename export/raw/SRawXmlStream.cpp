@@ -191,11 +191,14 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
                     [&](CRawListSet& lists, std::size_t i)
                     {
                         const std::uint32_t uIndex = node.m_aPositionIndices[i];
-                        const SExportVertex& v = node.m_aVertices[std::min<std::size_t>(uIndex, uVertices - 1)];
+                        const std::size_t uVertex = std::min<std::size_t>(uIndex, uVertices - 1);
+                        const SExportVertex& v = node.m_aVertices[uVertex];
                         lists.Vector("X", "Y", "Z", RawConvert(v.m_vecAnchor + v.m_vecOffset - node.m_vecPivot, m));
                         if (bFull)
                             lists.Vector("LodX", "LodY", "LodZ",
-                                         RawConvert(v.m_vecAnchor + v.m_vecLodOffset - node.m_vecPivot, m));
+                                         RawConvert(v.m_vecAnchor + node.VertexMotion(uVertex).m_vecLodOffset
+                                                        - node.m_vecPivot,
+                                                    m));
                     });
         m_writer.BeginElement("Points");
         m_writer.WriteAttributeInt("Count", int(node.m_aPositionIndices.size()));
@@ -229,15 +232,15 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
             lists.Int("GeometryType", v.m_eGeometryType);
             if (bFull && nWindMode == 6)
             {
-                const SExportVertexWind& wind = node.VertexWind(i);
-                const float* w = wind.m_afWind;
+                const SExportVertexMotion& motion = node.VertexMotion(i);
+                const float* w = motion.m_afWind;
                 lists.Vector("WindBranch1PosX", "WindBranch1PosY", "WindBranch1PosZ", RawConvert(SVector3(w[0], w[1], w[2]), m));
-                lists.Vector("WindBranch1OriginX", "WindBranch1OriginY", "WindBranch1OriginZ", RawConvert(wind.m_vecWindBranch1Origin, m));
+                lists.Vector("WindBranch1OriginX", "WindBranch1OriginY", "WindBranch1OriginZ", RawConvert(motion.m_vecWindBranch1Origin, m));
                 lists.Vector("WindBranch1DirX", "WindBranch1DirY", "WindBranch1DirZ",
                              RawNormalised(RawConvert(SVector3(w[3], w[4], w[5]), m)));
                 lists.Float("WindBranch1Weight", w[6]);
                 lists.Vector("WindBranch2PosX", "WindBranch2PosY", "WindBranch2PosZ", RawConvert(SVector3(w[7], w[8], w[9]), m));
-                lists.Vector("WindBranch2OriginX", "WindBranch2OriginY", "WindBranch2OriginZ", RawConvert(wind.m_vecWindBranch2Origin, m));
+                lists.Vector("WindBranch2OriginX", "WindBranch2OriginY", "WindBranch2OriginZ", RawConvert(motion.m_vecWindBranch2Origin, m));
                 lists.Vector("WindBranch2DirX", "WindBranch2DirY", "WindBranch2DirZ",
                              RawNormalised(RawConvert(SVector3(w[10], w[11], w[12]), m)));
                 lists.Float("WindBranch2Weight", w[13]);
@@ -245,7 +248,7 @@ bool SRawXmlStream::WriteRawObject(const SGeometryNode& node, const SGeometryNod
             }
             else if (bFull && nWindMode != 7)
             {
-                const float* w = node.VertexWind(i).m_afWind;
+                const float* w = node.VertexMotion(i).m_afWind;
                 lists.Vector("WindAnchorX", "WindAnchorY", "WindAnchorZ", RawConvert(v.m_vecAnchor - node.m_vecPivot, m));
                 lists.Float("WindBranchX", std::floor(w[0]) * 0.001f);
                 lists.Float("WindBranchY", RepackWindDirection(w[1]));

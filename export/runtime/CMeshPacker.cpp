@@ -156,7 +156,7 @@ bool CMeshPacker::PackVertices(const SGeometryNode& node, SPackedData& data)
     {
         data.m_nCurrentVertex = std::uint32_t(i);
         lua_getglobal(L, "process_vertex");
-        m_arguments.Push(L, node.m_aVertices[i], node.VertexWind(i), m_pGeometry->m_matTransform, node.m_eWindGroup,
+        m_arguments.Push(L, node.m_aVertices[i], node.VertexMotion(i), m_pGeometry->m_matTransform, node.m_eWindGroup,
                          afExtents);
         bResult = m_lua.Call(CProcessVertexArguments::knArguments, 0);
     }

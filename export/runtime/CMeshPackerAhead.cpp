@@ -193,7 +193,7 @@ bool CMeshPacker::PackAheadOn(const SGeometryNode& root, int nThreads)
                 for (std::size_t i = chunk.m_uFirst; i < chunk.m_uEnd && !bAbandoned; ++i)
                 {
                     data.m_nCurrentVertex = std::uint32_t(i - chunk.m_uFirst);
-                    if (!program.CallVertex(node.m_aVertices[i], node.VertexWind(i), m_pGeometry->m_matTransform,
+                    if (!program.CallVertex(node.m_aVertices[i], node.VertexMotion(i), m_pGeometry->m_matTransform,
                                             node.m_eWindGroup, afExtents))
                         bAbandoned = true;
                 }

@@ -4,7 +4,7 @@
 #include "framework/SMatrix3x3.h"
 #include "framework/SVector3.h"
 #include "geometry/SExportVertex.h"
-#include "geometry/SExportVertexWind.h"
+#include "geometry/SExportVertexMotion.h"
 
 #include <lua.hpp>
 
@@ -102,7 +102,7 @@ void CProcessVertexArguments::Release()
     m_anTables.fill(LUA_NOREF);
 }
 
-void CProcessVertexArguments::Push(lua_State* L, const SExportVertex& v, const SExportVertexWind& wind,
+void CProcessVertexArguments::Push(lua_State* L, const SExportVertex& v, const SExportVertexMotion& motion,
                                    const SMatrix3x3& m, int nRenderGroup, const std::array<float, 6>& afExtents) const
 {
     const std::array<int, knArguments>& r = m_anTables;
@@ -121,10 +121,10 @@ void CProcessVertexArguments::Push(lua_State* L, const SExportVertex& v, const S
         else
             lua_rawgeti(L, LUA_REGISTRYINDEX, r[std::size_t(i)]);
     };
-    const float* w = wind.m_afWind;
+    const float* w = motion.m_afWind;
     Vector(0, [&] { return m.Transform(v.m_vecAnchor); });
     Vector(1, [&] { return m.Transform(v.m_vecOffset); });
-    Vector(2, [&] { return m.Transform(v.m_vecLodOffset); });
+    Vector(2, [&] { return m.Transform(motion.m_vecLodOffset); });
     Table(3, v.m_vecTexCoord, 2);
     Table(4, v.m_vecLightmapTexCoord, 2);
     Vector(5, [&] { return ToExportDirection(v.m_vecNormal, m); });
@@ -136,11 +136,11 @@ void CProcessVertexArguments::Push(lua_State* L, const SExportVertex& v, const S
     Vector(11, [&] { return m.Transform(SVector3(w[0], w[1], w[2])); });
     Vector(12, [&] { return ToExportDirection(SVector3(w[3], w[4], w[5]), m); });
     lua_pushnumber(L, lua_Number(w[6]));
-    Vector(14, [&] { return m.Transform(wind.m_vecWindBranch1Origin); });
+    Vector(14, [&] { return m.Transform(motion.m_vecWindBranch1Origin); });
     Vector(15, [&] { return m.Transform(SVector3(w[7], w[8], w[9])); });
     Vector(16, [&] { return ToExportDirection(SVector3(w[10], w[11], w[12]), m); });
     lua_pushnumber(L, lua_Number(w[13]));
-    Vector(18, [&] { return m.Transform(wind.m_vecWindBranch2Origin); });
+    Vector(18, [&] { return m.Transform(motion.m_vecWindBranch2Origin); });
     lua_pushnumber(L, lua_Number(w[14]));
     lua_pushinteger(L, lua_Integer(v.m_nBoneId));
     lua_pushboolean(L, v.m_bTwoSided ? 1 : 0);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 struct SExportVertex;
-struct SExportVertexWind;
+struct SExportVertexMotion;
 struct SMatrix3x3;
 struct lua_State;
 
@@ -24,7 +24,7 @@ public:
     // Forgets the tables, for a state that is being closed.
     void Release();
     // Pushes the 25 arguments: vectors in export axes, directions normalised.
-    void Push(lua_State* pState, const SExportVertex& vertex, const SExportVertexWind& wind, const SMatrix3x3& matAxes,
+    void Push(lua_State* pState, const SExportVertex& vertex, const SExportVertexMotion& motion, const SMatrix3x3& matAxes,
               int nRenderGroup, const std::array<float, 6>& afExtents) const;
 
 private:

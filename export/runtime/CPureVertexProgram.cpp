@@ -113,13 +113,13 @@ bool CPureVertexProgram::KeptEnvironment() const
     return bKept;
 }
 
-bool CPureVertexProgram::CallVertex(const SExportVertex& vertex, const SExportVertexWind& wind,
+bool CPureVertexProgram::CallVertex(const SExportVertex& vertex, const SExportVertexMotion& motion,
                                     const SMatrix3x3& matAxes, int nRenderGroup,
                                     const std::array<float, 6>& afExtents)
 {
     lua_State* L = m_lua.GetState();
     lua_pushvalue(L, knProcessVertex);
-    m_arguments.Push(L, vertex, wind, matAxes, nRenderGroup, afExtents);
+    m_arguments.Push(L, vertex, motion, matAxes, nRenderGroup, afExtents);
     const bool bCalled = m_lua.Call(CProcessVertexArguments::knArguments, 0);
     return bCalled && !m_bImpure && KeptEnvironment();
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 struct SExportVertex;
-struct SExportVertexWind;
+struct SExportVertexMotion;
 struct SMatrix3x3;
 struct luaL_Reg;
 
@@ -30,7 +30,7 @@ public:
               const luaL_Reg* aFunctions, const CLuaSandbox& limits, double dTimeLimit, void* pOwner);
     // Calls process_vertex for one vertex. False when it failed or was impure: the program is of no
     // further use.
-    bool CallVertex(const SExportVertex& vertex, const SExportVertexWind& wind, const SMatrix3x3& matAxes,
+    bool CallVertex(const SExportVertex& vertex, const SExportVertexMotion& motion, const SMatrix3x3& matAxes,
                     int nRenderGroup, const std::array<float, 6>& afExtents);
     std::int64_t GetTimeUsed() const { return m_lua.GetTimeUsed(); }
     // Bytes the state holds now, its own heap and what its functions charged.

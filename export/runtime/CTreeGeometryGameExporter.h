@@ -9,6 +9,7 @@
 
 class CTreeGeometry;
 struct SExportVertex;
+struct SExportVertexMotion;
 struct SGeometryNode;
 struct SMatrix3x3;
 
@@ -36,9 +37,9 @@ public:
     bool PackTextures();
     void AddLod(const SGeometryNode& lodRoot);
     void AppendGeometryNode(const SGeometryNode& node, ArborvaneDataBuffer::GameEngine8::CLodWriter& lod);
-    // One export vertex, with its 16 wind values, in the engine's layout.
-    static void ConvertVertex(const SExportVertex& vertex, const float* afWind, const SMatrix3x3& matAxes,
-                              ArborvaneDataBuffer::GameEngine8::SVertex& out);
+    // One export vertex, with where it moves, in the engine's layout.
+    static void ConvertVertex(const SExportVertex& vertex, const SExportVertexMotion& motion,
+                              const SMatrix3x3& matAxes, ArborvaneDataBuffer::GameEngine8::SVertex& out);
 
 private:
     std::string m_strPath;

@@ -11,6 +11,7 @@
 
 class CTreeGeometry;
 struct SExportVertex;
+struct SExportVertexMotion;
 struct SGeometryNode;
 struct SMatrix3x3;
 
@@ -51,7 +52,7 @@ public:
     static SWindGrid MakeWindGrid(const SBox& boxExport, const SMatrix3x3& matAxes);
     // The point's cell number over 256; a flat axis puts every point in its middle cell.
     static float QuantizePosition(const SVector3& vecPoint, const SWindGrid& grid);
-    static void ConvertVertex(const SExportVertex& vertex, const float* afWind, const SMatrix3x3& matAxes,
+    static void ConvertVertex(const SExportVertex& vertex, const SExportVertexMotion& motion, const SMatrix3x3& matAxes,
                               const SWindGrid& grid, ArborvaneDataBuffer::GameEngine9::SVertex& out);
 
 private:

@@ -46,12 +46,13 @@ float CTreeGeometryGameExporter9::QuantizePosition(const SVector3& p, const SWin
     return fNumber * 0.00390625f;
 }
 
-void CTreeGeometryGameExporter9::ConvertVertex(const SExportVertex& v, const float* w, const SMatrix3x3& m,
-                                               const SWindGrid& grid, GE9::SVertex& out)
+void CTreeGeometryGameExporter9::ConvertVertex(const SExportVertex& v, const SExportVertexMotion& motion,
+                                               const SMatrix3x3& m, const SWindGrid& grid, GE9::SVertex& out)
 {
     static_assert(offsetof(GE9::SVertex, m_fAmbientOcclusion) == 25 * 4, "the shared words come first");
     float afWords[25];
-    ArborvaneDataBuffer::GameEngine8::FillSharedVertexWords(v, m, afWords);
+    ArborvaneDataBuffer::GameEngine8::FillSharedVertexWords(v, motion, m, afWords);
+    const float* w = motion.m_afWind;
     std::memcpy(static_cast<void*>(&out), afWords, sizeof(afWords));
     out.m_fAmbientOcclusion = v.m_fAmbientOcclusion;
     out.m_fAlpha = v.m_vecColor[3];
@@ -83,7 +84,7 @@ void CTreeGeometryGameExporter9::AppendGeometryNode(const SGeometryNode& node, G
         const SMatrix3x3 m = m_pGeometry->m_matTransform;
 #pragma omp parallel for schedule(static) if (nVertices >= 1024)
         for (int i = 0; i < nVertices; ++i)
-            ConvertVertex(node.m_aVertices[std::size_t(i)], node.VertexWind(std::size_t(i)).m_afWind, m, grid,
+            ConvertVertex(node.m_aVertices[std::size_t(i)], node.VertexMotion(std::size_t(i)), m, grid,
                           lod.m_aVertices[uBase + std::size_t(i)]);
         const bool bCameraFacing = std::any_of(node.m_aVertices.begin(), node.m_aVertices.end(),
                                                [](const SExportVertex& v) { return v.m_eGeometryType == 5; });

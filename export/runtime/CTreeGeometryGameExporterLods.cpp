@@ -12,12 +12,13 @@
 
 namespace GE8 = ArborvaneDataBuffer::GameEngine8;
 
-void CTreeGeometryGameExporter::ConvertVertex(const SExportVertex& v, const float* w, const SMatrix3x3& m,
-                                              GE8::SVertex& out)
+void CTreeGeometryGameExporter::ConvertVertex(const SExportVertex& v, const SExportVertexMotion& motion,
+                                              const SMatrix3x3& m, GE8::SVertex& out)
 {
     static_assert(offsetof(GE8::SVertex, m_fWindScalar) == 25 * 4, "the shared words come first");
     float afWords[25];
-    GE8::FillSharedVertexWords(v, m, afWords);
+    GE8::FillSharedVertexWords(v, motion, m, afWords);
+    const float* w = motion.m_afWind;
     std::memcpy(static_cast<void*>(&out), afWords, sizeof(afWords));
     out.m_fWindScalar = std::floor(w[0]) * 0.001f;
     out.m_fWindDirection = GE8::PackDirection(GE8::ExportDirection(GE8::UnpackDirection(w[1]), m));
@@ -61,7 +62,7 @@ void CTreeGeometryGameExporter::AppendGeometryNode(const SGeometryNode& node, GE
         const SMatrix3x3 m = m_pGeometry->m_matTransform;
 #pragma omp parallel for schedule(static) if (nVertices >= 1024)
         for (int i = 0; i < nVertices; ++i)
-            ConvertVertex(node.m_aVertices[std::size_t(i)], node.VertexWind(std::size_t(i)).m_afWind, m,
+            ConvertVertex(node.m_aVertices[std::size_t(i)], node.VertexMotion(std::size_t(i)), m,
                           lod.m_aVertices[uBase + std::size_t(i)]);
         RuntimeExportSteps::AppendMaterialRuns(
             node, std::uint32_t(uBase), lod.m_aIndices,

@@ -24,7 +24,7 @@
 class CTreeGeometry;
 class CVertexValueStorer;
 struct SExportVertex;
-struct SExportVertexWind;
+struct SExportVertexMotion;
 struct SGeometryNode;
 struct SWindAnimationState;
 struct lua_State;
@@ -115,7 +115,7 @@ private:
     // apszMessages.
     static void ReadAttributeCall(lua_State* pState, const char* const apszMessages[4], int nMaxAttribute,
                                   const char* szFunction, std::size_t& uIndex, double& dValue);
-    bool CallProcessVertex(const SExportVertex& vertex, const SExportVertexWind& wind, int nRenderGroup);
+    bool CallProcessVertex(const SExportVertex& vertex, const SExportVertexMotion& motion, int nRenderGroup);
     // Runs the packer over one level into new writers, the batches naming material ids; the
     // vertices' batch information stays in m_aBatchInfo. With bAside the level may be packed by
     // several interpreters at once.

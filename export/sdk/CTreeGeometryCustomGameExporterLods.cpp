@@ -29,13 +29,13 @@ std::uint32_t LoadIndex(const std::vector<std::uint8_t>& aIndices, std::size_t i
 }
 } // namespace
 
-bool CTreeGeometryCustomGameExporter::CallProcessVertex(const SExportVertex& v, const SExportVertexWind& wind,
+bool CTreeGeometryCustomGameExporter::CallProcessVertex(const SExportVertex& v, const SExportVertexMotion& motion,
                                                         int nRenderGroup)
 {
     lua_State* L = m_lua.GetState();
     // The tables are refilled in place: a vertex costs no allocation in the script's state.
     lua_getglobal(L, "process_vertex");
-    m_arguments.Push(L, v, wind, m_pGeometry->m_matTransform, nRenderGroup, m_boxExport);
+    m_arguments.Push(L, v, motion, m_pGeometry->m_matTransform, nRenderGroup, m_boxExport);
     if (m_lua.Call(25, 0))
         return true;
     m_bLuaError = true;
@@ -248,7 +248,7 @@ void CTreeGeometryCustomGameExporter::AppendGeometryNode(const SGeometryNode& no
         {
             m_target.m_pValues = m_pStorer->NextRow();
             m_target.m_pBatch = &m_aBatchInfo.emplace_back();
-            const bool bCalled = CallProcessVertex(node.m_aVertices[j], node.VertexWind(j), node.m_eWindGroup);
+            const bool bCalled = CallProcessVertex(node.m_aVertices[j], node.VertexMotion(j), node.m_eWindGroup);
             m_target.m_pValues = nullptr;
             m_target.m_pBatch = nullptr;
             if (!bCalled)

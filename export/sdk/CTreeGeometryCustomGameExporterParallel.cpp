@@ -74,7 +74,7 @@ bool CTreeGeometryCustomGameExporter::PackLodInParallel(const SGeometryNode& lod
                     ++n;
                 const SGeometryNode& node = *apNodes[n];
                 const std::size_t uVertex = i - auBases[n];
-                if (!pWorker->CallVertex(node.m_aVertices[uVertex], node.VertexWind(uVertex),
+                if (!pWorker->CallVertex(node.m_aVertices[uVertex], node.VertexMotion(uVertex),
                                          m_pGeometry->m_matTransform, node.m_eWindGroup, m_boxExport,
                                          storer.NextRow(), &m_aBatchInfo[i]))
                     bAbandoned = true;

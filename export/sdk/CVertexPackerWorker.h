@@ -9,7 +9,7 @@
 #include <string_view>
 
 struct SExportVertex;
-struct SExportVertexWind;
+struct SExportVertexMotion;
 struct SMatrix3x3;
 struct luaL_Reg;
 
@@ -27,7 +27,7 @@ public:
               const std::string& strProgramName, std::size_t uRowValues);
     // Calls process_vertex for one vertex into pRow and pBatch. False when it failed or was impure:
     // the worker is of no further use.
-    bool CallVertex(const SExportVertex& vertex, const SExportVertexWind& wind, const SMatrix3x3& matAxes,
+    bool CallVertex(const SExportVertex& vertex, const SExportVertexMotion& motion, const SMatrix3x3& matAxes,
                     int nRenderGroup, const std::array<float, 6>& afExtents, SAttributeValue* pRow,
                     SVertexBatchInfo* pBatch);
     std::int64_t GetTimeUsed() const { return m_program.GetTimeUsed(); }

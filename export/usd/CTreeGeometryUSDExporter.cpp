@@ -46,7 +46,7 @@ CTreeGeometryUSDExporter::~CTreeGeometryUSDExporter()
         UnregisterGeometryExporter("usd", this);
 }
 
-bool CTreeGeometryUSDExporter::ReadsVertexWind(const SExportOptions& sOptions) const
+bool CTreeGeometryUSDExporter::ReadsVertexMotion(const SExportOptions& sOptions) const
 {
     return sOptions.m_bAnimationWind;
 }

@@ -33,7 +33,7 @@ public:
 
     bool IsGameExporter() const override { return false; }
     // Only a wind animation moves the vertices by their wind values.
-    bool ReadsVertexWind(const SExportOptions& sOptions) const override;
+    bool ReadsVertexMotion(const SExportOptions& sOptions) const override;
     std::string GetExtension() const override { return "usd"; }
     std::string GetMenuName() const override { return "  Universal Scene Description"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override;

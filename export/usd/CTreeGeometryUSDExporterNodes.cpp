@@ -206,7 +206,7 @@ void CTreeGeometryUSDExporter::WriteTopology(SGeometryNode& node, const std::str
             {
                 const SExportVertex& first = node.m_aVertices[std::min<std::size_t>(face.m_aiVertices[0], node.m_aVertices.size() - 1)];
                 anTypes.push_back(std::min<std::int32_t>(first.m_eGeometryType, CExportHierarchyTables::knGeometryTypeCount - 1));
-                const SExportHierarchyEntry& entry = m_hierarchy.FindOrAdd(first.m_uObjectKey);
+                const SExportHierarchyEntry& entry = m_hierarchy.FindOrAdd(node.ObjectKeyOf(first));
                 anHierarchy.push_back(entry.m_nIndex);
                 anLevels.push_back(entry.m_nLevel);
             }

@@ -18,7 +18,7 @@ public:
 
     bool IsGameExporter() const override { return true; }
     // The packing script is handed every vertex's wind values.
-    bool ReadsVertexWind(const SExportOptions&) const override { return true; }
+    bool ReadsVertexMotion(const SExportOptions&) const override { return true; }
     std::string GetMenuName() const override { return " Universal Scene Description"; }
     // Billboards draw the model; the packed meshes and maps need only the export nodes.
     bool ReadsModelMeshes(const SExportOptions& sOptions) const override;

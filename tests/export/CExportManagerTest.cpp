@@ -50,9 +50,9 @@ public:
     std::string GetExtension() const override { return "emtest"; }
     std::string GetMenuName() const override { return "Scripted"; }
     bool Export(CTreeGeometry& geometry, const std::string& strPath) override { return m_fnExport(geometry, strPath); }
-    bool ReadsVertexWind(const SExportOptions&) const override { return m_bReadsWind; }
+    bool ReadsVertexMotion(const SExportOptions&) const override { return m_bReadsMotion; }
 
-    bool m_bReadsWind = true;
+    bool m_bReadsMotion = true;
 
 private:
     bool m_bGame = false;
@@ -211,9 +211,9 @@ TEST(CExportManager, NodesKeepWindValuesOnlyForAnExporterThatReadsThem)
                 const SGeometryNode* pNode = apNodes.back();
                 apNodes.pop_back();
                 uVertices += pNode->m_aVertices.size();
-                uWind += pNode->m_aVertexWind.size();
-                for (const SExportVertexWind& wind : pNode->m_aVertexWind)
-                    uMoving += std::any_of(std::begin(wind.m_afWind), std::end(wind.m_afWind),
+                uWind += pNode->m_aVertexMotion.size();
+                for (const SExportVertexMotion& motion : pNode->m_aVertexMotion)
+                    uMoving += std::any_of(std::begin(motion.m_afWind), std::end(motion.m_afWind),
                                            [](float f) { return f != 0.0f; })
                                    ? 1
                                    : 0;
@@ -221,7 +221,7 @@ TEST(CExportManager, NodesKeepWindValuesOnlyForAnExporterThatReadsThem)
             }
             return WriteText(strTarget, "tree");
         });
-        exporter.m_bReadsWind = bReads;
+        exporter.m_bReadsMotion = bReads;
         EXPECT_TRUE(CExportManager::Get().Export(run.tree.Model(), SExportOptions(),
                                                  run.folder.filePath("tree.emtest"), {}, {}));
         EXPECT_GT(uVertices, 1000u);

@@ -417,7 +417,7 @@ TEST(CTreeGeometry, LargeNodesAppendTheirBatchesSideBySideAsOneAfterAnother)
                 ASSERT_TRUE(a.m_vecOffset == e.m_vecOffset && a.m_vecAnchor == e.m_vecAnchor
                             && a.m_vecNormal == e.m_vecNormal && a.m_vecTexCoord[0] == e.m_vecTexCoord[0]
                             && a.m_vecTexCoord[1] == e.m_vecTexCoord[1] && a.m_vecColor[0] == e.m_vecColor[0]
-                            && a.m_uObjectKey == e.m_uObjectKey && a.m_eGeometryType == e.m_eGeometryType)
+                            && actual.ObjectKeyOf(a) == expected.ObjectKeyOf(e) && a.m_eGeometryType == e.m_eGeometryType)
                     << "vertex " << i << (bGame ? " of the game export" : "");
             }
             ASSERT_EQ(actual.m_mapFaces.size(), expected.m_mapFaces.size());
@@ -441,7 +441,8 @@ TEST(CTreeGeometry, FinishingSharesPositionsPerObjectOnly)
     SGeometryNode& node = geometry.m_sRoot;
     auto addVertex = [&](std::uint64_t uKey, int nType, SVector3 vecPosition) {
         SExportVertex v;
-        v.m_uObjectKey = uKey;
+        v.m_uObjectKeyIndex = std::uint32_t(node.m_aObjectKeys.size());
+        node.m_aObjectKeys.push_back(uKey);
         v.m_eGeometryType = std::uint8_t(nType);
         v.m_vecOffset = vecPosition;
         v.m_fAmbientOcclusion = 0.5f;

@@ -32,7 +32,7 @@ SExportOptions MakeWindOptions(float fFps, float fLength, bool bLoop)
 void FillWindTestNode(SGeometryNode& node, int nVertices)
 {
     node.m_aVertices.resize(std::size_t(nVertices));
-    node.m_aVertexWind.resize(std::size_t(nVertices));
+    node.m_aVertexMotion.resize(std::size_t(nVertices));
     for (int i = 0; i < nVertices; ++i)
     {
         SExportVertex& e = node.m_aVertices[std::size_t(i)];
@@ -51,7 +51,7 @@ void FillWindTestNode(SGeometryNode& node, int nVertices)
                                   50.5099f,     20.5099f,                         70.3050f, 40.6020f,
                                   0.5f + 0.01f * f, 0.4f,                         0.3f,     0.2f,
                                   0.7f,         20.5099f,                         0.3f,     0.1f * float(i % 4)};
-        std::copy_n(afWind, 16, node.m_aVertexWind[std::size_t(i)].m_afWind);
+        std::copy_n(afWind, 16, node.m_aVertexMotion[std::size_t(i)].m_afWind);
     }
 }
 

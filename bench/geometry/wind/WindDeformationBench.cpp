@@ -18,7 +18,7 @@ const float kafWindBenchSceneFrame[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
 void FillWindBenchNode(SGeometryNode& node)
 {
     node.m_aVertices.resize(knWindBenchVertices);
-    node.m_aVertexWind.resize(knWindBenchVertices);
+    node.m_aVertexMotion.resize(knWindBenchVertices);
     for (int i = 0; i < knWindBenchVertices; ++i)
     {
         SExportVertex& e = node.m_aVertices[std::size_t(i)];
@@ -33,7 +33,7 @@ void FillWindBenchNode(SGeometryNode& node)
         e.m_vecColor[2] = 0.5f;
         const float afWind[16] = {0.0f, 12.2575f, 21.5575f, 0.0f, 50.5099f, 20.5099f, 70.3050f, 0.0f,
                                   5.0f * f, 0.4f, 0.3f, 0.0f, 0.7f, 20.5099f, 0.3f, 0.2f};
-        std::copy_n(afWind, 16, node.m_aVertexWind[std::size_t(i)].m_afWind);
+        std::copy_n(afWind, 16, node.m_aVertexMotion[std::size_t(i)].m_afWind);
     }
 }
 
@@ -47,8 +47,8 @@ void FillWindBenchLeafCorners(SGeometryNode& node)
         const SExportVertex& corner = node.m_aVertices[std::size_t(i - i % 4)];
         e.m_eGeometryType = 4;
         e.m_vecAnchor = corner.m_vecAnchor;
-        float* afWind = node.m_aVertexWind[std::size_t(i)].m_afWind;
-        std::copy_n(node.m_aVertexWind[std::size_t(i - i % 4)].m_afWind, 16, afWind);
+        float* afWind = node.m_aVertexMotion[std::size_t(i)].m_afWind;
+        std::copy_n(node.m_aVertexMotion[std::size_t(i - i % 4)].m_afWind, 16, afWind);
         // Flutter weight grows from stem to tip.
         afWind[12] = 0.25f * float(i % 4);
         e.m_vecOffset = SVector3(0.05f * float(i % 2), 0.05f * float((i / 2) % 2), 0.02f);

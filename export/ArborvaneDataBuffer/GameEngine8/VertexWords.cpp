@@ -2,6 +2,7 @@
 
 #include "framework/SMatrix3x3.h"
 #include "geometry/SExportVertex.h"
+#include "geometry/SExportVertexMotion.h"
 
 #include <cmath>
 
@@ -31,10 +32,11 @@ SVector3 ExportDirection(const SVector3& vecDirection, const SMatrix3x3& matAxes
     return fLength != 0.0f ? d * (1.0f / fLength) : d;
 }
 
-void FillSharedVertexWords(const SExportVertex& v, const SMatrix3x3& m, float afWords[25])
+void FillSharedVertexWords(const SExportVertex& v, const SExportVertexMotion& motion, const SMatrix3x3& m,
+                           float afWords[25])
 {
     const SVector3 avec[6] = {m.Transform(v.m_vecAnchor),          m.Transform(v.m_vecOffset),
-                              m.Transform(v.m_vecLodOffset),       ExportDirection(v.m_vecNormal, m),
+                              m.Transform(motion.m_vecLodOffset),  ExportDirection(v.m_vecNormal, m),
                               ExportDirection(v.m_vecTangent, m), ExportDirection(v.m_vecBinormal, m)};
     for (int i = 0; i < 6; ++i)
     {

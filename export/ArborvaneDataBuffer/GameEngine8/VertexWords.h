@@ -3,6 +3,7 @@
 #include "framework/SVector3.h"
 
 struct SExportVertex;
+struct SExportVertexMotion;
 struct SMatrix3x3;
 
 namespace ArborvaneDataBuffer::GameEngine8
@@ -18,6 +19,7 @@ SVector3 UnpackDirection(float fValue);
 SVector3 ExportDirection(const SVector3& vecDirection, const SMatrix3x3& matAxes);
 // Words 0 to 24 that both game-engine vertex layouts share: anchor, offset, LOD offset, normal,
 // tangent and binormal in export axes, texture and lightmap coordinates, colour.
-void FillSharedVertexWords(const SExportVertex& vertex, const SMatrix3x3& matAxes, float afWords[25]);
+void FillSharedVertexWords(const SExportVertex& vertex, const SExportVertexMotion& motion, const SMatrix3x3& matAxes,
+                           float afWords[25]);
 
 } // namespace ArborvaneDataBuffer::GameEngine8

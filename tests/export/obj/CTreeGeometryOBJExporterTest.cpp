@@ -243,14 +243,14 @@ TEST(CTreeGeometryOBJExporter, OnlyFormatsThatWriteWindReadTheVerticesWindValues
     for (const char* szFormat : {"tree.obj", "tree.fbx", "tree.usd", "tree.abc"})
     {
         SCOPED_TRACE(szFormat);
-        EXPECT_FALSE(FindGeometryExporter(szFormat)->ReadsVertexWind(sPlain));
-        EXPECT_EQ(FindGeometryExporter(szFormat)->ReadsVertexWind(sAnimated), std::string(szFormat) != "tree.obj");
+        EXPECT_FALSE(FindGeometryExporter(szFormat)->ReadsVertexMotion(sPlain));
+        EXPECT_EQ(FindGeometryExporter(szFormat)->ReadsVertexMotion(sAnimated), std::string(szFormat) != "tree.obj");
     }
     // The engines' layouts and the packing scripts take them; the game OBJ writes what the plain one does.
     const SExportOptions sGame = ExportOptionKeys::DefaultOptions(true);
     for (const char* szFormat : {"tree.av", "tree.av9", "tree.avsdk", "tree.cgf", "tree.xml", "tree.fbx", "tree.usd"})
-        EXPECT_TRUE(FindGameGeometryExporter(szFormat)->ReadsVertexWind(sGame)) << szFormat;
-    EXPECT_FALSE(FindGameGeometryExporter("tree.obj")->ReadsVertexWind(sGame));
+        EXPECT_TRUE(FindGameGeometryExporter(szFormat)->ReadsVertexMotion(sGame)) << szFormat;
+    EXPECT_FALSE(FindGameGeometryExporter("tree.obj")->ReadsVertexMotion(sGame));
 }
 
 // The plain file carries no vertex occlusion: a headless export casts no volume for it, and the

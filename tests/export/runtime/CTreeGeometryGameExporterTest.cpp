@@ -219,7 +219,8 @@ TEST(CTreeGeometryGameExporter, VerticesHoldTheWordsTheLayoutsList)
     SExportVertex v;
     v.m_vecAnchor = SVector3(1, 2, 3);
     v.m_vecOffset = SVector3(4, 5, 6);
-    v.m_vecLodOffset = SVector3(7, 8, 9);
+    SExportVertexMotion motion;
+    motion.m_vecLodOffset = SVector3(7, 8, 9);
     v.m_vecNormal = SVector3(0, 0, 2);
     v.m_vecTangent = SVector3(3, 0, 0);
     v.m_vecBinormal = SVector3(0, 0, 0);
@@ -229,7 +230,7 @@ TEST(CTreeGeometryGameExporter, VerticesHoldTheWordsTheLayoutsList)
     v.m_vecColor[0] = 0.1f;
     v.m_vecColor[3] = 0.6f;
     v.m_fAmbientOcclusion = 0.9f;
-    float afWind[16];
+    float* afWind = motion.m_afWind;
     for (int i = 0; i < 16; ++i)
         afWind[i] = float(i) + 0.5f;
     afWind[3] = 0.0f;
@@ -241,7 +242,7 @@ TEST(CTreeGeometryGameExporter, VerticesHoldTheWordsTheLayoutsList)
     const SMatrix3x3 identity;
 
     GE8::SVertex a;
-    CTreeGeometryGameExporter::ConvertVertex(v, afWind, identity, a);
+    CTreeGeometryGameExporter::ConvertVertex(v, motion, identity, a);
     const float* pA = reinterpret_cast<const float*>(&a);
     const float afShared[25] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0.25f, 0.75f, 0.5f, 0, 0.1f, 0, 0};
     for (int i = 0; i < 25; ++i)
@@ -258,13 +259,13 @@ TEST(CTreeGeometryGameExporter, VerticesHoldTheWordsTheLayoutsList)
     EXPECT_EQ(pBytes[136], 1);
     EXPECT_EQ(pBytes[137] | pBytes[138] | pBytes[139], 0);
     v.m_eGeometryType = 0;
-    CTreeGeometryGameExporter::ConvertVertex(v, afWind, identity, a);
+    CTreeGeometryGameExporter::ConvertVertex(v, motion, identity, a);
     EXPECT_EQ(pA[27] + pA[28] + pA[29], 0.0f);
 
     GE9::SVertex b;
     const auto grid = CTreeGeometryGameExporter9::MakeWindGrid(SBox(SVector3(0, 0, 0), SVector3(10, 10, 10)), identity);
     v.m_eGeometryType = 5;
-    CTreeGeometryGameExporter9::ConvertVertex(v, afWind, identity, grid, b);
+    CTreeGeometryGameExporter9::ConvertVertex(v, motion, identity, grid, b);
     const float* pB = reinterpret_cast<const float*>(&b);
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(pB[i], afShared[i]) << "word " << i;
