@@ -351,6 +351,9 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         AddPositionBounds(node.m_boxBounds, node.m_aVertices[i]);
     };
     bool bNumbered = false;
+    // Whether any vertex is blended, learnt while the vertices are shaded: without one, no face is
+    // moved behind the wholly unblended ones below.
+    int nBlended = 0;
     // Whether each vertex shares its position, read once from the vertex on all threads; then the
     // numbering's own scratch. Its pages are touched only on several threads.
     const std::unique_ptr<std::uint8_t[]> pFlags(new std::uint8_t[std::size_t(nVertices)]);
@@ -363,6 +366,7 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
             for (int i = 0; i < nVertices; ++i)
             {
                 shade(node.m_aVertices[i]);
+                nBlended |= node.m_aVertices[i].m_fBlend < 1.0f ? 1 : 0;
                 std::size_t uKeySlot = 0;
                 number(i, SharesPositions(node.m_aVertices[i]) ? firsts.Insert<false>(std::uint32_t(i), uKeySlot)
                                                                : std::uint32_t(i));
@@ -373,10 +377,11 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         {
             // In chunks as threads come free: a leaf's vertices share no positions and pass at once,
             // so equal shares left the threads given the branches' vertices working on alone.
-#pragma omp for schedule(dynamic, 4096)
+#pragma omp for schedule(dynamic, 4096) reduction(| : nBlended)
             for (int i = 0; i < nVertices; ++i)
             {
                 shade(node.m_aVertices[i]);
+                nBlended |= node.m_aVertices[i].m_fBlend < 1.0f ? 1 : 0;
                 abFlags[i] = SharesPositions(node.m_aVertices[i]) ? 1 : 0;
                 if (abFlags[i] != 0)
                 {
@@ -395,17 +400,21 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
         NumberFirstTwins(node, aRemap, std::size_t(nVertices), abFlags);
     m_nFaceCount += std::uint32_t(uNodeFaces);
 
+    // Whether any face is a quad, learnt while the faces are numbered: without one, no triangle is
+    // moved to the front below.
+    int nQuads = 0;
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
         const int nFaces = int(aFaces.size());
         // Each face reads the finished table and writes only itself.
-#pragma omp parallel for schedule(static) if (nFaces >= 4096)
+#pragma omp parallel for schedule(static) if (nFaces >= 4096) reduction(| : nQuads)
         for (int f = 0; f < nFaces; ++f)
         {
             SExportFace& face = aFaces[std::size_t(f)];
             for (int k = 0; k < 4; ++k)
                 face.m_aiPositions[k] = face.m_aiVertices[k] == SExportFace::knNone ? SExportFace::knNone
                                                                                       : aRemap[face.m_aiVertices[k]];
+            nQuads |= face.IsTriangle() ? 0 : 1;
         }
     }
     if (m_sOptions.m_bFlipV)
@@ -424,17 +433,27 @@ void CTreeGeometry::FinishHierarchy(SGeometryNode& node, const SVector3& vecPare
                 ReverseFaceWinding(aFaces[f]);
         }
     }
+    // Triangles first, then within each kind the faces wholly unblended first. A partition whose
+    // every face goes in front keeps the order, so one that cannot move a face is left out.
     std::vector<std::uint8_t> abFront;
     for (auto& [uMaterial, aFaces] : node.m_mapFaces)
     {
+        if (nQuads == 0 && nBlended == 0)
+            break;
         const SGeometryNode::VertexList& aV = node.m_aVertices;
         const int nFaces = int(aFaces.size());
         const auto swapFaces = [&](std::size_t a, std::size_t b) { std::swap(aFaces[a], aFaces[b]); };
         abFront.resize(aFaces.size());
+        std::size_t uTriangles = aFaces.size();
+        if (nQuads != 0)
+        {
 #pragma omp parallel for schedule(static) if (nFaces >= 4096)
-        for (int f = 0; f < nFaces; ++f)
-            abFront[std::size_t(f)] = aFaces[std::size_t(f)].IsTriangle() ? 1 : 0;
-        const std::size_t uTriangles = PartitionFinishFaces(0, aFaces.size(), abFront.data(), swapFaces);
+            for (int f = 0; f < nFaces; ++f)
+                abFront[std::size_t(f)] = aFaces[std::size_t(f)].IsTriangle() ? 1 : 0;
+            uTriangles = PartitionFinishFaces(0, aFaces.size(), abFront.data(), swapFaces);
+        }
+        if (nBlended == 0)
+            continue;
         // Which faces are wholly blended is read from their corners once the triangles are in front.
 #pragma omp parallel for schedule(static) if (nFaces >= 4096)
         for (int f = 0; f < nFaces; ++f)

@@ -498,6 +498,31 @@ TEST(CTreeGeometry, FinishingOrdersFacesAndReversesMirroredWinding)
     EXPECT_EQ(aFaces[0].m_aiPositions[1], 2u);
 }
 
+// Triangles alone still put the wholly unblended ones first, as a pass from both ends does.
+TEST(CTreeGeometry, FinishingPutsUnblendedTrianglesFirst)
+{
+    CTreeModel model;
+    CTreeGeometry geometry(model, SExportOptions());
+    SGeometryNode& node = geometry.m_sRoot;
+    node.m_aVertices.resize(4);
+    for (std::size_t i = 0; i < 4; ++i)
+        node.m_aVertices[i].m_vecOffset = SVector3(float(i), float(i * i), 0.0f);
+    node.m_aVertices[3].m_fBlend = 0.5f;
+    auto triangle = [](std::uint32_t uTag) {
+        SExportFace f;
+        const std::uint32_t a[3] = {uTag, 1, 2};
+        std::copy(a, a + 3, f.m_aiVertices);
+        return f;
+    };
+    // The first is blended through its vertex 3.
+    node.m_mapFaces[0] = {triangle(3), triangle(0), triangle(1)};
+    geometry.FinishHierarchy(node, SVector3());
+    const SGeometryNode::FaceList& aFaces = node.m_mapFaces[0];
+    const std::uint32_t auFirst[3] = {1, 0, 3};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(aFaces[i].m_aiVertices[0], auFirst[i]) << i;
+}
+
 TEST(CTreeGeometry, FinishingTheWholeOakInOneNodeIsAlikeOnOneAndEightThreads)
 {
     SSampleTree sample;
