@@ -57,19 +57,20 @@ SObjReadBack ReadObjBack(const QString& strPath)
     return sResult;
 }
 
-// Exports the Smooth willow headless to OBJ twice, releasing the model's meshes as they are
-// converted: gather(geometry, bRelease) before the model hands over its batches, setUp(geometry,
-// bRelease) once they are made, false first and then true, and check(geometry, bRelease) after
-// each export. The two files must be the same byte for byte.
+// Exports a sample (the Smooth willow unless named) headless to OBJ twice, releasing the model's
+// meshes as they are converted: gather(geometry, bRelease) before the model hands over its batches,
+// setUp(geometry, bRelease) once they are made, false first and then true, and check(geometry,
+// bRelease) after each export. The two files must be the same byte for byte.
 template <class TGather, class TSetUp, class TCheck>
-void ExpectWillowObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check)
+void ExpectWillowObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
+                                     const char* szSample = "Learning/Smooth_willow.avp")
 {
     std::string astrFiles[2];
     for (const bool bRelease : {false, true})
     {
         SCOPED_TRACE(bRelease ? "released" : "kept");
         SSampleTree sample;
-        ASSERT_TRUE(sample.Load("Learning/Smooth_willow.avp"));
+        ASSERT_TRUE(sample.Load(szSample));
         ASSERT_TRUE(sample.Model().ComputeHeadless(0));
         SExportOptions o = ExportOptionKeys::DefaultOptions(false);
         o.m_bTextureSkipWriting = true;
@@ -209,29 +210,40 @@ TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
     EXPECT_TRUE(FindGeometryExporter("tree.obj")->ReadsMeshVertexExtras(sPlain));
 
     // The bones come from the extra records: released, the export vertices take none. Set as the
-    // export manager sets it, before the gathering, which then numbers no branch's bones there.
-    ExpectWillowObjSameReleasedFrom(
-        [](CTreeGeometry& geometry, bool bRelease) {
-            geometry.m_bReleaseMeshVertexExtras = bRelease;
-            EXPECT_EQ(geometry.ReadsMeshVertexExtras(), !bRelease);
-        },
-        [](CTreeGeometry&, bool) {},
-        [](const CTreeGeometry& geometry, bool bRelease) {
-            std::size_t uWithBones = 0;
-            std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
-            while (!apNodes.empty())
-            {
-                const SGeometryNode* pNode = apNodes.back();
-                apNodes.pop_back();
-                for (const SExportVertex& v : pNode->m_aVertices)
-                    uWithBones += v.m_nBoneId != 0 ? 1 : 0;
-                apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
-            }
-            if (bRelease)
-                EXPECT_EQ(uWithBones, 0u);
-            else
-                EXPECT_GT(uWithBones, 0u);
-        });
+    // export manager sets it, before the gathering, which then numbers no branch's bones there and
+    // hands the batched leaves' records back as they are asked for (the Oak's). Kept, the leaves'
+    // vertices take their bones too.
+    for (const char* szSample : {"Learning/Smooth_willow.avp", "VFX/Oak.avp"})
+    {
+        SCOPED_TRACE(szSample);
+        ExpectWillowObjSameReleasedFrom(
+            [](CTreeGeometry& geometry, bool bRelease) {
+                geometry.m_bReleaseMeshVertexExtras = bRelease;
+                EXPECT_EQ(geometry.ReadsMeshVertexExtras(), !bRelease);
+            },
+            [](CTreeGeometry&, bool) {},
+            [](const CTreeGeometry& geometry, bool bRelease) {
+                std::size_t uWithBones = 0;
+                std::size_t uLeavesWithBones = 0;
+                std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+                while (!apNodes.empty())
+                {
+                    const SGeometryNode* pNode = apNodes.back();
+                    apNodes.pop_back();
+                    for (const SExportVertex& v : pNode->m_aVertices)
+                    {
+                        uWithBones += v.m_nBoneId != 0 ? 1 : 0;
+                        uLeavesWithBones += v.m_nBoneId != 0 && v.m_eGeometryType == SGeometryBatch::Leaves ? 1 : 0;
+                    }
+                    apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+                }
+                if (bRelease)
+                    EXPECT_EQ(uWithBones, 0u);
+                else
+                    EXPECT_GT(uLeavesWithBones, 0u);
+            },
+            szSample);
+    }
 }
 
 // Only the engines' layouts and the wind animations read the vertices' wind values.
