@@ -62,7 +62,7 @@ SObjReadBack ReadObjBack(const QString& strPath)
 // setUp(geometry, bRelease) once they are made, false first and then true, and check(geometry,
 // bRelease) after each export. The two files must be the same byte for byte.
 template <class TGather, class TSetUp, class TCheck>
-void ExpectWillowObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
+void ExpectSampleObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
                                      const char* szSample = "Learning/Smooth_willow.avp")
 {
     std::string astrFiles[2];
@@ -91,9 +91,9 @@ void ExpectWillowObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
 }
 
 template <class TSetUp, class TCheck>
-void ExpectWillowObjSameReleased(TSetUp setUp, TCheck check)
+void ExpectSampleObjSameReleased(TSetUp setUp, TCheck check)
 {
-    ExpectWillowObjSameReleasedFrom([](CTreeGeometry&, bool) {}, setUp, check);
+    ExpectSampleObjSameReleasedFrom([](CTreeGeometry&, bool) {}, setUp, check);
 }
 } // namespace
 
@@ -186,7 +186,7 @@ TEST(CTreeGeometryOBJExporter, ReleasingBuiltBatchesWritesTheSameFile)
     EXPECT_TRUE(FindGameGeometryExporter("tree.obj")->ReadsBatchesOfBuiltLevels(ExportOptionKeys::DefaultOptions(true)));
 
     std::size_t uBatches = 0;
-    ExpectWillowObjSameReleased(
+    ExpectSampleObjSameReleased(
         [&](CTreeGeometry& geometry, bool bRelease) {
             uBatches = geometry.m_aBatches.size();
             EXPECT_GT(uBatches, 0u);
@@ -216,7 +216,7 @@ TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
     for (const char* szSample : {"Learning/Smooth_willow.avp", "VFX/Oak.avp"})
     {
         SCOPED_TRACE(szSample);
-        ExpectWillowObjSameReleasedFrom(
+        ExpectSampleObjSameReleasedFrom(
             [](CTreeGeometry& geometry, bool bRelease) {
                 geometry.m_bReleaseMeshVertexExtras = bRelease;
                 EXPECT_EQ(geometry.ReadsMeshVertexExtras(), !bRelease);
