@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <omp.h>
+
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -30,6 +32,33 @@ constexpr std::size_t kuWarmAtMost = std::size_t(32) << 20;
 // The allocator's own defaults, which the headless run keeps (ProgramStart fixes the mmap
 // threshold at this value).
 constexpr int knDefaultThreshold = 128 * 1024;
+// A document this large grows every worker's heap by megabytes (the Oak's by 2 to 4); a small one
+// would only pay for the reservation.
+constexpr std::size_t kuReserveWorkersFrom = std::size_t(14) << 20;
+constexpr std::size_t kuWorkerReserve = std::size_t(8) << 20;
+
+#ifdef AV_WARM_MAIN_HEAP
+// A worker thread's heap is made writable only as it grows, a page or a few at a time, and each
+// such step takes the process's memory map for writing, which stalls every other thread's page
+// faults: some 4,400 steps in the Oak's export while the workers place and build its leaves. A
+// block taken once on every worker and freed at once leaves its heap writable that far; its
+// pages go back to the system as it is freed, so nothing of it stays resident.
+void ReserveWorkerHeaps()
+{
+    // Below the threshold the block comes from the worker's heap, not from pages of its own.
+    mallopt(M_MMAP_THRESHOLD, int(kuWorkerReserve * 2));
+#pragma omp parallel
+    {
+        // The first thread allocates from the main heap, which grows without such steps.
+        if (omp_get_thread_num() != 0)
+        {
+            void* volatile pBlock = std::malloc(kuWorkerReserve);
+            std::free(pBlock);
+        }
+    }
+    mallopt(M_MMAP_THRESHOLD, knDefaultThreshold);
+}
+#endif
 } // namespace
 
 std::size_t CMainHeapWarmer::ExpectedHeapBytes(const QString& strDocumentPath)
@@ -54,7 +83,10 @@ std::size_t CMainHeapWarmer::ExpectedHeapBytes(const QString& strDocumentPath)
 CMainHeapWarmer::CMainHeapWarmer(const QString& strDocumentPath)
 {
 #ifdef AV_WARM_MAIN_HEAP
-    const std::size_t uBytes = std::min(ExpectedHeapBytes(strDocumentPath), kuWarmAtMost - knDefaultThreshold);
+    const std::size_t uExpected = ExpectedHeapBytes(strDocumentPath);
+    if (uExpected >= kuReserveWorkersFrom)
+        ReserveWorkerHeaps();
+    const std::size_t uBytes = std::min(uExpected, kuWarmAtMost - knDefaultThreshold);
     if (uBytes < kuWarmFrom)
         return;
     // Until the load ends, freeing a block next to the heap's top does not hand the warmed pages back.

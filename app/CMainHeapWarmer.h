@@ -9,8 +9,9 @@ class QString;
 // from the main heap, and pays for zeroing every page it touches first. For the load's lifetime
 // this grows the heap by what the document is expected to need and has a thread of its own fault
 // those pages in while the file is read and parsed. Nothing is written into the pages: the heap's
-// use of them is unchanged. What the load leaves unused is trimmed as before once this ends. Made
-// on the main thread, whose heap it warms.
+// use of them is unchanged. What the load leaves unused is trimmed as before once this ends. For a
+// large document it first lets every worker thread's heap grow without a step per page. Made on
+// the main thread, whose heap it warms.
 class CMainHeapWarmer
 {
 public:
