@@ -131,6 +131,8 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
         mapSources.Start(*model.GetAssets(), c_uReadAheadMapsPixels);
     // Before the compute, whose last step casts the volume the levels of detail rank by.
     CRayOcclusionDepthRenderer::AttachTo(model);
+    // The run ends with this export: what its file reads nothing of need not be filled.
+    model.SetMeshVertexExtrasUnread(pExporter->ReleasesMeshVertexExtras(sOptions));
     if (!model.ComputeHeadless(0, pExporter->ReadsVertexOcclusion(sOptions)))
     {
         std::fprintf(stderr, "<arborvane error> The tree [%s] could not be computed.\n",

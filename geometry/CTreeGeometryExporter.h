@@ -47,6 +47,11 @@ public:
     // coordinates): a headless export for one that does not lets those records go before the
     // conversion, some two fifths of the meshes' memory.
     virtual bool ReadsMeshVertexExtras(const SExportOptions& /*sOptions*/) const { return true; }
+    // A headless export under these options lets the meshes' extra records go, or never fills them.
+    bool ReleasesMeshVertexExtras(const SExportOptions& sOptions) const
+    {
+        return !ReadsModelMeshes(sOptions) && !ReadsMeshVertexExtras(sOptions);
+    }
     // Whether Export under these options reads where the export vertices move: their wind values
     // or their offsets to the next level (the engines' layouts, the packing scripts, a wind
     // animation). For one that does not, the export nodes keep no record of it.

@@ -204,11 +204,12 @@ void SSkinMesh::AllocateVertices(std::uint32_t n, std::uint32_t nKeep, bool bFil
         FillVertices(nKeep, n - nKeep);
 }
 
-void SSkinMesh::FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount)
+void SSkinMesh::FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount, bool bExtras)
 {
     // Defined contents rather than whatever the allocator held.
     std::uninitialized_fill_n(m_pVertices + uiFirst, uiCount, SMeshVertex());
-    std::uninitialized_fill_n(m_pVertexExtras + uiFirst, uiCount, SMeshVertexExtra());
+    if (bExtras)
+        std::uninitialized_fill_n(m_pVertexExtras + uiFirst, uiCount, SMeshVertexExtra());
 }
 
 void SSkinMesh::ReleaseVertices()

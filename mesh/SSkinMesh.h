@@ -113,8 +113,9 @@ struct SSkinMesh
     // so that the threads that build them touch them first; answers the first place left unfilled
     // (the capacity when none is).
     std::uint32_t ResizeVerticesUnfilled(std::uint32_t n);
-    // The contents a new block starts with, for places [uiFirst, uiFirst + uiCount).
-    void FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount);
+    // The contents a new block starts with, for places [uiFirst, uiFirst + uiCount); without
+    // bExtras the extra records' pages stay untouched, for a mesh whose records nothing reads.
+    void FillVertices(std::uint32_t uiFirst, std::uint32_t uiCount, bool bExtras = true);
     void ResizeIndices(std::uint32_t n);
     void ResizeQuadIndices(std::uint32_t n);
     void SetIndexCount(std::uint32_t n);

@@ -501,6 +501,11 @@ public:
     std::int32_t GetCollisionQuality() const { return m_eCollisionQuality; }
     void SetCollisionQuality(std::int32_t eQuality) { m_eCollisionQuality = eQuality; }
     bool IsShadePruning() const { return m_bShadePruning; }
+    // A run that only exports to a file that reads no mesh vertex's extra record: node types may
+    // then leave the records unwritten where nothing of the compute reads them either.
+    void SetMeshVertexExtrasUnread(bool bUnread) { m_bMeshVertexExtrasUnread = bUnread; }
+    // The collision and shade pruning read the leaves' owners and weights from them.
+    bool AreMeshVertexExtrasUnread() const { return m_bMeshVertexExtrasUnread && !IsCollisionPassOn(); }
     void SetShadePruning(bool bOn) { m_bShadePruning = bOn; }
     bool IsCollisionDue() const { return m_bCollisionDue; }
 
@@ -1053,6 +1058,7 @@ private:
     bool m_bLowDetailNavigation = false;
     bool m_bViewNavigating = false;
     bool m_bLowDetailInForce = false;
+    bool m_bMeshVertexExtrasUnread = false;
     bool m_bDegradationActive = false;
     bool m_bDegradationChanged = false;
     bool m_bDegradationHeld = false;

@@ -284,11 +284,14 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
             vertex.m_uiColor = 0xffffffffu;
         }
 
-        SVector3 vecExtra = params.m_vecExtra;
-        if (params.m_fGrowthSpeed > 0.0f)
-            vecExtra = vecExtra + P.Normalized() * params.m_fGrowthSpeed;
-        FillLeafVertexExtra(extra, vecExtra, source, params.m_pOwner, params.m_afWords[0]);
-        extra.m_afValues16[1] = params.m_afWords[1];
+        if (params.m_bWriteExtras)
+        {
+            SVector3 vecExtra = params.m_vecExtra;
+            if (params.m_fGrowthSpeed > 0.0f)
+                vecExtra = vecExtra + P.Normalized() * params.m_fGrowthSpeed;
+            FillLeafVertexExtra(extra, vecExtra, source, params.m_pOwner, params.m_afWords[0]);
+            extra.m_afValues16[1] = params.m_afWords[1];
+        }
 
         P = P + params.m_vecWindAnchor + params.m_vecPositionOffset;
         vertex.m_vecPosition = P;
@@ -298,7 +301,8 @@ void BuildLeafMeshVertices(const SMeshInfo& mesh, std::uint32_t uiFirst, SSkinMe
         vertex.m_afAnchor[0] = params.m_vecWindAnchor.x;
         vertex.m_afAnchor[1] = params.m_vecWindAnchor.y;
         vertex.m_afAnchor[2] = params.m_vecWindAnchor.z;
-        extra.m_vSavedPosition = P;
+        if (params.m_bWriteExtras)
+            extra.m_vSavedPosition = P;
 
         if (params.m_bNoWind)
         {

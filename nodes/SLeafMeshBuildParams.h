@@ -69,6 +69,8 @@ struct SLeafMeshBuildParams
     float m_fHeight = 0.0f;
     float m_fHeightReference = 0.0f;
     SLeafCurvePair m_heightCurve;
+    // False where nothing reads the target's extra records, which then stay untouched.
+    bool m_bWriteExtras = true;
 };
 
 // The packed direction key of a unit direction: x in hundreds, y and z in the fractional digits.

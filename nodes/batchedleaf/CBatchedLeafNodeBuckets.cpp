@@ -279,7 +279,7 @@ void CBatchedLeafNode::BuildLeafRange(SLeafRange& range, const std::vector<SLeaf
         const std::uint32_t uiEnd = std::min(i0 + result.m_uiLeaves * n, main.m_uiMaxVertices);
         const std::uint32_t uiFill = std::max(i0, build.m_uiFirstUnfilled);
         if (uiFill < uiEnd)
-            typeBatch.m_main.m_mesh.FillVertices(uiFill, uiEnd - uiFill);
+            typeBatch.m_main.m_mesh.FillVertices(uiFill, uiEnd - uiFill, !settings.m_bWithoutVertexExtras);
         for (std::size_t k = range.m_uFirst; k < range.m_uEnd; ++k)
         {
             SLeafPlacement& placement = bucket.m_aPlacements[k];
@@ -330,9 +330,10 @@ void CBatchedLeafNode::FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> a
                 std::memmove(static_cast<void*>(main.m_pVertices + i0),
                              static_cast<const void*>(main.m_pVertices + result.m_uiFirstVertex),
                              std::size_t(uiCount) * sizeof(SMeshVertex));
-                std::memmove(static_cast<void*>(main.m_pVertexExtras + i0),
-                             static_cast<const void*>(main.m_pVertexExtras + result.m_uiFirstVertex),
-                             std::size_t(uiCount) * sizeof(SMeshVertexExtra));
+                if (!settings.m_bWithoutVertexExtras)
+                    std::memmove(static_cast<void*>(main.m_pVertexExtras + i0),
+                                 static_cast<const void*>(main.m_pVertexExtras + result.m_uiFirstVertex),
+                                 std::size_t(uiCount) * sizeof(SMeshVertexExtra));
                 for (SLeafInstance& instance : std::span(result.m_pInstances, std::size_t(result.m_nPlacedCount)))
                 {
                     instance.m_nFirstVertex -= std::int32_t(result.m_uiFirstVertex - i0);
@@ -360,9 +361,13 @@ void CBatchedLeafNode::FinishBucket(SLeafBucket& bucket, std::span<SLeafRange> a
         // Places no range built: left out of a low-detail build.
         const std::uint32_t uiFill = std::max(uiRangesEnd, build.m_uiFirstUnfilled);
         if (uiFill < main.m_uiMaxVertices)
-            main.FillVertices(uiFill, main.m_uiMaxVertices - uiFill);
+            main.FillVertices(uiFill, main.m_uiMaxVertices - uiFill, !settings.m_bWithoutVertexExtras);
         main.m_uiNumVertices = i0;
         BuildLeafIndices(lod, main, int(i0 / n), settings.m_bFlip, abFlipBits, settings.m_bFixWinding, settings.m_bQuads);
+        if (settings.m_bWithoutVertexExtras)
+            main.m_vAmbientOcclusion.clear();
+        else
+            main.ApplyAmbientOcclusion(true, true);
 
         if (bExportBuild && build.m_auPreviousPlaced == typeBatch.m_auPlacedOrdinals && build.m_uiPreviousVertices == i0)
         {

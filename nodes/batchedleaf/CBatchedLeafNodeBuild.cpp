@@ -113,6 +113,7 @@ void CBatchedLeafNode::ReadBuildSettings(SLeafBuildSettings& settings) const
 {
     const CTreeModel* pModel = BatchModel();
     settings.m_pModel = pModel;
+    settings.m_bWithoutVertexExtras = pModel != nullptr && pModel->AreMeshVertexExtrasUnread();
     settings.m_nWindMode = SVertexAttributes::CurrentMode();
     switch (settings.m_nWindMode)
     {
@@ -282,6 +283,7 @@ int CBatchedLeafNode::BuildLeaf(SLeafPlacement& placement, std::uint32_t uiOrdin
     };
 
     SLeafMeshBuildParams params;
+    params.m_bWriteExtras = !settings.m_bWithoutVertexExtras;
     params.m_pOwner = pParent;
     params.m_afRandoms[0] = DrawRandom(A) * 100.0f;
     params.m_afRandoms[1] = DrawRandom(A) * 100.0f;

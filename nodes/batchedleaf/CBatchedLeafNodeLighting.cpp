@@ -156,5 +156,4 @@ void CBatchedLeafNode::BuildLeafIndices(const CAssets::SMeshLod& lod, SSkinMesh&
     {
         mesh.ResizeQuadIndices(0);
     }
-    mesh.ApplyAmbientOcclusion(true, true);
 }

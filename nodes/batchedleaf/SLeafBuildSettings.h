@@ -69,6 +69,8 @@ struct SLeafBuildSettings
     std::int32_t m_nAlignStyle = 0;
     bool m_bMatchBranchParent = false;
     std::int32_t m_nKillAction = 0;
+    // Nothing reads the meshes' extra records: their pages are never touched.
+    bool m_bWithoutVertexExtras = false;
 
     // Equal settings over the same placements build the same leaves.
     bool operator==(const SLeafBuildSettings&) const = default;

@@ -58,12 +58,13 @@ SObjReadBack ReadObjBack(const QString& strPath)
 }
 
 // Exports a sample (the Smooth willow unless named) headless to OBJ twice, releasing the model's
-// meshes as they are converted: gather(geometry, bRelease) before the model hands over its batches,
-// setUp(geometry, bRelease) once they are made, false first and then true, and check(geometry,
-// bRelease) after each export. The two files must be the same byte for byte.
-template <class TGather, class TSetUp, class TCheck>
-void ExpectSampleObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
-                                     const char* szSample = "Learning/Smooth_willow.avp")
+// meshes as they are converted: compute(model, bRelease) before the model's compute,
+// gather(geometry, bRelease) before the model hands over its batches, setUp(geometry, bRelease)
+// once they are made, false first and then true, and check(geometry, bRelease) after each export.
+// The two files must be the same byte for byte.
+template <class TCompute, class TGather, class TSetUp, class TCheck>
+void ExpectSampleObjSameReleasedComputed(TCompute compute, TGather gather, TSetUp setUp, TCheck check,
+                                         const char* szSample)
 {
     std::string astrFiles[2];
     for (const bool bRelease : {false, true})
@@ -71,6 +72,7 @@ void ExpectSampleObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
         SCOPED_TRACE(bRelease ? "released" : "kept");
         SSampleTree sample;
         ASSERT_TRUE(sample.Load(szSample));
+        compute(sample.Model(), bRelease);
         ASSERT_TRUE(sample.Model().ComputeHeadless(0));
         SExportOptions o = ExportOptionKeys::DefaultOptions(false);
         o.m_bTextureSkipWriting = true;
@@ -88,6 +90,13 @@ void ExpectSampleObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
     EXPECT_GT(astrFiles[0].size(), 1000u);
     // Compared whole: a failure would otherwise print both files.
     EXPECT_TRUE(astrFiles[0] == astrFiles[1]);
+}
+
+template <class TGather, class TSetUp, class TCheck>
+void ExpectSampleObjSameReleasedFrom(TGather gather, TSetUp setUp, TCheck check,
+                                     const char* szSample = "Learning/Smooth_willow.avp")
+{
+    ExpectSampleObjSameReleasedComputed([](CTreeModel&, bool) {}, gather, setUp, check, szSample);
 }
 
 template <class TSetUp, class TCheck>
@@ -209,6 +218,20 @@ TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
     sPlain.m_bUnwrapUVs = true;
     EXPECT_TRUE(FindGeometryExporter("tree.obj")->ReadsMeshVertexExtras(sPlain));
 
+    // A run that ends with such an export computes the batched leaves (the Oak's) without filling
+    // their records at all, unless the collision pass, which reads them, runs.
+    EXPECT_TRUE(FindGeometryExporter("tree.obj")->ReleasesMeshVertexExtras(ExportOptionKeys::DefaultOptions(false)));
+    EXPECT_FALSE(FindGeometryExporter("tree.obj")->ReleasesMeshVertexExtras(sPlain));
+    {
+        SSampleTree sample;
+        ASSERT_TRUE(sample.Load("VFX/Oak.avp"));
+        CTreeModel& model = sample.Model();
+        model.SetMeshVertexExtrasUnread(true);
+        EXPECT_TRUE(model.AreMeshVertexExtrasUnread());
+        model.SetCollisionQuality(1);
+        EXPECT_FALSE(model.AreMeshVertexExtrasUnread());
+    }
+
     // The bones come from the extra records: released, the export vertices take none. Set as the
     // export manager sets it, before the gathering, which then numbers no branch's bones there and
     // hands the batched leaves' records back as they are asked for (the Oak's). Kept, the leaves'
@@ -216,7 +239,8 @@ TEST(CTreeGeometryOBJExporter, ReleasingMeshVertexExtrasWritesTheSameFile)
     for (const char* szSample : {"Learning/Smooth_willow.avp", "VFX/Oak.avp"})
     {
         SCOPED_TRACE(szSample);
-        ExpectSampleObjSameReleasedFrom(
+        ExpectSampleObjSameReleasedComputed(
+            [](CTreeModel& model, bool bRelease) { model.SetMeshVertexExtrasUnread(bRelease); },
             [](CTreeGeometry& geometry, bool bRelease) {
                 geometry.m_bReleaseMeshVertexExtras = bRelease;
                 EXPECT_EQ(geometry.ReadsMeshVertexExtras(), !bRelease);
