@@ -359,7 +359,8 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     pGeometry->m_bReleaseConvertedMeshes = !bWindow && pExporter != nullptr && !pExporter->ReadsModelMeshes(sOptions);
     pGeometry->m_bReleaseBuiltBatches =
         pGeometry->m_bReleaseConvertedMeshes && !pExporter->ReadsBatchesOfBuiltLevels(sOptions);
-    pGeometry->m_bReleaseMeshVertexExtras = pGeometry->m_bReleaseConvertedMeshes && pExporter->ReleasesMeshVertexExtras(sOptions);
+    pGeometry->m_bReleaseMeshVertexExtras =
+        pGeometry->m_bReleaseConvertedMeshes && pExporter->ReleasesMeshVertexExtras(sOptions);
     pGeometry->m_bOmitVertexMotion = pExporter != nullptr && !pExporter->ReadsVertexMotion(sOptions);
     model.PrepareForExport(*pGeometry);
     m_mapPolygonCounts[pGeometry.get()] = CountPolygonsByKind(*pGeometry);

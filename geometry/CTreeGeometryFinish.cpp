@@ -50,7 +50,8 @@ struct HashPositionKey
 
 SPositionKey PositionKeyOf(const SGeometryNode& node, const SExportVertex& v)
 {
-    return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : node.ObjectKeyOf(v), v.m_vecAnchor + v.m_vecOffset};
+    return {v.m_eGeometryType == SGeometryBatch::SubDivBranches ? 0 : node.ObjectKeyOf(v),
+            v.m_vecAnchor + v.m_vecOffset};
 }
 
 bool SharesPositions(const SExportVertex& v)

@@ -24,8 +24,8 @@ public:
     // Forgets the tables, for a state that is being closed.
     void Release();
     // Pushes the 25 arguments: vectors in export axes, directions normalised.
-    void Push(lua_State* pState, const SExportVertex& vertex, const SExportVertexMotion& motion, const SMatrix3x3& matAxes,
-              int nRenderGroup, const std::array<float, 6>& afExtents) const;
+    void Push(lua_State* pState, const SExportVertex& vertex, const SExportVertexMotion& motion,
+              const SMatrix3x3& matAxes, int nRenderGroup, const std::array<float, 6>& afExtents) const;
 
 private:
     // Registry references in argument order; no reference for plain values.
