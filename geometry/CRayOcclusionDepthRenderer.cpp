@@ -3,6 +3,7 @@
 #include "assets/CAssets.h"
 #include "assets/STextureStreamRequest.h"
 #include "assets/TextureStreamLoading.h"
+#include "framework/RayTracingScenes.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -268,8 +269,7 @@ struct CRayOcclusionDepthRenderer::SScene
 
     ~SScene()
     {
-        if (m_pScene != nullptr)
-            rtcReleaseScene(m_pScene);
+        ReleaseRayTracingScene(m_pScene);
     }
 };
 

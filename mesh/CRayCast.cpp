@@ -1,5 +1,6 @@
 #include "mesh/CRayCast.h"
 
+#include "framework/RayTracingScenes.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SVector3.h"
@@ -183,7 +184,7 @@ void CRayCast::Release()
             if (m_pGeometry != nullptr)
                 rtcReleaseGeometry(m_pGeometry);
             m_pGeometry = nullptr;
-            rtcReleaseScene(m_pScene);
+            ReleaseRayTracingScene(m_pScene);
             m_pScene = nullptr;
             m_pSource = nullptr;
             m_uiFlags.store(0, std::memory_order_release);

@@ -2,6 +2,7 @@
 
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
+#include "framework/RayTracingScenes.h"
 #include "framework/SMeshVertex.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -133,7 +134,7 @@ void CForceObject::BuildMeshScene(SMeshInfo* pMesh)
     }
     if (m_pMeshScene != nullptr)
     {
-        rtcReleaseScene(m_pMeshScene);
+        ReleaseRayTracingScene(m_pMeshScene);
         m_pMeshScene = nullptr;
     }
     RTCDevice pDevice = ForceSceneDevice();
@@ -223,12 +224,12 @@ void CForceObject::ReleaseScenes()
     }
     if (m_pMeshScene != nullptr)
     {
-        rtcReleaseScene(m_pMeshScene);
+        ReleaseRayTracingScene(m_pMeshScene);
         m_pMeshScene = nullptr;
     }
     if (m_pForceScene != nullptr)
     {
-        rtcReleaseScene(m_pForceScene);
+        ReleaseRayTracingScene(m_pForceScene);
         m_pForceScene = nullptr;
     }
     m_uMeshGeometryId = knInvalidGeometryId;

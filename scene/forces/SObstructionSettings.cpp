@@ -1,5 +1,6 @@
 #include "scene/forces/SObstructionSettings.h"
 
+#include "framework/RayTracingScenes.h"
 #include "framework/RandomTable.h"
 #include "framework/ZelSysApp.h"
 
@@ -42,8 +43,7 @@ void SObstructionSettings::BuildScene()
 
 void SObstructionSettings::ReleaseScene()
 {
-    if (m_pScene != nullptr)
-        rtcReleaseScene(m_pScene);
+    ReleaseRayTracingScene(m_pScene);
     m_pScene = nullptr;
 }
 
