@@ -14,7 +14,10 @@ inline QApplication& WidgetTestApp()
     static char* s_apArgv[] = {s_szName, nullptr};
     static QTemporaryDir s_settingsFolder;
     static QApplication* s_pApp = [] {
-        QStandardPaths::setTestModeEnabled(true);
+        // The user's folders of every test program side by side would be one folder under the
+        // test mode's home: one program's presets or library would show in another's dialogs.
+        for (const char* pVariable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            qputenv(pVariable, (s_settingsFolder.path() + QLatin1Char('/') + QLatin1String(pVariable)).toLocal8Bit());
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsFolder.path());
         // As the program starts: every viewport shares the buffers, textures and shaders cached
