@@ -17,7 +17,8 @@ ZelConsoleApp::ZelConsoleApp() = default;
 
 ZelConsoleApp::~ZelConsoleApp()
 {
-    // Scenes still alive hold their own reference, so they outlive this one safely.
+    // Scenes still alive hold their own reference and are released through ReleaseRayTracingScene,
+    // which keeps the device until each is gone.
     if (m_pDevice != nullptr)
         rtcReleaseDevice(m_pDevice);
 }

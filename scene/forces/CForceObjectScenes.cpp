@@ -132,11 +132,8 @@ void CForceObject::BuildMeshScene(SMeshInfo* pMesh)
         rtcReleaseGeometry(m_pMeshInstance);
         m_pMeshInstance = nullptr;
     }
-    if (m_pMeshScene != nullptr)
-    {
-        ReleaseRayTracingScene(m_pMeshScene);
-        m_pMeshScene = nullptr;
-    }
+    ReleaseRayTracingScene(m_pMeshScene);
+    m_pMeshScene = nullptr;
     RTCDevice pDevice = ForceSceneDevice();
     if (pMesh == nullptr || m_nSource != knSourceMeshAsset || pDevice == nullptr || m_pForceScene == nullptr)
         return;
@@ -222,16 +219,10 @@ void CForceObject::ReleaseScenes()
         rtcReleaseGeometry(m_pMeshInstance);
         m_pMeshInstance = nullptr;
     }
-    if (m_pMeshScene != nullptr)
-    {
-        ReleaseRayTracingScene(m_pMeshScene);
-        m_pMeshScene = nullptr;
-    }
-    if (m_pForceScene != nullptr)
-    {
-        ReleaseRayTracingScene(m_pForceScene);
-        m_pForceScene = nullptr;
-    }
+    ReleaseRayTracingScene(m_pMeshScene);
+    m_pMeshScene = nullptr;
+    ReleaseRayTracingScene(m_pForceScene);
+    m_pForceScene = nullptr;
     m_uMeshGeometryId = knInvalidGeometryId;
     m_bMeshStale = true;
 }

@@ -14,8 +14,8 @@ inline QApplication& WidgetTestApp()
     static char* s_apArgv[] = {s_szName, nullptr};
     static QTemporaryDir s_settingsFolder;
     static QApplication* s_pApp = [] {
-        // The user's folders of every test program side by side would be one folder under the
-        // test mode's home: one program's presets or library would show in another's dialogs.
+        // Under the test mode's home every test program side by side shares one user folder: one
+        // shard emptied the presets while another saved there, whose error box then waited for good.
         for (const char* pVariable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             qputenv(pVariable, (s_settingsFolder.path() + QLatin1Char('/') + QLatin1String(pVariable)).toLocal8Bit());
         QSettings::setDefaultFormat(QSettings::IniFormat);
