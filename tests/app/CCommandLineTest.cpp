@@ -168,6 +168,12 @@ TEST(CCommandLine, OnlyTheWindowLoadsWidgetLibraries)
 // whatever the program leaves behind.
 TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
 {
+    // A sanitized program tears down as it ends, for the sanitizers' own checks: it leaves no helper.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr bool kbHelperLeft = false;
+#else
+    constexpr bool kbHelperLeft = true;
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string strOutput = dir.filePath("grass.obj").toStdString();
@@ -229,7 +235,7 @@ TEST(CCommandLine, AnExportsEndLeavesNothingOpenAndNothingRunning)
         const SLeftProcesses sLeft = ReapLeftProcesses();
         if (!sLeft.m_bAllClean)
             nFailures |= kLeftoverFailed;
-        if (!sLeft.m_bNoneLeft || sLeft.m_nEnded == 0)
+        if (!sLeft.m_bNoneLeft || (kbHelperLeft && sLeft.m_nEnded == 0))
             nFailures |= kNothingLeft;
         _exit(nFailures);
     };
