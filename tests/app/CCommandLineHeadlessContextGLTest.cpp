@@ -30,8 +30,9 @@ QString RunExport(const QStringList& astrArguments, bool bDisplay, const QString
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(AV_APP_PATH, astrArguments);
     EXPECT_TRUE(process.waitForFinished(300000));
-    EXPECT_EQ(process.exitCode(), 0);
-    return QString::fromUtf8(process.readAll());
+    const QString strOutput = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << (bDisplay ? "with a display: " : "without a display: ") << qPrintable(strOutput);
+    return strOutput;
 }
 
 // The options of a game export with billboards and small textures, written into the folder.
