@@ -4,6 +4,7 @@
 #include "app/CHeadlessApp.h"
 #include "app/ExitTeardown.h"
 #include "app/launcher/HugePagesForRuns.h"
+#include "app/launcher/SleepingOpenMPWorkers.h"
 #include "export/fbx/CFbxSceneLoader.h"
 #include "render/COffscreenGLContext.h"
 
@@ -119,11 +120,8 @@ constexpr bool kbEndWithoutTeardown = true;
 // any library the program could name to set it.)
 void RestartWithSleepingOpenMPWorkers(int argc, char* argv[])
 {
-    if (std::getenv("OMP_WAIT_POLICY") != nullptr)
+    if (!AskForSleepingOpenMPWorkers())
         return;
-    setenv("OMP_WAIT_POLICY", "passive", 1);
-    // As the launcher does: teams as large as the machine's load leaves room for.
-    setenv("OMP_DYNAMIC", "true", 0);
     if (NamesRunWithoutWindow(argc, argv))
         AskForHugePagesForLargeBlocks();
     execv("/proc/self/exe", argv);
