@@ -509,10 +509,9 @@ public:
         std::array<std::vector<double>, knMostSplitSides + 1> m_aafShares;
         std::vector<std::int64_t> m_anSideTimes;
         // By the number of sides, a pass's time a primitive from its start to its picture, 0
-        // untried; the number kept (at first the still tree's best), and the passes split since
-        // the first.
+        // untried; the number kept, and the passes split since the first.
         std::array<double, knMostSplitSides + 1> m_afPrimitiveNanoseconds{};
-        std::size_t m_nSplitSides = 2;
+        std::size_t m_nSplitSides = knMostSplitSides;
         unsigned m_uSplitPasses = 0;
         // Primitives a nanosecond this context sent of its last pass; 0 before one was timed.
         double m_fSendRate = 0.0;
@@ -523,7 +522,9 @@ public:
                 m_fSendRate = double(uPrimitives) / double(nNanoseconds);
         }
         // The side contexts for the next split pass: the number kept, or on a trial one more or
-        // one fewer; a third of the cores at most, the others fill the pixels.
+        // one fewer; a third of the cores at most, the others fill the pixels. The first passes
+        // take the most: a big tree's passes are drawn fastest so, still, orbiting, outlined or in
+        // wind, and the trials find fewer where fewer pay, instead of the first frames climbing.
         std::size_t NextSplitSides()
         {
             const std::size_t nMost =
