@@ -110,11 +110,10 @@ constexpr bool kbEndWithoutTeardown = true;
     std::_Exit(nExitCode);
 }
 
-// The OpenMP runtime reads its wait policy only when it loads, before main. Its default spins idle
-// workers, which on a machine busy with other work made eight threads many times slower than one;
-// sleeping workers cost a little on an idle machine. The "arborvane" launcher sets the policy before
-// starting either program; started without it, a program starts itself once more with the policy
-// set, unless the user chose one, and, for a run without a window, with the launcher's huge pages.
+// The OpenMP runtime reads its settings only when it loads, before main (AskForSleepingOpenMPWorkers).
+// The "arborvane" launcher sets them before starting either program; started without it, a program
+// starts itself once more with them, unless the user chose a policy, and, for a run without a
+// window, with the launcher's huge pages.
 // (Setting it from the preinit array is too early: the C library resets the environment when it
 // initialises, before the OpenMP runtime reads it; and the loader initialises the runtime before
 // any library the program could name to set it.)

@@ -31,7 +31,8 @@ QString RunExport(const QStringList& astrArguments, bool bDisplay, const QString
     process.start(AV_APP_PATH, astrArguments);
     EXPECT_TRUE(process.waitForFinished(300000));
     const QString strOutput = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitCode(), 0) << (bDisplay ? "with a display: " : "without a display: ") << qPrintable(strOutput);
+    EXPECT_EQ(process.exitCode(), 0) << (bDisplay ? "with a display: " : "without a display: ")
+                                     << qPrintable(strOutput);
     return strOutput;
 }
 
