@@ -60,7 +60,11 @@ protected:
         m_pWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
         ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
-        QTest::qWait(200);
+        ASSERT_NE(m_pWindow->GetActiveTreeWindow(), nullptr);
+        // Opening computes the tree and then its occlusion on its own.
+        CTreeWindow& tree = m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
+        const auto Settled = [&tree] { return tree.GetModel().IsComputeFinished() && !tree.IsOcclusionRunning(); };
+        ASSERT_TRUE(QTest::qWaitFor(Settled, 60000));
     }
 
     QTemporaryDir folder;

@@ -3,6 +3,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -28,8 +29,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
         ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
         ASSERT_NE(m_pWindow->GetActiveTreeWindow(), nullptr);
-        for (int i = 0; i < 20; ++i)
-            QTest::qWait(20);
+        // Opening computes the tree and then its occlusion on its own.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return Tree().GetModel().IsComputeFinished() && !Tree().IsOcclusionRunning(); }, 60000));
         ASSERT_TRUE(m_folder.isValid());
     }
 

@@ -281,9 +281,10 @@ TEST_F(RenderPhotoDialogGL, CaptureCameraButtonFixesTheSizeToTheCamera)
 {
     CSceneCamera* pCamera = Tree().AddDroppedCamera();
     ASSERT_NE(pCamera, nullptr);
-    // The new camera takes its kind, and so its export size, as the window settles.
-    for (int i = 0; i < 10; ++i)
-        QTest::qWait(20);
+    // The new camera takes its kind, and so its export size, in the window's next frame.
+    ZelProperty* pKind = pCamera->GetCameraProperty(CSceneCamera::CP_TYPE);
+    ASSERT_NE(pKind, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pKind] { return !pKind->IsChanged(); }, 10000));
     std::int32_t nCameraWidth = 100, nCameraHeight = 100;
     pCamera->GetExportResolution(nCameraWidth, nCameraHeight);
     bool bRan = false;
@@ -361,9 +362,9 @@ TEST_F(RenderPhotoDialogGL, CancelledPhotoWritesAndCopiesNothing)
 TEST_F(RenderPhotoDialogGL, FinalPhotoOfTheOakFinishes)
 {
     ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("VFX/Oak.avp")));
-    for (int i = 0; i < 20; ++i)
-        QTest::qWait(20);
     ASSERT_EQ(Tree().GetName(), QStringLiteral("Oak.avp"));
+    const auto Settled = [this] { return Tree().GetModel().IsComputeFinished() && !Tree().IsOcclusionRunning(); };
+    ASSERT_TRUE(QTest::qWaitFor(Settled, 60000));
     CTreeModel& model = Tree().GetModel();
     const int nFilterLevel = model.GetTextureFilterLevel();
     CRenderPhotoDialog dialog(m_pWindow.get());
