@@ -33,7 +33,6 @@ TEST(MainWindowOcclusion, OcclusionRunsInStepsAndEscapeStopsIt)
     // The event loop turns while it runs: a zero timer fires before the render is done.
     bool bTurned = false;
     QTimer::singleShot(0, &window, [&] { bTurned = tree.IsOcclusionRunning(); });
-    QTest::qWait(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bTurned || !tree.IsOcclusionRunning(); }, 5000));
     EXPECT_TRUE(bTurned);
 

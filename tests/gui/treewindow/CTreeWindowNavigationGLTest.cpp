@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -29,6 +31,29 @@
 
 namespace
 {
+
+// Sees the window system's own report of the pointer at a point of the screen, whichever window
+// or widget it goes to.
+class CPointerArrival : public QObject
+{
+public:
+    explicit CPointerArrival(QPoint global) : m_global(global) { qApp->installEventFilter(this); }
+    ~CPointerArrival() override { qApp->removeEventFilter(this); }
+    bool HasArrived() const { return m_bArrived; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::MouseMove &&
+            static_cast<QMouseEvent*>(pEvent)->globalPosition().toPoint() == m_global)
+            m_bArrived = true;
+        return false;
+    }
+
+private:
+    QPoint m_global;
+    bool m_bArrived = false;
+};
 // The running program with one installed sample open, computed and drawn.
 class CTreeWindowNavigationGL : public ::testing::Test
 {
@@ -70,8 +95,13 @@ protected:
         // The pointer is put there first and the display's own events are let through, so that
         // none of them lands inside the drag and reports the buttons up.
         m_pWindow->activateWindow();
-        QTest::mouseMove(m_pWidget, centre);
-        QTest::qWait(50);
+        const QPoint global = m_pWidget->mapToGlobal(centre);
+        if (QCursor::pos() != global)
+        {
+            const CPointerArrival arrival(global);
+            QTest::mouseMove(m_pWidget, centre);
+            ASSERT_TRUE(QTest::qWaitFor([&arrival] { return arrival.HasArrived(); }, 10000));
+        }
         QTest::mousePress(m_pWidget, eButton, Qt::NoModifier, centre);
         for (int i = 1; i <= nSteps; ++i)
             QTest::mouseMove(m_pWidget, centre + step * i);
