@@ -9,6 +9,7 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "tests/support/FileMenuAction.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -62,9 +63,7 @@ protected:
         ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
         ASSERT_NE(m_pWindow->GetActiveTreeWindow(), nullptr);
         // Opening computes the tree and then its occlusion on its own.
-        CTreeWindow& tree = m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
-        const auto Settled = [&tree] { return tree.GetModel().IsComputeFinished() && !tree.IsOcclusionRunning(); };
-        ASSERT_TRUE(QTest::qWaitFor(Settled, 60000));
+        ASSERT_TRUE(WaitTreeSettled(m_pWindow->GetActiveTreeWindow()->GetTreeWindow()));
     }
 
     QTemporaryDir folder;

@@ -3,8 +3,8 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "gui/treewindow/CTreeWindow.h"
-#include "model/CTreeModel.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QTemporaryDir>
@@ -30,8 +30,7 @@ protected:
         ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("Games/Linden.avp")));
         ASSERT_NE(m_pWindow->GetActiveTreeWindow(), nullptr);
         // Opening computes the tree and then its occlusion on its own.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return Tree().GetModel().IsComputeFinished() && !Tree().IsOcclusionRunning(); }, 60000));
+        ASSERT_TRUE(WaitTreeSettled(Tree()));
         ASSERT_TRUE(m_folder.isValid());
     }
 

@@ -11,6 +11,7 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/SampleWindowGLTest.h"
+#include "tests/support/TreeSettled.h"
 
 #include <FreeImage.h>
 
@@ -191,7 +192,7 @@ TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
     EXPECT_EQ(g_fPhotoShadowSoftness, 0.0f);
 
     // The nearest surface near the middle: part of the tree.
-    int nRow = -1, nColumn = -1;
+    int nRow = -1;
     float fNearest = 1e30f;
     for (int i = H / 4; i < 3 * H / 4; ++i)
         for (int j = W / 4; j < 3 * W / 4; ++j)
@@ -199,7 +200,6 @@ TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
             {
                 fNearest = DepthAt(dialog, i, j);
                 nRow = i;
-                nColumn = j;
             }
     ASSERT_GE(nRow, 0);
     dialog.GetForm()->m_pFocusDistance->setValue(fNearest);
@@ -363,8 +363,7 @@ TEST_F(RenderPhotoDialogGL, FinalPhotoOfTheOakFinishes)
 {
     ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("VFX/Oak.avp")));
     ASSERT_EQ(Tree().GetName(), QStringLiteral("Oak.avp"));
-    const auto Settled = [this] { return Tree().GetModel().IsComputeFinished() && !Tree().IsOcclusionRunning(); };
-    ASSERT_TRUE(QTest::qWaitFor(Settled, 60000));
+    ASSERT_TRUE(WaitTreeSettled(Tree()));
     CTreeModel& model = Tree().GetModel();
     const int nFilterLevel = model.GetTextureFilterLevel();
     CRenderPhotoDialog dialog(m_pWindow.get());

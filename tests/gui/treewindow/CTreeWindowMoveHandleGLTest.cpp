@@ -134,7 +134,9 @@ TEST(CTreeWindowMoveHandleGL, DraggingTheMoveHandleMovesNodesOfEveryTypeAlongThe
         document.FinalizeUndoStep();
         EXPECT_EQ(document.GetUndoSteps().size(), nSteps + 1);
         if (!document.GetUndoSteps().empty())
+        {
             EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("node manipulation"));
+        }
 
         // Saved and opened again, the node grows where it was moved to.
         const QString strPath = w.m_folder.filePath("Moved.avp");
