@@ -26,11 +26,14 @@ for policy in default passive; do
     for n in "${counts[@]}"; do
         echo "== wait policy $policy, $n threads, $loops busy loops"
         if [ "$policy" = default ]; then
-            env -u OMP_WAIT_POLICY ARBORVANE_BENCH_OPENMP_DEFAULT=1 OMP_NUM_THREADS="$n" "$bench" \
+            env -u OMP_WAIT_POLICY -u OMP_DYNAMIC ARBORVANE_BENCH_OPENMP_DEFAULT=1 OMP_NUM_THREADS="$n" "$bench" \
                 --benchmark_filter='BM_TreeModelFullRecompute/0' \
                 --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         else
-            OMP_WAIT_POLICY=passive OMP_NUM_THREADS="$n" "$bench" --benchmark_filter='BM_TreeModelFullRecompute/0' \
+            # Started plainly, the benchmark takes the program's settings: a policy given here
+            # would keep it from asking for teams sized to the load as well.
+            env -u OMP_WAIT_POLICY -u OMP_DYNAMIC OMP_NUM_THREADS="$n" "$bench" \
+                --benchmark_filter='BM_TreeModelFullRecompute/0' \
                 --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         fi
     done
