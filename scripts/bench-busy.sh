@@ -26,7 +26,8 @@ for policy in default passive; do
     for n in "${counts[@]}"; do
         echo "== wait policy $policy, $n threads, $loops busy loops"
         if [ "$policy" = default ]; then
-            env -u OMP_WAIT_POLICY -u OMP_DYNAMIC ARBORVANE_BENCH_OPENMP_DEFAULT=1 OMP_NUM_THREADS="$n" "$bench" \
+            env -u OMP_WAIT_POLICY -u OMP_DYNAMIC ARBORVANE_BENCH_OPENMP_DEFAULT=1 OMP_NUM_THREADS="$n" \
+                "$bench" \
                 --benchmark_filter='BM_TreeModelFullRecompute/0' \
                 --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         else
