@@ -82,7 +82,7 @@ void CTreeModel::ContinueCompute(CTreeWindow* pWindow)
             if (m_pStartNode)
             {
                 m_pStartNode->Invalidate();
-                m_pStartNode->UpdateVisibility(false, false);
+                m_pStartNode->UpdateVisibility(false);
             }
             for (CGenerator* pGenerator : m_aGenerators)
             {
@@ -776,7 +776,7 @@ bool CTreeModel::ComputeGenerators(bool& bChanged)
 void CTreeModel::StopSlice()
 {
     if (m_pStartNode)
-        m_pStartNode->UpdateVisibility(true, false);
+        m_pStartNode->UpdateVisibility(true);
     m_bFinishPending = true;
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {
@@ -789,7 +789,7 @@ bool CTreeModel::CompleteCompute(bool& bChanged)
 {
     m_bWindParametersDirty = true;
     if (m_pStartNode)
-        m_pStartNode->UpdateVisibility(true, false);
+        m_pStartNode->UpdateVisibility(true);
     m_bNeedsCompute = false;
     m_bFinishPending = true;
 
@@ -975,7 +975,7 @@ bool CTreeModel::ComputeExtraPass()
             pGenerator->PostPassBatch();
     }
 
-    m_pStartNode->UpdateVisibility(true, false);
+    m_pStartNode->UpdateVisibility(true);
     InvalidateRenderBuffers();
     return true;
 }

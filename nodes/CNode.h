@@ -1068,7 +1068,7 @@ public:
     void Untrim(bool bRecurse);
 
     // ---- Visibility, pruning, ray casting and messages ----
-    void UpdateVisibility(bool bParentVisible, bool bInsideParallelLoop);
+    void UpdateVisibility(bool bParentVisible);
     void NeedsDraw(bool bForce, bool& bResult) const;
     void PruneUnlinkedChildren();
     bool CastRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) const;

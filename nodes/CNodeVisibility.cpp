@@ -5,13 +5,11 @@
 #include "mesh/SSkinMesh.h"
 #include "mesh/SRayHit.h"
 
+#include <utility>
 #include <vector>
 
 namespace
 {
-// Below this many children a team of threads costs more than the updates it shares out.
-constexpr int knParallelVisibilityChildren = 21;
-
 // The largest finite float: a ray reaches as far as the scene goes.
 constexpr float kfRayFar = 3.4028235e38f;
 
@@ -47,47 +45,43 @@ bool CNode::WantsAnchorHandles() const
     return pParent != nullptr && (pParent->IsBaseReference() || pParent->IsStitch());
 }
 
-void CNode::UpdateVisibility(bool bParentVisible, bool bInsideParallelLoop)
+// Level by level, on one thread: a node's update is a few flag tests, and a team for every parent
+// of many children forked once for each twig; even one team for a level of 64,000 nodes took
+// longer than the walk.
+void CNode::UpdateVisibility(bool bParentVisible)
 {
-    // A fully hidden generator's subtree keeps its flags until the generator shows again.
-    if (m_pGenerator != nullptr && m_pGenerator->IsFullyHidden())
-        return;
-
-    bool bVisible = bParentVisible && !TestState(NS_REMOVED) && !TestState(NS_DELETED) &&
-                    TestState(NS_VALID_POSITION) && HasValidPosition() && !TestState(NS_STOPPED) &&
-                    !TestState(NS_CULLED) && !IsHidden();
-    for (const CNode* pAncestor = GetParentNode(); bVisible && pAncestor != nullptr;
-         pAncestor = pAncestor->GetParentNode())
+    std::vector<std::pair<CNode*, bool>> aLevel{{this, bParentVisible}};
+    std::vector<std::pair<CNode*, bool>> aNext;
+    while (!aLevel.empty())
     {
-        if (BlocksDescendants(*pAncestor))
-            bVisible = false;
-    }
-    if (bVisible != TestState(NS_VISIBLE))
-    {
-        SetState(NS_VISIBLE, bVisible);
-        if (m_pGenerator != nullptr)
-            m_pGenerator->SetVisibilityChanged();
-    }
-
-    std::vector<CNode*> apChildren;
-    apChildren.reserve(size_t(GetChildCount()));
-    for (ZelDisplayObject* pChild : GetChildList())
-    {
-        if (pChild != nullptr && pChild->IsNode())
-            apChildren.push_back(static_cast<CNode*>(pChild));
-    }
-    const int nChildren = int(apChildren.size());
-    if (!bInsideParallelLoop && GetChildCount() >= knParallelVisibilityChildren)
-    {
-        // Each child writes only its own flags; the generator's flag is an atomic store.
-#pragma omp parallel for schedule(static)
-        for (int i = 0; i < nChildren; ++i)
-            apChildren[size_t(i)]->UpdateVisibility(bVisible, true);
-    }
-    else
-    {
-        for (CNode* pChild : apChildren)
-            pChild->UpdateVisibility(bVisible, false);
+        aNext.clear();
+        for (const auto& [pNode, bParent] : aLevel)
+        {
+            // A fully hidden generator's subtree keeps its flags until the generator shows again.
+            if (pNode->m_pGenerator != nullptr && pNode->m_pGenerator->IsFullyHidden())
+                continue;
+            bool bVisible = bParent && !pNode->TestState(NS_REMOVED) && !pNode->TestState(NS_DELETED) &&
+                            pNode->TestState(NS_VALID_POSITION) && pNode->HasValidPosition() &&
+                            !pNode->TestState(NS_STOPPED) && !pNode->TestState(NS_CULLED) && !pNode->IsHidden();
+            for (const CNode* pAncestor = pNode->GetParentNode(); bVisible && pAncestor != nullptr;
+                 pAncestor = pAncestor->GetParentNode())
+            {
+                if (BlocksDescendants(*pAncestor))
+                    bVisible = false;
+            }
+            if (bVisible != pNode->TestState(NS_VISIBLE))
+            {
+                pNode->SetState(NS_VISIBLE, bVisible);
+                if (pNode->m_pGenerator != nullptr)
+                    pNode->m_pGenerator->SetVisibilityChanged();
+            }
+            for (ZelDisplayObject* pChild : pNode->GetChildList())
+            {
+                if (pChild != nullptr && pChild->IsNode())
+                    aNext.emplace_back(static_cast<CNode*>(pChild), bVisible);
+            }
+        }
+        std::swap(aLevel, aNext);
     }
 }
 

@@ -22,9 +22,10 @@
 
 namespace
 {
-// Children per parent node at each of the three levels below the start node: 20 x 20 x 10, so a
-// compute makes 4,420 nodes.
-constexpr int kanChildren[] = {20, 20, 10};
+// Children per parent node at each of the three levels below the start node: 20 x 20 and the
+// benchmark's count at the last, 10 (4,420 nodes a compute) or 40 (16,420), where each parent has
+// more children than one thread should update alone.
+int anChildren[] = {20, 20, 10};
 
 // A node type that places its children evenly along itself and whose structure pass does about
 // the arithmetic of a short spine.
@@ -50,7 +51,7 @@ public:
                                     int) override
     {
         const int nLevel = pChildGenerator->GetLevel();
-        const int nChildren = nLevel >= 1 && nLevel <= 3 ? kanChildren[nLevel - 1] : 0;
+        const int nChildren = nLevel >= 1 && nLevel <= 3 ? anChildren[nLevel - 1] : 0;
         for (int i = 0; i < nChildren; ++i)
         {
             SChildPlacement placement;
@@ -131,11 +132,13 @@ void BuildBenchTree(CTreeModel& model)
         model.ContinueCompute(nullptr);
 }
 
-// A full recompute of the tree, one update step after another until it is done; the argument
-// chooses background computing (sliced when a compute runs longer than the threshold).
+// A full recompute of the tree, one update step after another until it is done; the arguments
+// choose background computing (sliced when a compute runs longer than the threshold) and the
+// children of each branch at the last level.
 void BM_TreeModelFullRecompute(benchmark::State& state)
 {
     CBenchApp app(state.range(0) != 0);
+    anChildren[2] = int(state.range(1));
     const FNodeFactory pPreviousRoot = RegisterNodeType(QStringLiteral("CStartNode"), &MakeRoot);
     const FNodeFactory pPreviousBranch = RegisterNodeType(QStringLiteral("CBranchNode"), &MakeBranch);
     {
@@ -163,4 +166,10 @@ void BM_TreeModelFullRecompute(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_TreeModelFullRecompute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TreeModelFullRecompute)
+    ->ArgNames({"background", "twigs"})
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({0, 40})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

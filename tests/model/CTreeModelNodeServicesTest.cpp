@@ -614,7 +614,9 @@ TEST_F(CTreeModelNodeServicesTest, GamesWindLeafMeshesGoOnGainingTheirParentsWei
             const float fGain = test.m_nOwnWeight == 3 ? leaf.m_vecLevelOne.z : leaf.m_vecLevelTwo.z;
             ASSERT_GT(fGain, 0.0f) << "the parent's own level gains weight towards its tip";
             if (test.m_nInheritedWeight >= 0)
+            {
                 EXPECT_EQ(leaf.m_vecLevelOne, SVector3()) << "a level the parent inherits gains nothing along it";
+            }
             ASSERT_FALSE(leaf.m_aVertexRows.empty());
             if (afAlong.empty())
                 afAlong.resize(leaf.m_aVertexRows.size());
@@ -625,7 +627,9 @@ TEST_F(CTreeModelNodeServicesTest, GamesWindLeafMeshesGoOnGainingTheirParentsWei
                 for (int e = 0; e < 12; ++e)
                 {
                     if (e != test.m_nOwnWeight)
+                    {
                         EXPECT_FLOAT_EQ(afVertex[std::size_t(e)], leaf.m_afParentRows[std::size_t(e)]) << e;
+                    }
                 }
                 const float fAdded = afVertex[std::size_t(test.m_nOwnWeight)] -
                                      leaf.m_afParentRows[std::size_t(test.m_nOwnWeight)];

@@ -77,7 +77,7 @@ TEST(CNode, UpdateVisibilityCombinesTheNodesOwnState)
         node.SetState(CNode::NS_VALID_POSITION, true);
         node.SetState(CNode::NS_VISIBLE, !c.bVisible);
         c.pSetUp(node);
-        node.UpdateVisibility(c.bParentVisible, false);
+        node.UpdateVisibility(c.bParentVisible);
         EXPECT_EQ(node.TestState(CNode::NS_VISIBLE), c.bVisible);
     }
 }
@@ -108,7 +108,7 @@ TEST(CNode, UpdateVisibilityLetsStoppedExtensionsPassTheirSubtree)
         SFamily family(1);
         c.pSetUp(family.parent);
         // The child is updated as if its parent counted as visible: only the ancestor walk decides.
-        family.apChildren[0]->UpdateVisibility(true, false);
+        family.apChildren[0]->UpdateVisibility(true);
         EXPECT_EQ(family.apChildren[0]->TestState(CNode::NS_VISIBLE), c.bChildVisible);
     }
 }
@@ -121,62 +121,53 @@ TEST(CNode, UpdateVisibilityKeepsTheFlagsUnderAFullyHiddenGenerator)
     CProbeNode node;
     node.SetGenerator(&generator);
     node.SetState(CNode::NS_REMOVED, true);
-    node.UpdateVisibility(true, false);
+    node.UpdateVisibility(true);
     EXPECT_TRUE(node.TestState(CNode::NS_VISIBLE));
     generator.SetFullyHidden(false);
-    node.UpdateVisibility(true, false);
+    node.UpdateVisibility(true);
     EXPECT_FALSE(node.TestState(CNode::NS_VISIBLE));
 }
 
-TEST(CNode, UpdateVisibilityForksATeamFromTwentyOneChildren)
+// A wide family is walked on the calling thread: a team for each parent of many children cost
+// more than the walk. A node under a fully hidden generator keeps its subtree's flags too.
+TEST(CNode, UpdateVisibilityWalksAWideFamilyOnOneThread)
 {
     SFourThreads threads;
-    struct SCase
-    {
-        int nChildren;
-        bool bInsideParallelLoop;
-        int nChildLevel;
-    };
-    // The level counts the parallel regions around the child's update.
-    const SCase aCases[] = {{20, false, 0}, {21, false, 1}, {21, true, 0}, {40, false, 1}};
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.nChildren);
-        SFamily family(c.nChildren);
-        family.parent.UpdateVisibility(true, c.bInsideParallelLoop);
-        for (const std::unique_ptr<CProbeNode>& pChild : family.apChildren)
-        {
-            EXPECT_EQ(pChild->m_nParallelLevel, c.nChildLevel);
-            EXPECT_TRUE(pChild->TestState(CNode::NS_VISIBLE));
-        }
-    }
-}
-
-TEST(CNode, UpdateVisibilityUpdatesGrandchildrenOfATeamSerially)
-{
-    SFourThreads threads;
-    SFamily family(21);
+    SFamily family(40);
     std::vector<std::unique_ptr<CProbeNode>> apGrandchildren;
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 40; ++j)
+        {
+            apGrandchildren.push_back(std::make_unique<CProbeNode>());
+            SFamily::Place(*apGrandchildren.back());
+            family.apChildren[size_t(i)]->AddChild(apGrandchildren.back().get(), true);
+        }
+    family.parent.UpdateVisibility(true);
+    for (const std::unique_ptr<CProbeNode>& pChild : family.apChildren)
     {
-        apGrandchildren.push_back(std::make_unique<CProbeNode>());
-        SFamily::Place(*apGrandchildren.back());
-        family.apChildren[0]->AddChild(apGrandchildren.back().get(), true);
+        EXPECT_EQ(pChild->m_nParallelLevel, 0);
+        EXPECT_TRUE(pChild->TestState(CNode::NS_VISIBLE));
     }
-    family.parent.UpdateVisibility(true, false);
     for (const std::unique_ptr<CProbeNode>& pGrandchild : apGrandchildren)
     {
-        // Inside the team's region, with no second region opened below it.
-        EXPECT_EQ(pGrandchild->m_nParallelLevel, 1);
+        EXPECT_EQ(pGrandchild->m_nParallelLevel, 0);
         EXPECT_TRUE(pGrandchild->TestState(CNode::NS_VISIBLE));
     }
-    // A parent that is not visible hides the whole family.
-    family.parent.UpdateVisibility(false, false);
-    for (const std::unique_ptr<CProbeNode>& pGrandchild : apGrandchildren)
+
+    CProbeNode templateNode;
+    CGenerator hidden(nullptr, &templateNode);
+    hidden.SetFullyHidden(true);
+    family.apChildren[0]->SetGenerator(&hidden);
+    // A parent that is not visible hides the whole family but the hidden generator's subtree.
+    family.parent.UpdateVisibility(false);
+    for (std::size_t i = 0; i < apGrandchildren.size(); ++i)
     {
-        EXPECT_FALSE(pGrandchild->TestState(CNode::NS_VISIBLE));
-        family.apChildren[0]->RemoveChild(pGrandchild.get(), true);
+        EXPECT_EQ(apGrandchildren[i]->TestState(CNode::NS_VISIBLE), i < 40) << i;
+        apGrandchildren[i]->GetParentNode()->RemoveChild(apGrandchildren[i].get(), true);
     }
+    EXPECT_TRUE(family.apChildren[0]->TestState(CNode::NS_VISIBLE));
+    EXPECT_FALSE(family.apChildren[1]->TestState(CNode::NS_VISIBLE));
+    family.apChildren[0]->SetGenerator(nullptr);
 }
 
 TEST(CNode, UpdateVisibilityGivesTheSameFlagsWithAnyThreadCount)
@@ -189,7 +180,7 @@ TEST(CNode, UpdateVisibilityGivesTheSameFlagsWithAnyThreadCount)
         SFamily family(30);
         for (int i = 0; i < 30; i += 4)
             family.apChildren[size_t(i)]->SetState(CNode::NS_CULLED, true);
-        family.parent.UpdateVisibility(true, false);
+        family.parent.UpdateVisibility(true);
         std::vector<bool> abFlags;
         for (const std::unique_ptr<CProbeNode>& pChild : family.apChildren)
             abFlags.push_back(pChild->TestState(CNode::NS_VISIBLE));

@@ -222,7 +222,9 @@ TEST(CCageNode, CapsHandTheCageTheirEndForEveryRimCount)
         for (std::size_t f = 0; f < control.m_aFaces.size(); ++f)
         {
             if (aRecords[f].m_nPart == CCapNode::PART_DISC)
+            {
                 EXPECT_EQ(std::set<int>(control.m_aFaces[f].begin(), control.m_aFaces[f].end()).size(), 4u) << f;
+            }
         }
 
         // Refined twice, the lip and the disc come back as one smooth closed end.

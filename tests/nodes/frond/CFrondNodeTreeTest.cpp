@@ -436,7 +436,9 @@ TEST(CFrondNodeTree, WindAndColourData)
             const bool bCentre = i % 3u == 1u;
             EXPECT_EQ(v.m_uiColor >> 24, 255u);
             if (test.m_bColors)
+            {
                 EXPECT_EQ(v.m_uiColor & 0xffu, 255u); // clamped, not wrapped
+            }
             const CFrondNode* pOwner = nullptr;
             std::memcpy(&pOwner, extra.m_auiCarried, sizeof(pOwner));
             EXPECT_EQ(pOwner, pFrond);
