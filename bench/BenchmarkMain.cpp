@@ -1,8 +1,8 @@
-// Every benchmark program runs as the program does, with sleeping OpenMP workers and teams sized to
-// the machine's load: under the runtime's spinning default the software driver's threads lose
-// their cores to idle workers and a frame takes a third longer than any user sees. Unless a wait
-// policy was chosen, the program starts itself once more with them; ARBORVANE_BENCH_OPENMP_DEFAULT
-// keeps the runtime's own default, which scripts/bench-busy.sh compares.
+// Every benchmark program runs as the program does, with sleeping OpenMP workers: under the
+// runtime's spinning default the software driver's threads lose their cores to idle workers and a
+// frame takes a third longer than any user sees. Unless a wait policy was chosen, the program starts
+// itself once more with them; ARBORVANE_BENCH_OPENMP_DEFAULT keeps the runtime's own default, which
+// scripts/bench-busy.sh compares.
 #include "app/launcher/SleepingOpenMPWorkers.h"
 
 #include <benchmark/benchmark.h>

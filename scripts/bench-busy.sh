@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the tree-model recompute benchmark at one, eight and every thread while busy loops hold every
-# core, once with the OpenMP runtime's default wait policy and once with sleeping workers, as the
-# program runs. The loops end with the script, or after a bounded time at the latest.
+# Runs the tree-model recompute benchmark, a small tree and one four times as large, at one, eight
+# and every thread while busy loops hold every core, once with the OpenMP runtime's default wait
+# policy and once with sleeping workers, as the program runs. The loops end with the script, or
+# after a bounded time at the latest.
 # Usage: scripts/bench-busy.sh [build dir] [busy loops]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,13 +29,12 @@ for policy in default passive; do
         if [ "$policy" = default ]; then
             env -u OMP_WAIT_POLICY -u OMP_DYNAMIC ARBORVANE_BENCH_OPENMP_DEFAULT=1 OMP_NUM_THREADS="$n" \
                 "$bench" \
-                --benchmark_filter='BM_TreeModelFullRecompute/0' \
+                --benchmark_filter='BM_TreeModelFullRecompute/background:0/' \
                 --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         else
-            # Started plainly, the benchmark takes the program's settings: a policy given here
-            # would keep it from asking for teams sized to the load as well.
+            # Started plainly, the benchmark takes the program's settings.
             env -u OMP_WAIT_POLICY -u OMP_DYNAMIC OMP_NUM_THREADS="$n" "$bench" \
-                --benchmark_filter='BM_TreeModelFullRecompute/0' \
+                --benchmark_filter='BM_TreeModelFullRecompute/background:0/' \
                 --benchmark_min_time=2 2>&1 | grep '^BM_' || true
         fi
     done

@@ -1,6 +1,6 @@
-// Starts the program beside this launcher with sleeping OpenMP workers and teams sized to the
-// machine's load (AskForSleepingOpenMPWorkers). Choosing them here, before the program and its
-// libraries are loaded, spares the program loading everything twice to restart itself with them.
+// Starts the program beside this launcher with sleeping OpenMP workers (AskForSleepingOpenMPWorkers).
+// Choosing them here, before the program and its libraries are loaded, spares the program loading
+// everything twice to restart itself with them.
 // A run without a window and without a display is served by the program linked without widget and
 // GUI libraries, at less start-up cost; every run without a window gets huge pages for its large
 // blocks; a plain command line opens the window.

@@ -39,7 +39,7 @@ measure() {
     echo "$wall $cpu $peak"
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); threads: ${OMP_NUM_THREADS:-$(nproc)}; teams sized by load: ${OMP_DYNAMIC:-true}; runs: $runs; wait before each: ${COLD_SECONDS:-0} s"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); threads: ${OMP_NUM_THREADS:-$(nproc)}; teams cut by the load average: ${OMP_DYNAMIC:-false}; runs: $runs; wait before each: ${COLD_SECONDS:-0} s"
 read -r wall cpu peak < <(measure "$program" -h)
 printf '%-14s wall %6.3f s  cpu %6.3f s  peak %7.1f MiB\n' "start-up" "$wall" "$cpu" "$(echo "$peak / 1024" | bc -l)"
 for sample in "${samples[@]}"; do
@@ -56,8 +56,8 @@ echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if [ -x "$build/bin/export_bench" ]; then
     echo "== phases inside one process (milliseconds, median of $runs)"
-    # Sleeping OpenMP workers and teams sized by the load, as the program itself runs.
-    OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}" OMP_DYNAMIC="${OMP_DYNAMIC:-true}" "$build/bin/export_bench" --benchmark_filter='BM_TreeExportPhases' \
+    # Sleeping OpenMP workers in whole teams, as the program itself runs.
+    OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}" OMP_DYNAMIC="${OMP_DYNAMIC:-false}" "$build/bin/export_bench" --benchmark_filter='BM_TreeExportPhases' \
         --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true \
         2>/dev/null | grep -E '^Benchmark|median' || true
 fi

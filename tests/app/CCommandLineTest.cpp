@@ -114,18 +114,19 @@ TEST(CCommandLine, ProgramExitCodes)
 }
 
 // The OpenMP runtime, which reports its settings when it loads, is loaded once and finds its idle
-// workers sleeping and its teams sized to the machine's load; settings the user chose are kept.
+// workers sleeping and its teams whole, not cut by the load average; settings the user chose are
+// kept.
 TEST(CCommandLine, ProgramLoadsOnceWithSleepingOpenMPWorkers)
 {
     const SRun sChosenForUser = RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose"});
     EXPECT_EQ(sChosenForUser.m_strOutput.count("OPENMP DISPLAY ENVIRONMENT BEGIN"), 1);
     EXPECT_TRUE(sChosenForUser.m_strOutput.contains("GOMP_SPINCOUNT = '0'")) << qPrintable(sChosenForUser.m_strOutput);
-    EXPECT_TRUE(sChosenForUser.m_strOutput.contains("OMP_DYNAMIC = 'TRUE'")) << qPrintable(sChosenForUser.m_strOutput);
+    EXPECT_TRUE(sChosenForUser.m_strOutput.contains("OMP_DYNAMIC = 'FALSE'")) << qPrintable(sChosenForUser.m_strOutput);
 
     const SRun sChosenByUser =
-        RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=active", "OMP_DYNAMIC=false"});
+        RunProgram({"-h"}, {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=active", "OMP_DYNAMIC=true"});
     EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_WAIT_POLICY = 'ACTIVE'")) << qPrintable(sChosenByUser.m_strOutput);
-    EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_DYNAMIC = 'FALSE'")) << qPrintable(sChosenByUser.m_strOutput);
+    EXPECT_TRUE(sChosenByUser.m_strOutput.contains("OMP_DYNAMIC = 'TRUE'")) << qPrintable(sChosenByUser.m_strOutput);
 }
 
 // A run without a window loads no widget library; the window's run does, also when the program for

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A benchmark program measures what the program's users get: it runs with the OpenMP runtime's
-# idle workers sleeping and its teams sized to the load, as the program does; a wait policy chosen
-# for it is kept, and ARBORVANE_BENCH_OPENMP_DEFAULT keeps the runtime's default. The runtime
-# prints its settings as it loads, once in each process the program starts itself as.
+# idle workers sleeping and its teams whole, as the program does; a wait policy chosen for it is
+# kept, and ARBORVANE_BENCH_OPENMP_DEFAULT keeps the runtime's default. The runtime prints its
+# settings as it loads, once in each process the program starts itself as.
 # Usage: benchmark-start-test.sh <benchmark program>
 set -euo pipefail
 bench="$1"
@@ -23,7 +23,7 @@ expect() {
 
 settings="$(last_settings)"
 expect "started plainly" "GOMP_SPINCOUNT = '0'" "$settings"
-expect "started plainly" "OMP_DYNAMIC = 'TRUE'" "$settings"
+expect "started plainly" "OMP_DYNAMIC = 'FALSE'" "$settings"
 settings="$(last_settings OMP_WAIT_POLICY=active)"
 expect "with a policy chosen" "OMP_WAIT_POLICY = 'ACTIVE'" "$settings"
 settings="$(last_settings ARBORVANE_BENCH_OPENMP_DEFAULT=1)"
