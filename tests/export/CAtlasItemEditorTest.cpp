@@ -174,7 +174,9 @@ TEST(CAtlasItemEditor, ResetActsOnTheSelectionOrOnEverything)
         editor.GetAtlasAdjustments(map);
         EXPECT_EQ(map.size(), nSelected == 2 ? 1u : 0u);
         if (nSelected == 2)
+        {
             EXPECT_EQ(map.begin()->first, AtlasTestKey(2).ToString());
+        }
     }
 }
 

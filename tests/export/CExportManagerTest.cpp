@@ -227,7 +227,9 @@ TEST(CExportManager, NodesKeepWindValuesOnlyForAnExporterThatReadsThem)
         EXPECT_GT(uVertices, 1000u);
         EXPECT_EQ(uWind, bReads ? uVertices : 0u);
         if (bReads)
+        {
             EXPECT_GT(uMoving, uVertices / 2);
+        }
     }
 }
 
@@ -404,7 +406,9 @@ TEST(CExportManager, MergeMaterialsSharesIdsVariationsAndMeshNumbers)
         for (std::size_t i = 0; i < a.m_aBatches.size(); ++i)
         {
             if (!bVariations)
+            {
                 EXPECT_EQ(a.m_aBatches[i].m_nMaterialId, b.m_aBatches[i].m_nMaterialId);
+            }
             EXPECT_EQ(a.m_aBatches[i].m_nSharedMeshId, b.m_aBatches[i].m_nSharedMeshId);
             EXPECT_LE(a.m_aBatches[i].m_nSharedMeshId, nMeshes);
         }

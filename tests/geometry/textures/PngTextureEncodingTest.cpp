@@ -196,6 +196,8 @@ TEST(PngTextureEncoding, WrittenPixelsMatchTheImageLibrarysWriter)
         const QByteArray data = ReadBytes(QString::fromStdString(strPath));
         ExpectSamePixels(pLibrary.get(), DecodePng(std::string(data.constData(), std::size_t(data.size()))).get());
         if (c.m_bEncodedHere)
+        {
             EXPECT_TRUE(std::string(data.constData(), std::size_t(data.size())) == strOwn);
+        }
     }
 }

@@ -120,9 +120,13 @@ TEST(StreakImageColors, DividesByCoverageAndClampsToTheChannelsRange)
                                 c.fExpected);
             // The fourth channel is kept, and the uncovered pixel takes a seed's whole pixel.
             if (nChannels == 4)
+            {
                 EXPECT_FLOAT_EQ(c.bHalf ? HalfAt(&aImage[6]) : float(aImage[3]), c.bHalf ? c.fValue : float(int(c.fValue)));
+            }
             if (c.uCoverage > 64)
+            {
                 EXPECT_EQ(std::memcmp(&aImage[0], &aImage[std::size_t(nStride)], std::size_t(nStride)), 0);
+            }
         }
     }
 }
@@ -150,7 +154,9 @@ TEST(StreakImageColors, PixelsOutsideTheMaskTakeTheNearestCoveredColour)
             const std::uint8_t* pPixel = &aImage[std::size_t(y) * nPitch + std::size_t(x) * 3];
             const std::uint8_t* pSource = x <= 3 ? pLeft : (x >= 5 ? pRight : nullptr);
             if (pSource != nullptr)
+            {
                 EXPECT_EQ(std::memcmp(pPixel, pSource, 3), 0);
+            }
         }
 }
 
