@@ -143,7 +143,9 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
         Frame(display);
         const std::vector<std::uint8_t> aOutlined = Frame(display);
         if (bSplits)
+        {
             EXPECT_GT(renderer.GetSplitMaskPrimitiveTotal(), uMaskShared);
+        }
         // The mask drawn anew by the one context.
         renderer.SetPassSplitting(false);
         model.SetSelectionBuffersDirty();
@@ -260,10 +262,14 @@ TEST_F(ParallelPass, TheLightsPassDrawsTheWindCaughtAheadOfItAsTheWindMovesIt)
         const std::uint64_t uWrites = CTreeBufferGL::GetBufferWrites();
         const std::vector<float> afCaught = Depth();
         if (bSplits)
+        {
             EXPECT_GT(CTreeBufferGL::GetBufferWrites(), uWrites);
+        }
         EXPECT_EQ(Differing(afCaught, afMoved), 0u);
         if (!afEarlier.empty())
+        {
             EXPECT_GT(Differing(afMoved, afEarlier), std::size_t(knWidth) * knHeight / 100);
+        }
         afEarlier = afMoved;
     }
     pFan->FindProperty(QStringLiteral("Settings:Enabled"))->SetBool(false);

@@ -178,13 +178,17 @@ TEST(CFreehandWidgetUndo, EachPanelCommandIsOneUndoStepThatGivesTheNodeBack)
         EXPECT_EQ(tree.NewUndoSteps(), 1u);
         EXPECT_EQ(tree.LastUndoLabel().toStdString(), sCase.m_pszLabel);
         if (sCase.m_pState != nullptr)
+        {
             EXPECT_NE(sCase.m_pState(*pNode), fBefore);
+        }
 
         tree.Undo();
         tree.Compute();
         CBranchNode* pRestored = UndoTrunkNode(tree);
         ASSERT_NE(pRestored, nullptr);
         if (sCase.m_pState != nullptr)
+        {
             EXPECT_EQ(sCase.m_pState(*pRestored), fBefore);
+        }
     }
 }

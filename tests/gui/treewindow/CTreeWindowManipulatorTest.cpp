@@ -90,7 +90,9 @@ TEST(CTreeWindowManipulator, MoveHandleSitsOnParentsOfEveryTypeAndTakesThePress)
         float fDistance = 0.0f;
         CNode* pParent = pChild->GetParentNode();
         if (pParent->SampleSpinePoint(0, pMove->m_vecPosition, nearest, fDistance))
+        {
             EXPECT_LT(fDistance, 0.25f * std::max(pParent->GetLength(), 0.01f));
+        }
 
         float afWindow[3] = {};
         ASSERT_TRUE(view.Project(pMove->m_vecPosition, afWindow[0], afWindow[1], afWindow[2]));
