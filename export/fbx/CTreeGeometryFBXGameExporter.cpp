@@ -146,7 +146,10 @@ bool CTreeGeometryFBXGameExporter::WriteMaterials()
         if (bPacked && sideFile.IsOpen())
             geometry.WriteGameMaterial(sideFile, material, aOutputs,
                                        material.Name.find("_Billboard_Mat") != std::string::npos);
-        aOutputs.resize(std::min<std::size_t>(aOutputs.size(), 2));
+        // Only the first two maps are used; erased, not resized, since a resize's growing path
+        // misleads the compiler's bounds warnings.
+        if (aOutputs.size() > 2)
+            aOutputs.erase(aOutputs.begin() + 2, aOutputs.end());
         if (!aOutputs.empty() && aOutputs[0].m_bUsed)
         {
             const SPackedTexture& diffuse = aOutputs[0];
