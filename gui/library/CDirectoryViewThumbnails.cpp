@@ -2,14 +2,13 @@
 
 #include "assets/SMeshLod.h"
 #include "assets/library/CIconLoader.h"
+#include "render/CGLContextKeeper.h"
 #include "render/COffscreenGLContext.h"
 
 // GLEW must come before every other OpenGL header, Qt's included.
 #include <GL/glew.h>
 
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSurface>
 
 #include <FreeImage.h>
 #include <GL/glu.h>
@@ -44,22 +43,6 @@ void SendTriangles(const CAssets::SMeshLod& mesh, bool bNormals)
     }
     glEnd();
 }
-
-// Puts back the context that was current before the preview, so a viewport's drawing is undisturbed.
-class CRestoreContext
-{
-public:
-    CRestoreContext() : m_pContext(QOpenGLContext::currentContext()), m_pSurface(m_pContext ? m_pContext->surface() : nullptr) {}
-    ~CRestoreContext()
-    {
-        if (m_pContext != nullptr && m_pSurface != nullptr)
-            m_pContext->makeCurrent(m_pSurface);
-    }
-
-private:
-    QOpenGLContext* m_pContext;
-    QSurface* m_pSurface;
-};
 
 } // namespace
 
@@ -165,7 +148,8 @@ void CDirectoryView::IconLoaded()
 FIBITMAP* CDirectoryView::RenderMeshPreview(SIconRecord& record)
 {
     std::unique_ptr<CAssets::SMeshLod> pMesh(std::exchange(record.m_pMesh, nullptr));
-    const CRestoreContext restore;
+    // The context current before the preview comes back, so a viewport's drawing is undisturbed.
+    const CGLContextKeeper keeper;
     COffscreenGLContext& context = COffscreenGLContext::Get();
     if (!context.MakeCurrent())
         return nullptr;
