@@ -31,7 +31,6 @@
 
 namespace
 {
-
 // Sees the window system's own report of the pointer at a point of the screen, whichever window
 // or widget it goes to.
 class CPointerArrival : public QObject
@@ -54,6 +53,7 @@ private:
     QPoint m_global;
     bool m_bArrived = false;
 };
+
 // The running program with one installed sample open, computed and drawn.
 class CTreeWindowNavigationGL : public ::testing::Test
 {
