@@ -373,7 +373,10 @@ bool CGenerator::FilterProperty(ZelProperty* pProperty)
                                 qPrintable(GetName()));
         return true;
     }
-    if (!m_pTemplateNode->ShowsGenerationProperties() && !strKey.contains(strCollections))
+    // A node type without generation settings hides the generator's placement settings alone: its
+    // own records stay in the bar, the tree's output geometry and level of detail among them.
+    if (!m_pTemplateNode->ShowsGenerationProperties() && strKey.startsWith(u"Generation:") &&
+        std::find(m_apRecordProperties.begin(), m_apRecordProperties.end(), pProperty) == m_apRecordProperties.end())
         return false;
 
     const CNode* pFirstNode = nullptr;

@@ -198,6 +198,37 @@ TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep
     EXPECT_EQ(pOther->GetBool(), bOtherWas) << "a key that was not copied keeps its value";
 }
 
+TEST(CPropertyBar, TheTreeGeneratorShowsTheTreesOwnSettings)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    QTemporaryDir folder;
+    {
+        CTreeDocument empty;
+        ASSERT_TRUE(empty.SaveModel(folder.filePath("Empty.avp"), nullptr));
+    }
+    ASSERT_TRUE(window.OpenTree(folder.filePath("Empty.avp")));
+    CGenerator* pTree = window.GetActiveTreeWindow()->GetDocument().GetModel().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
+
+    // Picked in the generation editor: the tree's output geometry, level of detail, shape and
+    // lightmap, none of the placement settings its root has no use for.
+    pTree->SetSelected(true);
+    window.SelectionChanged(true);
+    for (const char* szRow : {"Generation:Geometry:Branches/Caps", "Dynamic LOD:Enabled", "Shape:Radius",
+                              "Lightmap:Target resolution"})
+        EXPECT_NE(FindRow(pToolbox, QString::fromLatin1(szRow)), nullptr) << szRow;
+    for (const char* szRow : {"Generation:Mode", "Generation:Size scalar", "Generation:Shared:Active"})
+        EXPECT_EQ(FindRow(pToolbox, QString::fromLatin1(szRow)), nullptr) << szRow;
+    window.GetPropertyBar()->SelectFilter(QStringLiteral("LOD"));
+    ASSERT_FALSE(Rows(pToolbox).empty());
+    for (CScrollableToolboxItem* pRow : Rows(pToolbox))
+        EXPECT_TRUE(pRow->GetProperty()->GetName().startsWith(QStringLiteral("Dynamic LOD:")));
+}
+
 TEST(CPropertyBar, CopiedGroupPastesOntoAnotherGeneratorAsOneUndoStep)
 {
     SPropertyBarTree tree;

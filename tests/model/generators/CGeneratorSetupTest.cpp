@@ -40,8 +40,10 @@ public:
     bool ShowsGenerationSeed() const override { return m_bShowsGenerationSeed; }
     bool SupportsClickPlace() const override { return m_bClickPlace; }
     bool IsStitchType() const override { return m_bStitch; }
+    bool ShowsGenerationProperties() const override { return m_bShowsGeneration; }
 
     bool m_bRestricts = false;
+    bool m_bShowsGeneration = true;
     bool m_bShowsGenerationSeed = false;
     bool m_bClickPlace = true;
     bool m_bStitch = false;
@@ -381,6 +383,25 @@ TEST(CGenerator, PropertyFilterOfANodeTypeThatRestrictsGeneration)
         EXPECT_EQ(generator.FilterProperty(generator.FindProperty(u"Random Seeds:Generation")), bShowsSeed);
         EXPECT_TRUE(generator.FilterProperty(generator.FindProperty(u"Generation:Shared:Active")));
         EXPECT_EQ(generator.GetClickPlace(), -2);
+    }
+}
+
+TEST(CGenerator, PropertyFilterOfANodeTypeWithoutGenerationSettingsKeepsItsOwnRecords)
+{
+    SSetUpScene scene;
+    scene.templateNode->m_bShowsGeneration = false;
+    CGenerator& generator = *scene.generator;
+    for (const char16_t* szKey : {u"Generation:Mode", u"Generation:First", u"Generation:Size scalar",
+                                  u"Generation:Shared:Active"})
+    {
+        SCOPED_TRACE(QString::fromUtf16(szKey).toStdString());
+        EXPECT_FALSE(generator.FilterProperty(generator.FindProperty(QStringView(szKey))));
+    }
+    // The node type's own records and seeds stay.
+    for (const char16_t* szKey : {u"Test:Gap", u"Test:Count", u"Random Seeds:Alpha"})
+    {
+        SCOPED_TRACE(QString::fromUtf16(szKey).toStdString());
+        EXPECT_TRUE(generator.FilterProperty(generator.FindProperty(QStringView(szKey))));
     }
 }
 
