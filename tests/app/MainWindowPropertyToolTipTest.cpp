@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QHelpEvent>
@@ -157,6 +158,8 @@ QStringList InstalledTrees()
 // The keys of the rows the property bar shows for the object alone that have no tooltip.
 std::set<std::string> RowsWithoutToolTip(MainWindow& window, CTreeModel& model, ZelDisplayObject* pObject, int& nRows)
 {
+    // As the window deselects: its light, wind object and axis too, which the model does not hold.
+    window.GetActiveTreeWindow()->GetTreeWindow().SelectionChanged(false);
     model.SetAllSelected(false, true);
     pObject->SetSelected(true);
     window.SelectionChanged(true);
@@ -183,6 +186,8 @@ TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
     ASSERT_GT(astrTrees.size(), 5);
     std::map<std::string, std::set<std::string>> aMissing;
     std::set<std::string> astrTypes;
+    // Picked alone, every object shows some rows: an empty sheet leaves its settings out of reach.
+    std::set<std::string> astrEmpty;
     int nRows = 0;
     for (const QString& strPath : astrTrees)
     {
@@ -205,8 +210,11 @@ TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
         for (const auto& [strType, pObject] : aObjects)
         {
             astrTypes.insert(strType);
+            const int nBefore = nRows;
             for (const std::string& strKey : RowsWithoutToolTip(window, model, pObject, nRows))
                 aMissing[strType].insert(strKey);
+            if (nRows == nBefore)
+                astrEmpty.insert(strType + " (" + QFileInfo(strPath).fileName().toStdString() + ")");
         }
         // The closed window goes when the event loop deletes it.
         window.findChild<QMdiArea*>(QStringLiteral("DocumentArea"))->activeSubWindow()->close();
@@ -234,8 +242,11 @@ TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
     {
         ASSERT_NE(pObject, nullptr) << strType;
         astrTypes.insert(strType);
+        const int nBefore = nRows;
         for (const std::string& strKey : RowsWithoutToolTip(window, model, pObject, nRows))
             aMissing[strType].insert(strKey);
+        if (nRows == nBefore)
+            astrEmpty.insert(strType);
     }
 
     // The wind object shows other rows in each of its modes, and other rows again with its groups on.
@@ -261,6 +272,10 @@ TEST(MainWindowPropertyToolTip, EveryRowOfEveryNodeTypeHasADescription)
         for (const std::string& strKey : astrKeys)
             strReport += strType + "\t" + strKey + "\n";
     EXPECT_TRUE(aMissing.empty()) << strReport;
+    std::string strEmpty;
+    for (const std::string& strType : astrEmpty)
+        strEmpty += strType + " ";
+    EXPECT_TRUE(astrEmpty.empty()) << strEmpty;
     std::string strTypes;
     for (const std::string& strType : astrTypes)
         strTypes += strType + " ";
