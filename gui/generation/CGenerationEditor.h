@@ -343,6 +343,8 @@ private:
     void SelectAlike(const std::vector<CGenerator*>& apCandidates, bool bLevel, bool bColour);
     std::vector<CGenerator*> DescendantsOfSelection();
     void RunNodeSelection(bool bHidden);
+    // Deselects everything the tree window shows, its light, wind object and axis with the model.
+    void DeselectAll();
     // nDistribution -1 clears the variance amounts instead.
     void SetSelectionVariances(const QString& strLabel, float fCohesion, int nDistribution);
 

@@ -311,7 +311,7 @@ void CGenerationEditor::MouseUp(ZelMouseState& mouse)
             if (pApp != nullptr && pApp->GetActiveDocument() != nullptr)
             {
                 if (!IsSelectionModifierDown())
-                    m_pModel->SetAllSelected(false, false);
+                    DeselectAll();
                 m_pMessageBadgeGenerator->SetSelected(true);
                 pApp->SelectionChanged(false);
                 if (m_pHost != nullptr)
@@ -322,7 +322,7 @@ void CGenerationEditor::MouseUp(ZelMouseState& mouse)
         else if (m_nHoverIconHit >= 0 && size_t(m_nHoverIconHit) < m_vecIconHits.size())
         {
             if (pApp == nullptr || !pApp->IsCtrlDown())
-                m_pModel->SetAllSelected(false, false);
+                DeselectAll();
             m_vecIconHits[size_t(m_nHoverIconHit)].m_pForce->SetSelected(true);
             if (pApp != nullptr)
             {
@@ -355,7 +355,7 @@ void CGenerationEditor::MouseUp(ZelMouseState& mouse)
                 ZelGrid::SRect rect;
                 m_view.EndZoom(&rect);
                 if (!IsSelectionModifierDown())
-                    m_pModel->SetAllSelected(false, false);
+                    DeselectAll();
                 const std::array<float, 2> a = WorldToLayout(rect.m_fLeft - 0.7f, rect.m_fBottom - 0.7f);
                 const std::array<float, 2> b = WorldToLayout(rect.m_fRight + 0.7f, rect.m_fTop + 0.7f);
                 SelectInRect({std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])});
@@ -379,7 +379,7 @@ bool CGenerationEditor::ClickSelect(bool bClearFirst)
     ZelSysApp* pApp = ZelSysApp::Get();
     const bool bModifier = IsSelectionModifierDown();
     if (bClearFirst && !bModifier)
-        m_pModel->SetAllSelected(false, false);
+        DeselectAll();
     CGenerator* pHit = FindGeneratorAt(PointerLayout(), 1.0f, false, false);
     if (pHit != nullptr)
     {

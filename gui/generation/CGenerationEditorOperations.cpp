@@ -58,7 +58,7 @@ void CGenerationEditor::AddDefaultGenerator(int nTemplate)
     pGenerator->SetLevel(std::max(1, m_nPointerRow));
     pGenerator->SetName(m_pModel->MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
     RecordCreatedForUndo(pGenerator, QStringLiteral("generator creation"));
-    m_pModel->SetAllSelected(false, false);
+    DeselectAll();
     pGenerator->SetSelected(true);
     NoteGeneratorSetChanged(*m_pModel);
     if (ZelSysApp* pApp = ZelSysApp::Get())

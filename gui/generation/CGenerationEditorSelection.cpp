@@ -97,6 +97,14 @@ void CGenerationEditor::SlotSelectAllLikeDescendantsSameColor()
         SelectAlike(DescendantsOfSelection(), false, true);
 }
 
+void CGenerationEditor::DeselectAll()
+{
+    if (m_pModel != nullptr)
+        m_pModel->SetAllSelected(false, false);
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->SetAllSelected(false);
+}
+
 // ---- Hidden and edited nodes ----
 
 void CGenerationEditor::RunNodeSelection(bool bHidden)
@@ -106,12 +114,9 @@ void CGenerationEditor::RunNodeSelection(bool bHidden)
     std::vector<CGenerator*> apSelected;
     m_pModel->GetSelectedGenerators(apSelected);
     ZelSysApp* pApp = ZelSysApp::Get();
-    m_pModel->SetAllSelected(false, false);
+    DeselectAll();
     if (pApp != nullptr)
-    {
-        pApp->SetAllSelected(false);
         pApp->EditNodes();
-    }
     for (CGenerator* pGenerator : apSelected)
     {
         if (bHidden)

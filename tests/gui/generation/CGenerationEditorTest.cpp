@@ -5,7 +5,9 @@
 #include "assets/CAssets.h"
 #include "framework/SGenerationMessageInfo.h"
 #include "framework/SMessageReporterObject.h"
+#include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/SAssetDrop.h"
 #include "model/SGenerationMessageQueue.h"
@@ -13,6 +15,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/CLink.h"
 #include "nodes/SPropertyTemplate.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/GenerationEditorTestApp.h"
 #include "tests/support/GeneratorSetup.h"
 
@@ -555,13 +558,27 @@ TEST(CGenerationEditor, TheGenerationDockFollowsTheActiveTreeWindow)
     for (CGenerator* pGenerator : pSecond->GetGenerators())
         EXPECT_FLOAT_EQ(pGenerator->GetEditorTarget()[1], 4.0f * float(pGenerator->GetLevel()));
 
-    // A click on an icon selects its generator in the tree and shows it in the property bar.
+    // A click on an icon selects its generator alone and shows it in the property bar, also after
+    // the wind object was picked as the wind menu's "Edit wind properties..." picks it.
     pEditor->SetWindowSize(400, 600);
     pEditor->Zoom(0);
+    CFan* pFan = pSecond->GetFan();
+    ASSERT_NE(pFan, nullptr);
+    window.GetActiveTreeWindow()->GetTreeWindow().SelectionChanged(false);
+    pFan->SetSelected(true);
+    window.SelectionChanged(true);
+    ASSERT_EQ(window.GetPropertyBar()->GetObjects(), std::vector<ZelPropertyContainer*>{pFan});
     CGenerator* pClicked = pSecond->GetGenerators().back();
     ClickEditorAt(*pEditor, pClicked->GetEditorTarget());
     EXPECT_TRUE(pClicked->IsSelected());
+    EXPECT_FALSE(pFan->IsSelected());
     EXPECT_EQ(window.GetPropertyBar()->GetObjects(), std::vector<ZelPropertyContainer*>{pClicked});
+    EXPECT_FALSE(window.GetPropertyBar()->GetToolbox()->GetItems().empty());
+    // The root's icon shows the tree's own settings.
+    CGenerator* pRoot = pSecond->GetTreeGenerator();
+    ClickEditorAt(*pEditor, pRoot->GetEditorTarget());
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), std::vector<ZelPropertyContainer*>{pRoot});
+    EXPECT_FALSE(window.GetPropertyBar()->GetToolbox()->GetItems().empty());
     ClearTestSettings();
 }
 
