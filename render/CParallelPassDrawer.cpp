@@ -815,7 +815,19 @@ bool CParallelPassDrawerDef::HasMergeableTarget()
                                           &nDepthType);
     glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, eStencil, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                           &nStencilBits);
-    return nDepthBits == 24 && nStencilBits == 8 && nDepthType == GL_UNSIGNED_NORMALIZED;
+    if (nDepthBits != 24 || nStencilBits != 8 || nDepthType != GL_UNSIGNED_NORMALIZED)
+        return false;
+    // The parts' pictures are 8 bits a channel: a float target, as a photo's passes draw into,
+    // would get their colours clamped and rounded, and its own part alone exact.
+    if (nFramebuffer == 0 || nDrawBuffer == GL_NONE)
+        return true;
+    GLint nColorType = 0;
+    GLint nRedBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GLenum(nDrawBuffer),
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &nColorType);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GLenum(nDrawBuffer), GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE,
+                                          &nRedBits);
+    return nColorType == GL_UNSIGNED_NORMALIZED && nRedBits == 8;
 }
 
 bool CParallelPassDrawerDef::HasColorTarget()

@@ -379,3 +379,29 @@ TEST_F(RenderPhotoDialogGL, FinalPhotoOfTheOakFinishes)
               std::vector<float>(afPixels.begin() + (27 * 64 + 32) * 3, afPixels.begin() + (27 * 64 + 32) * 3 + 3));
     EXPECT_EQ(model.GetTextureFilterLevel(), nFilterLevel);
 }
+
+// A tree large enough that the view's passes are split over the side contexts, whose 8-bit
+// pictures must not stand in for the passes' float colours and positions.
+TEST_F(RenderPhotoDialogGL, ShadowMapPassesOfTheOakGiveItsWholeFramePassesPicture)
+{
+    ASSERT_TRUE(m_pWindow->OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    ASSERT_TRUE(WaitTreeSettled(Tree()));
+    CRenderPhotoDialog dialog(m_pWindow.get());
+    dialog.PrepareFor(&Tree(), nullptr);
+    FewPasses(dialog);
+    const int W = 160;
+    const int H = 136;
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    int nWidth = 0, nHeight = 0;
+    const std::vector<float> afShadowMaps = ColourOf(dialog, nWidth, nHeight);
+    dialog.SetWholeFramePasses(true);
+    ASSERT_TRUE(dialog.Render(W, H, true));
+    const std::vector<float> afWholeFrames = ColourOf(dialog, nWidth, nHeight);
+    ASSERT_EQ(afShadowMaps.size(), afWholeFrames.size());
+    const auto Shown = [](float f) { return std::pow(std::max(f, 0.0f), 1.0f / 2.2f) * 255.0f; };
+    double dLargest = 0.0;
+    for (std::size_t i = 0; i < afShadowMaps.size(); ++i)
+        dLargest = std::max(dLargest, double(std::fabs(Shown(afShadowMaps[i]) - Shown(afWholeFrames[i]))));
+    EXPECT_LE(dLargest, 1.0);
+}
