@@ -20,10 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -74,8 +77,9 @@ CTimelineDockWidget::CTimelineDockWidget(QWidget* pParent) : QWidget(pParent)
 {
     setObjectName(QStringLiteral("Timeline"));
     BuildForm();
-    // Never below what the groups need, or a narrow dock area would cut their controls off.
-    setMinimumSize(minimumSizeHint().expandedTo(QSize(625, 75)));
+    // The groups' row scrolls where the dock is narrower than it: a minimum of the row's width
+    // widened the main window past a screen narrower than its docks and the row together.
+    setMinimumSize(625, std::max(75, minimumSizeHint().height()));
 
     connect(m_pwStop, &QPushButton::clicked, this, &CTimelineDockWidget::SlotStop);
     connect(m_pwPlay, &QPushButton::clicked, this, &CTimelineDockWidget::SlotPlay);
@@ -239,7 +243,24 @@ void CTimelineDockWidget::BuildForm()
 
     pGroups->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pGroups->setStretch(pGroups->count() - 1, 5);
-    pLayout->addLayout(pGroups);
+    auto* pGroupsHost = new QWidget;
+    pGroupsHost->setObjectName(QStringLiteral("m_pwGroups"));
+    pGroups->setContentsMargins(0, 0, 0, 0);
+    pGroupsHost->setLayout(pGroups);
+    auto* pScroll = new QScrollArea(this);
+    pScroll->setObjectName(QStringLiteral("m_pwGroupsScroll"));
+    pScroll->setFrameShape(QFrame::NoFrame);
+    pScroll->setWidgetResizable(true);
+    pScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pScroll->setBackgroundRole(QPalette::Window);
+    pScroll->viewport()->setBackgroundRole(QPalette::Window);
+    pScroll->setWidget(pGroupsHost);
+    // Tall enough for the groups and, when it shows, the bar below them.
+    pScroll->setMinimumHeight(pGroupsHost->minimumSizeHint().height() +
+                              pScroll->horizontalScrollBar()->sizeHint().height());
+    pScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    pLayout->addWidget(pScroll);
     pLayout->addStretch(1);
 }
 

@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -188,6 +190,29 @@ TEST_F(CTimelineDockWidgetTest, WindowMenuShowsTheClosedDockForTheActiveTree)
     m_pDock->Refresh();
     EXPECT_FALSE(m_pDock->isEnabled());
     EXPECT_TRUE(Control<CSplineButton>("m_pwGrowthCurve")->GetSplineProperties().empty());
+}
+
+TEST_F(CTimelineDockWidgetTest, ANarrowDockScrollsItsGroupsInsteadOfWideningTheWindow)
+{
+    // A window as wide as a small screen, its side docks beside the timeline below the views.
+    m_pWindow->resize(1280, 860);
+    m_pWindow->show();
+    auto* pDock = m_pWindow->findChild<QDockWidget*>(QStringLiteral("TimelineDockWidget"));
+    ASSERT_NE(pDock, nullptr);
+    pDock->show();
+    // The layouts only: the offscreen platform cannot flush the tree's OpenGL view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_LE(m_pDock->minimumWidth(), 625);
+    EXPECT_EQ(m_pWindow->width(), 1280);
+    // What the row does not show it scrolls to: every group is there.
+    auto* pScroll = m_pDock->findChild<QScrollArea*>(QStringLiteral("m_pwGroupsScroll"));
+    ASSERT_NE(pScroll, nullptr);
+    m_pDock->resize(625, m_pDock->height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GT(pScroll->horizontalScrollBar()->maximum(), 0);
+    for (const char* szControl : {"m_pwFrameBox", "m_pPlaybackFPS", "m_pwGrowthWizard"})
+        EXPECT_TRUE(pScroll->widget()->isAncestorOf(m_pDock->findChild<QWidget*>(QLatin1String(szControl))))
+            << szControl;
 }
 
 TEST_F(CTimelineDockWidgetTest, TimedPlaybackCarriesTheFractionOfAFrame)
