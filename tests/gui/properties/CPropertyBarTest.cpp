@@ -10,6 +10,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/NewTreeFile.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/TestPicturePath.h"
@@ -75,11 +76,7 @@ TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep
     window.resize(1400, 900);
     window.show();
     QTemporaryDir folder;
-    {
-        CTreeDocument empty;
-        ASSERT_TRUE(empty.SaveModel(folder.filePath("Empty.avp"), nullptr));
-    }
-    ASSERT_TRUE(window.OpenTree(folder.filePath("Empty.avp")));
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, QStringLiteral("Empty.avp"))));
     CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
     CTreeModel& model = document.GetModel();
     CGenerator* pFirst = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch")).Named("Trunk"));
@@ -205,11 +202,7 @@ TEST(CPropertyBar, TheTreeGeneratorShowsTheTreesOwnSettings)
     window.resize(1400, 900);
     window.show();
     QTemporaryDir folder;
-    {
-        CTreeDocument empty;
-        ASSERT_TRUE(empty.SaveModel(folder.filePath("Empty.avp"), nullptr));
-    }
-    ASSERT_TRUE(window.OpenTree(folder.filePath("Empty.avp")));
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, QStringLiteral("Empty.avp"))));
     CGenerator* pTree = window.GetActiveTreeWindow()->GetDocument().GetModel().GetTreeGenerator();
     ASSERT_NE(pTree, nullptr);
     CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();

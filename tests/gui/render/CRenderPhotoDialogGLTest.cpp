@@ -65,6 +65,16 @@ protected:
         return afPixels;
     }
 
+    // A linear value as displayed, 0 to 255.
+    static double Shown(float f) { return std::pow(std::max(f, 0.0f), 1.0f / 2.2f) * 255.0; }
+    // The largest displayed difference between two pictures of the same size.
+    static double LargestShownDifference(const std::vector<float>& afA, const std::vector<float>& afB)
+    {
+        double dLargest = 0.0;
+        for (std::size_t i = 0; i < afA.size() && i < afB.size(); ++i)
+            dLargest = std::max(dLargest, std::fabs(Shown(afA[i]) - Shown(afB[i])));
+        return dLargest;
+    }
     static float DepthAt(const CRenderPhotoDialog& dialog, int nRow, int nColumn)
     {
         return reinterpret_cast<const float*>(FreeImage_GetScanLine(dialog.GetDepthImage(), nRow))[nColumn];
@@ -260,17 +270,11 @@ TEST_F(RenderPhotoDialogGL, ShadowMapPassesGiveTheWholeFramePassesPicture)
     ASSERT_TRUE(dialog.Render(W, H, true));
     const std::vector<float> afHard = ColourOf(dialog, nWidth, nHeight);
 
-    const auto Shown = [](float f) { return std::pow(std::max(f, 0.0f), 1.0f / 2.2f) * 255.0f; };
-    double dLargest = 0.0;
     int nSoftened = 0;
     for (std::size_t i = 0; i < afShadowMaps.size(); ++i)
-    {
-        const double d = std::fabs(Shown(afShadowMaps[i]) - Shown(afWholeFrames[i]));
-        dLargest = std::max(dLargest, d);
         nSoftened += std::fabs(Shown(afHard[i]) - Shown(afWholeFrames[i])) > 4.0 ? 1 : 0;
-    }
     // Within a level of the displayed 8 bits everywhere: the half floats of whole-frame passes.
-    EXPECT_LE(dLargest, 1.0);
+    EXPECT_LE(LargestShownDifference(afShadowMaps, afWholeFrames), 1.0);
     EXPECT_GT(nSoftened, 100);
     EXPECT_EQ(g_fPhotoShadingTerm, 0.0f);
 }
@@ -399,9 +403,5 @@ TEST_F(RenderPhotoDialogGL, ShadowMapPassesOfTheOakGiveItsWholeFramePassesPictur
     ASSERT_TRUE(dialog.Render(W, H, true));
     const std::vector<float> afWholeFrames = ColourOf(dialog, nWidth, nHeight);
     ASSERT_EQ(afShadowMaps.size(), afWholeFrames.size());
-    const auto Shown = [](float f) { return std::pow(std::max(f, 0.0f), 1.0f / 2.2f) * 255.0f; };
-    double dLargest = 0.0;
-    for (std::size_t i = 0; i < afShadowMaps.size(); ++i)
-        dLargest = std::max(dLargest, double(std::fabs(Shown(afShadowMaps[i]) - Shown(afWholeFrames[i]))));
-    EXPECT_LE(dLargest, 1.0);
+    EXPECT_LE(LargestShownDifference(afShadowMaps, afWholeFrames), 1.0);
 }
