@@ -358,8 +358,10 @@ bool CGenerator::BeginPass(std::int32_t nPass)
 void CGenerator::ComputeNodes(SBox& boxBounds, const std::vector<CForceObject*>& apForces, bool& bChanged,
                               ZelTimer& sliceTimer, bool& bFinished, ZelTimer& computeTimer, bool bSliced)
 {
+    // A generator left as it was still belongs to the tree the model's box bounds.
     if (m_bStarted && m_bDone)
     {
+        ExpandBounds(boxBounds);
         bFinished = true;
         return;
     }
@@ -498,10 +500,10 @@ bool CGenerator::ComputeSerialNodes(SBox& boxBounds, bool& bChanged, ZelTimer& s
             continue;
         const bool bNodeChanged = pNode->Compute(knNodePass);
         m_bAnyNodeChanged = m_bAnyNodeChanged || bNodeChanged;
+        GrowBounds(boxBounds, pNode);
         if (!bNodeChanged)
             continue;
         m_bDirty = true;
-        GrowBounds(boxBounds, pNode);
         if (!IsOverBudget(sliceTimer, computeTimer, bSliced, fBudget))
             continue;
         m_nResumeIndex = i;
