@@ -12,8 +12,13 @@
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #endif
 
 namespace
@@ -66,8 +71,30 @@ TEST(CMainHeapWarmer, ExpectsHeapInProportionToTheDocumentsText)
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && defined(MADV_POPULATE_WRITE)
+// The warmer runs first thing in a fresh program, whose heap has no free holes: in a process
+// that has run other tests, a hole as large as the warmed block would take it instead of the top.
 TEST(CMainHeapWarmer, HasTheHeapsNextPagesInMemoryAndLeavesBlocksWhole)
 {
+    if (std::getenv("AV_HEAP_WARMER_FRESH") == nullptr)
+    {
+        std::vector<std::string> astrEnvironment = {"AV_HEAP_WARMER_FRESH=1"};
+        for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry)
+            if (std::strncmp(*ppEntry, "GTEST_", 6) != 0)
+                astrEnvironment.emplace_back(*ppEntry);
+        std::vector<char*> apEnvironment;
+        for (std::string& strEntry : astrEnvironment)
+            apEnvironment.push_back(strEntry.data());
+        apEnvironment.push_back(nullptr);
+        std::string strProgram = "/proc/self/exe";
+        std::string strFilter = "--gtest_filter=CMainHeapWarmer.HasTheHeapsNextPagesInMemoryAndLeavesBlocksWhole";
+        char* apArguments[] = {strProgram.data(), strFilter.data(), nullptr};
+        pid_t nChild = 0;
+        ASSERT_EQ(posix_spawn(&nChild, strProgram.c_str(), nullptr, nullptr, apArguments, apEnvironment.data()), 0);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "the fresh process failed";
+        return;
+    }
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString strPath = WriteFile(folder, "t.avp", DocumentText(2 << 20), true);
