@@ -6,6 +6,7 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CMenuButton.h"
 #include "gui/kit/CSVGIconEngine.h"
+#include "gui/kit/PaneMinimumWidth.h"
 #include "model/CTreeModel.h"
 
 #include <QAction>
@@ -131,6 +132,7 @@ void CGenerationEditorDockWidget::BuildRibbon(const QSurfaceFormat& format)
 
     UpdateToolbar();
     pLayout->addWidget(m_pFrame);
+    SetPaneMinimumWidth(this, pRibbon, 275);
 }
 
 void CGenerationEditorDockWidget::UpdateToolbar()
@@ -150,7 +152,11 @@ void CGenerationEditorDockWidget::UpdateToolbar()
     bool bSpines = false;
     bool bLeaves = false;
     const bool bLegacy = m_pEditor->FindLegacyGenerators(bSpines, bLeaves);
-    m_pUpgradeButton->setVisible(bLegacy);
+    if (m_pUpgradeButton->isHidden() == bLegacy)
+    {
+        m_pUpgradeButton->setVisible(bLegacy);
+        SetPaneMinimumWidth(this, m_pFrame->GetRibbon(), 275);
+    }
     m_pUpgradeButton->setEnabled(bSpines || bLeaves);
 
     const CTreeModel* pModel = m_pEditor->GetModel();

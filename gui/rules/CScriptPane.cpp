@@ -7,6 +7,7 @@
 #include "gui/kit/CSVGIconEngine.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CScrollableToolboxItem.h"
+#include "gui/kit/PaneMinimumWidth.h"
 #include "gui/rules/CCodeEdit.h"
 #include "model/CTreeModel.h"
 #include "model/rules/CRuleScript.h"
@@ -84,12 +85,13 @@ CScriptPane::CScriptPane(QWidget* pParent) : QWidget(pParent)
     pLayout->addWidget(m_pSplitter, 1);
 
     setObjectName(QStringLiteral("Rules"));
-    setMinimumSize(275, 300);
     // The names every two-button switch of the program carries, for its style.
     m_pEnabled->setObjectName(QStringLiteral("LeftRibbon"));
     m_pDisabled->setObjectName(QStringLiteral("RightRibbon"));
     m_pHelp->setIcon(Icon("lifebuoy"));
     m_pReset->setIcon(Icon("clock-counter-clockwise"));
+    setMinimumHeight(300);
+    SetPaneMinimumWidth(this, pRibbon, 275);
     RebuildRuleSheet();
     UpdateMessages();
     m_pToolbox->SetHoverEnabled(true);

@@ -72,7 +72,10 @@ TEST(CScriptPane, StartsDisabledWithTheFormItsStyleNeeds)
     CScriptPane pane;
     EXPECT_EQ(pane.objectName(), QStringLiteral("Rules"));
     EXPECT_FALSE(pane.isEnabled());
-    EXPECT_EQ(pane.minimumSize(), QSize(275, 300));
+    // At least 275 wide, and as wide as its row of buttons needs.
+    EXPECT_EQ(pane.minimumHeight(), 300);
+    EXPECT_GE(pane.minimumWidth(), 275);
+    EXPECT_GE(pane.minimumWidth(), pane.findChild<QWidget*>(QStringLiteral("Ribbon"))->minimumSizeHint().width());
     for (const char* szName : {"LeftRibbon", "RightRibbon", "m_pReset", "m_pHelp"})
         EXPECT_NE(pane.findChild<QPushButton*>(QString::fromLatin1(szName)), nullptr) << szName;
     EXPECT_EQ(pane.findChild<QPushButton*>(QStringLiteral("LeftRibbon"))->text(), QStringLiteral("Enabled"));
@@ -175,3 +178,4 @@ TEST(CScriptPane, ARunStoppedByItsBudgetShowsWhyAndThePaneGoesOn)
     EXPECT_EQ(pane.Errors(), QString());
     EXPECT_EQ(pane.Rules().GetPropertyCount(), 1);
 }
+
