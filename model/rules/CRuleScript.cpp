@@ -210,6 +210,7 @@ void CRuleScript::RunScript()
     if (!m_sandbox.Call(0, 0))
         InsertMessage(m_sandbox.GetError());
     lua_settop(m_pLuaState, std::min(lua_gettop(m_pLuaState), 1));
+    RefreshEditedObjects();
 
     bool bSkipped = false;
     for (int i = 0; i < GetPropertyCount(); ++i)

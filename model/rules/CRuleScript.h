@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,6 +137,11 @@ private:
                         void (CSplineProperty::*pSet)(float));
     template <typename FEdit>
     void ForEachProperty(const QString& strPattern, const QString& strKey, FEdit edit);
+    // Every object a script may edit; the flag is set for those found by their whole name only.
+    void ForEachScriptObject(const std::function<void(ZelPropertyContainer*, bool)>& visit) const;
+    // The run's edits are committed without being read back: each object they changed updates
+    // once, so that the change reaches the model's next compute.
+    void RefreshEditedObjects();
     void RegisterFunctions();
     void InsertMessage(const std::string& strText);
 

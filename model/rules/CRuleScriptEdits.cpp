@@ -61,46 +61,51 @@ void CRuleScript::RecordUndo(ZelPropertyContainer* pObject)
     pApp->AddUndo(pObject, kstrUndoLabel, false);
 }
 
+void CRuleScript::ForEachScriptObject(const std::function<void(ZelPropertyContainer*, bool)>& visit) const
+{
+    if (m_pModel == nullptr)
+        return;
+    for (CGenerator* pGenerator : m_pModel->GetGenerators())
+        visit(pGenerator, false);
+    for (CForceObject* pForce : m_pModel->GetForces())
+        visit(pForce, false);
+    for (const auto* pList : {&m_pModel->GetCollisionObjects(), &m_pModel->GetProjectors()})
+    {
+        for (ZelDisplayObject* pObject : *pList)
+            visit(pObject, false);
+    }
+    // The light and the wind are found by their whole name only.
+    visit(m_pModel->GetLight(), true);
+    visit(m_pModel->GetFan(), true);
+}
+
 bool CRuleScript::FindObjects(const QString& strPattern, std::vector<ZelPropertyContainer*>& apObjects)
 {
     apObjects.clear();
     if (m_pModel == nullptr)
         return false;
     const QRegularExpression expression = GlobToRegularExpression(strPattern, false, true);
-    auto matches = [&](const ZelPropertyContainer* pObject) {
-        return pObject != nullptr && expression.match(pObject->GetName()).hasMatch();
-    };
-    for (CGenerator* pGenerator : m_pModel->GetGenerators())
-    {
-        if (matches(pGenerator))
-            apObjects.push_back(pGenerator);
-    }
-    for (CForceObject* pForce : m_pModel->GetForces())
-    {
-        if (matches(pForce))
-            apObjects.push_back(pForce);
-    }
-    for (const auto* pList : {&m_pModel->GetCollisionObjects(), &m_pModel->GetProjectors()})
-    {
-        for (ZelDisplayObject* pObject : *pList)
-        {
-            if (matches(pObject))
-                apObjects.push_back(pObject);
-        }
-    }
-    // The light and the wind are found by their whole name only.
-    for (ZelPropertyContainer* pObject :
-         {static_cast<ZelPropertyContainer*>(m_pModel->GetLight()), static_cast<ZelPropertyContainer*>(m_pModel->GetFan())})
-    {
-        if (pObject != nullptr && pObject->GetName().toUtf8() == strPattern.toUtf8())
+    ForEachScriptObject([&](ZelPropertyContainer* pObject, bool bWholeName) {
+        if (pObject == nullptr)
+            return;
+        if (bWholeName ? pObject->GetName().toUtf8() == strPattern.toUtf8()
+                       : expression.match(pObject->GetName()).hasMatch())
             apObjects.push_back(pObject);
-    }
+    });
     if (apObjects.empty())
     {
         Warn(Quoted("Could not find any objects named '%1'", strPattern));
         return false;
     }
     return true;
+}
+
+void CRuleScript::RefreshEditedObjects()
+{
+    ForEachScriptObject([](ZelPropertyContainer* pObject, bool) {
+        if (pObject != nullptr && pObject->IsDirty())
+            pObject->Refresh();
+    });
 }
 
 template <typename FEdit>

@@ -6,6 +6,8 @@
 #include "gui/rules/CCodeEdit.h"
 #include "gui/rules/CScriptPane.h"
 #include "model/rules/CRuleScript.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -179,3 +181,38 @@ TEST(CScriptPane, ARunStoppedByItsBudgetShowsWhyAndThePaneGoesOn)
     EXPECT_EQ(pane.Rules().GetPropertyCount(), 1);
 }
 
+// A run commits its edits without reading them back; the edited generators still take them into
+// the tree's next compute, at the script's first run and at every later value, however many
+// edits one undo step holds.
+TEST(CScriptPane, EveryRuleValueReachesTheTreesNextCompute)
+{
+    SPaneOnTree pane;
+    CTreeModel& model = pane.m_tree.Model();
+    const auto Settle = [&model] {
+        for (int i = 0; i < 100 && (model.NeedsCompute() || model.IsComputePending() || model.IsRebuildAllRequested());
+             ++i)
+            model.ContinueCompute(nullptr);
+    };
+    const auto Limbs = [&model] {
+        int nNodes = 0;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->GetName() == QStringLiteral("Limbs"))
+                for (const CNode* pNode : pGenerator->GetNodes())
+                    nNodes += pNode != nullptr ? 1 : 0;
+        return nNodes;
+    };
+    Settle();
+    ASSERT_EQ(Limbs(), 7);
+    pane.Apply(QStringLiteral("local n = rule_int('Count', 3, 1, 9)\n"
+                              "set_property_value('==Limbs', 'Generation:Absolute:Number', n)\n"));
+    Settle();
+    EXPECT_EQ(Limbs(), 3);
+    for (int nCount : {1, 3, 5, 3})
+    {
+        pane.Rules().FindProperty(u"Count")->SetInt(nCount);
+        // What the main window's idle step does with a changed rule.
+        pane.Rules().Refresh();
+        Settle();
+        EXPECT_EQ(Limbs(), nCount);
+    }
+}
