@@ -64,6 +64,8 @@ struct SChange
 {
     std::string m_strName;
     std::function<void()> m_change;
+    // Whether the tree as shown changes; levels of detail made leave the full-detail tree as it was.
+    bool m_bShown = true;
 };
 
 // The last generator in compute order besides the tree's own, one whose batches cast.
@@ -135,7 +137,10 @@ TEST_F(CTreeWindowShadowMapGL, FramesWhileNavigatingShowTheShadowsOfAStillView)
         change.m_change();
         const QImage kept = StillFrame();
         const QImage fresh = FreshlyShadowedFrame();
-        EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
+        if (change.m_bShown)
+            EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
+        else
+            EXPECT_EQ(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " keeps the picture";
         EXPECT_EQ(CountDifferentAboveStatusLine(kept, fresh), 0) << change.m_strName;
         before = fresh;
     }
@@ -201,7 +206,8 @@ TEST_F(CTreeWindowShadowMapGL, StillFramesDrawTheMapOnlyWhenWhatCastsChanged)
              pTreeGenerator->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
              pTreeGenerator->FindProperty(u"Level of Detail:Count")->SetInt(3);
              pTreeGenerator->Refresh();
-         }},
+         },
+         false},
         {"the LOD row",
          [&] {
              model.SetLodPreviewMode(0);
@@ -216,7 +222,10 @@ TEST_F(CTreeWindowShadowMapGL, StillFramesDrawTheMapOnlyWhenWhatCastsChanged)
         const QImage kept = StillFrame();
         EXPECT_GT(m_pTree->GetShadowDepthPassCount(), uBefore) << change.m_strName << " draws a new map";
         const QImage fresh = FreshlyShadowedFrame();
-        EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
+        if (change.m_bShown)
+            EXPECT_GT(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " changes the picture";
+        else
+            EXPECT_EQ(CountDifferentAboveStatusLine(fresh, before), 0) << change.m_strName << " keeps the picture";
         EXPECT_EQ(CountDifferentAboveStatusLine(kept, fresh), 0) << change.m_strName;
         before = fresh;
     }
