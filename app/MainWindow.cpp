@@ -416,8 +416,16 @@ void MainWindow::OnSubWindowActivated(QMdiSubWindow* pSubWindow)
 
 void MainWindow::OnIdle()
 {
-    if (m_pScheduler->IsClosing() || QApplication::activeModalWidget() != nullptr || IsExporting())
+    if (m_pScheduler->IsClosing())
         return;
+    // The step waits for the modal dialog or the export to end, and asks again: what was asked
+    // meanwhile (a property bar rebuild, which every property sheet's painting waits for) would
+    // otherwise wait for some later request.
+    if (QApplication::activeModalWidget() != nullptr || IsExporting())
+    {
+        RequestIdle(kfIdleRetryMs);
+        return;
+    }
     m_pConsole->Flush();
     // A changed rule reruns the script before the step closes, so that one undo takes back the
     // value and what the run changed.

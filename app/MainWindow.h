@@ -457,6 +457,8 @@ private:
     QString m_strScreenshotPath;
     // Draws seen since the tree computed, while a screenshot waits; the first ones are plain paints.
     static constexpr int knScreenshotDraws = 6;
+    // How often an idle step held back by a modal dialog or an export asks again.
+    static constexpr float kfIdleRetryMs = 100.0f;
     int m_nScreenshotDraws = 0;
     CErrorDialog* m_pMessages = nullptr;
     CGenerationEditor* m_pGenerationEditor = nullptr; // owned by its view

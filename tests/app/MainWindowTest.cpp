@@ -618,3 +618,27 @@ TEST_F(MainWindowTest, ThePointerEnteringThePropertyBarsScrollBarIsTheScrollBars
     EXPECT_EQ(pBar->value(), nValue);
     EXPECT_EQ(toolbox.GetHighlightedItem(), nullptr);
 }
+
+// An idle step that falls while a modal dialog is open does its work once the dialog is gone:
+// a property bar rebuild asked for meanwhile, which every property sheet's painting waits for,
+// left the Rules sheet blank after the Export Material dialog until some later request.
+TEST_F(MainWindowTest, AnIdleStepHeldBackByAModalDialogRunsWhenItCloses)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, "Modal.avp")));
+    QSignalSpy idles(&window.GetScheduler(), &CIdleScheduler::Idle);
+    bool bHeldBack = false;
+    QTimer::singleShot(0, &window, [&] {
+        window.RequestPropertyBarRefresh(true, false);
+        // The step falls inside the dialog and leaves the rebuild pending.
+        bHeldBack = idles.wait(2000) && window.IsPropertyBarRebuildPending();
+        QApplication::activeModalWidget()->close();
+    });
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Modal"), QStringLiteral("Modal"), QMessageBox::Ok,
+                    &window);
+    box.exec();
+    ASSERT_TRUE(bHeldBack);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsPropertyBarRebuildPending(); }, 3000));
+}
