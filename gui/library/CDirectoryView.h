@@ -119,6 +119,8 @@ private:
     int m_nNameWidth = 0;
     int m_nRows = 0;
     bool m_bMultiSelect = false;
+    // With single-click opening, a double click's last release opens nothing again.
+    bool m_bEndingDoubleClick = false;
     SSearchOptions m_search;
     std::map<QString, SThumbnail> m_mapThumbnails;
     CIconLoader* m_pIconLoader = nullptr;

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <utility>
+
 void CDirectoryView::PressAt(const QPoint& position, bool bControl)
 {
     const bool bMulti = m_bMultiSelect && bControl;
@@ -47,6 +49,12 @@ void CDirectoryView::mouseReleaseEvent(QMouseEvent* pEvent)
         }
         return;
     }
+    // The second click of a double click opened nothing of its own: its item opened on the first.
+    if (!m_bOpenOnDoubleClick && std::exchange(m_bEndingDoubleClick, false))
+    {
+        update();
+        return;
+    }
     if (!m_bOpenOnDoubleClick)
     {
         for (SDirectoryItem* pItem : m_vecShown)
@@ -66,7 +74,10 @@ void CDirectoryView::mouseReleaseEvent(QMouseEvent* pEvent)
 void CDirectoryView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
     if (!m_bOpenOnDoubleClick)
+    {
+        m_bEndingDoubleClick = true;
         return;
+    }
     const QPoint position = pEvent->position().toPoint();
     if (m_bMultiSelect && (pEvent->modifiers() & Qt::ControlModifier) != 0)
     {

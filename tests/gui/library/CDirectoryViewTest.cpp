@@ -229,6 +229,22 @@ TEST_F(CDirectoryViewTest, ClicksSelectAndASingleClickOpensWhenAsked)
                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_view, &doubleClick);
     EXPECT_EQ(opened.count(), 0);
+    // A double click as the window system sends it opens its item once, on its first release.
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(apItems[1]));
+    opened.clear();
+    const QPoint second = CentreOf(apItems[2]);
+    QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, second);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, second);
+    QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, second);
+    QMouseEvent secondPress(QEvent::MouseButtonDblClick, second, m_view.mapToGlobal(second), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m_view, &secondPress);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, second);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.takeFirst().at(0).toString(), Path("pine.avp"));
+    // The next click opens again.
+    QTest::mouseClick(&m_view, Qt::LeftButton, Qt::NoModifier, second);
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST_F(CDirectoryViewTest, ContextMenuOpensTheItemOrItsFolder)
