@@ -516,9 +516,25 @@ void CAssetMaterialPane::EditCutoutMesh()
     const int nRow = RowOf(m_pMeshRows, 1, sender());
     if (nRow < 0 || nRow > int(Current().SupplementalCutoutMeshIDs.size()))
         return;
-    const int nId = CutoutId(Current(), nRow);
-    if (nId >= 0 && m_pAssets->FindMeshIndex(nId) >= 0)
-        pHost->EditCutoutOfMaterial(nId, Current().ID);
+    if (auto* pButton = qobject_cast<QPushButton*>(sender()))
+        pButton->setDown(false);
+    int nId = CutoutId(Current(), nRow);
+    // A row without a mesh, or whose mesh is gone, gets a new embedded mesh cut from this
+    // material; making it is part of the editor's first save, not an undo step of its own.
+    if (nId < 0 || m_pAssets->FindMeshIndex(nId) < 0)
+    {
+        const unsigned uIndex = m_pAssets->AddMesh(Current().Name + " Cutout", -1);
+        CAssets::SMesh& mesh = m_pAssets->GetMeshes()[uIndex];
+        mesh.Embedded = true;
+        mesh.MaterialID = Current().ID;
+        nId = mesh.ID;
+        CutoutId(Current(), nRow) = nId;
+        AttachPanes();
+        if (m_pModel != nullptr)
+            m_pModel->OnMaterialAssetsChanged(true, true, true);
+        UpdateGUI();
+    }
+    pHost->EditCutoutOfMaterial(nId, Current().ID);
 }
 
 void CAssetMaterialPane::DeleteSupplementalMesh()

@@ -377,8 +377,8 @@ void CAssetMaterialPane::ShowCutoutRows(const CAssets::SMaterial& material)
         QLayout* pRow = m_pMeshRows->itemAt(nRow)->widget()->layout();
         const int nId = nRow == 0 ? material.CutoutMeshID : material.SupplementalCutoutMeshIDs[std::size_t(nRow - 1)];
         FillIdCombo(*qobject_cast<QComboBox*>(pRow->itemAt(0)->widget()), vMeshes, nId);
-        // The editor is not built yet whatever the update enabled.
-        pRow->itemAt(1)->widget()->setEnabled(false);
+        // "None" too: the button makes the mesh it edits.
+        pRow->itemAt(1)->widget()->setEnabled(true);
         auto* pDelete = qobject_cast<QToolButton*>(pRow->itemAt(3)->widget());
         pDelete->setEnabled(nRow > 0);
         pDelete->setIcon(nRow > 0 ? CSVGIconEngine::Icon(QStringLiteral("x")) : QIcon());

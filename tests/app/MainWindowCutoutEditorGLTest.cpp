@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
 #include "assets/SMeshLod.h"
+#include "gui/assets/CAssetMaterialPane.h"
 #include "gui/cutout/COptimalMeshDialog.h"
 #include "gui/cutout/COptimalMeshWidget.h"
 #include "model/CTreeModel.h"
@@ -158,4 +159,55 @@ TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
         dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
     });
     app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"))->click();
+}
+
+// The material pane's "Edit..." on a row without a mesh makes an embedded mesh named after the
+// material, cut from it, and opens the editor on it; a second such row gets a name of its own.
+TEST(MainWindowCutoutEditor, TheMaterialPanesEditMakesTheMaterialsCutoutMeshAndOpensTheEditor)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    app.OpenNewTree(QStringLiteral("Material.avp"));
+    CAssets& assets = app.Assets();
+    CAssets::SMaterial& added = assets.GetMaterials()[assets.AddMaterial("leaf", -1)];
+    added.Maps[CAssets::SLOT_COLOR].TexFilename = WriteCutoutLeafTexture(app.m_folder).toStdString();
+    const int nMaterialId = added.ID;
+    assets.RebuildIndexMaps();
+    app.m_window.AttachAssetPanes();
+    app.m_window.ShowAssetInPane(1, nMaterialId);
+    auto* pPane = app.m_window.findChild<CAssetMaterialPane*>();
+    ASSERT_NE(pPane, nullptr);
+    const auto Material = [&]() -> CAssets::SMaterial& {
+        return assets.GetMaterials()[std::size_t(assets.FindMaterialIndex(nMaterialId))];
+    };
+    const auto EditButtons = [&] { return pPane->findChildren<QPushButton*>(QStringLiteral("m_pEditMeshButton")); };
+    ASSERT_EQ(EditButtons().size(), 1);
+    ASSERT_TRUE(EditButtons().front()->isEnabled());
+    ASSERT_EQ(Material().CutoutMeshID, -1);
+
+    for (const char* szName : {"leaf Cutout", "leaf Cutout 2"})
+    {
+        SCOPED_TRACE(szName);
+        const std::size_t uMeshes = assets.GetMeshes().size();
+        int nOutline = 0;
+        WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+            // The new mesh has no geometry: points go round the material's opaque leaf.
+            nOutline = int(dialog.GetCanvas()->GetOutlinePoints().size());
+            dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+        });
+        EditButtons().back()->click();
+        ASSERT_EQ(assets.GetMeshes().size(), uMeshes + 1);
+        const CAssets::SMesh& mesh = assets.GetMeshes().back();
+        EXPECT_EQ(mesh.Name, szName);
+        EXPECT_TRUE(mesh.Embedded);
+        EXPECT_EQ(mesh.MaterialID, nMaterialId);
+        EXPECT_GE(nOutline, 3);
+        const std::int32_t nRowId = Material().SupplementalCutoutMeshIDs.empty()
+                                        ? Material().CutoutMeshID
+                                        : Material().SupplementalCutoutMeshIDs.back();
+        EXPECT_EQ(nRowId, mesh.ID);
+        // A second row, showing "None".
+        pPane->findChild<QPushButton*>(QStringLiteral("m_pAddMeshButton"))->click();
+        ASSERT_EQ(EditButtons().size(), 1 + qsizetype(Material().SupplementalCutoutMeshIDs.size()));
+    }
 }
