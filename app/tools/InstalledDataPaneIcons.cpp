@@ -33,6 +33,8 @@ constexpr SIconDrawing kaIcons[] = {
     // The file browser and the start screen.
     {"arrow-left", "M216 128 H40 M112 56 L40 128 L112 200"},
     {"arrow-right", "M40 128 H216 M144 56 L216 128 L144 200"},
+    // The material pane's "Go to mesh".
+    {"arrow-fat-right", "M40 96 H136 V48 L216 128 L136 208 V160 H40 Z"},
     {"x-square", "M40 40 H216 V216 H40 Z M96 96 L160 160 M160 96 L96 160"},
     {"squares-four", "M48 48 H112 V112 H48 Z M144 48 H208 V112 H144 Z M48 144 H112 V208 H48 Z M144 144 H208 V208 H144 Z"},
     {"list-bullets", "M96 64 H216 M96 128 H216 M96 192 H216 M44 64 H52 M44 128 H52 M44 192 H52"},
@@ -46,6 +48,8 @@ constexpr SIconDrawing kaIcons[] = {
     {"clock", "M128 32 A96 96 0 1 0 128.1 32 M128 72 V128 H176"},
     {"tree-evergreen", "M128 24 L48 136 H96 L40 200 H216 L160 136 H208 Z M128 200 V240"},
     {"arrow-square-out", "M216 104 V40 H152 M144 112 L216 40 M184 144 V216 H40 V72 H112"},
+    // The material pane's UV import.
+    {"arrow-square-in", "M104 152 V88 M104 152 H168 M104 152 L216 40 M184 144 V216 H40 V72 H112"},
     {"game-controller", "M72 72 H184 A48 48 0 0 1 232 120 V168 A32 32 0 0 1 176 184 L160 160 H96 L80 184 A32 32 0 0 1 "
                         "24 168 V120 A48 48 0 0 1 72 72 Z M72 112 V144 M56 128 H88 M168 120 H176 M192 136 H200"},
     // The cutout editor's toolbar.

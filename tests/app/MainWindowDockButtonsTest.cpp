@@ -2,6 +2,7 @@
 #include "tests/support/AssetPaneWindow.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
@@ -50,6 +51,43 @@ TEST(MainWindowDockButtons, ADockAtItsNarrowestClipsNoButtonsText)
     EXPECT_TRUE(astrClipped.empty()) << [&] {
         std::string strAll;
         for (const std::string& str : astrClipped)
+            strAll += str + "\n";
+        return strAll;
+    }();
+}
+
+// Every icon a dock's buttons show is drawn: a name the installed set lacks gives an icon that
+// draws nothing, and a button that shows an empty square.
+TEST(MainWindowDockButtons, EveryButtonIconOfTheDocksDrawsSomething)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Icons.avp"));
+    CAssets& assets = app.Assets();
+    const int nMaterialId = assets.GetMaterials()[assets.AddMaterial("leaf", -1)].ID;
+    assets.GetMaterials()[std::size_t(assets.FindMaterialIndex(nMaterialId))].SupplementalCutoutMeshIDs.push_back(-1);
+    assets.RebuildIndexMaps();
+    app.m_window.AttachAssetPanes();
+    app.m_window.ShowAssetInPane(1, nMaterialId);
+    std::vector<std::string> astrBlank;
+    for (QDockWidget* pDock : app.m_window.findChildren<QDockWidget*>())
+    {
+        for (QAbstractButton* pButton : pDock->findChildren<QAbstractButton*>())
+        {
+            if (pButton->icon().isNull())
+                continue;
+            const QImage image = pButton->icon().pixmap(QSize(24, 24)).toImage();
+            bool bDrawn = false;
+            for (int y = 0; y < image.height() && !bDrawn; ++y)
+                for (int x = 0; x < image.width() && !bDrawn; ++x)
+                    bDrawn = qAlpha(image.pixel(x, y)) > 0;
+            if (!bDrawn)
+                astrBlank.push_back(pDock->objectName().toStdString() + ": " + pButton->objectName().toStdString() +
+                                    " " + pButton->toolTip().toStdString());
+        }
+    }
+    EXPECT_TRUE(astrBlank.empty()) << [&] {
+        std::string strAll;
+        for (const std::string& str : astrBlank)
             strAll += str + "\n";
         return strAll;
     }();
