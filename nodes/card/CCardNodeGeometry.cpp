@@ -206,6 +206,8 @@ void CCardNode::BuildCardMesh(std::int32_t nMesh, int nLod, float fFraction, con
     if (params.m_bMirrored)
         skin.FlipWinding();
     skin.SetAnchor(SVector3(), false);
+    // Each vertex pivots about the card's own anchor: the render buffers and exports keep it.
+    skin.m_bVertexPivots = true;
 
     BuildLeafMeshVertices(*pMesh, 0, skin, l, matFrame, params, bVertexColors, nWindMode, nullptr, 0);
 

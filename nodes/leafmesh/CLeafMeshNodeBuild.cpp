@@ -349,6 +349,8 @@ void CLeafMeshNode::BuildLeafMesh(std::int32_t nMesh, SLodSkinPair& target, floa
     if (bFlipped)
         main.FlipWinding();
     main.SetAnchor(SVector3(), false);
+    // Each vertex pivots about the leaf's own anchor: the render buffers and exports keep it.
+    main.m_bVertexPivots = true;
 
     BuildLeafMeshVertices(*pMesh, 0, main, nLod, matFrame, params, bVertexColors, nWindMode, pModel, m_nMaterial);
 

@@ -127,17 +127,17 @@ protected:
     QString m_strFolder;
 };
 
-// The lower half of the tree (the export's up axis is z), which the Linden's nodes reach only after
+// The upper half of the tree (the export's up axis is z), which the Linden's nodes reach only after
 // their first vertices.
-const char kszLow[] = "in_anchor[3] + in_offset[3] < (in_tree_extents[3] + in_tree_extents[6]) / 2";
+const char kszHigh[] = "in_anchor[3] + in_offset[3] > (in_tree_extents[3] + in_tree_extents[6]) / 2";
 
 // The highest few of its vertices.
 const char kszTop[] = "in_anchor[3] + in_offset[3] > in_tree_extents[6] - (in_tree_extents[6] - in_tree_extents[3]) / 20";
 
 std::string WithHeights(std::string strScript)
 {
-    for (std::size_t uAt; (uAt = strScript.find("LOW")) != std::string::npos;)
-        strScript.replace(uAt, 3, kszLow);
+    for (std::size_t uAt; (uAt = strScript.find("HIGH")) != std::string::npos;)
+        strScript.replace(uAt, 4, kszHigh);
     for (std::size_t uAt; (uAt = strScript.find("TOP")) != std::string::npos;)
         strScript.replace(uAt, 3, kszTop);
     return strScript;
@@ -159,16 +159,16 @@ TEST_F(CMeshPackerAheadTest, PacksAheadOnlyWhatPacksAsInOrder)
     const SCase aCases[] = {
         {"sets first used late",
          "set_position(in_anchor[1] + in_offset[1], in_anchor[2], in_anchor[3], 1)\n"
-         "if LOW then\nset_uv('low', in_texcoord[1], 2)\nset_color('bright', 2, 0, 0, 0.5)\nset_tangent(1, 2, 3)\nend\n"
+         "if HIGH then\nset_uv('high', in_texcoord[1], 2)\nset_color('bright', 2, 0, 0, 0.5)\nset_tangent(1, 2, 3)\nend\n"
          "set_uv('uv0', in_texcoord[1], in_texcoord[2])\n"
-         "set_color('c', in_vertex_color[1], in_vertex_color[2], LOW and 1.5 or in_vertex_color[3], LOW and 0.5 or 1)\n"
+         "set_color('c', in_vertex_color[1], in_vertex_color[2], HIGH and 1.5 or in_vertex_color[3], HIGH and 0.5 or 1)\n"
          "set_normal(in_normal[1], in_normal[2], in_normal[3])",
          true, true},
         {"installed default", nullptr, true, true},
         {"global counter", "n = (n or 0) + 1\nset_position(n, 0, 0)", false, true},
         {"library", "set_position(math.floor(in_anchor[1]), 0, 0)", false, true},
         {"prints", "set_position(in_anchor[2], 0)\nif TOP then print('top', in_offset[2]) end", false, true},
-        {"fails late", "set_position(in_anchor[2], 0)\nif LOW then set_uv('x', 1) end", false, false},
+        {"fails late", "set_position(in_anchor[2], 0)\nif HIGH then set_uv('x', 1) end", false, false},
         // Each share names few sets; the nodes they join name more than one may hold.
         {"too many sets joined",
          "local band = (in_anchor[3] + in_offset[3] - in_tree_extents[3]) / (in_tree_extents[6] - in_tree_extents[3])"
@@ -207,9 +207,9 @@ TEST_F(CMeshPackerAheadTest, PacksAheadOnlyWhatPacksAsInOrder)
         }
         if (std::string(c.m_szName) == "sets first used late")
         {
-            // The first use of "low" comes in a later share than the node's first vertex.
+            // The first use of "high" comes in a later share than the node's first vertex.
             EXPECT_TRUE(std::all_of(inOrder.m_aNodes.begin(), inOrder.m_aNodes.end(), [](const SPackedData& d)
-                                    { return d.m_aUvSetNames == std::vector<std::string>{"uv0", "low"}; }));
+                                    { return d.m_aUvSetNames == std::vector<std::string>{"uv0", "high"}; }));
         }
     }
 }
@@ -218,7 +218,7 @@ TEST_F(CMeshPackerAheadTest, PacksAheadOnlyWhatPacksAsInOrder)
 TEST_F(CMeshPackerAheadTest, GameFbxAndUsdAreTheSameOnOneAndEightThreads)
 {
     Script(WithHeights("set_position(in_anchor[1] + in_offset[1], in_anchor[2], in_anchor[3], 1)\n"
-                    "if LOW then set_uv('low', in_texcoord[1], 2) end\n"
+                    "if HIGH then set_uv('high', in_texcoord[1], 2) end\n"
                     "set_uv('uv0', in_texcoord[1], in_texcoord[2])\n"
                     "set_color('c', in_vertex_color[1], in_vertex_color[2], 1.5)"));
     for (const char* szFile : {"tree.fbx", "tree.usd"})
