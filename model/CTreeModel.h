@@ -403,6 +403,8 @@ public:
     void TargetSelectedGenerators();
     void ToggleComputeDisabled();
     bool IsLiveWindOn() const;
+    // An image sequence that includes the wind is being drawn: its frames show the tree in wind.
+    bool IsWindSequenceOn() const;
     bool IsIsolationActive() const { return m_bIsolationActive; }
     // The model owns the fan and deletes the one it had.
     void SetFan(ZelDisplayObject* pFan);

@@ -529,6 +529,14 @@ void CTreeModel::ToggleComputeDisabled()
     RequestAppRedraw();
 }
 
+bool CTreeModel::IsWindSequenceOn() const
+{
+    if (!m_bImageRender || !m_bWindSequence || !m_bSequenceMode || m_pFan == nullptr || m_bAmbientOcclusionRendering)
+        return false;
+    ZelProperty* pEnabled = m_pFan->FindProperty(QStringLiteral("Settings:Enabled"));
+    return pEnabled != nullptr && pEnabled->GetBool();
+}
+
 bool CTreeModel::IsLiveWindOn() const
 {
     if (m_bAmbientOcclusionRendering || m_bImageRender || m_pFan == nullptr || m_sTimelineData.m_bWind)

@@ -448,10 +448,12 @@ void CModelRenderer::UpdateShaderConstants(const SCameraView& view)
 int CModelRenderer::ViewportWindKind()
 {
     CFan* pFan = m_model.GetFan();
-    // Occlusion volumes, billboards and test images show the tree at rest.
-    if (pFan == nullptr || m_model.IsAmbientOcclusionRendering() || m_model.IsImageRender())
+    // Occlusion volumes, billboards and test images show the tree at rest; an image sequence that
+    // includes the wind shows it.
+    const bool bSequenceWind = m_model.IsWindSequenceOn();
+    if (pFan == nullptr || m_model.IsAmbientOcclusionRendering() || (m_model.IsImageRender() && !bSequenceWind))
         return WIND_KIND_NONE;
-    const bool bBlowing = m_model.IsLiveWindOn() || m_model.GetTimelineData().m_bWind;
+    const bool bBlowing = m_model.IsLiveWindOn() || m_model.GetTimelineData().m_bWind || bSequenceWind;
     // The kinds whose wind model the standard vertex stage has; the programs were built for the
     // wind object's kind.
     const int nKind = pFan->GetWindKind();

@@ -220,6 +220,25 @@ TEST_F(RenderModeImageDialogGL, TurntableSequenceWritesNumberedFramesAndCancelKe
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).size(), 30);
 }
 
+// A sequence that includes the wind switches it on and moves it on by a frame's time for every
+// frame: the tree sways from picture to picture, and the wind is off again afterwards.
+TEST_F(RenderModeImageDialogGL, ASequenceWithWindShowsTheTreeSwaying)
+{
+    ASSERT_FALSE(Tree().GetModel().IsWindEnabled());
+    auto pDialog = Dialog(CRenderModeImageDialog::KIND_SEQUENCE);
+    SetSize(*pDialog, 160, 128);
+    ASSERT_TRUE(pDialog->GetForm()->m_pWind->isChecked());
+    pDialog->GetForm()->m_pLength->setValue(1.0);
+    ASSERT_TRUE(pDialog->Render(Path("sway.png"), nullptr, true));
+    ASSERT_EQ(pDialog->GetWrittenFiles().size(), 30);
+    const QImage first(Path("sway_0000.png"));
+    EXPECT_NE(first, QImage(Path("sway_0014.png")));
+    EXPECT_NE(first, QImage(Path("sway_0029.png")));
+    // Frames drawn while the viewport holds a wind frame of its own move on too.
+    EXPECT_NE(QImage(Path("sway_0014.png")), QImage(Path("sway_0029.png")));
+    EXPECT_FALSE(Tree().GetModel().IsWindEnabled());
+}
+
 // The thumbnail is 512 x 512 whatever the viewport, as JPEG.
 TEST_F(RenderModeImageDialogGL, DocumentThumbnailIsASquareJpegOfTheTree)
 {
