@@ -60,7 +60,13 @@ public:
     void SetFileName(const QString& strPath);
     void UpdateTitle();
     bool IsChanged() const { return m_bChanged; }
-    void SetChanged(bool bChanged) { m_bChanged = bChanged; }
+    // Marked unchanged, the model counts as the file's at the present undo depth.
+    void SetChanged(bool bChanged)
+    {
+        m_bChanged = bChanged;
+        if (!bChanged)
+            m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
+    }
     // Folder, with its trailing separator, of the file being read or written; empty otherwise.
     const QString& GetIoFolder() const { return m_strIoFolder; }
     const QString& GetLastFolder() const { return m_strLastFolder; }
@@ -275,6 +281,9 @@ private:
     CTreeModel m_model;
     QString m_strFileName;
     bool m_bChanged = false;
+    // The undo stack's depth at the last load or save, where the model is the file's; -1 once no
+    // depth is (the file's state was dropped from the stacks).
+    std::ptrdiff_t m_nSavedUndoDepth = 0;
     QString m_strIoFolder;
     QString m_strLastFolder;
     bool m_bSerializing = false;

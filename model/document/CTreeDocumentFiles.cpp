@@ -357,6 +357,7 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     if (ZelLight* pLight = m_model.GetLight())
         pLight->PushGlobalLighting();
     m_bChanged = false;
+    m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
     UpdateTitle();
     if (CNode* pStart = m_model.GetStartNode())
         pStart->Invalidate();
@@ -448,6 +449,7 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
         m_strFileName = strTarget;
         SetName(strTarget);
         m_bChanged = false;
+        m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
         UpdateTitle();
         for (CGenerator* pGenerator : m_model.GetGenerators())
             SerializeObjectToMemory(pGenerator);
@@ -718,7 +720,10 @@ bool CTreeDocument::SaveIncremental()
     }
     const bool bSaved = SaveModel(strNewName, nullptr);
     if (bSaved)
+    {
         m_bChanged = false;
+        m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
+    }
     UpdateTitle();
     return bSaved;
 }

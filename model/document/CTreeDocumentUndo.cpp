@@ -82,9 +82,15 @@ void CTreeDocument::AddUndo(ZelPropertyContainer* pObject, const QString& strDes
         step.m_strDescription = strDescription;
         step.m_pSnapshot = std::make_unique<ZelMasterXMLInterface>();
         WriteRootElement(*step.m_pSnapshot);
+        // A step below the file's state drops the redo steps that lead back to it.
+        if (std::ptrdiff_t(m_aUndoSteps.size()) < m_nSavedUndoDepth)
+            m_nSavedUndoDepth = -1;
         m_aUndoSteps.push_back(std::move(step));
         while (int(m_aUndoSteps.size()) > knMaxUndoSteps)
+        {
             m_aUndoSteps.erase(m_aUndoSteps.begin());
+            m_nSavedUndoDepth = m_nSavedUndoDepth > 0 ? m_nSavedUndoDepth - 1 : -1;
+        }
         ClearUndoStacks(false, true);
     }
 
@@ -197,7 +203,8 @@ bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUn
     m_model.RelinkMeshHelpers();
     m_model.InvalidateRenderBuffers();
     m_model.SetNeedsCompute();
-    m_bChanged = !(&aFrom == &m_aUndoSteps && aFrom.empty());
+    // Undone back to the file's state the document is as saved; a step redone has changed it.
+    m_bChanged = !(&aFrom == &m_aUndoSteps && std::ptrdiff_t(aFrom.size()) == m_nSavedUndoDepth);
     if (pApp != nullptr && m_model.GetGenerators().size() != nGenerators)
         pApp->RequestGenerationEditorRefresh(true, false);
     return bResult;
@@ -335,6 +342,7 @@ void CTreeDocument::ClearUndoStacks(bool bUndo, bool bRedo)
         // A pending step goes with the stack.
         m_aUndoSteps.clear();
         m_setPendingUndoObjects.clear();
+        m_nSavedUndoDepth = m_bChanged ? -1 : 0;
     }
     if (bRedo)
         m_aRedoSteps.clear();

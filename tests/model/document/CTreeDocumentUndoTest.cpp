@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -221,7 +223,8 @@ TEST_F(CTreeDocumentUndoTest, HundredAndFirstStepDropsTheOldest)
         EXPECT_TRUE(Undo());
     // The oldest kept step recorded the value the first step had set.
     EXPECT_EQ(GetInt(m_pBlanks, kpPass), 1);
-    EXPECT_FALSE(m_document.IsChanged());
+    // The dropped step was the way back to the file's state: the model still differs from it.
+    EXPECT_TRUE(m_document.IsChanged());
 }
 
 TEST_F(CTreeDocumentUndoTest, NewStepAfterUndoEmptiesRedo)
@@ -242,6 +245,39 @@ TEST_F(CTreeDocumentUndoTest, UndoWhilePendingClosesTheStepFirst)
     EXPECT_EQ(GetInt(m_pBlanks, kpPass), nOriginal);
     EXPECT_TRUE(m_document.GetUndoSteps().empty());
     EXPECT_EQ(m_document.GetRedoSteps().size(), 1u);
+}
+
+// The changed flag says whether the model differs from its file: a document saved after an
+// edit and undone past that save differs from it, however empty its undo stack; undone back to
+// the save it is the file's again. Closing it would otherwise lose the undone state unasked.
+TEST_F(CTreeDocumentUndoTest, UndoingPastASaveLeavesTheDocumentChanged)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RecordPass(m_pBlanks, 2);
+    m_document.FinalizeUndoStep();
+    RecordPass(m_pBlanks, 3);
+    m_document.FinalizeUndoStep();
+    ASSERT_TRUE(m_document.SaveModel(folder.filePath(QStringLiteral("Saved.avp")), nullptr));
+    EXPECT_FALSE(m_document.IsChanged());
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(m_document.IsChanged());
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(m_document.GetUndoSteps().empty());
+    EXPECT_TRUE(m_document.IsChanged()) << "the file holds the pass of 3, the model the first one";
+    EXPECT_TRUE(Redo());
+    EXPECT_TRUE(Redo());
+    EXPECT_TRUE(m_document.IsChanged());
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(Redo());
+    // Back at the save after an undo: the file's state.
+    EXPECT_TRUE(Undo());
+    RecordPass(m_pBlanks, 5);
+    m_document.FinalizeUndoStep();
+    EXPECT_TRUE(m_document.IsChanged());
+    // A new step below the save drops the way back to it: no depth is the file's any more.
+    EXPECT_TRUE(Undo());
+    EXPECT_TRUE(m_document.IsChanged());
 }
 
 TEST_F(CTreeDocumentUndoTest, ChangedFlagFollowsUndoAndRedo)
