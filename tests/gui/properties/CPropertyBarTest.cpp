@@ -67,16 +67,27 @@ QString FirstCheckboxName(CScrollableToolbox* pToolbox)
     return QString();
 }
 
+// The real main window shown with a new, empty tree open.
+class CPropertyBarWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, QStringLiteral("Empty.avp"))));
+    }
+
+    // The window reads the settings as it is made: they are cleared before.
+    bool m_bSettingsCleared = (ClearTestSettings(), true);
+    MainWindow window;
+    QTemporaryDir folder;
+};
+
 } // namespace
 
-TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep)
+TEST_F(CPropertyBarWindowTest, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep)
 {
-    ClearTestSettings();
-    MainWindow window;
-    window.resize(1400, 900);
-    window.show();
-    QTemporaryDir folder;
-    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, QStringLiteral("Empty.avp"))));
     CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
     CTreeModel& model = document.GetModel();
     CGenerator* pFirst = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch")).Named("Trunk"));
@@ -195,14 +206,8 @@ TEST(CPropertyBar, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep
     EXPECT_EQ(pOther->GetBool(), bOtherWas) << "a key that was not copied keeps its value";
 }
 
-TEST(CPropertyBar, TheTreeGeneratorShowsTheTreesOwnSettings)
+TEST_F(CPropertyBarWindowTest, TheTreeGeneratorShowsTheTreesOwnSettings)
 {
-    ClearTestSettings();
-    MainWindow window;
-    window.resize(1400, 900);
-    window.show();
-    QTemporaryDir folder;
-    ASSERT_TRUE(window.OpenTree(WriteNewTree(folder, QStringLiteral("Empty.avp"))));
     CGenerator* pTree = window.GetActiveTreeWindow()->GetDocument().GetModel().GetTreeGenerator();
     ASSERT_NE(pTree, nullptr);
     CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
