@@ -319,6 +319,9 @@ void CTreeWindow::GenerateCollisionPrimitives()
         return;
     dialog.Store(settings);
     GetModel().GenerateCollisionPrimitives();
+    // The generation editor prints the tree's count of collision objects.
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestGenerationEditorRefresh(false, false);
     RequestRedraw();
 }
 
