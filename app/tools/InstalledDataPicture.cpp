@@ -10,12 +10,16 @@
 #include "nodes/batchedleaf/SBatchedLeafRecords.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 #include <QPointF>
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -26,6 +30,9 @@ struct SPictureTriangle
     SVector3 m_avecCorners[3];
     float m_fDepth = 0.0f;
     QColor m_color;
+    const QImage* m_pTexture = nullptr;
+    float m_afU[3] = {};
+    float m_afV[3] = {};
 };
 
 // Turned about the up axis (z) so that the picture is not flat-on: x across, y depth, z up.
@@ -69,6 +76,18 @@ QColor TexturedColor(const QImage& texture, const float (&afU)[3], const float (
     return QColor(int(afSum[0] / float(nCovered)), int(afSum[1] / float(nCovered)), int(afSum[2] / float(nCovered)));
 }
 
+// Whether some of the texture is cut away: a card's outline then comes from it, not its triangles.
+bool IsCutoutTexture(const QImage& texture)
+{
+    if (!texture.hasAlphaChannel())
+        return false;
+    for (int y = 0; y < texture.height(); y += 4)
+        for (int x = 0; x < texture.width(); x += 4)
+            if (qAlpha(texture.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
 std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
                                                      const std::map<const CGenerator*, SPictureLook>& mapLooks)
 {
@@ -87,6 +106,7 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
                                          !it->second.m_pTexture->isNull()
                                      ? it->second.m_pTexture
                                      : nullptr;
+        const bool bCutout = pTexture != nullptr && IsCutoutTexture(*pTexture);
         CollectGeneratorParts(*pGenerator, apParts);
         for (const SSkinMesh* pPart : apParts)
         {
@@ -114,9 +134,10 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
                     continue;
                 if (pTexture != nullptr)
                 {
+                    triangle.m_pTexture = bCutout ? pTexture : nullptr;
+                    std::copy(std::begin(afU), std::end(afU), triangle.m_afU);
+                    std::copy(std::begin(afV), std::end(afV), triangle.m_afV);
                     triangle.m_color = TexturedColor(*pTexture, afU, afV);
-                    if (!triangle.m_color.isValid())
-                        continue;
                 }
                 triangle.m_fDepth =
                     (triangle.m_avecCorners[0].y + triangle.m_avecCorners[1].y + triangle.m_avecCorners[2].y) / 3.0f;
@@ -125,6 +146,82 @@ std::vector<SPictureTriangle> CollectPictureTriangles(CTreeModel& model,
         }
     }
     return aTriangles;
+}
+
+// A texture darkened by a light factor, kept per texture and a few steps of light.
+class CShadedTextures
+{
+public:
+    const QImage& Get(const QImage& texture, float fLight)
+    {
+        const int nStep = std::clamp(int(std::lround(fLight * float(knSteps))), 0, knSteps);
+        QImage& shaded = m_mapImages[{&texture, nStep}];
+        if (shaded.isNull())
+        {
+            shaded = texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const float fFactor = float(nStep) / float(knSteps);
+            for (int y = 0; y < shaded.height(); ++y)
+            {
+                auto* pLine = reinterpret_cast<QRgb*>(shaded.scanLine(y));
+                for (int x = 0; x < shaded.width(); ++x)
+                {
+                    const QRgb rgb = pLine[x];
+                    pLine[x] = qRgba(int(float(qRed(rgb)) * fFactor), int(float(qGreen(rgb)) * fFactor),
+                                     int(float(qBlue(rgb)) * fFactor), qAlpha(rgb));
+                }
+            }
+        }
+        return shaded;
+    }
+
+private:
+    static constexpr int knSteps = 16;
+    std::map<std::pair<const QImage*, int>, QImage> m_mapImages;
+};
+
+// Paints the triangle with its texture mapped onto it, so that the texture's transparent parts
+// leave the picture behind showing; false when the triangle is too small in the picture for
+// that to matter or its coordinates leave the texture (a repeating map), to be painted flat.
+bool PaintTexturedTriangle(QPainter& painter, const QPolygonF& polygon, const SPictureTriangle& triangle,
+                           CShadedTextures& shaded, float fLight)
+{
+    const QPointF d1 = polygon[1] - polygon[0];
+    const QPointF d2 = polygon[2] - polygon[0];
+    constexpr double kdLargeArea = 24.0;
+    if (std::abs(d1.x() * d2.y() - d1.y() * d2.x()) * 0.5 < kdLargeArea)
+        return false;
+    const QImage& texture = *triangle.m_pTexture;
+    QPointF at[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        if (triangle.m_afU[c] < -0.01f || triangle.m_afU[c] > 1.01f || triangle.m_afV[c] < -0.01f ||
+            triangle.m_afV[c] > 1.01f)
+            return false;
+        at[c] = QPointF(double(triangle.m_afU[c]) * texture.width(), (1.0 - double(triangle.m_afV[c])) * texture.height());
+    }
+    // The affine map from texture pixels to the picture through the three corners.
+    const QPointF t1 = at[1] - at[0];
+    const QPointF t2 = at[2] - at[0];
+    const double dDet = t1.x() * t2.y() - t2.x() * t1.y();
+    if (std::abs(dDet) < 1e-9)
+        return false;
+    const double i11 = t2.y() / dDet, i12 = -t2.x() / dDet, i21 = -t1.y() / dDet, i22 = t1.x() / dDet;
+    const double m11 = d1.x() * i11 + d2.x() * i21;
+    const double m12 = d1.x() * i12 + d2.x() * i22;
+    const double m21 = d1.y() * i11 + d2.y() * i21;
+    const double m22 = d1.y() * i12 + d2.y() * i22;
+    const QTransform toPicture(m11, m21, m12, m22, polygon[0].x() - (m11 * at[0].x() + m12 * at[0].y()),
+                               polygon[0].y() - (m21 * at[0].x() + m22 * at[0].y()));
+    painter.save();
+    QPainterPath clip;
+    clip.addPolygon(polygon);
+    clip.closeSubpath();
+    painter.setClipPath(clip);
+    painter.setTransform(toPicture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QPointF(0.0, 0.0), shaded.Get(texture, fLight));
+    painter.restore();
+    return true;
 }
 
 } // namespace
@@ -211,6 +308,7 @@ QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background,
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
+    CShadedTextures shaded;
     QPolygonF polygon(3);
     for (const SPictureTriangle& triangle : aTriangles)
     {
@@ -221,10 +319,15 @@ QImage PaintModelPicture(CTreeModel& model, int nSize, const QColor& background,
         // Leaves are lit from either side.
         const float fFacing = std::abs(vecNormal.Dot(vecLight));
         const float fLight = 0.45f + 0.55f * fFacing;
-        const QColor& base = triangle.m_color;
-        painter.setBrush(QColor(int(base.red() * fLight), int(base.green() * fLight), int(base.blue() * fLight)));
         for (int c = 0; c < 3; ++c)
             polygon[c] = ToPicture(triangle.m_avecCorners[c]);
+        // A card large in the picture shows its texture's outline; a small one is one colour.
+        if (triangle.m_pTexture != nullptr && PaintTexturedTriangle(painter, polygon, triangle, shaded, fLight))
+            continue;
+        const QColor& base = triangle.m_color;
+        if (!base.isValid())
+            continue;
+        painter.setBrush(QColor(int(base.red() * fLight), int(base.green() * fLight), int(base.blue() * fLight)));
         painter.drawPolygon(polygon);
     }
     return image;

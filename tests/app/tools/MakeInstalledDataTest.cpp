@@ -34,12 +34,14 @@
 #include "tests/support/RecordingExportSink.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -124,6 +126,38 @@ int CoveredPixels(const QImage& image)
             nCovered += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
     }
     return nCovered;
+}
+
+// Of a picture's pixels that are not green, the share with green close by on both sides in their
+// row: the gaps inside foliage, against its green.
+double GapsInsideGreen(const QImage& image)
+{
+    const auto green = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(std::clamp(x, 0, image.width() - 1), y);
+        return pixel.green() > pixel.red() + 15;
+    };
+    int nGreen = 0;
+    int nGaps = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            if (green(x, y))
+            {
+                ++nGreen;
+                continue;
+            }
+            bool bLeft = false;
+            bool bRight = false;
+            for (int d = 1; d <= 3; ++d)
+            {
+                bLeft = bLeft || (x - d >= 0 && green(x - d, y));
+                bRight = bRight || (x + d < image.width() && green(x + d, y));
+            }
+            nGaps += bLeft && bRight ? 1 : 0;
+        }
+    }
+    return nGreen == 0 ? 0.0 : double(nGaps) / double(nGreen);
 }
 
 // Triangles of an OBJ file by the material their faces use.
@@ -259,7 +293,12 @@ TEST(MakeInstalledData, TreeTemplatesOpenWithPicturesAndDescriptions)
             const QString strFolder = DataFolder("tree_templates") + "/" + QString::fromLatin1(szKind);
             const QString strPath = strFolder + "/" + QString::fromLatin1(szName) + ".avp";
             SCOPED_TRACE(qPrintable(strPath));
-            EXPECT_FALSE(QImage(strFolder + "/Thumb_" + QString::fromLatin1(szName) + ".jpg").isNull());
+            const QImage picture(strFolder + "/Thumb_" + QString::fromLatin1(szName) + ".jpg");
+            EXPECT_FALSE(picture.isNull());
+            // The palm's fronds are a few large cards: the picture shows their leaflets, with the
+            // background between them, not the cards' outlines.
+            if (QLatin1String(szName) == QLatin1String("Palm"))
+                EXPECT_GT(GapsInsideGreen(picture), 0.008);
             SOpenDocument open;
             ASSERT_TRUE(open.Load(strPath));
             EXPECT_GT(open.m_document.GetModel().GetGenerators().size(), 1u);
