@@ -307,6 +307,7 @@ bool CTreeModel::ConvertToHandDrawnTemplates(CNode* pParent, float fPosition, fl
             pTarget->SetName(nLevel == 1 ? QStringLiteral("Trunk") : QStringLiteral("Branches"));
         pLink = CreateLink(pParentGenerator, pTarget);
         pTarget->SetEverBeenLinked(true);
+        RefreshProjectors();
     }
     else if (pApp != nullptr)
     {

@@ -29,6 +29,8 @@ void CGenerationEditor::NoteGeneratorSetChanged(CTreeModel& model)
 {
     model.InvalidateRenderBuffers();
     model.SetNeedsCompute();
+    // Projectors list every generator as a target or a base, new ones too.
+    model.RefreshProjectors();
 }
 
 void CGenerationEditor::RecordUndoSnapshots(const std::vector<CGenerator*>& apGenerators, const QString& strLabel) const

@@ -205,8 +205,13 @@ bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUn
     m_model.SetNeedsCompute();
     // Undone back to the file's state the document is as saved; a step redone has changed it.
     m_bChanged = !(&aFrom == &m_aUndoSteps && std::ptrdiff_t(aFrom.size()) == m_nSavedUndoDepth);
-    if (pApp != nullptr && m_model.GetGenerators().size() != nGenerators)
-        pApp->RequestGenerationEditorRefresh(true, false);
+    if (m_model.GetGenerators().size() != nGenerators)
+    {
+        // A generator that came back or went away is offered, or no longer, by the projectors.
+        m_model.RefreshProjectors();
+        if (pApp != nullptr)
+            pApp->RequestGenerationEditorRefresh(true, false);
+    }
     return bResult;
 }
 

@@ -10,7 +10,9 @@
 #include "model/document/SUndoStep.h"
 #include "model/generators/CGenerator.h"
 #include "render/CNodeManipulator.h"
+#include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/helpers/CProjector.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/NextModal.h"
@@ -453,4 +455,56 @@ TEST_F(MainWindowServicesTest, AntiAliasingIsAskedOfTheViewsMadeAfterwards)
     CAppPreferences preferences = m_pWindow->GetPreferences();
     preferences.m_nViewportSamples = 0;
     m_pWindow->SetPreferences(preferences);
+}
+
+namespace
+{
+
+// The menu action of the main window with exactly that text.
+QAction* ActionWithText(const MainWindow& window, const QString& strText)
+{
+    for (QAction* pAction : window.findChildren<QAction*>())
+        if (pAction->text() == strText)
+            return pAction;
+    return nullptr;
+}
+
+} // namespace
+
+// A Base generator added after the projector is offered by it as a base, so that the projector can
+// be set to place its nodes; undone, the generator leaves the projector's list, and redone it
+// comes back.
+TEST_F(MainWindowServicesTest, AGeneratorAddedAfterAProjectorIsOfferedByIt)
+{
+    CTreeModel& model = m_pTree->GetModel();
+    CTreeDocument& document = m_pWindow->GetActiveTreeWindow()->GetDocument();
+    auto* pProjector = dynamic_cast<CProjector*>(m_pTree->AddProjector(CProjector::kDisk));
+    ASSERT_NE(pProjector, nullptr);
+    document.FinalizeUndoStep();
+    int nBase = -1;
+    for (std::uint32_t i = 0; i < model.GetNodeTemplateCount(); ++i)
+        if (model.GetNodeTemplate(i) != nullptr && model.GetNodeTemplate(i)->GetTypeKey() == QLatin1String("Base"))
+            nBase = int(i);
+    ASSERT_GE(nBase, 0);
+    model.SetAllSelected(false, false);
+    m_pWindow->GetGenerationEditor()->AddDefaultGenerator(nBase);
+    CGenerator* pBase = model.GetGenerators().back();
+    ASSERT_EQ(pBase->GetTemplateNode()->GetTypeKey(), QLatin1String("Base"));
+    const QString strSwitch = QStringLiteral("Ray Casting:Base Generators:") + pBase->GetName();
+    ZelProperty* pSwitch = pProjector->FindProperty(strSwitch);
+    ASSERT_NE(pSwitch, nullptr);
+    pSwitch->SetBool(true);
+    EXPECT_TRUE(pProjector->IsBaseGenerator(pBase));
+
+    document.FinalizeUndoStep();
+    m_pWindow->UpdateUndoMenu();
+    QAction* pUndo = ActionWithText(*m_pWindow, QStringLiteral("Undo generator creation"));
+    ASSERT_NE(pUndo, nullptr);
+    pUndo->trigger();
+    EXPECT_EQ(pProjector->FindProperty(strSwitch), nullptr);
+    m_pWindow->UpdateUndoMenu();
+    QAction* pRedo = ActionWithText(*m_pWindow, QStringLiteral("Redo generator creation"));
+    ASSERT_NE(pRedo, nullptr);
+    pRedo->trigger();
+    EXPECT_NE(pProjector->FindProperty(strSwitch), nullptr);
 }

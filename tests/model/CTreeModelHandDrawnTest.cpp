@@ -6,6 +6,7 @@
 #include "model/generators/SChildPlacement.h"
 #include "nodes/CControlPoint.h"
 #include "nodes/SHandDrawnRecord.h"
+#include "scene/helpers/CProjector.h"
 #include "model/generators/CLink.h"
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
@@ -508,6 +509,7 @@ TEST_F(CTreeModelHandDrawnTest, WithoutATargetOrADocumentAStrokeMakesANewLinkedG
     CNode* pParent = m_pModel->GetStartNode();
     CGenerator* pTree = pParent->GetGenerator();
     const std::size_t uGenerators = m_pModel->GetGenerators().size();
+    CProjector* pProjector = m_pModel->CreateProjector(CProjector::kDisk);
 
     ASSERT_TRUE(m_pModel->ConvertToHandDrawnTemplates(pParent, 0.0f, 0.0f, SVector3(), SVector3(0.0f, 0.0f, 1.0f)));
 
@@ -526,6 +528,8 @@ TEST_F(CTreeModelHandDrawnTest, WithoutATargetOrADocumentAStrokeMakesANewLinkedG
     EXPECT_TRUE(m_pModel->m_astrLoaded.empty());
     // The new generator and its link were created by the stroke.
     EXPECT_EQ(m_app.m_abUndoCreated, (std::vector<bool>{false, true, true, true}));
+    // A projector made before can cast onto it.
+    EXPECT_NE(pProjector->FindProperty(QStringLiteral("Ray Casting:Target Generators:") + pNew->GetName()), nullptr);
 }
 
 TEST_F(CTreeModelHandDrawnTest, ALoadedTemplateBecomesTheTargetOneLevelBelowTheParent)
