@@ -230,8 +230,10 @@ void CBranchNode::ApplyForcesAndObstruction()
         return;
     }
 
+    // A base node is a point on a surface (it alone shows its generation seed): a branch grows
+    // from it as from the ground.
     if (!bExtension && pParent != nullptr && !pParent->IsTreeRoot() && !pParent->IsRootLike() &&
-        !pParent->IsBranchMeshNode() && 3.0f * m_fRadius > pParent->GetLength())
+        !pParent->IsBranchMeshNode() && !pParent->ShowsGenerationSeed() && 3.0f * m_fRadius > pParent->GetLength())
     {
         ReportMessage(17);
         SetState(NS_VALID_POSITION, false);

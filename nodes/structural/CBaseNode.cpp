@@ -64,6 +64,12 @@ bool CBaseNode::SupportsClickPlace() const
     return false;
 }
 
+float CBaseNode::GetLength() const
+{
+    // Every generation algorithm places nothing on a parent without length.
+    return 1.0f;
+}
+
 void CBaseNode::ReadExtraXml(ZelMasterXMLInterface& xml)
 {
     CNode::ReadExtraXml(xml);
@@ -241,6 +247,8 @@ void CBaseNode::ApplyAnchor(const SAnchor& anchor)
     SetState(NS_VALID_POSITION, m_anchor.m_uValid != 0);
     if (m_anchor.m_uValid == 0)
         return;
+    // The node stands where its anchor is (a projector's hit), not where the parent would put it.
+    m_vecStartPosition = m_anchor.m_vecPosition;
     const std::int32_t nReferences = m_aParameters[R_REFERENCES].GetEnum(m_vecEdits, false);
     if (m_anchor.m_uHasOrientation != 0 && nReferences != knUsePointAlign)
         return;

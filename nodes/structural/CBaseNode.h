@@ -97,6 +97,8 @@ public:
     bool IsOwnReference() const override;
     bool RestrictsGenerationSettings() const override;
     bool SupportsClickPlace() const override;
+    // A point, one unit long to its children, so that their generation places them on it.
+    float GetLength() const override;
 
     // The placement after the start frame: the anchor becomes the node's, its valid byte makes the
     // position valid, and the Point and Align rules turn the frame unless the anchor brings its own

@@ -1,0 +1,99 @@
+#include "model/CTreeModel.h"
+
+#include "framework/SBox.h"
+#include "framework/SVector3.h"
+#include "framework/ZelProperty.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "scene/helpers/CProjector.h"
+#include "tests/support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+CGenerator* GeneratorNamed(CTreeModel& model, const QString& strName)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == strName)
+            return pGenerator;
+    return nullptr;
+}
+
+// A generator of the type made as the generation editor makes a default one, linked under a parent.
+CGenerator* AddLinkedGenerator(CTreeModel& model, const char* szType, CGenerator* pParent, int nPass)
+{
+    CGenerator* pGenerator = model.CreateGenerator(model.FindNodeTemplate(QString::fromLatin1(szType)));
+    if (pGenerator == nullptr)
+        return nullptr;
+    pGenerator->SetLevel(pParent->GetLevel() + 1);
+    pGenerator->SetName(model.MakeUniqueGeneratorName(pGenerator->GetName(), pGenerator));
+    model.CreateLink(pParent, pGenerator);
+    if (ZelProperty* pPass = pGenerator->FindProperty(QStringLiteral("Generation:Shared:Pass")))
+        pPass->SetInt(nPass);
+    return pGenerator;
+}
+
+int ValidNodes(const CGenerator& generator)
+{
+    int nValid = 0;
+    for (const CNode* pNode : generator.GetNodes())
+        nValid += pNode != nullptr && pNode->HasValidPosition() ? 1 : 0;
+    return nValid;
+}
+
+} // namespace
+
+// A disk projector held over a computed palm casts its rays down at the fronds; a Base generator of
+// a later pass under the tree takes the hits, and the cards under it grow from them.
+TEST(CTreeModelProjectorPlacement, RaysCastAtAComputedCrownPlaceTheBaseGeneratorsChildren)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("VFX/Coconut_palm.avp"));
+    CTreeModel& model = tree.Model();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    CGenerator* pRoot = model.GetTreeGenerator();
+    CGenerator* pFronds = GeneratorNamed(model, QStringLiteral("Fronds"));
+    CGenerator* pLeaflets = GeneratorNamed(model, QStringLiteral("Leaflets"));
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_NE(pFronds, nullptr);
+    ASSERT_NE(pLeaflets, nullptr);
+    SBox box;
+    model.GetTreeBounds(box);
+    ASSERT_TRUE(box.IsValid());
+
+    CGenerator* pBase = AddLinkedGenerator(model, "Base", pRoot, 2);
+    ASSERT_NE(pBase, nullptr);
+    CGenerator* pCards = AddLinkedGenerator(model, "Card", pBase, 2);
+    ASSERT_NE(pCards, nullptr);
+    CGenerator* pBranches = AddLinkedGenerator(model, "Branch", pBase, 2);
+    ASSERT_NE(pBranches, nullptr);
+    CProjector* pProjector = model.CreateProjector(CProjector::kDisk);
+    ASSERT_NE(pProjector, nullptr);
+    const SVector3 vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    pProjector->SetTranslation(SVector3(vecCentre.x, vecCentre.y, box.m_vecMax.z + 1.0f));
+    pProjector->FindProperty(QStringLiteral("Ray Casting:Count:Absolute"))->SetInt(50);
+    pProjector->FindProperty(QStringLiteral("Ray Casting:Attributes:Distance"))->SetReal(box.m_vecMax.z - box.m_vecMin.z + 2.0f);
+    pProjector->FindProperty(QStringLiteral("Ray Casting:Attributes:Angle threshold"))->SetReal(-1.0f);
+    for (const CGenerator* pTarget : {pFronds, pLeaflets})
+        pProjector->FindProperty(QStringLiteral("Ray Casting:Target Generators:") + pTarget->GetName())->SetBool(true);
+    pProjector->FindProperty(QStringLiteral("Ray Casting:Base Generators:") + pBase->GetName())->SetBool(true);
+
+    model.RequestFullRecompute();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const int nHits = ValidNodes(*pBase);
+    EXPECT_GT(nHits, 0);
+    // One card and one branch on every hit, where the hit is.
+    EXPECT_EQ(ValidNodes(*pCards), nHits);
+    EXPECT_EQ(ValidNodes(*pBranches), nHits);
+    for (const CNode* pCard : pCards->GetNodes())
+    {
+        if (pCard == nullptr || !pCard->HasValidPosition())
+            continue;
+        const auto* pHit = dynamic_cast<const CNode*>(pCard->GetParent());
+        ASSERT_NE(pHit, nullptr);
+        EXPECT_LT((pCard->GetStartPosition() - pHit->GetStartPosition()).Length(), 1e-3f);
+        EXPECT_GT(pHit->GetStartPosition().z, box.m_vecMin.z + 0.5f * (box.m_vecMax.z - box.m_vecMin.z));
+    }
+}
