@@ -858,6 +858,8 @@ protected:
 private:
     // Never below 0: a node moved between computes may give back a share the count never had.
     void SubtractSkinBytes(std::uint64_t uiBytes);
+    // The root places the generator's nodes anew (a base generator whose hits are to be cast again).
+    void ResetRootPlacements(CGenerator* pGenerator);
 
     std::vector<std::array<float, 2>> m_aLightmapCornerUVs;
     std::vector<const void*> m_aLightmapTriangleSources;

@@ -8,6 +8,7 @@
 #include "model/generators/CGenerator.h"
 #include "model/rules/CRuleScript.h"
 #include "nodes/CNode.h"
+#include "nodes/structural/CStartNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,12 @@ void CTreeModel::InvalidateCageGenerators(CGenerator* pGenerator)
     }
 }
 
+void CTreeModel::ResetRootPlacements(CGenerator* pGenerator)
+{
+    if (auto* pStart = dynamic_cast<CStartNode*>(m_pStartNode))
+        pStart->OnGeneratorReset(pGenerator);
+}
+
 void CTreeModel::InvalidateBaseGenerators(bool bAll)
 {
     if (m_pStartNode == nullptr)
@@ -133,6 +140,7 @@ void CTreeModel::InvalidateBaseGenerators(bool bAll)
 
         pGenerator->MarkPropertiesChanged(true);
         pGenerator->ResetComputeState();
+        ResetRootPlacements(pGenerator);
         std::vector<CGenerator*> apBelow;
         GetDescendantGenerators(pGenerator, apBelow);
         for (CGenerator* pBelow : apBelow)
@@ -157,6 +165,8 @@ void CTreeModel::OnProjectorChanged(ZelDisplayObject* /*pProjector*/)
             continue;
         pGenerator->MarkPropertiesChanged(false);
         pGenerator->RequestCompute();
+        // The hits are cast while the root places the generator's nodes.
+        ResetRootPlacements(pGenerator);
     }
     CancelPendingCompute();
     m_bNeedsCompute = true;
@@ -295,6 +305,8 @@ void CTreeModel::UpdateLowDetailNavigation()
             continue;
         pGenerator->MarkPropertiesChanged(false);
         pGenerator->RequestCompute();
+        // The hits are cast while the root places the generator's nodes.
+        ResetRootPlacements(pGenerator);
     }
     m_bNeedsCompute = true;
 }

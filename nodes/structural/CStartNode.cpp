@@ -57,6 +57,12 @@ bool CStartNode::IsTreeRoot() const
     return true;
 }
 
+void CStartNode::OnGeneratorReset(CGenerator* pGenerator)
+{
+    EraseGeneratedBy(pGenerator);
+    SetState(NS_CHILDREN_DIRTY, true);
+}
+
 float CStartNode::GetRadiusForChildren() const
 {
     return GetRadius() + 0.001f;

@@ -138,6 +138,8 @@ public:
 
     // ---- Node interface ----
     bool IsTreeRoot() const override;
+    // A generator placed on the root was reset: the root places its nodes anew at the next pass.
+    void OnGeneratorReset(CGenerator* pGenerator);
     // Children of the tree node take their radius share from its radius, not its length.
     float GetRadiusForChildren() const override;
     bool IsRootLike() const override;

@@ -97,3 +97,47 @@ TEST(CTreeModelProjectorPlacement, RaysCastAtAComputedCrownPlaceTheBaseGenerator
         EXPECT_GT(pHit->GetStartPosition().z, box.m_vecMin.z + 0.5f * (box.m_vecMax.z - box.m_vecMin.z));
     }
 }
+// Each edit of a projector recasts its rays at the next compute, sliced as the window's frames run
+// it: moved over the crown it places the base generator's nodes on the fronds, and disabled its
+// placements go.
+TEST(CTreeModelProjectorPlacement, EditingTheProjectorRecastsItsRaysAtTheNextCompute)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("VFX/Coconut_palm.avp"));
+    CTreeModel& model = tree.Model();
+    const auto compute = [&model] {
+        for (int i = 0; i < 500 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
+            model.ContinueCompute(nullptr);
+    };
+    compute();
+    SBox box;
+    model.GetTreeBounds(box);
+    CGenerator* pBase = AddLinkedGenerator(model, "Base", model.GetTreeGenerator(), 2);
+    ASSERT_NE(pBase, nullptr);
+    CGenerator* pCards = AddLinkedGenerator(model, "Card", pBase, 2);
+    ASSERT_NE(pCards, nullptr);
+    CProjector* pProjector = model.CreateProjector(CProjector::kDisk);
+    for (const char* szTarget : {"Fronds", "Leaflets"})
+        pProjector->FindProperty(QStringLiteral("Ray Casting:Target Generators:") + QLatin1String(szTarget))->SetBool(true);
+    pProjector->FindProperty(QStringLiteral("Ray Casting:Base Generators:") + pBase->GetName())->SetBool(true);
+    pProjector->Update();
+    compute();
+    // At the ground its rays run into the earth.
+    EXPECT_EQ(ValidNodes(*pBase), 0);
+
+    const SVector3 vecCentre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    pProjector->SetTranslation(SVector3(vecCentre.x, vecCentre.y, box.m_vecMax.z + 1.0f));
+    pProjector->FindProperty(QStringLiteral("Ray Casting:Count:Absolute"))->SetInt(50);
+    pProjector->Update();
+    compute();
+    EXPECT_EQ(pBase->GetNodes().size(), 50u);
+    const int nHits = ValidNodes(*pBase);
+    EXPECT_GT(nHits, 0);
+    EXPECT_EQ(ValidNodes(*pCards), nHits);
+
+    pProjector->FindProperty(QStringLiteral("Settings:Status"))->SetInt(1);
+    pProjector->Update();
+    compute();
+    EXPECT_EQ(ValidNodes(*pBase), 0);
+    EXPECT_EQ(ValidNodes(*pCards), 0);
+}
