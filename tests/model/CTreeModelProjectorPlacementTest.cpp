@@ -8,6 +8,8 @@
 #include "scene/helpers/CProjector.h"
 #include "tests/support/SampleTree.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -96,6 +98,16 @@ TEST(CTreeModelProjectorPlacement, RaysCastAtAComputedCrownPlaceTheBaseGenerator
         EXPECT_LT((pCard->GetStartPosition() - pHit->GetStartPosition()).Length(), 1e-3f);
         EXPECT_GT(pHit->GetStartPosition().z, box.m_vecMin.z + 0.5f * (box.m_vecMax.z - box.m_vecMin.z));
     }
+
+    // Saved and opened again, the projector casts the same rays and the cards come back.
+    QTemporaryDir folder;
+    ASSERT_TRUE(tree.m_document.SaveModel(folder.filePath(QStringLiteral("Projected.avp")), nullptr));
+    SSampleTree reopened;
+    ASSERT_TRUE(reopened.m_document.LoadModel(folder.filePath(QStringLiteral("Projected.avp")), false));
+    ASSERT_TRUE(reopened.Model().ComputeHeadless(0));
+    CGenerator* pReopenedCards = GeneratorNamed(reopened.Model(), pCards->GetName());
+    ASSERT_NE(pReopenedCards, nullptr);
+    EXPECT_EQ(ValidNodes(*pReopenedCards), nHits);
 }
 // Each edit of a projector recasts its rays at the next compute, sliced as the window's frames run
 // it: moved over the crown it places the base generator's nodes on the fronds, and disabled its
