@@ -1665,6 +1665,12 @@ std::vector<SInstalledFile> InternalTemplateFiles()
                                               {Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
                                                Set(u"Settings:Style", 1.0f, -1.0f),
                                                Set(u"Band Region:Geometry:UV style", 1.0f, -1.0f)});
+    // A sketch's forces bend its strokes along their length by the droop drawn; turning the
+    // start towards them would hang a trunk with the least droop upside down.
+    const auto sketched = [](SRecipeGenerator generator) {
+        generator.m_aSettings.push_back(Set(u"Forces:Align:Amount", 0.0f, -1.0f));
+        return generator;
+    };
     return {
         Internal("internal_templates/hand_drawn_trunk.avt", {HandDrawn(Branches(-1, "Trunk", trunk))}),
         Internal("internal_templates/hand_drawn_branch.avt", {HandDrawn(Branches(-1, "Branches", branch))}),
@@ -1678,8 +1684,8 @@ std::vector<SInstalledFile> InternalTemplateFiles()
         Internal("internal_templates/convert_to_branch.avt", {Branches(-1, "Branch", branch)}),
         Internal("internal_templates/convert_to_trunk.avt", {Branches(-1, "Trunk", trunk)}),
         Internal("internal_templates/convert_in_place.avt", {stitch, Branches(0, "Branch", inPlace)}),
-        Internal("app_data/sketch/trunk.avt", {Branches(-1, "Trunk", trunk)}),
-        Internal("app_data/sketch/branch.avt", {Branches(-1, "Branches", branch)}),
+        Internal("app_data/sketch/trunk.avt", {sketched(Branches(-1, "Trunk", trunk))}),
+        Internal("app_data/sketch/branch.avt", {sketched(Branches(-1, "Branches", branch))}),
     };
 }
 

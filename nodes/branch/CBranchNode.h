@@ -438,6 +438,9 @@ public:
 
     // ---- Lengths, sizes and geometry parts ----
     float GetLength() const override;
+    // "Forces:Align:Style" and "Forces:Align:Amount": how far the forces turn the start frame.
+    int GetForceFrameMode() const override;
+    float GetForceFrameWeight() const override;
     // The radius at the start; a spine-only branch answers with its parent's.
     float GetRadius() const override;
     SMatrix3x3 GetStartFrame() const override;

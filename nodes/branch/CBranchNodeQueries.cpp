@@ -123,6 +123,16 @@ float CBranchNode::GetLength() const
     return m_fReportedLength;
 }
 
+int CBranchNode::GetForceFrameMode() const
+{
+    return GetIntSetting(R_FORCES_ALIGN_STYLE);
+}
+
+float CBranchNode::GetForceFrameWeight() const
+{
+    return GetFloatSetting(R_FORCES_ALIGN_AMOUNT);
+}
+
 float CBranchNode::GetRadius() const
 {
     if (IsSpineOnly())

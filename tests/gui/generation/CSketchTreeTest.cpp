@@ -295,3 +295,35 @@ TEST(CSketchTree, ATemplateThatDoesNotLoadStopsAtItsLevelAndKeepsWhatWasMade)
     EXPECT_NEAR(SketchTestSpline(pTrunks, u"Generation:Last")->GetBaseValue(), 0.4f * 1.1f, 1e-5f);
     EXPECT_NE(app.m_strText.find("branch.avt"), std::string::npos) << app.m_strText;
 }
+// The sketch's down force bends a trunk by the droop drawn, however little: at the least droop
+// a hand can draw, and acting along the whole trunk from its foot, the trunk still stands up.
+TEST(CSketchTree, ATrunkWithTheLeastDroopStandsUp)
+{
+    CGenerationEditorTestApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CTreeModel& model = document.GetModel();
+    CSketchTree sketch;
+    SketchTestDraw(sketch, SketchTestLine({0.0f, 0.0f}, {2.0f, 100.0f}));
+    sketch.MakeGenerators(model, document);
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pTrunk = pGenerator->GetName() == QLatin1String("Trunk") ? pGenerator : pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    CSplineProperty* pDown = SketchTestSpline(pTrunk, u"Forces:Down");
+    ASSERT_NE(pDown, nullptr);
+    ASSERT_TRUE(pDown->HasOption(CSplineProperty::kEnableState));
+    pDown->SetValue(0.001f);
+    pDown->EnsureProfileCurve();
+    pDown->GetProfileCurve()->SetPreset(1);
+    for (ZelBezierSpline& curve : pDown->GetParentCurves())
+        curve.SetPreset(1);
+    pDown->ValueChanged();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    ASSERT_EQ(pTrunk->GetNodes().size(), 1u);
+    std::vector<SVector3> aSpine;
+    pTrunk->GetNodes().front()->GetSpinePolyline(aSpine);
+    ASSERT_GE(aSpine.size(), 2u);
+    EXPECT_GT(aSpine[1].z, aSpine.front().z);
+    EXPECT_GT(aSpine.back().z - aSpine.front().z, 0.8f * sketch.GetRoot().m_apChildren.front()->m_fLength);
+}
