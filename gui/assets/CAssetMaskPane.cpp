@@ -4,6 +4,7 @@
 #include "gui/assets/CAssetPreview.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CNoWheelComboBox.h"
+#include "gui/kit/PaneMinimumWidth.h"
 #include "model/CTreeModel.h"
 
 #include <QGridLayout>
@@ -236,6 +237,9 @@ void CAssetMaskPane::BuildForm()
     m_pwAbsolute->setObjectName(QStringLiteral("m_pwAbsolute"));
     m_pwAbsolute->setToolTip(tr("Restrict growth based on the height of the parent mesh in the mesh's units."));
     pTerrainGrid->addWidget(m_pwAbsolute, 3, 0);
+    // The two choices keep their whole texts; the value boxes take what is left.
+    for (QRadioButton* pChoice : {m_pwRelative, m_pwAbsolute})
+        pChoice->setSizePolicy(QSizePolicy::Minimum, pChoice->sizePolicy().verticalPolicy());
     pTerrainGrid->addWidget(m_apTriples[T_ABSMIN], 3, 1);
     pTerrainGrid->addWidget(m_apTriples[T_ABSMAX], 3, 2);
     pTerrainGrid->setRowStretch(4, 1);
@@ -262,6 +266,8 @@ void CAssetMaskPane::BuildForm()
     pTexcoordGrid->setRowStretch(3, 1);
     m_pwStack->addWidget(pTexcoord);
     m_pwStack->setCurrentIndex(knTerrainPage);
+    // The terrain page's elevation choices and value boxes need more than the pane's least width.
+    SetPaneMinimumWidth(this, pGroup, minimumWidth());
 }
 
 QString CAssetMaskPane::FileFilter() const

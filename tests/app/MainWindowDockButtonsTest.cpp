@@ -7,7 +7,9 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@
 #include <gtest/gtest.h>
 
 // Every dock of the main window, narrowed as far as the user can drag it, still shows the whole
-// text of each of its push buttons.
+// text of each of its push buttons, check boxes and radio buttons.
 TEST(MainWindowDockButtons, ADockAtItsNarrowestClipsNoButtonsText)
 {
     SAssetPaneWindow app;
@@ -46,6 +48,17 @@ TEST(MainWindowDockButtons, ADockAtItsNarrowestClipsNoButtonsText)
             if (pButton->width() < nNeeded)
                 astrClipped.push_back(pDock->objectName().toStdString() + ": " + pButton->text().toStdString() + " " +
                                       std::to_string(pButton->width()) + " < " + std::to_string(nNeeded));
+        }
+        // A check box or radio button shows its indicator and the whole of its text.
+        for (QAbstractButton* pButton : pDock->findChildren<QAbstractButton*>())
+        {
+            if ((qobject_cast<QCheckBox*>(pButton) == nullptr && qobject_cast<QRadioButton*>(pButton) == nullptr) ||
+                !pButton->isVisibleTo(pDock) || pButton->text().isEmpty())
+                continue;
+            if (pButton->width() < pButton->sizeHint().width())
+                astrClipped.push_back(pDock->objectName().toStdString() + ": " + pButton->text().toStdString() + " " +
+                                      std::to_string(pButton->width()) + " < " +
+                                      std::to_string(pButton->sizeHint().width()));
         }
     }
     EXPECT_TRUE(astrClipped.empty()) << [&] {
