@@ -4,7 +4,6 @@
 #include "gui/assets/CAssetPreview.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CNoWheelComboBox.h"
-#include "gui/kit/PaneMinimumWidth.h"
 #include "model/CTreeModel.h"
 
 #include <QGridLayout>
@@ -237,9 +236,12 @@ void CAssetMaskPane::BuildForm()
     m_pwAbsolute->setObjectName(QStringLiteral("m_pwAbsolute"));
     m_pwAbsolute->setToolTip(tr("Restrict growth based on the height of the parent mesh in the mesh's units."));
     pTerrainGrid->addWidget(m_pwAbsolute, 3, 0);
-    // The two choices keep their whole texts; the value boxes take what is left.
+    // The two choices keep their whole texts; the value boxes, whose hint is as wide as the absolute
+    // range's largest number, take what is left.
     for (QRadioButton* pChoice : {m_pwRelative, m_pwAbsolute})
         pChoice->setSizePolicy(QSizePolicy::Minimum, pChoice->sizePolicy().verticalPolicy());
+    for (ETriple eTriple : {T_MIN1, T_MAX1, T_MIN2, T_MAX2, T_ABSMIN, T_ABSMAX})
+        m_apTriples[eTriple]->setMinimumWidth(56);
     pTerrainGrid->addWidget(m_apTriples[T_ABSMIN], 3, 1);
     pTerrainGrid->addWidget(m_apTriples[T_ABSMAX], 3, 2);
     pTerrainGrid->setRowStretch(4, 1);
@@ -266,8 +268,6 @@ void CAssetMaskPane::BuildForm()
     pTexcoordGrid->setRowStretch(3, 1);
     m_pwStack->addWidget(pTexcoord);
     m_pwStack->setCurrentIndex(knTerrainPage);
-    // The terrain page's elevation choices and value boxes need more than the pane's least width.
-    SetPaneMinimumWidth(this, pGroup, minimumWidth());
 }
 
 QString CAssetMaskPane::FileFilter() const
