@@ -305,8 +305,6 @@ void CTreeModel::UpdateLowDetailNavigation()
             continue;
         pGenerator->MarkPropertiesChanged(false);
         pGenerator->RequestCompute();
-        // The hits are cast while the root places the generator's nodes.
-        ResetRootPlacements(pGenerator);
     }
     m_bNeedsCompute = true;
 }

@@ -11,9 +11,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTransform>
 #include <QPointF>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
