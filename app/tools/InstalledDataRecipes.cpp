@@ -1667,6 +1667,10 @@ std::vector<SInstalledFile> InternalTemplateFiles()
                                                Set(u"Band Region:Geometry:UV style", 1.0f, -1.0f)});
     // A sketch's forces bend its strokes along their length by the droop drawn; turning the
     // start towards them would hang a trunk with the least droop upside down.
+    // A sketch is drawn in the pad's units, a trunk some 50 to 100 of them tall: a trunk as thin as
+    // the others' would leave its branches thinner than their kill ratio allows.
+    SBranchLevel sketchedTrunk = trunk;
+    sketchedTrunk.m_fRadius = 1.5f;
     const auto sketched = [](SRecipeGenerator generator) {
         generator.m_aSettings.push_back(Set(u"Forces:Align:Amount", 0.0f, -1.0f));
         return generator;
@@ -1684,7 +1688,7 @@ std::vector<SInstalledFile> InternalTemplateFiles()
         Internal("internal_templates/convert_to_branch.avt", {Branches(-1, "Branch", branch)}),
         Internal("internal_templates/convert_to_trunk.avt", {Branches(-1, "Trunk", trunk)}),
         Internal("internal_templates/convert_in_place.avt", {stitch, Branches(0, "Branch", inPlace)}),
-        Internal("app_data/sketch/trunk.avt", {sketched(Branches(-1, "Trunk", trunk))}),
+        Internal("app_data/sketch/trunk.avt", {sketched(Branches(-1, "Trunk", sketchedTrunk))}),
         Internal("app_data/sketch/branch.avt", {sketched(Branches(-1, "Branches", branch))}),
     };
 }

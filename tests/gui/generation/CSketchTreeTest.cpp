@@ -327,3 +327,28 @@ TEST(CSketchTree, ATrunkWithTheLeastDroopStandsUp)
     EXPECT_GT(aSpine[1].z, aSpine.front().z);
     EXPECT_GT(aSpine.back().z - aSpine.front().z, 0.8f * sketch.GetRoot().m_apChildren.front()->m_fLength);
 }
+// Branches drawn along a tall trunk grow: the trunk is thick enough for the pad's scale that only
+// the thinnest, at its very top, exceed the branches' length to radius limit.
+TEST(CSketchTree, BranchesDrawnAlongATallTrunkGrow)
+{
+    CGenerationEditorTestApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CTreeModel& model = document.GetModel();
+    CSketchTree sketch;
+    SketchTestDraw(sketch, SketchTestLine({0.0f, 0.0f}, {2.0f, 100.0f}));
+    SketchTestDraw(sketch, SketchTestLine({0.6f, 45.0f}, {-30.0f, 80.0f}));
+    SketchTestDraw(sketch, SketchTestLine({1.2f, 68.0f}, {32.0f, 95.0f}));
+    SketchTestDraw(sketch, SketchTestLine({1.6f, 85.0f}, {-14.0f, 118.0f}));
+    sketch.MakeGenerators(model, document);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    CGenerator* pBranches = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pBranches = pGenerator->GetName().startsWith(QLatin1String("Branches")) ? pGenerator : pBranches;
+    ASSERT_NE(pBranches, nullptr);
+    ASSERT_FALSE(pBranches->GetNodes().empty());
+    std::size_t nGrown = 0;
+    for (const CNode* pNode : pBranches->GetNodes())
+        nGrown += pNode != nullptr && pNode->HasValidPosition() ? 1 : 0;
+    EXPECT_GE(nGrown * 4, pBranches->GetNodes().size() * 3) << nGrown << " of " << pBranches->GetNodes().size();
+}
