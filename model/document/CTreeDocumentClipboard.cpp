@@ -289,6 +289,8 @@ bool CTreeDocument::PasteObjects(ZelMasterXMLInterface* pSource)
     RefreshAfterPaste();
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {
+        // Pasted generators need places of their own in the generation editor, whichever window pasted.
+        pApp->RequestGenerationEditorRefresh(true, false);
         pApp->SelectionChanged(false);
         pApp->RequestPropertyBarRefresh(true, false);
         pApp->RequestRedraw();

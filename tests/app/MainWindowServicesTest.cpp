@@ -38,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 
 #include <omp.h>
@@ -507,4 +509,41 @@ TEST_F(MainWindowServicesTest, AGeneratorAddedAfterAProjectorIsOfferedByIt)
     ASSERT_NE(pRedo, nullptr);
     pRedo->trigger();
     EXPECT_NE(pProjector->FindProperty(strSwitch), nullptr);
+}
+
+// A generator copied and pasted through the Edit menu gets a place of its own in the generation
+// editor, not the root's, where it would hide the root.
+TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGenerationEditor)
+{
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    CGenerator* pRoot = model.GetTreeGenerator();
+    CGenerator* pTwigs = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pTwigs = pGenerator->GetName() == QLatin1String("Twigs") ? pGenerator : pTwigs;
+    ASSERT_NE(pRoot, nullptr);
+    ASSERT_NE(pTwigs, nullptr);
+    model.SetAllSelected(false, false);
+    pTwigs->SetSelected(true);
+    QAction* pCopy = ActionWithText(window, QStringLiteral("&Copy"));
+    QAction* pPaste = ActionWithText(window, QStringLiteral("&Paste"));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pPaste, nullptr);
+    pCopy->trigger();
+    const std::size_t uBefore = model.GetGenerators().size();
+    pPaste->trigger();
+    ASSERT_EQ(model.GetGenerators().size(), uBefore + 1);
+    CGenerator* pPasted = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pPasted = pGenerator->GetName() == QLatin1String("Twigs 2") ? pGenerator : pPasted;
+    ASSERT_NE(pPasted, nullptr);
+    // The editor lays itself out again at the window's next idle step.
+    const auto apart = [&] {
+        const std::array<float, 2>& a = pPasted->GetEditorTarget();
+        const std::array<float, 2>& b = pRoot->GetEditorTarget();
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) > 1.0f;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(apart, 3000));
 }
