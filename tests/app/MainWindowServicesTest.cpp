@@ -459,20 +459,6 @@ TEST_F(MainWindowServicesTest, AntiAliasingIsAskedOfTheViewsMadeAfterwards)
     m_pWindow->SetPreferences(preferences);
 }
 
-namespace
-{
-
-// The menu action of the main window with exactly that text.
-QAction* ActionWithText(const MainWindow& window, const QString& strText)
-{
-    for (QAction* pAction : window.findChildren<QAction*>())
-        if (pAction->text() == strText)
-            return pAction;
-    return nullptr;
-}
-
-} // namespace
-
 // A Base generator added after the projector is offered by it as a base, so that the projector can
 // be set to place its nodes; undone, the generator leaves the projector's list, and redone it
 // comes back.
@@ -500,12 +486,12 @@ TEST_F(MainWindowServicesTest, AGeneratorAddedAfterAProjectorIsOfferedByIt)
 
     document.FinalizeUndoStep();
     m_pWindow->UpdateUndoMenu();
-    QAction* pUndo = ActionWithText(*m_pWindow, QStringLiteral("Undo generator creation"));
+    QAction* pUndo = FindMenuAction(*m_pWindow, QStringLiteral("Undo generator creation"));
     ASSERT_NE(pUndo, nullptr);
     pUndo->trigger();
     EXPECT_EQ(pProjector->FindProperty(strSwitch), nullptr);
     m_pWindow->UpdateUndoMenu();
-    QAction* pRedo = ActionWithText(*m_pWindow, QStringLiteral("Redo generator creation"));
+    QAction* pRedo = FindMenuAction(*m_pWindow, QStringLiteral("Redo generator creation"));
     ASSERT_NE(pRedo, nullptr);
     pRedo->trigger();
     EXPECT_NE(pProjector->FindProperty(strSwitch), nullptr);
@@ -527,8 +513,8 @@ TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGen
     ASSERT_NE(pTwigs, nullptr);
     model.SetAllSelected(false, false);
     pTwigs->SetSelected(true);
-    QAction* pCopy = ActionWithText(window, QStringLiteral("&Copy"));
-    QAction* pPaste = ActionWithText(window, QStringLiteral("&Paste"));
+    QAction* pCopy = FindMenuAction(window, QStringLiteral("&Copy"));
+    QAction* pPaste = FindMenuAction(window, QStringLiteral("&Paste"));
     ASSERT_NE(pCopy, nullptr);
     ASSERT_NE(pPaste, nullptr);
     pCopy->trigger();

@@ -61,6 +61,24 @@ CSplineProperty* SketchTestSpline(CGenerator* pGenerator, const char16_t* szKey)
     return dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(szKey));
 }
 
+// A document the sketch makes its generators in, with the test application it reports through.
+struct SSketchTestDocument
+{
+    SSketchTestDocument() { m_app.SetDocument(&m_document); }
+    CTreeModel& Model() { return m_document.GetModel(); }
+    // The last generator whose name starts so.
+    CGenerator* Generator(const char* szName)
+    {
+        CGenerator* pFound = nullptr;
+        for (CGenerator* pGenerator : Model().GetGenerators())
+            pFound = pGenerator->GetName().startsWith(QLatin1String(szName)) ? pGenerator : pFound;
+        return pFound;
+    }
+
+    CGenerationEditorTestApp m_app;
+    CTreeDocument m_document;
+};
+
 } // namespace
 
 TEST(CSketchTree, StrokesStartOnlyWithinReachAndTakeTheirPlaceOnTheParent)
@@ -295,20 +313,17 @@ TEST(CSketchTree, ATemplateThatDoesNotLoadStopsAtItsLevelAndKeepsWhatWasMade)
     EXPECT_NEAR(SketchTestSpline(pTrunks, u"Generation:Last")->GetBaseValue(), 0.4f * 1.1f, 1e-5f);
     EXPECT_NE(app.m_strText.find("branch.avt"), std::string::npos) << app.m_strText;
 }
+
 // The sketch's down force bends a trunk by the droop drawn, however little: at the least droop
 // a hand can draw, and acting along the whole trunk from its foot, the trunk still stands up.
 TEST(CSketchTree, ATrunkWithTheLeastDroopStandsUp)
 {
-    CGenerationEditorTestApp app;
-    CTreeDocument document;
-    app.SetDocument(&document);
-    CTreeModel& model = document.GetModel();
+    SSketchTestDocument tree;
+    CTreeModel& model = tree.Model();
     CSketchTree sketch;
     SketchTestDraw(sketch, SketchTestLine({0.0f, 0.0f}, {2.0f, 100.0f}));
-    sketch.MakeGenerators(model, document);
-    CGenerator* pTrunk = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pTrunk = pGenerator->GetName() == QLatin1String("Trunk") ? pGenerator : pTrunk;
+    sketch.MakeGenerators(model, tree.m_document);
+    CGenerator* pTrunk = tree.Generator("Trunk");
     ASSERT_NE(pTrunk, nullptr);
     CSplineProperty* pDown = SketchTestSpline(pTrunk, u"Forces:Down");
     ASSERT_NE(pDown, nullptr);
@@ -327,24 +342,20 @@ TEST(CSketchTree, ATrunkWithTheLeastDroopStandsUp)
     EXPECT_GT(aSpine[1].z, aSpine.front().z);
     EXPECT_GT(aSpine.back().z - aSpine.front().z, 0.8f * sketch.GetRoot().m_apChildren.front()->m_fLength);
 }
+
 // Branches drawn along a tall trunk grow: the trunk is thick enough for the pad's scale that only
 // the thinnest, at its very top, exceed the branches' length to radius limit.
 TEST(CSketchTree, BranchesDrawnAlongATallTrunkGrow)
 {
-    CGenerationEditorTestApp app;
-    CTreeDocument document;
-    app.SetDocument(&document);
-    CTreeModel& model = document.GetModel();
+    SSketchTestDocument tree;
     CSketchTree sketch;
     SketchTestDraw(sketch, SketchTestLine({0.0f, 0.0f}, {2.0f, 100.0f}));
     SketchTestDraw(sketch, SketchTestLine({0.6f, 45.0f}, {-30.0f, 80.0f}));
     SketchTestDraw(sketch, SketchTestLine({1.2f, 68.0f}, {32.0f, 95.0f}));
     SketchTestDraw(sketch, SketchTestLine({1.6f, 85.0f}, {-14.0f, 118.0f}));
-    sketch.MakeGenerators(model, document);
-    ASSERT_TRUE(model.ComputeHeadless(0));
-    CGenerator* pBranches = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pBranches = pGenerator->GetName().startsWith(QLatin1String("Branches")) ? pGenerator : pBranches;
+    sketch.MakeGenerators(tree.Model(), tree.m_document);
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    CGenerator* pBranches = tree.Generator("Branches");
     ASSERT_NE(pBranches, nullptr);
     ASSERT_FALSE(pBranches->GetNodes().empty());
     std::size_t nGrown = 0;
