@@ -572,6 +572,7 @@ void CModelRenderer::Draw(const SCameraView& view, bool bOverlayPass)
     {
         UnbindShaderProgram();
         DrawNodeOverlays(view);
+        DrawForceSourceHighlight(view);
         DrawSelectionOutline(view);
         DrawHoverHighlight(view);
         return;

@@ -117,6 +117,8 @@ public:
     void DrawSelectionOutline(const SCameraView& view);
     // The white outline of the model's hover object: a generator, or a node while space is held.
     void DrawHoverHighlight(const SCameraView& view);
+    // The source generators of a selected Geometry force made from generators, filled pale yellow.
+    void DrawForceSourceHighlight(const SCameraView& view);
     // Draws the selection outline's passes once over the view with nothing to outline (the
     // context current, the window's framebuffer bound) and leaves nothing drawn: the outline
     // variants of the tree's classes and the outline's own programs are made, and a driver that

@@ -11,9 +11,12 @@
 #include "render/SRecordedDraw.h"
 #include "render/CTreeBufferGL.h"
 #include "render/SShaderConstants.h"
+#include "scene/SceneDrawing.h"
+#include "scene/forces/CForceObject.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,6 +26,7 @@ namespace
 
 constexpr float kafSelectionColor[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kafHoverColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kafForceSourceColor[4] = {1.0f, 1.0f, 0.5f, 1.0f};
 
 } // namespace
 
@@ -271,6 +275,37 @@ void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     DrawOutline(DrawHoverStencil, DrawHoverLines, kafHoverColor);
+    glPopAttrib();
+    UnbindShaderProgram();
+}
+
+void CModelRenderer::DrawForceSourceHighlight(const SCameraView& view)
+{
+    if (view.m_bOffscreen || AreSceneHelpersSuppressed(view))
+        return;
+    std::vector<const CForceObject*> apForces;
+    for (const CForceObject* pForce : m_model.GetForces())
+    {
+        if (pForce != nullptr && pForce->IsSelected() && !pForce->IsHiddenOrIsolated() &&
+            pForce->GetForceType() == CForceObject::knTypeGeometry &&
+            pForce->GetSourceMode() == CForceObject::knSourceGenerators)
+            apForces.push_back(pForce);
+    }
+    if (apForces.empty())
+        return;
+    UpdateShaderConstants(view);
+    BeginOutlineState();
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, kafForceSourceColor);
+    glColor4fv(kafForceSourceColor);
+    std::uint32_t uiPick = 0;
+    // Over the generators' own pixels only: their depth is already in the buffer.
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+    {
+        if (pGenerator != nullptr &&
+            std::any_of(apForces.begin(), apForces.end(),
+                        [pGenerator](const CForceObject* pForce) { return pForce->IsSourceGenerator(pGenerator); }))
+            DrawGenerator(*pGenerator, DrawRangeStencil, PreviewRow(), 0, uiPick, false);
+    }
     glPopAttrib();
     UnbindShaderProgram();
 }
