@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 void CAviButton::Release()
 {
     m_bWidgetsNotLive = true;
@@ -32,12 +34,22 @@ void CAviButton::BuildWidgets(int nDepth, bool bRefresh)
         connect(pButton, &QPushButton::clicked, this, &CAviButton::Pressed);
         m_pPrimaryWidget = pButton;
     }
-    m_pPrimaryWidget->setGeometry(ValueArea(5).adjusted(0, 0, -(CScrollableToolbox::Scaled(20) + 4), 0));
-    m_pPrimaryWidget->setEnabled(GetProperty()->IsEnabled());
-    m_pPrimaryWidget->lower();
+    auto* pButton = static_cast<QPushButton*>(m_pPrimaryWidget);
     ZelProperty* pProperty = GetProperty();
     if (pProperty->GetType() == PT_STRING)
-        static_cast<QPushButton*>(m_pPrimaryWidget)->setText(pProperty->GetString());
+        pButton->setText(pProperty->GetString());
+    QRect area = ValueArea(5).adjusted(0, 0, -(CScrollableToolbox::Scaled(20) + 4), 0);
+    if (pProperty->GetType() != PT_STRING)
+    {
+        // The name is on the button and nothing is painted beside it: a name longer than the value
+        // column takes the empty label column too rather than being cut at both ends.
+        const int nNeeded = pButton->fontMetrics().horizontalAdvance(pButton->text()) + 12;
+        if (area.width() < nNeeded)
+            area.setLeft(std::max(m_header.left() + 4, area.right() + 1 - nNeeded));
+    }
+    pButton->setGeometry(area);
+    pButton->setEnabled(pProperty->IsEnabled());
+    pButton->lower();
     EndBuild();
 }
 
