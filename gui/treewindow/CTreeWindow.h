@@ -392,6 +392,8 @@ public:
     // What the display system asks of its window
     QString GetDisplayName() const override { return GetName(); }
     bool SkipsViewTools() const override { return m_bOverlaysSuppressed; }
+    // A rendered image shows the tree, not the viewport's scale figure.
+    bool SkipsHeightRuler() const override { return m_bOverlaysSuppressed; }
     // Presses under the click-placement gesture draw and place on nodes instead of navigating.
     bool IsDrawingKeyDown() const override { return const_cast<CTreeWindow*>(this)->IsClickPlacementGesture(); }
 

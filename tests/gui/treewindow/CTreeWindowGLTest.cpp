@@ -353,6 +353,14 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
     ASSERT_TRUE(tree.PrepareImageRender(320, 240, false, false, QString(), true, afRed, &target));
     const QImage rendered = target.toImage();
     EXPECT_EQ(rendered.size(), QSize(320, 240));
+    // The height ruler and its figure are the viewport's: the render is the same without them.
+    ASSERT_TRUE(tree.FindProperty(u"Viewport:Show height")->GetBool());
+    tree.FindProperty(u"Viewport:Show height")->SetBool(false);
+    tree.Refresh();
+    ASSERT_TRUE(tree.PrepareImageRender(320, 240, false, false, QString(), true, afRed, &target));
+    EXPECT_EQ(target.toImage(), rendered);
+    tree.FindProperty(u"Viewport:Show height")->SetBool(true);
+    tree.Refresh();
     EXPECT_GT(qRed(rendered.pixel(2, 2)), 200);
     EXPECT_LT(qGreen(rendered.pixel(2, 2)), 40);
     EXPECT_GT(CountLeafGreen(rendered), 320 * 240 / 400);
