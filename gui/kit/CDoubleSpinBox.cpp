@@ -1,12 +1,15 @@
 #include "gui/kit/CDoubleSpinBox.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cfloat>
 
 CDoubleSpinBox::CDoubleSpinBox(QWidget* pParent) : QDoubleSpinBox(pParent)
 {
+    // The wheel must not take the focus: a list scrolled past the box would edit it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CDoubleSpinBox::GetRange(float& fMinimum, float& fMaximum)
@@ -31,6 +34,19 @@ void CDoubleSpinBox::stepBy(int nSteps)
     float fMaximum = 0.0f;
     GetRange(fMinimum, fMaximum);
     setValue(std::clamp(value() + nSteps * singleStep(), double(fMinimum), double(fMaximum)));
+}
+
+void CDoubleSpinBox::wheelEvent(QWheelEvent* pEvent)
+{
+    if (!hasFocus())
+    {
+        pEvent->ignore();
+        return;
+    }
+    // Framed as a drag is, so that the owner records its undo step ahead of the change.
+    emit StartSpin();
+    QDoubleSpinBox::wheelEvent(pEvent);
+    emit EndSpin();
 }
 
 void CDoubleSpinBox::mousePressEvent(QMouseEvent* pEvent)

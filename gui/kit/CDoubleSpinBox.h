@@ -4,7 +4,8 @@
 
 // A spin box whose value also follows a vertical mouse drag; StartSpin and EndSpin frame a drag.
 // Its box range is widened to the whole float range once the logical range is asked for, so that
-// typed values are never cut while steps stay inside the logical range.
+// typed values are never cut while steps stay inside the logical range. The wheel steps only a
+// box that has the focus: over the others it scrolls the list they sit in.
 class CDoubleSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void stepBy(int nSteps) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
     float m_fMinimum = 0.0f;

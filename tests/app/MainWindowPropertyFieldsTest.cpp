@@ -8,12 +8,15 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
+#include "tests/support/AssetPaneWindow.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +115,61 @@ TEST(MainWindowPropertyFields, ButtonRowsShowTheirWholeName)
             << pButton->text().toStdString() << " in " << pButton->width() << " px";
     }
     EXPECT_TRUE(astrShown.contains(QStringLiteral("Select generators (1)"))) << astrShown.join(u',').toStdString();
+}
+
+// The wheel turned over the property list scrolls it, whatever number box it passes: a box hands
+// the wheel on to the list unless the user has clicked into it, and a focused box's step is undone
+// like any other edit.
+TEST(MainWindowPropertyFields, TheWheelPassesNumberBoxesAndStepsOnlyAFocusedOne)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = app.Model();
+    CGenerator* pStems = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QStringLiteral("Stems"))
+            pStems = pGenerator;
+    ASSERT_NE(pStems, nullptr);
+    model.SetAllSelected(false, true);
+    pStems->SetSelected(true);
+    app.m_window.SelectionChanged(true);
+    app.m_window.RebuildPropertyBar();
+    CScrollableToolbox& toolbox = *app.m_window.GetPropertyBar()->GetToolbox();
+    toolbox.grab();
+    CDoubleSpinBox* pSpin = nullptr;
+    for (CDoubleSpinBox* pCandidate : toolbox.viewport()->findChildren<CDoubleSpinBox*>())
+        if (pCandidate->isVisible() && pCandidate->isEnabled() && pSpin == nullptr)
+            pSpin = pCandidate;
+    ASSERT_NE(pSpin, nullptr);
+    // True when the box took the wheel for itself.
+    const auto wheel = [pSpin] {
+        const QPointF at(pSpin->width() / 2.0, pSpin->height() / 2.0);
+        QWheelEvent event(at, pSpin->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pSpin, &event);
+        return event.isAccepted();
+    };
+    const double dBefore = pSpin->value();
+    const int nUndoSteps = app.UndoCount();
+    EXPECT_FALSE(wheel());
+    EXPECT_EQ(pSpin->value(), dBefore);
+    EXPECT_FALSE(pSpin->hasFocus());
+    EXPECT_EQ(app.UndoCount(), nUndoSteps);
+
+    QApplication::setActiveWindow(&app.m_window);
+    pSpin->setFocus();
+    ASSERT_TRUE(pSpin->hasFocus());
+    EXPECT_TRUE(wheel());
+    EXPECT_LT(pSpin->value(), dBefore);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo property change"));
+    app.Undo();
+    app.m_window.RebuildPropertyBar();
+    toolbox.grab();
+    CDoubleSpinBox* pAgain = nullptr;
+    for (CDoubleSpinBox* pCandidate : toolbox.viewport()->findChildren<CDoubleSpinBox*>())
+        if (pCandidate->isVisible() && pCandidate->isEnabled() && pAgain == nullptr)
+            pAgain = pCandidate;
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(pAgain->value(), dBefore);
 }
