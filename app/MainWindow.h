@@ -314,6 +314,8 @@ public:
     void RegisterAssetPane(CAssetPane* pPane, const QString& strDockName, const QString& strPaneName, bool bStartsClosed);
     // A dock titled with the pane's object name, tabbed beside the properties.
     void RegisterTabbedDock(QWidget* pPane, const QString& strDockName, bool bStartsClosed);
+    // A tab beside the properties, brought to the front whenever the Window menu shows it.
+    void TabBesideProperties(QDockWidget* pDock);
     void AttachAssetPanes();
     void AttachPanesToActiveModel() override { AttachAssetPanes(); }
     void RefreshAssetPanes() override;

@@ -66,7 +66,12 @@ void MainWindow::RegisterTabbedDock(QWidget* pPane, const QString& strDockName, 
     pDock->setObjectName(strDockName);
     pDock->setWidget(pPane);
     RegisterDock(pDock, Qt::RightDockWidgetArea, bStartsClosed);
-    // A tab beside the properties, which keep their height and stay in front.
+    TabBesideProperties(pDock);
+}
+
+void MainWindow::TabBesideProperties(QDockWidget* pDock)
+{
+    // The properties keep their height and stay in front.
     tabifyDockWidget(GetPropertyDock(), pDock);
     GetPropertyDock()->raise();
     // Shown from the Window menu, a tabbed dock comes to the front.

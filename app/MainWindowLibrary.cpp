@@ -40,4 +40,6 @@ void MainWindow::CreateLibraryDock()
             pView->SetDirectory(ZelFindDataFolder(QStringLiteral("samples")), QString::fromLatin1(kszModelFilter));
     });
     RegisterDock(pDock, Qt::RightDockWidgetArea, true);
+    // Below the properties it opened a thumbnail's height short of one row.
+    TabBesideProperties(pDock);
 }

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -134,6 +136,9 @@ TEST(CDirectoryViewGL, LibraryDockOpensASampleWithOneClick)
     EXPECT_FALSE(pDock->isVisible());
     pDock->toggleViewAction()->trigger();
     ASSERT_TRUE(pDock->isVisible());
+    // It comes to the front with the side's whole height, not squeezed below the properties.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GE(pDock->height(), window.height() / 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pView->GetShownItems().size() >= 3; }));
     EXPECT_NE(FindItem(*pView, InstalledSamplePath("Games/Linden.avp")), nullptr);
     for (const SDirectoryItem* pItem : pView->GetShownItems())
