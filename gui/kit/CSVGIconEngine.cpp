@@ -67,23 +67,28 @@ CSVGIconEngine::CSVGIconEngine(const QString& strName, const QColor& tint)
 
 CSVGIconEngine::~CSVGIconEngine() = default;
 
-void CSVGIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State /*eState*/)
+void CSVGIconEngine::paint(QPainter* pPainter, const QRect& rect, QIcon::Mode eMode, QIcon::State eState)
+{
+    // Tinted apart from the target: a tint composed straight onto a widget would fill the square.
+    const qreal dRatio = pPainter->device() != nullptr ? pPainter->device()->devicePixelRatioF() : 1.0;
+    QPixmap tinted = pixmap(rect.size() * dRatio, eMode, eState);
+    tinted.setDevicePixelRatio(dRatio);
+    pPainter->drawPixmap(rect.topLeft(), tinted);
+}
+
+QPixmap CSVGIconEngine::pixmap(const QSize& size, QIcon::Mode eMode, QIcon::State /*eState*/)
 {
     // The standard tint is looked up at each paint, so icons follow a palette changed later.
     const QColor colour = eMode == QIcon::Disabled ? QColor(0x7b, 0x7b, 0x7b)
                           : m_tint.alpha() == 0    ? StandardTint()
                                                    : m_tint;
-    FindRenderer(m_strName)->render(pPainter, QRectF(rect));
-    pPainter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    pPainter->fillRect(rect, colour);
-}
-
-QPixmap CSVGIconEngine::pixmap(const QSize& size, QIcon::Mode eMode, QIcon::State eState)
-{
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), eMode, eState);
+    const QRect rect(QPoint(0, 0), size);
+    FindRenderer(m_strName)->render(&painter, QRectF(rect));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(rect, colour);
     painter.end();
     return pixmap;
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -241,5 +242,20 @@ TEST(KitWidgets, SvgIconsDrawInTheirTintAndDarkWhenDisabled)
 
     const QPixmap missing = CSVGIconEngine(QStringLiteral("no-such-icon"), Qt::red).pixmap(QSize(8, 8), QIcon::Normal, QIcon::Off);
     EXPECT_EQ(missing.toImage().pixelColor(4, 4).alpha(), 0);
+
+    // Painted straight onto an opaque surface, as a widget paints it, the icon covers only its own
+    // shape, and the painter draws on as before.
+    QFile half(folder.filePath("half.svg"));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"5\" height=\"10\"/></svg>");
+    half.close();
+    QImage surface(20, 20, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    QPainter painter(&surface);
+    CSVGIconEngine::Icon(QStringLiteral("half"), Qt::red).paint(&painter, QRect(0, 0, 20, 20));
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    painter.end();
+    EXPECT_EQ(surface.pixelColor(4, 10), QColor(Qt::red));
+    EXPECT_EQ(surface.pixelColor(15, 10), QColor(Qt::white));
     CSVGIconEngine::SetIconFolder(QString());
 }
