@@ -4,7 +4,7 @@
 
 class QLabel;
 
-// A push button showing a title over a word-wrapped description.
+// A push button showing a title over a word-wrapped description, its icon beside the title.
 class CDescriptionButton : public QPushButton
 {
     Q_OBJECT
@@ -18,8 +18,16 @@ public:
     QLabel* GetDescriptionLabel() const { return m_pDescription; }
 
     QSize sizeHint() const override;
+    // Where the icon is drawn: beside the title, clear of both texts.
+    QRect IconRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
+    void PlaceTexts();
+
     QLabel* m_pTitle = nullptr;
     QLabel* m_pDescription = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/CPreferencesDialog.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "gui/kit/CDescriptionButton.h"
 #include "gui/library/CLaunchDialog.h"
 #include "gui/library/COpenDialog.h"
 #include "gui/library/CTreeImportDialog.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,6 +26,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -212,3 +219,50 @@ TEST_F(MainWindowStartTest, AtStartAndWhenTheLastTreeClosesTheStartScreenShowsOn
 }
 
 } // namespace
+
+// The start screen's two buttons for a new file show their icon beside the title, clear of the
+// title's and the description's text: the icon once sat centred between the two lines.
+TEST_F(MainWindowStartTest, TheNewFileButtonsShowTheirIconBesideTheTitle)
+{
+    MainWindow window;
+    std::vector<std::string> astrFaults;
+    int nButtons = 0;
+    WhenModal<CLaunchDialog>([&](CLaunchDialog& dialog) {
+        for (const char* szName : {"m_pNewGameFile", "m_pNewVFXFile"})
+        {
+            auto* pButton = dialog.findChild<CDescriptionButton*>(szName);
+            if (pButton == nullptr || !pButton->isVisible())
+                continue;
+            ++nButtons;
+            const QImage image = pButton->grab().toImage();
+            const QRect icon = pButton->IconRect();
+            const auto textRect = [](const QLabel* pLabel) {
+                const QRect contents = pLabel->geometry().marginsRemoved(pLabel->contentsMargins());
+                const int nWidth = std::min(contents.width(), pLabel->fontMetrics().horizontalAdvance(pLabel->text()));
+                return QRect(contents.left(), contents.top(), nWidth, contents.height());
+            };
+            if (icon.isEmpty() || !pButton->rect().contains(icon))
+                astrFaults.push_back(std::string(szName) + ": no icon inside the button");
+            if (icon.intersects(textRect(pButton->GetTitleLabel())) ||
+                icon.intersects(textRect(pButton->GetDescriptionLabel())))
+                astrFaults.push_back(std::string(szName) + ": the icon covers text");
+            // Drawn: the icon's square holds pixels unlike the button's face beside it.
+            const QRgb face = image.pixel(pButton->width() - 4, pButton->height() / 2);
+            int nDrawn = 0;
+            for (int y = icon.top(); y <= icon.bottom(); ++y)
+                for (int x = icon.left(); x <= icon.right(); ++x)
+                    nDrawn += image.valid(x, y) && qGray(image.pixel(x, y)) + 40 < qGray(face) ? 1 : 0;
+            if (nDrawn < 4 || nDrawn > icon.width() * icon.height() * 9 / 10)
+                astrFaults.push_back(std::string(szName) + ": no icon drawn, " + std::to_string(nDrawn) + " dark pixels");
+        }
+        dialog.reject();
+    });
+    FileAction(window, "Start Screen...")->trigger();
+    EXPECT_EQ(nButtons, 2);
+    EXPECT_TRUE(astrFaults.empty()) << [&] {
+        std::string strAll;
+        for (const std::string& str : astrFaults)
+            strAll += str + "\n";
+        return strAll;
+    }();
+}
