@@ -89,7 +89,15 @@ void MainWindow::SlotGrowthWizard()
             AddUndo(pGenerator, QStringLiteral("Growth wizard"), false);
     }
     if (m_pTimeline != nullptr)
+    {
         m_pTimeline->EnableGrowth();
+        // The tree now grows from nothing at the timeline's start: the strip that plays it shows.
+        if (auto* pDock = qobject_cast<QDockWidget*>(m_pTimeline->parentWidget()))
+        {
+            pDock->show();
+            pDock->raise();
+        }
+    }
     if (pDocument != nullptr)
     {
         pDocument->GetModel().RunGrowthWizard(bReveal);

@@ -577,6 +577,18 @@ TEST_F(CTimelineDockWidgetTest, ToolsMenuRunsBothWizards)
         pEntry->trigger();
         EXPECT_EQ(strTitle, QString::fromLatin1(szEntry).chopped(3));
     }
+
+    // Accepted from the menu with the timeline closed, the growth wizard shows the timeline, whose
+    // start the tree now grows from.
+    auto* pDock = m_pWindow->findChild<QDockWidget*>(QStringLiteral("TimelineDockWidget"));
+    ASSERT_NE(pDock, nullptr);
+    pDock->hide();
+    AnswerNextDialog([](QWidget* pModal) { qobject_cast<QDialog*>(pModal)->accept(); });
+    for (QAction* pAction : pTools->actions())
+        if (pAction->text() == QStringLiteral("Growth Wizard..."))
+            pAction->trigger();
+    EXPECT_TRUE(Data().m_bGrowth);
+    EXPECT_TRUE(pDock->isVisibleTo(m_pWindow.get()));
 }
 
 namespace
