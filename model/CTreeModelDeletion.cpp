@@ -465,5 +465,7 @@ void CTreeModel::DeleteSelectedObjects()
         pApp->ClearPropertyBar();
         pApp->SelectionChanged(false);
         pApp->RequestRedraw();
+        // Its icons and counts show the generators and scene objects that went.
+        pApp->RequestGenerationEditorRefresh(true, false);
     }
 }

@@ -533,3 +533,33 @@ TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGen
     };
     EXPECT_TRUE(QTest::qWaitFor(apart, 3000));
 }
+
+// A generator deleted through Edit > Delete leaves the generation editor: the editor was not
+// asked to lay itself out or draw again, so the Hazel's deleted generators stayed on show.
+TEST(MainWindowServices, AGeneratorDeletedFromTheEditMenuLeavesTheGenerationEditor)
+{
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    CGenerator* pStems = nullptr;
+    CGenerator* pTwigs = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
+        pTwigs = pGenerator->GetName() == QLatin1String("Twigs") ? pGenerator : pTwigs;
+    }
+    ASSERT_NE(pStems, nullptr);
+    ASSERT_NE(pTwigs, nullptr);
+    // The editor's layout as the window shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pTwigs->GetEditorTarget() != pStems->GetEditorTarget(); }, 3000));
+    const std::array<float, 2> before = pTwigs->GetEditorTarget();
+    model.SetAllSelected(false, false);
+    pStems->SetSelected(true);
+    QAction* pDelete = FindMenuAction(window, QStringLiteral("&Delete"));
+    ASSERT_NE(pDelete, nullptr);
+    pDelete->trigger();
+    ASSERT_EQ(model.GetGenerators().size(), 3u);
+    // Without its parent the twigs' generator takes another place at the window's next idle step.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pTwigs->GetEditorTarget() != before; }, 3000));
+}
