@@ -6,6 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/SUndoStep.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -288,6 +289,9 @@ private:
     QString m_strLastFolder;
     bool m_bSerializing = false;
     std::map<std::string, ZelBase*> m_mapGuidText;
+    // Every generator's saved state by its GUID's bytes, as last loaded or saved: a generator that
+    // a deletion took and an undo brought back is a new object and is reverted from here.
+    std::map<QByteArray, QByteArray> m_mapSavedStates;
     std::uint8_t m_bSaving = 0;
     std::uint8_t m_bReading = 0;
     std::uint8_t m_bReadAllSeeds = 0;

@@ -411,7 +411,14 @@ void CTreeDocument::RevertGenerators(CGenerator* pGenerator)
         return;
     m_bReading = 1;
     m_bReadAllSeeds = 1;
-    const QByteArray& state = pGenerator->GetSavedState();
+    QByteArray state = pGenerator->GetSavedState();
+    if (state.isEmpty())
+    {
+        const SGUID guid = pGenerator->GetGUID();
+        const auto it = m_mapSavedStates.find(QByteArray(reinterpret_cast<const char*>(&guid), sizeof(guid)));
+        if (it != m_mapSavedStates.end())
+            state = it->second;
+    }
     ZelMasterXMLInterface saved;
     if (!state.isEmpty() &&
         saved.LoadFromCompressedBuffer(reinterpret_cast<const std::uint8_t*>(state.constData()),

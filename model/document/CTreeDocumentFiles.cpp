@@ -385,6 +385,7 @@ void CTreeDocument::FinishLoad(const QString& strVersion, bool bRecoverWind)
     // Revert starts from the file's state; a headless run has nobody to revert, so it keeps none.
     if (ZelSysApp* pApp = ZelSysApp::Get(); pApp != nullptr && pApp->IsHeadless())
         return;
+    m_mapSavedStates.clear();
     for (CGenerator* pGenerator : m_model.GetGenerators())
         SerializeObjectToMemory(pGenerator);
 }
@@ -451,6 +452,7 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
         m_bChanged = false;
         m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
         UpdateTitle();
+        m_mapSavedStates.clear();
         for (CGenerator* pGenerator : m_model.GetGenerators())
             SerializeObjectToMemory(pGenerator);
     }

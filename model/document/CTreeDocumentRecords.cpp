@@ -1081,6 +1081,8 @@ void CTreeDocument::SerializeObjectToMemory(CGenerator* pGenerator)
     pGenerator->SetSavedState(pBytes != nullptr ? QByteArray(reinterpret_cast<const char*>(pBytes.get()),
                                                              qsizetype(nLength))
                                                 : QByteArray());
+    const SGUID guid = pGenerator->GetGUID();
+    m_mapSavedStates[QByteArray(reinterpret_cast<const char*>(&guid), sizeof(guid))] = pGenerator->GetSavedState();
 }
 
 void CTreeDocument::RewriteSnapshotObjects(ZelMasterXMLInterface& source, ZelMasterXMLInterface& destination)

@@ -2,6 +2,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/CAppPreferences.h"
+#include "framework/CSplineProperty.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -562,4 +563,57 @@ TEST(MainWindowServices, AGeneratorDeletedFromTheEditMenuLeavesTheGenerationEdit
     ASSERT_EQ(model.GetGenerators().size(), 3u);
     // Without its parent the twigs' generator takes another place at the window's next idle step.
     EXPECT_TRUE(QTest::qWaitFor([&] { return pTwigs->GetEditorTarget() != before; }, 3000));
+}
+
+// "Revert to saved" in the generation editor gives a generator back the values it was opened with.
+TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
+{
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    CGenerator* pStems = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
+    ASSERT_NE(pStems, nullptr);
+    auto* pNumber = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    ASSERT_NE(pNumber, nullptr);
+    const float fSaved = pNumber->GetBaseValue();
+    ASSERT_EQ(fSaved, 7.0f);
+    pNumber->SetValue(3.0f);
+    pNumber->ValueChanged();
+    model.SetAllSelected(false, false);
+    pStems->SetSelected(true);
+    window.GetGenerationEditor()->RevertSelected();
+    auto* pReverted = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    ASSERT_NE(pReverted, nullptr);
+    EXPECT_EQ(pReverted->GetBaseValue(), fSaved);
+
+    // Deleted and brought back by Edit > Undo, the generator still reverts to the file's values:
+    // the one the undo makes had lost them, and the revert did nothing.
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+    document.FinalizeUndoStep();
+    QAction* pDelete = FindMenuAction(window, QStringLiteral("&Delete"));
+    ASSERT_NE(pDelete, nullptr);
+    pDelete->trigger();
+    ASSERT_EQ(model.GetGenerators().size(), 3u);
+    document.FinalizeUndoStep();
+    window.UpdateUndoMenu();
+    QAction* pUndo = FindMenuAction(window, QStringLiteral("Undo object deletion"));
+    ASSERT_NE(pUndo, nullptr);
+    pUndo->trigger();
+    pStems = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
+    ASSERT_NE(pStems, nullptr);
+    auto* pBack = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    ASSERT_NE(pBack, nullptr);
+    pBack->SetValue(2.0f);
+    pBack->ValueChanged();
+    model.SetAllSelected(false, false);
+    pStems->SetSelected(true);
+    window.GetGenerationEditor()->RevertSelected();
+    pBack = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetBaseValue(), fSaved);
 }
