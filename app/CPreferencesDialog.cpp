@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace
@@ -29,7 +30,15 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
 {
     setWindowTitle(tr("Preferences"));
     setObjectName(QStringLiteral("PreferencesDialog"));
+    // Two columns: stacked, the groups were taller than a laptop's screen, whose bottom then hid
+    // the OK button.
     auto* pLayout = new QVBoxLayout(this);
+    auto* pColumns = new QHBoxLayout;
+    auto* pLeft = new QVBoxLayout;
+    auto* pRight = new QVBoxLayout;
+    pColumns->addLayout(pLeft);
+    pColumns->addLayout(pRight);
+    pLayout->addLayout(pColumns);
 
     auto* pNavigation = new QGroupBox(tr("Navigation"));
     auto* pNavigationForm = new QFormLayout(pNavigation);
@@ -40,7 +49,7 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pReversePanning = AddCheck(pNavigationForm, tr("Reverse panning"), preferences.m_bReversePanning);
     m_pReverseRotating = AddCheck(pNavigationForm, tr("Reverse rotating"), preferences.m_bReverseRotating);
     m_pReverseZooming = AddCheck(pNavigationForm, tr("Reverse zooming"), preferences.m_bReverseZooming);
-    pLayout->addWidget(pNavigation);
+    pLeft->addWidget(pNavigation);
 
     auto* pComputing = new QGroupBox(tr("Computing and files"));
     auto* pComputingForm = new QFormLayout(pComputing);
@@ -99,7 +108,8 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pViewportSamples->setToolTip(tr("Smooths the edges in the views of trees opened afterwards, where the "
                                       "graphics driver offers multisampling"));
     pComputingForm->addRow(tr("Anti-aliasing"), m_pViewportSamples);
-    pLayout->addWidget(pComputing);
+    pRight->addWidget(pComputing);
+    pRight->addStretch(1);
 
     auto* pEditing = new QGroupBox(tr("Editing and messages"));
     auto* pEditingForm = new QFormLayout(pEditing);
@@ -118,7 +128,8 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pMessageFull = AddCheck(pEditingForm, tr("Full message"), preferences.m_bWindowMessageFull);
     m_pGroupStacking = AddCheck(pEditingForm, tr("Keep property group headers in view"), preferences.m_bUseGroupStacking);
     m_pSmoothScrolling = AddCheck(pEditingForm, tr("Smooth scrolling in the property bar"), preferences.m_bSmoothScrolling);
-    pLayout->addWidget(pEditing);
+    pLeft->addWidget(pEditing);
+    pLeft->addStretch(1);
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -152,6 +152,10 @@ TEST_F(MainWindowStartTest, OpenUsesTheBrowserForSeveralFilesAndTheNativePrefere
     ASSERT_NE(pNative, nullptr);
     EXPECT_EQ(pNative->text(), "Always use native file dialogs");
     EXPECT_FALSE(pNative->isChecked());
+    // Whole on a laptop's screen of 768 rows, below its title bar and the desktop's panel: it was
+    // 956 pixels tall.
+    EXPECT_LE(preferences.sizeHint().height(), 680);
+    EXPECT_LE(preferences.sizeHint().width(), 1280);
 }
 
 TEST_F(MainWindowStartTest, ImportTreePartsTakesOnlyTheChosenKinds)
