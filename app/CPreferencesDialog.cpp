@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QSpinBox>
 #include <QHBoxLayout>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace

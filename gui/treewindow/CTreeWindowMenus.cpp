@@ -6,6 +6,7 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CErrorDialog.h"
 #include "gui/kit/CSVGIconEngine.h"
+#include "gui/kit/KeepWidgetOnScreen.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/structural/CStartNode.h"
@@ -19,10 +20,8 @@
 #include <QColor>
 #include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QScreen>
 #include <QVariant>
 
 #include <algorithm>
@@ -799,24 +798,13 @@ void CTreeWindow::ShowMessagesDialog()
     if (pMessages == nullptr)
         return;
     pMessages->FillMessageList();
-    // Shown first, so that it has the size it is placed by.
+    // Shown first, so that it has the size it is placed by; a badge near the screen's edge would
+    // leave half of it outside.
     pMessages->show();
-    const QPoint cursor = QCursor::pos();
-    // A move places the window's frame.
     const QSize size = pMessages->frameGeometry().size();
-    QPoint corner(cursor.x() - size.width() / 2, cursor.y() - size.height() / 2);
-    // Centred on the cursor, but never partly off the screen: a badge near the screen's edge
-    // would hide half of the list.
-    const QScreen* pScreen = QGuiApplication::screenAt(cursor);
-    if (pScreen == nullptr)
-        pScreen = QGuiApplication::primaryScreen();
-    if (pScreen != nullptr)
-    {
-        const QRect room = pScreen->availableGeometry();
-        corner.setX(std::max(room.left(), std::min(corner.x(), room.right() + 1 - size.width())));
-        corner.setY(std::max(room.top(), std::min(corner.y(), room.bottom() + 1 - size.height())));
-    }
-    pMessages->move(corner);
+    const QPoint cursor = QCursor::pos();
+    pMessages->move(cursor.x() - size.width() / 2, cursor.y() - size.height() / 2);
+    KeepWidgetOnScreen(pMessages);
     pMessages->raise();
 }
 
