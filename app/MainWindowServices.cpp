@@ -6,6 +6,7 @@
 #include "gui/export/CAtlasMakerDialog.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/kit/KeepWidgetOnScreen.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
@@ -56,6 +57,9 @@ void MainWindow::RenameSelection()
     dialog.setLabelText(tr("Name:"));
     dialog.setTextValue(apSelected.size() == 1 ? apSelected.front()->GetName() : QString());
     dialog.move(QCursor::pos());
+    // At the cursor, but whole on the screen.
+    dialog.adjustSize();
+    KeepWidgetOnScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString strName = dialog.textValue();

@@ -3,6 +3,7 @@
 #include "gui/kit/CMessageBox.h"
 #include "gui/kit/CNewPresetDialog.h"
 #include "gui/kit/CWidgetKitHost.h"
+#include "gui/kit/KeepWidgetOnScreen.h"
 
 #include <QCursor>
 #include <QFile>
@@ -98,6 +99,8 @@ void CCombinedExportDialog::OpenPresetDialog(bool bNew)
             ReadPresetDescription(pCurrent->data(Qt::UserRole).toString().mid(1)));
     }
     m_pPresetDialog->move(QCursor::pos());
+    m_pPresetDialog->adjustSize();
+    KeepWidgetOnScreen(m_pPresetDialog);
     m_pPresetDialog->exec();
 }
 

@@ -4,6 +4,7 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CUvPatchDialog.h"
+#include "gui/kit/KeepWidgetOnScreen.h"
 
 #include <QCursor>
 #include <QPushButton>
@@ -54,6 +55,8 @@ void CAviUvPatchButton::Pressed()
     m_pDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_pDialog->Refresh();
     m_pDialog->move(QCursor::pos());
+    m_pDialog->adjustSize();
+    KeepWidgetOnScreen(m_pDialog);
     m_pDialog->show();
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {

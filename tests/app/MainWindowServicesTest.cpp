@@ -20,6 +20,9 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QDir>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -95,13 +98,19 @@ TEST_F(MainWindowServicesTest, F2RenamesTheSelectionAsOneUndoableStep)
     const QString strBefore = m_pGenerator->GetName();
     m_pGenerator->SetSelected(true);
     QString strTitle;
-    ActOnNextModal<QInputDialog>([&strTitle](QInputDialog* pDialog) {
+    // It opens at the cursor, yet whole on the screen when the cursor is at the screen's corner.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(room.bottomRight());
+    QRect shown;
+    ActOnNextModal<QInputDialog>([&strTitle, &shown](QInputDialog* pDialog) {
         strTitle = pDialog->windowTitle();
+        shown = pDialog->frameGeometry();
         pDialog->setTextValue(QStringLiteral("Trunk"));
         pDialog->accept();
     });
     PressKey(Qt::Key_F2);
     EXPECT_EQ(strTitle, QStringLiteral("Rename"));
+    EXPECT_TRUE(room.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     EXPECT_EQ(m_pGenerator->GetName(), QStringLiteral("Trunk"));
 
     CTreeDocument& document = m_pWindow->GetActiveTreeWindow()->GetDocument();
