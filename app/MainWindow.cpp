@@ -443,6 +443,9 @@ void MainWindow::OnIdle()
     if (CTreeDocument* pDocument = GetActiveDocument())
     {
         pDocument->FinalizeUndoStep();
+        // What was selected since the last step joins the selection's history: one entry for the
+        // whole of a click, which may clear the selection before it selects.
+        pDocument->RecordSelectionChange();
         UpdateUndoMenu();
     }
     for (CTreeSubWindow* pWindow : TreeWindows())

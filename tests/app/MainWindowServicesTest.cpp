@@ -626,3 +626,46 @@ TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetBaseValue(), fSaved);
 }
+
+// Edit > Undo Selection takes the selection back to what it was: the program never recorded its
+// changes, so the command stayed disabled whatever the user selected.
+TEST(MainWindowServices, UndoSelectionGoesBackToTheGeneratorSelectedBefore)
+{
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    CGenerator* pStems = nullptr;
+    CGenerator* pTwigs = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
+        pTwigs = pGenerator->GetName() == QLatin1String("Twigs") ? pGenerator : pTwigs;
+    }
+    ASSERT_NE(pStems, nullptr);
+    ASSERT_NE(pTwigs, nullptr);
+    // As a click in the generation editor selects: everything deselected and the application told,
+    // the generator selected and the application told again, then the window's idle step.
+    QSignalSpy idles(&window.GetScheduler(), &CIdleScheduler::Idle);
+    const auto select = [&](CGenerator* pGenerator) {
+        model.SetAllSelected(false, false);
+        window.SelectionChanged(false);
+        pGenerator->SetSelected(true);
+        window.SelectionChanged(false);
+        ASSERT_TRUE(idles.wait(2000));
+    };
+    select(pStems);
+    select(pTwigs);
+    QAction* pUndoSelection = FindMenuAction(window, QStringLiteral("Undo Selection"));
+    QAction* pRedoSelection = FindMenuAction(window, QStringLiteral("Redo Selection"));
+    ASSERT_NE(pUndoSelection, nullptr);
+    ASSERT_NE(pRedoSelection, nullptr);
+    ASSERT_TRUE(pUndoSelection->isEnabled());
+    pUndoSelection->trigger();
+    EXPECT_TRUE(pStems->IsSelected());
+    EXPECT_FALSE(pTwigs->IsSelected());
+    ASSERT_TRUE(pRedoSelection->isEnabled());
+    pRedoSelection->trigger();
+    EXPECT_TRUE(pTwigs->IsSelected());
+    EXPECT_FALSE(pStems->IsSelected());
+}
