@@ -146,6 +146,7 @@ void MainWindow::CreateMenus()
     QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     AddImageRenderActions(pFile);
+    AddWorldDataActions(pFile);
     pFile->addSeparator();
     QAction* pClose = pFile->addAction(tr("&Close"), this, &MainWindow::SlotCloseTree);
     pClose->setShortcut(QKeySequence::Close);
@@ -260,6 +261,7 @@ void MainWindow::CreateMenus()
     AddTimelineCommands(pTools);
     pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
     pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
+    pTools->addAction(tr("Remove Unused Assets"), this, &MainWindow::SlotRemoveUnusedAssets);
     pTools->addSeparator();
     // The atlas maker works on the active tree window's materials.
     QAction* pAtlasCreator = pTools->addAction(tr("Atlas Creator..."), this, &MainWindow::SlotAtlasCreator);

@@ -357,6 +357,13 @@ private:
     // The export manager's windows and renderers for the runs of this window.
     void InstallExportServices();
     void AddImageRenderActions(QMenu* pFile);
+    // File > "Export World Building Data..." and "Export Test Data...".
+    void AddWorldDataActions(QMenu* pFile);
+    void SlotExportWorldBuildingData();
+    // The generators' node and polygon counts as text, one line each.
+    void SlotExportTestData();
+    // Tools > "Remove Unused Assets": every asset nothing refers to goes, as one undo step.
+    void SlotRemoveUnusedAssets();
     // File > Render Photo...: the photo dialog over the active tree, through its active scene camera.
     void SlotRenderPhoto();
     // The one photo dialog of the run, made on first use.

@@ -1,0 +1,95 @@
+#include "app/MainWindow.h"
+
+#include "app/CTreeSubWindow.h"
+#include "app/CWorldExportDialog.h"
+#include "assets/CAssets.h"
+#include "framework/ZelSysApp.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+
+void MainWindow::AddWorldDataActions(QMenu* pFile)
+{
+    pFile->addAction(tr("Export World Building Data..."), this, &MainWindow::SlotExportWorldBuildingData);
+    pFile->addAction(tr("Export Test Data..."), this, &MainWindow::SlotExportTestData);
+}
+
+void MainWindow::SlotExportWorldBuildingData()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    if (pDocument == nullptr)
+        return;
+    QSettings settings;
+    CWorldExportDialog dialog(this);
+    dialog.SetNameSource(settings.value(QStringLiteral("WorldExport_NameSource"), 0).toInt());
+    dialog.SetTileCount(settings.value(QStringLiteral("WorldExport_Tile"), 1).toInt());
+    dialog.SetFormat(settings.value(QStringLiteral("WorldExport_Format"), 1).toInt());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings.setValue(QStringLiteral("WorldExport_NameSource"), dialog.GetNameSource());
+    settings.setValue(QStringLiteral("WorldExport_Tile"), dialog.GetTileCount());
+    settings.setValue(QStringLiteral("WorldExport_Format"), dialog.GetFormat());
+    const QString strFilter = dialog.GetFormat() == 1
+                                  ? tr("Arborvane Forest Files (*.avf);;All Files (*.*);;")
+                                  : tr("Arborvane World Building Files - ASCII (*.avwa);;All Files (*.*);;");
+    const QString strPath = AskSaveFileName(tr("Export World Building Data"), strFilter, QString());
+    if (strPath.isEmpty())
+        return;
+    pDocument->GetModel().ExportForestFile(strPath, dialog.GetNameSource(), std::uint32_t(dialog.GetTileCount()),
+                                           dialog.GetFormat());
+}
+
+void MainWindow::SlotExportTestData()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    if (pDocument == nullptr)
+        return;
+    const QString strPath = AskSaveFileName(tr("Export Test Data"), tr("Text Files (*.txt);;All Files (*.*)"), QString());
+    if (strPath.isEmpty())
+        return;
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+        file.write(pDocument->GetModel().WriteStatistics().toUtf8()) < 0)
+    {
+        ZelSysApp::PrintMessage(this, "<error> Could not open [%s] for writing.\n", strPath.toUtf8().constData());
+        return;
+    }
+    ZelSysApp::PrintMessage(this, "Test data written to [%s].\n", strPath.toUtf8().constData());
+}
+
+namespace
+{
+std::size_t AssetCount(const CAssets& assets)
+{
+    CAssets::SNameList aMaterials;
+    CAssets::SNameList aMeshes;
+    CAssets::SNameList aDisplacements;
+    CAssets::SNameList aMasks;
+    assets.GetMaterialNames(aMaterials);
+    assets.GetMeshNames(aMeshes);
+    assets.GetRoughnessNames(aDisplacements);
+    assets.GetMaskNames(aMasks);
+    return aMaterials.size() + aMeshes.size() + aDisplacements.size() + aMasks.size();
+}
+} // namespace
+
+void MainWindow::SlotRemoveUnusedAssets()
+{
+    CTreeDocument* pDocument = GetActiveDocument();
+    if (pDocument == nullptr || pDocument->GetModel().GetAssets() == nullptr)
+        return;
+    CTreeModel& model = pDocument->GetModel();
+    CAssets& assets = *model.GetAssets();
+    const std::size_t uBefore = AssetCount(assets);
+    // The library's state before, so that the removal is undone as one step.
+    AddUndo(&assets, tr("remove unused assets"), false);
+    model.RemoveUnusedAssets();
+    pDocument->FinalizeUndoStep();
+    UpdateUndoMenu();
+    RefreshAssetPanes();
+    const std::size_t uAfter = AssetCount(assets);
+    ZelSysApp::PrintMessage(this, "Removed %zu unused assets.\n", uBefore > uAfter ? uBefore - uAfter : 0);
+}

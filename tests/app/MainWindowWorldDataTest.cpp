@@ -1,0 +1,126 @@
+#include "app/CTreeSubWindow.h"
+#include "app/CWorldExportDialog.h"
+#include "app/MainWindow.h"
+#include "assets/CAssets.h"
+#include "tests/support/AssetPaneWindow.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextModal.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+QAction* MenuEntry(MainWindow& window, const QString& strMenu, const QString& strText)
+{
+    for (QAction* pMenu : window.menuBar()->actions())
+        if (pMenu->text() == strMenu && pMenu->menu() != nullptr)
+            for (QAction* pAction : pMenu->menu()->actions())
+                if (pAction->text() == strText)
+                    return pAction;
+    return nullptr;
+}
+
+// Answers the next save dialog with the path.
+void SaveNextAs(const QString& strPath, QString* pCaption = nullptr)
+{
+    ActOnNextModal<QFileDialog>(
+        [strPath, pCaption](QFileDialog* pDialog) {
+            if (pCaption != nullptr)
+                *pCaption = pDialog->windowTitle();
+            pDialog->selectFile(strPath);
+            QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+        },
+        20000);
+}
+
+bool HasMaterial(CAssets& assets, const std::string& strName)
+{
+    CAssets::SNameList aNames;
+    assets.GetMaterialNames(aNames);
+    for (const auto& [strEach, nId] : aNames)
+        if (strEach == strName)
+            return true;
+    return false;
+}
+} // namespace
+
+// File > "Export Test Data..." writes each generator's node and polygon counts of the open tree.
+TEST(MainWindowWorldData, TestDataListsEveryGeneratorsCounts)
+{
+    SAssetPaneWindow app;
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    QAction* pEntry = MenuEntry(app.m_window, QStringLiteral("&File"), QStringLiteral("Export Test Data..."));
+    ASSERT_NE(pEntry, nullptr);
+    const QString strPath = app.m_folder.filePath(QStringLiteral("hazel.txt"));
+    SaveNextAs(strPath);
+    pEntry->trigger();
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string strText = file.readAll().toStdString();
+    EXPECT_NE(strText.find("Stems: 7 nodes, "), std::string::npos) << strText;
+    EXPECT_NE(strText.find("Leaves: "), std::string::npos) << strText;
+}
+
+// File > "Export World Building Data..." asks for its choices, keeps them for the next time, and
+// asks for the file with the chosen format's filter; a tree without placeholders says it has none.
+TEST(MainWindowWorldData, WorldBuildingExportAsksKeepsItsChoicesAndReports)
+{
+    SAssetPaneWindow app;
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    QAction* pEntry = MenuEntry(app.m_window, QStringLiteral("&File"), QStringLiteral("Export World Building Data..."));
+    ASSERT_NE(pEntry, nullptr);
+    ActOnNextModal<CWorldExportDialog>([](CWorldExportDialog* pDialog) {
+        EXPECT_EQ(pDialog->GetFormat(), 1);
+        EXPECT_EQ(pDialog->GetTileCount(), 1);
+        pDialog->SetNameSource(3);
+        pDialog->SetTileCount(2);
+        pDialog->SetFormat(0);
+        // The save dialog comes next, once this one has closed.
+        QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+    });
+    QString strCaption;
+    const QString strPath = app.m_folder.filePath(QStringLiteral("hazel.avwa"));
+    SaveNextAs(strPath, &strCaption);
+    pEntry->trigger();
+    EXPECT_EQ(strCaption, QStringLiteral("Export World Building Data"));
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("WorldExport_NameSource")).toInt(), 3);
+    EXPECT_EQ(settings.value(QStringLiteral("WorldExport_Tile")).toInt(), 2);
+    EXPECT_EQ(settings.value(QStringLiteral("WorldExport_Format")).toInt(), 0);
+    const std::string strConsole = app.m_window.GetConsole()->PlainText().toStdString();
+    EXPECT_NE(strConsole.find("No world building data available."), std::string::npos) << strConsole;
+    EXPECT_FALSE(QFile::exists(strPath));
+}
+
+// Tools > "Remove Unused Assets" takes away what nothing refers to, keeps what the tree uses, and
+// is undone as one step.
+TEST(MainWindowWorldData, RemoveUnusedAssetsKeepsTheUsedOnesAndIsUndone)
+{
+    SAssetPaneWindow app;
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CAssets& assets = app.Assets();
+    assets.AddMaterial("Nobody's", -1);
+    assets.RebuildIndexMaps();
+    app.EndAction();
+    ASSERT_TRUE(HasMaterial(assets, "Nobody's"));
+    ASSERT_TRUE(HasMaterial(assets, "Hazel bark"));
+    QAction* pEntry = MenuEntry(app.m_window, QStringLiteral("&Tools"), QStringLiteral("Remove Unused Assets"));
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->trigger();
+    EXPECT_FALSE(HasMaterial(app.Assets(), "Nobody's"));
+    EXPECT_TRUE(HasMaterial(app.Assets(), "Hazel bark"));
+    const std::string strConsole = app.m_window.GetConsole()->PlainText().toStdString();
+    EXPECT_NE(strConsole.find("Removed "), std::string::npos) << strConsole;
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo remove unused assets"));
+    app.Undo();
+    EXPECT_TRUE(HasMaterial(app.Assets(), "Nobody's"));
+}
