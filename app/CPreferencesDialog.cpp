@@ -62,6 +62,7 @@ CPreferencesDialog::CPreferencesDialog(const CAppPreferences& preferences, QWidg
     m_pAutosaveMinutes->setValue(preferences.m_nAutosaveMinutes);
     pComputingForm->addRow(tr("Autosave every"), m_pAutosaveMinutes);
     m_pSceneUnit = new QComboBox;
+    m_pSceneUnit->setObjectName(QStringLiteral("m_pSceneUnit"));
     for (int i = 0; i < CAppPreferences::UNIT_COUNT; ++i)
         m_pSceneUnit->addItem(CAppPreferences::SceneUnitName(i));
     m_pSceneUnit->setCurrentIndex(CAppPreferences::NearestSceneUnit(preferences.m_fSceneUnitScale));

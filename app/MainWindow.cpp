@@ -262,6 +262,7 @@ void MainWindow::CreateMenus()
     pTools->addAction(tr("Compute Ambient Occlusion"), this, [this] { ComputeAmbientOcclusion(); });
     pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
     pTools->addAction(tr("Remove Unused Assets"), this, &MainWindow::SlotRemoveUnusedAssets);
+    pTools->addAction(tr("Scale Scene..."), this, &MainWindow::SlotScaleScene);
     pTools->addSeparator();
     // The atlas maker works on the active tree window's materials.
     QAction* pAtlasCreator = pTools->addAction(tr("Atlas Creator..."), this, &MainWindow::SlotAtlasCreator);
@@ -560,7 +561,11 @@ void MainWindow::SlotPreferences()
     if (auto* pClear = dialog.findChild<QPushButton*>(QStringLiteral("ClearShaderCache")))
         connect(pClear, &QPushButton::clicked, this, &MainWindow::ClearShaderCache);
     if (dialog.exec() == QDialog::Accepted)
+    {
+        const float fOldScale = m_preferences.m_fSceneUnitScale;
         SetPreferences(dialog.Preferences());
+        ConvertSceneUnits(fOldScale, m_preferences.m_fSceneUnitScale);
+    }
 }
 
 void MainWindow::SlotMessages()

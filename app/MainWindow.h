@@ -364,6 +364,13 @@ private:
     void SlotExportTestData();
     // Tools > "Remove Unused Assets": every asset nothing refers to goes, as one undo step.
     void SlotRemoveUnusedAssets();
+    // Tools > "Scale Scene...": the active tree scaled by a factor as one undo step, its placements
+    // or, when asked, its generators' absolute sizes.
+    void SlotScaleScene();
+    // After the preferences change the scene units: the open trees converted to them, if the user
+    // agrees, so that they keep their size.
+    void ConvertSceneUnits(float fOldScale, float fNewScale);
+    void RescaleTree(CTreeSubWindow& window, float fFactor, bool bAbsoluteSizes, const QString& strDescription);
     // File > Render Photo...: the photo dialog over the active tree, through its active scene camera.
     void SlotRenderPhoto();
     // The one photo dialog of the run, made on first use.

@@ -4,10 +4,17 @@
 #include "app/CWorldExportDialog.h"
 #include "assets/CAssets.h"
 #include "framework/ZelSysApp.h"
+#include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFormLayout>
+#include <QMessageBox>
 #include <QMenu>
 #include <QSettings>
 
@@ -92,4 +99,64 @@ void MainWindow::SlotRemoveUnusedAssets()
     RefreshAssetPanes();
     const std::size_t uAfter = AssetCount(assets);
     ZelSysApp::PrintMessage(this, "Removed %zu unused assets.\n", uBefore > uAfter ? uBefore - uAfter : 0);
+}
+
+void MainWindow::RescaleTree(CTreeSubWindow& window, float fFactor, bool bAbsoluteSizes, const QString& strDescription)
+{
+    CTreeDocument& document = window.GetDocument();
+    document.FinalizeUndoStep();
+    CTreeModel& model = document.GetModel();
+    if (bAbsoluteSizes)
+        model.ScaleAbsoluteSizes(fFactor, strDescription);
+    else
+        model.RescaleScene(fFactor, strDescription);
+    document.FinalizeUndoStep();
+    model.SetNeedsCompute();
+    window.GetTreeWindow().RequestRedraw();
+}
+
+void MainWindow::SlotScaleScene()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Scale Scene"));
+    dialog.setObjectName(QStringLiteral("ScaleSceneDialog"));
+    auto* pForm = new QFormLayout(&dialog);
+    auto* pFactor = new QDoubleSpinBox(&dialog);
+    pFactor->setObjectName(QStringLiteral("m_pFactor"));
+    pFactor->setDecimals(4);
+    pFactor->setRange(0.0001, 10000.0);
+    pFactor->setValue(1.0);
+    pForm->addRow(tr("Factor"), pFactor);
+    auto* pAbsolute = new QCheckBox(tr("Scale absolute sizes"), &dialog);
+    pAbsolute->setObjectName(QStringLiteral("m_pAbsoluteSizes"));
+    pAbsolute->setToolTip(tr("Scales the generators' absolute sizes instead of the whole scene's placements"));
+    pForm->addRow(QString(), pAbsolute);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    pForm->addRow(pButtons);
+    if (dialog.exec() != QDialog::Accepted || pFactor->value() == 1.0)
+        return;
+    RescaleTree(*pWindow, float(pFactor->value()), pAbsolute->isChecked(), tr("Arbitrary scene scale"));
+    UpdateUndoMenu();
+    RequestPropertyBarRefresh(true, false);
+}
+
+void MainWindow::ConvertSceneUnits(float fOldScale, float fNewScale)
+{
+    if (!(fOldScale > 0.0f) || !(fNewScale > 0.0f) || fOldScale == fNewScale || TreeWindows().empty())
+        return;
+    const float fFactor = fNewScale / fOldScale;
+    // Nothing changes the open trees' sizes behind the user's back.
+    if (QMessageBox::question(this, tr("Arborvane"),
+                              tr("Convert the open trees to the new scene units? Their sizes are multiplied by %1.")
+                                  .arg(double(fFactor), 0, 'g', 6)) != QMessageBox::Yes)
+        return;
+    for (CTreeSubWindow* pWindow : TreeWindows())
+        RescaleTree(*pWindow, fFactor, false, tr("Scene unit conversion"));
+    UpdateUndoMenu();
+    RequestPropertyBarRefresh(true, false);
 }

@@ -1,12 +1,20 @@
 #include "app/CTreeSubWindow.h"
+#include "app/CPreferencesDialog.h"
 #include "app/CWorldExportDialog.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
+#include "framework/CSplineProperty.h"
+#include "model/generators/CGenerator.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +48,12 @@ void SaveNextAs(const QString& strPath, QString* pCaption = nullptr)
             QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
         },
         20000);
+}
+
+float SizeScalar(CTreeModel& model)
+{
+    auto* pSize = dynamic_cast<CSplineProperty*>(model.GetTreeGenerator()->FindProperty(QStringLiteral("Generation:Size scalar")));
+    return pSize != nullptr ? pSize->GetBaseValue() : -1.0f;
 }
 
 bool HasMaterial(CAssets& assets, const std::string& strName)
@@ -123,4 +137,53 @@ TEST(MainWindowWorldData, RemoveUnusedAssetsKeepsTheUsedOnesAndIsUndone)
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo remove unused assets"));
     app.Undo();
     EXPECT_TRUE(HasMaterial(app.Assets(), "Nobody's"));
+}
+
+// Tools > "Scale Scene..." scales the tree by the factor typed, as one undo step.
+TEST(MainWindowWorldData, ScaleSceneScalesTheTreeAsOneUndoStep)
+{
+    SAssetPaneWindow app;
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    const float fBefore = SizeScalar(app.Model());
+    ASSERT_GT(fBefore, 0.0f);
+    QAction* pEntry = MenuEntry(app.m_window, QStringLiteral("&Tools"), QStringLiteral("Scale Scene..."));
+    ASSERT_NE(pEntry, nullptr);
+    ActOnNextModal<QDialog>([](QDialog* pDialog) {
+        auto* pFactor = pDialog->findChild<QDoubleSpinBox*>(QStringLiteral("m_pFactor"));
+        ASSERT_NE(pFactor, nullptr);
+        pFactor->setValue(2.0);
+        pDialog->accept();
+    });
+    pEntry->trigger();
+    EXPECT_FLOAT_EQ(SizeScalar(app.Model()), 2.0f * fBefore);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo Arbitrary scene scale"));
+    app.Undo();
+    EXPECT_FLOAT_EQ(SizeScalar(app.Model()), fBefore);
+}
+
+// A scene unit chosen in the preferences converts the open trees, once the user agrees, so that
+// they keep their size: from feet to metres by 0.3048.
+TEST(MainWindowWorldData, ANewSceneUnitConvertsTheOpenTrees)
+{
+    SAssetPaneWindow app;
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    const float fBefore = SizeScalar(app.Model());
+    QString strQuestion;
+    ActOnNextModal<CPreferencesDialog>([&strQuestion](CPreferencesDialog* pDialog) {
+        auto* pUnits = pDialog->findChild<QComboBox*>(QStringLiteral("m_pSceneUnit"));
+        ASSERT_NE(pUnits, nullptr);
+        ASSERT_EQ(pUnits->currentText(), QStringLiteral("Foot"));
+        pUnits->setCurrentText(QStringLiteral("Meter"));
+        ActOnNextModal<QMessageBox>([&strQuestion](QMessageBox* pBox) {
+            strQuestion = pBox->text();
+            pBox->button(QMessageBox::Yes)->click();
+        });
+        pDialog->accept();
+    });
+    QAction* pEntry = MenuEntry(app.m_window, QStringLiteral("&Tools"), QStringLiteral("&Preferences..."));
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->trigger();
+    EXPECT_NE(strQuestion.indexOf(QStringLiteral("0.3048")), -1) << strQuestion.toStdString();
+    EXPECT_NEAR(SizeScalar(app.Model()), 0.3048f * fBefore, 1e-5f);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo Scene unit conversion"));
 }
