@@ -14,8 +14,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFormLayout>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 
 void MainWindow::AddWorldDataActions(QMenu* pFile)
