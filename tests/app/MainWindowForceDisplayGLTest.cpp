@@ -6,6 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "scene/forces/CForceObject.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
@@ -43,10 +44,7 @@ TEST(MainWindowForceDisplay, ASelectedForceMadeFromGeneratorsHighlightsThem)
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
     ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
     CTreeModel& model = tree.GetModel();
-    CGenerator* pStems = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == QStringLiteral("Stems"))
-            pStems = pGenerator;
+    CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
     EXPECT_EQ(PaleYellowPixels(SettledFrame(pView)), 0);
 

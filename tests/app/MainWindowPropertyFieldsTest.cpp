@@ -9,6 +9,7 @@
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -89,10 +90,7 @@ TEST(MainWindowPropertyFields, ButtonRowsShowTheirWholeName)
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
     CTreeWindow& treeWindow = window.GetActiveTreeWindow()->GetTreeWindow();
     CTreeModel& model = treeWindow.GetModel();
-    CGenerator* pStems = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == QStringLiteral("Stems"))
-            pStems = pGenerator;
+    CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
     model.SetAllSelected(false, true);
     pStems->SetSelected(true);
@@ -126,10 +124,7 @@ TEST(MainWindowPropertyFields, TheWheelPassesNumberBoxesAndStepsOnlyAFocusedOne)
     app.m_window.show();
     ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
     CTreeModel& model = app.Model();
-    CGenerator* pStems = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == QStringLiteral("Stems"))
-            pStems = pGenerator;
+    CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
     model.SetAllSelected(false, true);
     pStems->SetSelected(true);

@@ -14,6 +14,7 @@
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/CProjector.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/NextModal.h"
@@ -516,9 +517,7 @@ TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGen
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
     CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
     CGenerator* pRoot = model.GetTreeGenerator();
-    CGenerator* pTwigs = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pTwigs = pGenerator->GetName() == QLatin1String("Twigs") ? pGenerator : pTwigs;
+    CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
     ASSERT_NE(pRoot, nullptr);
     ASSERT_NE(pTwigs, nullptr);
     model.SetAllSelected(false, false);
@@ -531,9 +530,7 @@ TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGen
     const std::size_t uBefore = model.GetGenerators().size();
     pPaste->trigger();
     ASSERT_EQ(model.GetGenerators().size(), uBefore + 1);
-    CGenerator* pPasted = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pPasted = pGenerator->GetName() == QLatin1String("Twigs 2") ? pGenerator : pPasted;
+    CGenerator* pPasted = FindGeneratorByName(model, QStringLiteral("Twigs 2"));
     ASSERT_NE(pPasted, nullptr);
     // The editor lays itself out again at the window's next idle step.
     const auto apart = [&] {
@@ -552,13 +549,8 @@ TEST(MainWindowServices, AGeneratorDeletedFromTheEditMenuLeavesTheGenerationEdit
     MainWindow window;
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
     CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
-    CGenerator* pStems = nullptr;
-    CGenerator* pTwigs = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
-        pTwigs = pGenerator->GetName() == QLatin1String("Twigs") ? pGenerator : pTwigs;
-    }
+    CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
+    CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
     ASSERT_NE(pStems, nullptr);
     ASSERT_NE(pTwigs, nullptr);
     // The editor's layout as the window shows it.
@@ -581,9 +573,7 @@ TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
     MainWindow window;
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
     CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
-    CGenerator* pStems = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
+    CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
     auto* pNumber = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
     ASSERT_NE(pNumber, nullptr);
@@ -611,9 +601,7 @@ TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
     QAction* pUndo = FindMenuAction(window, QStringLiteral("Undo object deletion"));
     ASSERT_NE(pUndo, nullptr);
     pUndo->trigger();
-    pStems = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
+    pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
     auto* pBack = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
     ASSERT_NE(pBack, nullptr);
@@ -635,13 +623,8 @@ TEST(MainWindowServices, UndoSelectionGoesBackToTheGeneratorSelectedBefore)
     MainWindow window;
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
     CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
-    CGenerator* pStems = nullptr;
-    CGenerator* pTwigs = nullptr;
-    for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        pStems = pGenerator->GetName() == QLatin1String("Stems") ? pGenerator : pStems;
-        pTwigs = pGenerator->GetName() == QLatin1String("Twigs") ? pGenerator : pTwigs;
-    }
+    CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
+    CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
     ASSERT_NE(pStems, nullptr);
     ASSERT_NE(pTwigs, nullptr);
     // As a click in the generation editor selects: everything deselected and the application told,

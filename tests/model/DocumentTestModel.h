@@ -26,16 +26,6 @@ inline CGenerator* AddLinkedGenerator(CTreeModel& model, CGenerator* pParent, co
     return pGenerator;
 }
 
-inline CGenerator* FindGeneratorByName(const CTreeModel& model, const QString& strName)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        if (pGenerator != nullptr && pGenerator->GetName() == strName)
-            return pGenerator;
-    }
-    return nullptr;
-}
-
 inline void SetIntProperty(ZelPropertyContainer* pContainer, const char* pKey, qint32 nValue)
 {
     if (ZelProperty* pProperty = pContainer->FindProperty(QString::fromLatin1(pKey)))

@@ -111,3 +111,14 @@ inline void SetTestGeneratorNumber(CGenerator* pGenerator, const char16_t* szKey
     else
         pProperty->SetInt(int(fValue));
 }
+
+// The first generator of the model with the name, or null.
+inline CGenerator* FindGeneratorByName(const CTreeModel& model, const QString& strName)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator != nullptr && pGenerator->GetName() == strName)
+            return pGenerator;
+    }
+    return nullptr;
+}
