@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QSettings>
+#include <QTabBar>
 
 namespace
 {
@@ -79,6 +80,21 @@ void MainWindow::TabBesideProperties(QDockWidget* pDock)
         if (bShown)
             pDock->raise();
     });
+}
+
+bool MainWindow::event(QEvent* pEvent)
+{
+    // Tabbed docks get their tab bar from the layout, eliding names to "Pr..." and "Ma..."; whole
+    // names with scroll arrows tell the panes apart.
+    if (pEvent->type() == QEvent::ChildPolished)
+    {
+        if (auto* pTabs = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(pEvent)->child()))
+        {
+            pTabs->setElideMode(Qt::ElideNone);
+            pTabs->setUsesScrollButtons(true);
+        }
+    }
+    return QMainWindow::event(pEvent);
 }
 
 void MainWindow::AttachAssetPanes()

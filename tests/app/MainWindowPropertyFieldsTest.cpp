@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -167,4 +169,32 @@ TEST(MainWindowPropertyFields, TheWheelPassesNumberBoxesAndStepsOnlyAFocusedOne)
             pAgain = pCandidate;
     ASSERT_NE(pAgain, nullptr);
     EXPECT_EQ(pAgain->value(), dBefore);
+}
+
+// The panes tabbed beside the properties show their whole names on their tabs ("Pr...", "Ma..."
+// and "Mater..." told the user nothing); where the tabs don't fit, the bar scrolls.
+TEST(MainWindowPropertyFields, DockTabsShowTheirWholeNames)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_NE(NarrowestPropertyDock(window), nullptr);
+    window.grab();
+    int nTabs = 0;
+    for (QTabBar* pTabs : window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+    {
+        if (!pTabs->isVisible())
+            continue;
+        for (int i = 0; i < pTabs->count(); ++i)
+        {
+            // A tab draws its text inside the style's padding.
+            const int nPadding = pTabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, pTabs);
+            EXPECT_GE(pTabs->tabRect(i).width(), pTabs->fontMetrics().horizontalAdvance(pTabs->tabText(i)) + nPadding)
+                << pTabs->tabText(i).toStdString();
+            ++nTabs;
+        }
+        EXPECT_TRUE(pTabs->usesScrollButtons());
+    }
+    EXPECT_GT(nTabs, 3);
 }
