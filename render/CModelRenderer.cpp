@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/branch/CBranchNode.h"
+#include "render/CDepthMaskRaster.h"
 #include "render/CFrameTarget.h"
 #include "render/COutlineImage.h"
 #include "render/CParallelPassDrawer.h"

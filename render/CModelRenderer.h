@@ -15,6 +15,7 @@ class CFrameTarget;
 class CParallelPassDrawer;
 class CGenerator;
 class COutlineImage;
+class CDepthMaskRaster;
 class CNode;
 class CTreeBuffer;
 class CTreeModel;
@@ -203,6 +204,10 @@ public:
     std::uint64_t GetSplitPrimitiveTotal() const { return m_uSplitPrimitiveTotal; }
     // Those of every outline's mask since the renderer was made.
     std::uint64_t GetSplitMaskPrimitiveTotal() const { return m_uSplitMaskPrimitiveTotal; }
+    // Off, a selection's outline mask is always drawn by the driver, not filled on the processor.
+    void SetProcessorMasks(bool bOn) { m_bProcessorMasks = bOn; }
+    // The triangles of every outline's mask filled on the processor since the renderer was made.
+    std::uint64_t GetProcessorMaskTriangleTotal() const { return m_uProcessorMaskTriangles; }
     // Between the two, the views' main passes are walked and recorded, each then drawn on a side
     // context of its own while the frame goes on: the frame's own pass of a view whose walk records
     // the same lays that picture in. False where no pass goes ahead: one that may be kept or drawn
@@ -303,6 +308,10 @@ private:
     // The mask of an outline image of nKind drawn by several contexts at once, as a big main pass
     // is; false where it is not, and the caller draws it.
     bool DrawMaskSideBySide(int nKind);
+    // After a mask was begun: a still selection's mask filled and widened on the processor, and the
+    // outline image taken from there; false where the driver must draw it (wind, node selections,
+    // zones, lines, culling).
+    bool DrawMaskOnProcessor(int nKind);
     // Whether an outline's lines draw a batch or list of uPrimitives.
     bool IsLinedInOutline(std::uint32_t uPrimitives) const;
     // The main pass of a view, from the kept result when the still pass key allows it.
@@ -374,6 +383,9 @@ private:
     // Set while the outline is drawn ahead: every generator counts as selected, and each batch
     // draws its first primitive only.
     bool m_bOutlineAhead = false;
+    std::unique_ptr<CDepthMaskRaster> m_pMaskRaster;
+    bool m_bProcessorMasks = true;
+    std::uint64_t m_uProcessorMaskTriangles = 0;
     // While an outline's lines follow its image: the largest batch they draw. The lines of a big
     // batch cost a software driver's single vertex thread far more than its image does.
     static constexpr std::uint32_t knLinedPrimitives = 4096;

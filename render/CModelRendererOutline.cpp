@@ -6,6 +6,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "render/CDepthMaskRaster.h"
 #include "render/COutlineImage.h"
 #include "render/CParallelPassDrawer.h"
 #include "render/SRecordedDraw.h"
@@ -45,6 +46,7 @@ std::uint64_t CModelRenderer::OutlineImageKey(int nKind) const
     ZelSysApp* pApp = ZelSysApp::Get();
     Mix(std::uint64_t(nKind));
     Mix(m_bOutlineAhead ? 1u : 0u);
+    Mix(m_bProcessorMasks ? 1u : 0u);
     Mix(std::uint64_t(pApp != nullptr ? pApp->GetManipulatorMode() : 0));
     Mix(std::uint64_t(PreviewRow()));
     Mix(m_uOutlineListBuilds);
@@ -112,7 +114,7 @@ bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
     const COutlineImage::EMask eMask = m_pOutlineImage->BeginMask(OutlineImageKey(nKind), nRadius);
     if (eMask == COutlineImage::MaskUnavailable)
         return false;
-    if (eMask == COutlineImage::MaskToDraw)
+    if (eMask == COutlineImage::MaskToDraw && !DrawMaskOnProcessor(nKind))
     {
         // The front-most depth of whole cards, whatever the scene holds: the mask draws alone.
         glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT |
@@ -158,6 +160,86 @@ bool CModelRenderer::DrawOutlineFromImage(int nKind, const float afColor[4])
     m_pOutlineImage->Compose();
     glPopAttrib();
     UnbindShaderProgram();
+    return true;
+}
+
+bool CModelRenderer::DrawMaskOnProcessor(int nKind)
+{
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const SShaderConstants& c = g_ShaderConstants;
+    // What the mask's programs do to a vertex beyond the matrices (the wind, a zone's anchor) and
+    // what a node selection's lists hold stay the driver's.
+    if (!m_bProcessorMasks || nKind != DrawSelectionStencil || m_bOutlineAhead ||
+        (pApp != nullptr && pApp->GetManipulatorMode() > 0) || c[SShaderConstants::knWindSwitch] >= 0.5f ||
+        glIsEnabled(GL_CULL_FACE) == GL_TRUE)
+        return false;
+    GLdouble adRange[2] = {0.0, 1.0};
+    glGetDoublev(GL_DEPTH_RANGE, adRange);
+    int nWidth = 0;
+    int nHeight = 0;
+    int nRadius = 0;
+    if (adRange[0] != 0.0 || adRange[1] != 1.0 || !m_pOutlineImage->GetMaskShape(nWidth, nHeight, nRadius) ||
+        nWidth > CDepthMaskRaster::knMaxSize || nHeight > CDepthMaskRaster::knMaxSize)
+        return false;
+    if (!m_pMaskRaster)
+        m_pMaskRaster = std::make_unique<CDepthMaskRaster>();
+    CDepthMaskRaster& raster = *m_pMaskRaster;
+    raster.Begin(nWidth, nHeight, c.Data() + SShaderConstants::knViewProjection, c.Data() + SShaderConstants::knTurntable);
+    const auto Add = [&raster](CTreeBuffer& buffer, bool bOffset) {
+        if (buffer.m_bLines || buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Lines)
+            return false;
+        CDepthMaskRaster::SSource source;
+        source.m_pfPositions = CTreeBufferGL::Positions(buffer).data();
+        source.m_nVertices = buffer.GetVertices().size();
+        source.m_pIndices = buffer.GetIndices().data();
+        source.m_nIndices = buffer.GetIndices().size();
+        source.m_bQuads = buffer.GetPrimitive() == CTreeBuffer::EPrimitive::Quads;
+        source.m_bOffset = bOffset;
+        raster.Add(source);
+        return true;
+    };
+    // What DrawGenerator draws of a selected generator into this stencil, batch for batch.
+    const std::size_t nRow = std::size_t(PreviewRow());
+    std::vector<CTreeBuffer*> apBuffers;
+    std::vector<std::int32_t> anMaterials;
+    std::vector<bool> abLeaves;
+    for (CGenerator* pGenerator : m_model.GetComputeOrder())
+    {
+        if (pGenerator == nullptr || pGenerator->IsHiddenOrIsolated() || !pGenerator->IsSelected())
+            continue;
+        if (CNode* pBatchNode = pGenerator->GetBatchNode())
+        {
+            pGenerator->RefreshBatchBuffers();
+            apBuffers.clear();
+            anMaterials.clear();
+            abLeaves.clear();
+            pBatchNode->GatherRenderBuffers(apBuffers, anMaterials, abLeaves);
+            for (CTreeBuffer* pBuffer : apBuffers)
+                if (pBuffer != nullptr && pBuffer->HasGeometry() && !Add(*pBuffer, true))
+                    return false;
+            continue;
+        }
+        const std::vector<CGenerator::RenderRow>& aRows = pGenerator->GetRenderRows();
+        if (nRow >= aRows.size())
+            continue;
+        for (const CGenerator::RenderBucket& bucket : aRows[nRow])
+        {
+            for (const auto& [key, pBatch] : bucket)
+            {
+                const int nClass = key.first;
+
+                if (!pBatch || nClass < 0 || nClass >= knClasses || nClass == 16 || nClass == 17 ||
+                    !pBatch->HasGeometry())
+                    continue;
+                if (nClass == 15 || !Add(*pBatch, false))
+                    return false;
+            }
+        }
+    }
+    const float* pfOutline = raster.Draw(nRadius).data();
+    int anRect[4];
+    m_pOutlineImage->EndMaskWithOutline(pfOutline, raster.GetOutlineRect(anRect) ? anRect : nullptr);
+    m_uProcessorMaskTriangles += raster.GetTriangleCount();
     return true;
 }
 

@@ -191,6 +191,48 @@ void COutlineImage::EndMask(bool bEmpty)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_nPreviousReadFramebuffer));
     glViewport(image.m_anViewport[0], image.m_anViewport[1], image.m_anViewport[2], image.m_anViewport[3]);
     image.m_bKept = !bEmpty;
+    const int anWhole[4] = {0, 0, image.m_nWidth - 1, image.m_nHeight - 1};
+    std::copy(anWhole, anWhole + 4, image.m_anShown);
+}
+
+bool COutlineImage::GetMaskShape(int& nWidth, int& nHeight, int& nRadius) const
+{
+    if (m_nCurrent < 0)
+        return false;
+    const SImage& image = m_aImages[std::size_t(m_nCurrent)];
+    nWidth = image.m_nWidth;
+    nHeight = image.m_nHeight;
+    nRadius = image.m_nRadius;
+    return true;
+}
+
+void COutlineImage::EndMaskWithOutline(const float* pfOutline, const int* anRect)
+{
+    if (m_nCurrent < 0 || pfOutline == nullptr)
+        return;
+    SImage& image = m_aImages[std::size_t(m_nCurrent)];
+    GLint nTexture = 0;
+    GLint nUnpackBuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &nTexture);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &nUnpackBuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glBindTexture(GL_TEXTURE_2D, image.m_uOutline);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.m_nWidth, image.m_nHeight, GL_RED, GL_FLOAT, pfOutline);
+    glBindTexture(GL_TEXTURE_2D, GLuint(nTexture));
+    glPopClientAttrib();
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(nUnpackBuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_nPreviousDrawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_nPreviousReadFramebuffer));
+    glViewport(image.m_anViewport[0], image.m_anViewport[1], image.m_anViewport[2], image.m_anViewport[3]);
+    image.m_bKept = true;
+    static constexpr int kanNone[4] = {0, 0, -1, -1};
+    const int* anShown = anRect != nullptr ? anRect : kanNone;
+    std::copy(anShown, anShown + 4, image.m_anShown);
 }
 
 void COutlineImage::Compose()
@@ -198,9 +240,17 @@ void COutlineImage::Compose()
     if (m_nCurrent < 0)
         return;
     const SImage& image = m_aImages[std::size_t(m_nCurrent)];
+    const int* anShown = image.m_anShown;
+    if (anShown[2] < anShown[0] || anShown[3] < anShown[1] || image.m_nWidth <= 0 || image.m_nHeight <= 0)
+        return;
     const float afRect[4] = {float(image.m_nWidth), float(image.m_nHeight), float(image.m_anViewport[0]),
                              float(image.m_anViewport[1])};
-    DrawPass(m_compose, image.m_uOutline, afRect);
+    // Pixel edges in the viewport's clip space: the quad covers just the pixels shown.
+    const float afQuad[4] = {2.0f * float(anShown[0]) / float(image.m_nWidth) - 1.0f,
+                             2.0f * float(anShown[1]) / float(image.m_nHeight) - 1.0f,
+                             2.0f * float(anShown[2] + 1) / float(image.m_nWidth) - 1.0f,
+                             2.0f * float(anShown[3] + 1) / float(image.m_nHeight) - 1.0f};
+    DrawPass(m_compose, image.m_uOutline, afRect, afQuad);
 }
 
 void COutlineImage::Release()
@@ -216,8 +266,12 @@ int COutlineImage::GetProgramsTried() const
     return std::popcount(m_uTried);
 }
 
-void COutlineImage::DrawPass(const SCachedShader& program, std::uint32_t uTexture, const float afRect[4])
+void COutlineImage::DrawPass(const SCachedShader& program, std::uint32_t uTexture, const float afRect[4],
+                             const float* afQuad)
 {
+    static constexpr float kafWhole[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+    if (afQuad == nullptr)
+        afQuad = kafWhole;
     GLint nActive = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &nActive);
     glActiveTexture(GL_TEXTURE0);
@@ -228,10 +282,10 @@ void COutlineImage::DrawPass(const SCachedShader& program, std::uint32_t uTextur
     glUniform1i(glGetUniformLocation(program.m_uiProgram, "g_samOutlineImage"), 0);
     glUniform4fv(glGetUniformLocation(program.m_uiProgram, "g_vOutlineImageRect"), 1, afRect);
     glBegin(GL_QUADS);
-    glVertex2f(-1.0f, -1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
+    glVertex2f(afQuad[0], afQuad[1]);
+    glVertex2f(afQuad[2], afQuad[1]);
+    glVertex2f(afQuad[2], afQuad[3]);
+    glVertex2f(afQuad[0], afQuad[3]);
     glEnd();
     glBindTexture(GL_TEXTURE_2D, GLuint(nTexture));
     glActiveTexture(GLenum(nActive));

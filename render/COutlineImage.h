@@ -33,6 +33,11 @@ public:
     // The framebuffer and viewport of before back, and the mask widened into the outline. bEmpty
     // drops what was drawn: the passes run as usual, outline nothing and keep nothing.
     void EndMask(bool bEmpty);
+    // After BeginMask: the mask's size and the outline's radius; and in place of drawing it and EndMask, its outline made on
+    // the processor (as the widening pass makes it, bottom row first) taken whole.
+    bool GetMaskShape(int& nWidth, int& nHeight, int& nRadius) const;
+    // anRect: the pixels (x0, y0, x1, y1 inclusive) outside which the outline is all 1, or null.
+    void EndMaskWithOutline(const float* pfOutline, const int* anRect);
     // The current image's outline into the bound framebuffer, in the constant block's current
     // colour, under the depth test and blending as the caller set them.
     void Compose();
@@ -51,6 +56,8 @@ private:
         int m_anViewport[4] = {0, 0, 0, 0};
         int m_nWidth = 0;
         int m_nHeight = 0;
+        // Where the outline may show, inclusive; the composition draws there only.
+        int m_anShown[4] = {0, 0, -1, -1};
         std::uint32_t m_uMaskFramebuffer = 0;
         std::uint32_t m_uMask = 0;
         std::uint32_t m_uOutlineFramebuffer = 0;
@@ -64,7 +71,9 @@ private:
     static bool BuildTargets(SImage& image, int nWidth, int nHeight);
     static void ReleaseTargets(SImage& image);
     // One pass of program over the viewport, reading texture on unit 0.
-    static void DrawPass(const SCachedShader& program, std::uint32_t uTexture, const float afRect[4]);
+    // One quad over the viewport, or over afQuad (x0, y0, x1, y1 in clip space).
+    static void DrawPass(const SCachedShader& program, std::uint32_t uTexture, const float afRect[4],
+                         const float* afQuad = nullptr);
 
     std::vector<SImage> m_aImages;
     int m_nCurrent = -1;

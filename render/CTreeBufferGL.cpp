@@ -273,6 +273,25 @@ CTreeBufferGL& CTreeBufferGL::Of(CTreeBuffer& buffer)
     return static_cast<CTreeBufferGL&>(*buffer.m_pDeviceCopy);
 }
 
+const std::vector<float>& CTreeBufferGL::Positions(CTreeBuffer& buffer)
+{
+    CTreeBufferGL& gl = Of(buffer);
+    const std::vector<SMeshVertex>& aVertices = buffer.GetVertices();
+    if (gl.m_uiPositionRevision != buffer.GetRevision() || gl.m_afPositions.size() != aVertices.size() * 3)
+    {
+        gl.m_afPositions.resize(aVertices.size() * 3);
+        float* pfOut = gl.m_afPositions.data();
+        for (const SMeshVertex& vertex : aVertices)
+        {
+            *pfOut++ = vertex.m_vecPosition.x;
+            *pfOut++ = vertex.m_vecPosition.y;
+            *pfOut++ = vertex.m_vecPosition.z;
+        }
+        gl.m_uiPositionRevision = buffer.GetRevision();
+    }
+    return gl.m_afPositions;
+}
+
 void CTreeBufferGL::FinishVBOs(CTreeBuffer& buffer)
 {
     if (!UseBufferObjects() || !buffer.HasGeometry())

@@ -37,6 +37,9 @@ public:
                      bool bLowDetail = false);
     // The edges of a solid batch.
     static bool DrawAsLines(CTreeBuffer& buffer);
+    // The positions alone, three floats a vertex, for drawing on the processor; made again when
+    // the buffer's revision changed.
+    static const std::vector<float>& Positions(CTreeBuffer& buffer);
     // Uploads one of the batch's index lists; called after the list changed.
     static void UploadIndexList(CTreeBuffer& buffer, EIndexList eList, const char* pLabel);
     // Draws the batch's vertices through one of its index lists.
@@ -113,6 +116,8 @@ public:
     // Edges drawn from memory in client-array mode.
     std::vector<std::uint32_t> m_aClientEdges;
     std::uint32_t m_uiClientEdgeRevision = 0xFFFFFFFFu;
+    std::vector<float> m_afPositions;
+    std::uint32_t m_uiPositionRevision = 0xFFFFFFFFu;
 
 private:
     static bool DrawElements(CTreeBuffer& buffer, std::uint32_t uiFirst, std::uint32_t uiCount, bool bCapturedWind,

@@ -596,6 +596,60 @@ TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
     EXPECT_GT(CountRgbaPixelsNear(aHovered, 255, 255, 255, 8), nWhite + 200) << nWhite;
 }
 
+// The outline of a selection drawn from a mask filled on the processor shows what the driver's
+// mask shows: the biggest leaf generator and the trunk, in one view and in four.
+TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMaskDoes)
+{
+    CTreeModel& model = s_pTree->Model();
+    CGenerator* pLeaves = nullptr;
+    for (CGenerator* pGenerator : model.GetComputeOrder())
+        if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
+            pGenerator->GetTemplateNode()->IsLeafLike() &&
+            (pLeaves == nullptr || pGenerator->GetNodeCount() > pLeaves->GetNodeCount()))
+            pLeaves = pGenerator;
+    CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pLeaves, nullptr);
+    ASSERT_NE(pTrunk, nullptr);
+    const bool bWasSelected = pTrunk->IsSelected();
+    pTrunk->SetSelected(false);
+    const auto Yellow = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
+        return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
+    };
+    for (const int nLayout : {int(C3dDisplaySystem::LO_SINGLE), int(C3dDisplaySystem::LO_FOUR)})
+    {
+        s_pDisplay->SetLayout(nLayout);
+        s_pDisplay->ZoomAll(true);
+        for (CGenerator* pSelected : {pLeaves, pTrunk})
+        {
+            SCOPED_TRACE(testing::Message() << "layout " << nLayout << ", " << pSelected->GetName().toStdString());
+            pSelected->SetSelected(true);
+            model.SetSelectionBuffersDirty();
+            s_pRenderer->SetProcessorMasks(false);
+            const std::vector<std::uint8_t> aDriver = DrawFrame();
+            s_pRenderer->SetProcessorMasks(true);
+            const std::uint64_t uBefore = s_pRenderer->GetProcessorMaskTriangleTotal();
+            const std::vector<std::uint8_t> aProcessor = DrawFrame();
+            EXPECT_GT(s_pRenderer->GetProcessorMaskTriangleTotal(), uBefore);
+            pSelected->SetSelected(false);
+            model.SetSelectionBuffersDirty();
+            int nOutline = 0;
+            int nDiffering = 0;
+            for (std::size_t i = 0; i < aDriver.size() / 4; ++i)
+            {
+                nOutline += Yellow(aDriver, i) ? 1 : 0;
+                nDiffering += Yellow(aDriver, i) != Yellow(aProcessor, i) ? 1 : 0;
+            }
+            EXPECT_GT(nOutline, 100);
+            // Depths rounded another way may decide a pixel where the scene is as near.
+            EXPECT_LE(nDiffering, nOutline / 100 + 2) << nOutline;
+        }
+    }
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    pTrunk->SetSelected(bWasSelected);
+    model.SetSelectionBuffersDirty();
+}
+
 // The selected trunk alone: yellow only just outside its silhouette, all around it. With the
 // crown shown, the outline's parts that the crown's nearer leaves cover stay hidden, and the
 // parts in the open stay yellow.

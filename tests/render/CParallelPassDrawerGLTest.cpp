@@ -137,7 +137,9 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
     renderer.SetPassSplitting(true);
     if (test.m_bLeavesOutlined)
     {
-        // The outline's mask of so many leaves is drawn by the contexts together too.
+        // The outline's mask of so many leaves is drawn by the contexts together too, where the
+        // processor does not fill it (in wind, and here while switched off).
+        renderer.SetProcessorMasks(false);
         SelectLeaves(true);
         const std::uint64_t uMaskShared = renderer.GetSplitMaskPrimitiveTotal();
         Frame(display);
@@ -153,6 +155,7 @@ TEST_P(ParallelPass, TheSplitPassDrawsThePictureOfThePassInSequence)
         const std::vector<std::uint8_t> aOutlinedAlone = Frame(display);
         EXPECT_EQ(renderer.GetSplitMaskPrimitiveTotal(), uMaskSharedAlone);
         renderer.SetPassSplitting(true);
+        renderer.SetProcessorMasks(true);
         SelectLeaves(false);
         EXPECT_GT(CountDifferingBytes(aOutlinedAlone, aAlone), std::size_t(knWidth) * knHeight / 100);
         EXPECT_EQ(CountDifferingBytes(aOutlined, aOutlinedAlone), 0u);
