@@ -123,6 +123,18 @@ protected:
         return n;
     }
 
+    // The leaf generator with the most nodes.
+    static CGenerator* MostLeaves(CTreeModel& model)
+    {
+        CGenerator* pLeaves = nullptr;
+        for (CGenerator* pGenerator : model.GetComputeOrder())
+            if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
+                pGenerator->GetTemplateNode()->IsLeafLike() &&
+                (pLeaves == nullptr || pGenerator->GetNodeCount() > pLeaves->GetNodeCount()))
+                pLeaves = pGenerator;
+        return pLeaves;
+    }
+
     static SSampleTree* s_pTree;
     static CModelRenderer* s_pRenderer;
     static C3dDisplaySystem* s_pDisplay;
@@ -569,12 +581,7 @@ TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
     s_pDisplay->ZoomAll(true);
     CTreeModel& model = s_pTree->Model();
-    CGenerator* pLeaves = nullptr;
-    for (CGenerator* pGenerator : model.GetComputeOrder())
-        if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
-            pGenerator->GetTemplateNode()->IsLeafLike() &&
-            (pLeaves == nullptr || pGenerator->GetNodeCount() > pLeaves->GetNodeCount()))
-            pLeaves = pGenerator;
+    CGenerator* pLeaves = MostLeaves(model);
     ASSERT_NE(pLeaves, nullptr);
     const std::vector<std::uint8_t> aPlain = DrawFrame();
     pLeaves->SetSelected(true);
@@ -601,12 +608,7 @@ TEST_F(C3dDisplaySystemSample, SelectedAndHoveredLeavesAreOutlinedInTheView)
 TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMaskDoes)
 {
     CTreeModel& model = s_pTree->Model();
-    CGenerator* pLeaves = nullptr;
-    for (CGenerator* pGenerator : model.GetComputeOrder())
-        if (pGenerator != nullptr && pGenerator->GetTemplateNode() != nullptr &&
-            pGenerator->GetTemplateNode()->IsLeafLike() &&
-            (pLeaves == nullptr || pGenerator->GetNodeCount() > pLeaves->GetNodeCount()))
-            pLeaves = pGenerator;
+    CGenerator* pLeaves = MostLeaves(model);
     CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
     ASSERT_NE(pLeaves, nullptr);
     ASSERT_NE(pTrunk, nullptr);
