@@ -121,6 +121,13 @@ int CClickAwayDialog::EdgesAt(const QPoint& point) const
 
 void CClickAwayDialog::mousePressEvent(QMouseEvent* pEvent)
 {
+    // A pop-up gets the presses outside it too: one there is the click away, not a drag.
+    if (!rect().contains(pEvent->position().toPoint()))
+    {
+        if (!m_bRunningModally && m_bCloseOnDeactivate)
+            close();
+        return;
+    }
     if (pEvent->button() != Qt::LeftButton)
     {
         QDialog::mousePressEvent(pEvent);

@@ -5,10 +5,12 @@
 #include "framework/Zel3dCamera.h"
 #include "framework/ZelMouseState.h"
 #include "framework/ZelProperty.h"
+#include "gui/kit/CClickAwayDialog.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CLodSlider.h"
+#include "gui/kit/KeepWidgetOnScreen.h"
 #include "gui/treewindow/CCollisionObjectDialog.h"
 #include "gui/treewindow/CResolutionSelector.h"
 #include "gui/treewindow/CSeasonLabelDialog.h"
@@ -30,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -648,6 +651,29 @@ TEST_F(CTreeWindowCommandsTest, SeasonSelectorJumpsBetweenLabelsAndWraps)
         EXPECT_NEAR(Model().GetTimelineData().m_fSeason, sCase.m_fTo, 1e-4f);
     }
     pSelector->hide();
+}
+
+// A pop-up holds the pointer while it is open, so a press anywhere else reaches it: that press
+// closes it, unless its label editor is open over it; a press inside it keeps it.
+TEST_F(CTreeWindowCommandsTest, ThePopUpsCloseOnAPressOutsideThem)
+{
+    CSeasonSelector* pSeason = m_pWindow->GetSeasonSelector();
+    CResolutionSelector* pResolution = m_pWindow->GetResolutionSelector();
+    for (CClickAwayDialog* pPopup : {static_cast<CClickAwayDialog*>(pSeason), static_cast<CClickAwayDialog*>(pResolution)})
+    {
+        SCOPED_TRACE(pPopup->objectName().toStdString());
+        ShowPopupAt(pPopup, QPoint(100, 100));
+        ASSERT_TRUE(pPopup->isVisible());
+        QTest::mousePress(pPopup, Qt::LeftButton, {}, QPoint(4, pPopup->height() / 2));
+        QTest::mouseRelease(pPopup, Qt::LeftButton, {}, QPoint(4, pPopup->height() / 2));
+        EXPECT_TRUE(pPopup->isVisible());
+        pPopup->SetCloseOnDeactivate(false);
+        QTest::mousePress(pPopup, Qt::LeftButton, {}, QPoint(-30, pPopup->height() + 40));
+        EXPECT_TRUE(pPopup->isVisible());
+        pPopup->SetCloseOnDeactivate(true);
+        QTest::mousePress(pPopup, Qt::LeftButton, {}, QPoint(-30, pPopup->height() + 40));
+        EXPECT_FALSE(pPopup->isVisible());
+    }
 }
 
 TEST_F(CTreeWindowCommandsTest, SeasonLabelEditsReachTheModelAndMarkItChanged)
