@@ -84,6 +84,9 @@ public:
     void SetColumnWidth(int nWidth);
     void SetExtraLabelWidth(int nWidth) { m_nExtraLabelWidth = nWidth; }
     void SetEditModeColors(bool bOn) { m_bEditModeColors = bOn; }
+    // On for the main window's property bar, whose rows a pending rebuild is about to replace: it
+    // paints nothing until then. Other toolboxes paint whatever the property bar waits for.
+    void SetRebuiltWithPropertyBar(bool bOn) { m_bRebuiltWithPropertyBar = bOn; }
     bool UsesEditModeColors() const { return m_bEditModeColors; }
     void SetPendingKey(const QString& strKey) { m_strPendingKey = strKey; }
 
@@ -195,6 +198,7 @@ private:
     int m_nIndent = 10;
     int m_nRightMargin = 0;
     bool m_bEditModeColors = false;
+    bool m_bRebuiltWithPropertyBar = false;
     bool m_bHoverEnabled = true;
     int m_nExtraLabelWidth = 0;
     int m_nColumnWidth = 330;

@@ -200,7 +200,7 @@ void CScrollableToolbox::PinHeaders(const QRect& viewportRect)
 void CScrollableToolbox::paintEvent(QPaintEvent* /*pEvent*/)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pApp != nullptr && pApp->IsPropertyBarRebuildPending())
+    if (m_bRebuiltWithPropertyBar && pApp != nullptr && pApp->IsPropertyBarRebuildPending())
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);

@@ -66,6 +66,7 @@ CPropertyBar::CPropertyBar(QWidget* pParent) : QWidget(pParent), m_strFilter(kst
     m_pToolbox = new CScrollableToolbox(this);
     m_pToolbox->setObjectName(QStringLiteral("Toolbox"));
     m_pToolbox->setFrameStyle(QFrame::NoFrame);
+    m_pToolbox->SetRebuiltWithPropertyBar(true);
     m_pToolbox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     pLayout->addWidget(m_pToolbox, 1);
     RebuildFilterButtons();

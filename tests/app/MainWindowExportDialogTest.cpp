@@ -22,11 +22,13 @@
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/TestPicturePath.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +39,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -595,4 +598,35 @@ TEST_F(MainWindowExportDialogTest, UnwrapUVsShowsTheUnwrappedMeshDialog)
     EXPECT_TRUE(settings.IsRowUnwrapped(0));
     EXPECT_TRUE(settings.UsesUdimLayout());
     EXPECT_EQ(settings.GetBakeSize(), 512);
+}
+
+// Ticking a box in the dialog asks the main window to rebuild its property bar, which waits until
+// the dialog closes: the dialog's own options keep their names and panels meanwhile.
+TEST_F(MainWindowExportDialogTest, TickingAnOptionKeepsTheOptionsDrawn)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    LookAtExportDialog(window, [&window](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "obj");
+        dialog.RefillProperties();
+        dialog.resize(800, 600);
+        QWidget* pViewport = dialog.GetToolbox()->viewport();
+        const QImage before = pViewport->grab().toImage();
+        CScrollableToolboxItem* pRow = dialog.FindRow("Combine:Combine all open trees");
+        ASSERT_NE(pRow, nullptr);
+        auto* pBox = qobject_cast<QCheckBox*>(pRow->GetPrimaryWidget());
+        ASSERT_NE(pBox, nullptr);
+        QTest::mouseClick(pBox, Qt::LeftButton, {}, QPoint(pBox->width() / 2, pBox->height() / 2));
+        EXPECT_TRUE(pBox->isChecked());
+        EXPECT_TRUE(window.IsPropertyBarRebuildPending());
+        const QImage after = pViewport->grab().toImage();
+        ASSERT_EQ(after.size(), before.size());
+        int nDiffering = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                nDiffering += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+        EXPECT_LT(nDiffering, after.width() * after.height() / 50);
+    });
 }
