@@ -4,6 +4,8 @@
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace
@@ -122,9 +124,15 @@ bool CTreeWindow::LodMouseDown(const ZelMouseState& mouse)
     if (!IsOverLodSlider(mouse))
         return false;
     lod.m_bDragging = false;
-    // The LOD pop-up of the right button and the menu button belongs to the viewport's menus.
+    // The right button and the menu button open the LOD pop-up, once the press is handled: the
+    // menu runs an event loop of its own.
     if (mouse.GetButton() == ZelMouseState::kRight || LodRectContains(lod.m_rectButton, fX, fY))
+    {
+        m_bSkipUntilRelease = true;
+        if (GetHostWidget() != nullptr)
+            QTimer::singleShot(0, this, [this] { ShowLodMenu(); });
         return true;
+    }
     if (GetModel().GetLodPreviewMode() == 0 && lod.m_bHandleHovered)
     {
         lod.m_bDragging = true;

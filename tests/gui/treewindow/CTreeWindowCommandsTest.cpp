@@ -26,6 +26,7 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/TreeWindowTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -651,6 +652,63 @@ TEST_F(CTreeWindowCommandsTest, SeasonSelectorJumpsBetweenLabelsAndWraps)
         EXPECT_NEAR(Model().GetTimelineData().m_fSeason, sCase.m_fTo, 1e-4f);
     }
     pSelector->hide();
+}
+
+// The LOD slider's menu button and a right-click on its bar open the LOD pop-up; its entries set
+// the tree's LOD mode.
+TEST_F(CTreeWindowCommandsTest, TheLodSlidersButtonOpensTheLodMenu)
+{
+    ASSERT_TRUE(m_pWindow->LoadModel(InstalledSamplePath("Games/Linden.avp"), false));
+    CGenerator* pTree = Model().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    pTree->FindProperty(u"Level of Detail:Enabled")->SetBool(true);
+    pTree->Refresh();
+    for (int i = 0; i < 200 && (Model().NeedsCompute() || Model().IsComputePending()); ++i)
+        Model().ContinueCompute(nullptr);
+    ASSERT_TRUE(Model().IsLodEnabled());
+    m_pWindow->SetWindowSize(800, 600);
+    ASSERT_TRUE(m_pWindow->LayOutLodSlider(1.0f));
+    const CTreeWindow::SLodSlider& lod = m_pWindow->GetLodSlider();
+    Model().SetLodPreviewMode(0);
+    struct SCase
+    {
+        int m_nButton;
+        float m_fX, m_fY;
+        const char* m_pChoice;
+        int m_nMode;
+    };
+    const SCase aCases[] = {
+        {ZelMouseState::kLeft, 0.5f * (lod.m_rectButton[0] + lod.m_rectButton[2]),
+         0.5f * (lod.m_rectButton[1] + lod.m_rectButton[3]), "Far", 2},
+        {ZelMouseState::kRight, 0.5f * (lod.m_rectBar[0] + lod.m_rectBar[2]), 0.5f * (lod.m_fBottom + lod.m_fTop),
+         "Manual", 0}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pChoice);
+        ZelMouseState mouse;
+        mouse.SetPosition(c.m_fX, c.m_fY);
+        mouse.SetButton(c.m_nButton);
+        mouse.SetButtonDown(c.m_nButton, true);
+        m_pWindow->MouseDown(mouse);
+        QStringList astrShown;
+        // Runs inside the menu's own loop, once it shows.
+        QTimer::singleShot(0, [&] {
+            if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            {
+                for (QAction* pAction : pMenu->actions())
+                    astrShown << pAction->text();
+                if (QAction* pChoice = CommandsFindAction(pMenu, QString::fromLatin1(c.m_pChoice)))
+                    pChoice->trigger();
+                pMenu->close();
+            }
+        });
+        QCoreApplication::processEvents();
+        mouse.SetButtonDown(c.m_nButton, false);
+        m_pWindow->MouseUp(mouse);
+        EXPECT_TRUE(astrShown.contains(QStringLiteral("LOD enabled"))) << astrShown.join(u',').toStdString();
+        EXPECT_TRUE(astrShown.contains(QStringLiteral("Screen area")));
+        EXPECT_EQ(Model().GetLodPreviewMode(), c.m_nMode);
+    }
 }
 
 // A pop-up holds the pointer while it is open, so a press anywhere else reaches it: that press
