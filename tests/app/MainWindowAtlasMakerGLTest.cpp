@@ -11,6 +11,7 @@
 #include "gui/kit/CClickSlider.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
@@ -236,7 +237,7 @@ TEST(MainWindowAtlasMaker, OkWritesTheAtlasAndANewModelThatOpens)
         dialog.GetRows()[1]->m_pUVArea->click();
         ActOnNextModal<QFileDialog>(
             [&](QFileDialog* pDialog) {
-                pDialog->selectFile(strPath);
+                SelectFileInDialog(*pDialog, strPath);
                 QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
             },
             20000);
@@ -304,7 +305,7 @@ TEST(MainWindowAtlasMaker, SeparateMeshesWriteFilesBesideTheAtlas)
         ActOnNextModal<QFileDialog>(
             [&](QFileDialog* pDialog) {
                 pDialog->selectNameFilter(QStringLiteral("Targa (*.tga)"));
-                pDialog->selectFile(folder.filePath("Atlas"));
+                SelectFileInDialog(*pDialog, folder.filePath("Atlas"));
                 QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
             },
             20000);

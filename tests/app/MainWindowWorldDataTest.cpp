@@ -6,6 +6,7 @@
 #include "framework/CSplineProperty.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
 
@@ -43,7 +44,7 @@ void SaveNextAs(const QString& strPath, QString* pCaption = nullptr)
         [strPath, pCaption](QFileDialog* pDialog) {
             if (pCaption != nullptr)
                 *pCaption = pDialog->windowTitle();
-            pDialog->selectFile(strPath);
+            SelectFileInDialog(*pDialog, strPath);
             QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
         },
         20000);

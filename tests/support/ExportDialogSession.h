@@ -4,6 +4,7 @@
 #include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportProgressDialog.h"
 #include "gui/kit/CNoWheelComboBox.h"
+#include "tests/support/FileDialogAnswer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -86,7 +87,7 @@ struct SExportSession
                     return;
                 }
                 bAnswered = true;
-                pDialog->selectFile(strPath);
+                SelectFileInDialog(*pDialog, strPath);
                 // Queued: the prompt's own questions run loops of their own.
                 QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
                 return;

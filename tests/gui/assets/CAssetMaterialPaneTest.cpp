@@ -6,6 +6,7 @@
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CMenuToolButton.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/FileDialogAnswer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -256,7 +257,7 @@ TEST(CAssetMaterialPane, UvAreasExportAndImportBackAsOneStep)
     const auto choose = [&](QWidget* pModal) {
         auto* pDialog = qobject_cast<QFileDialog*>(pModal);
         ASSERT_NE(pDialog, nullptr);
-        pDialog->selectFile(strFile);
+        SelectFileInDialog(*pDialog, strFile);
         static_cast<QDialog*>(pDialog)->accept();
     };
     AnswerNextModal(choose, bSeen);
@@ -434,7 +435,7 @@ TEST(CAssetMaterialPane, ImportMaterialAssetFromTheFileMenuAsksAboutSiblingsFirs
         [&](QWidget* pModal) {
             auto* pDialog = qobject_cast<QFileDialog*>(pModal);
             ASSERT_NE(pDialog, nullptr);
-            pDialog->selectFile(strColor);
+            SelectFileInDialog(*pDialog, strColor);
             AnswerNextModal(
                 [](QWidget* pBox) {
                     ASSERT_NE(qobject_cast<QMessageBox*>(pBox), nullptr);

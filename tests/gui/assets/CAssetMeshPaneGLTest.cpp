@@ -10,6 +10,7 @@
 #include "gui/kit/MeshAlignmentHelp.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/CutoutEditorCloser.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NextModal.h"
@@ -76,7 +77,7 @@ void ChooseInNextFileDialog(const QString& strPath, bool& bSeen)
 {
     ActOnNextModal<QFileDialog>([strPath, &bSeen](QFileDialog* pDialog) {
         bSeen = true;
-        pDialog->selectFile(strPath);
+        SelectFileInDialog(*pDialog, strPath);
         static_cast<QDialog*>(pDialog)->accept();
     });
 }

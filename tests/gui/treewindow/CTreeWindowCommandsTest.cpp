@@ -725,12 +725,16 @@ TEST_F(CTreeWindowCommandsTest, ThePopUpsCloseOnAPressOutsideThem)
         QTest::mousePress(pPopup, Qt::LeftButton, {}, QPoint(4, pPopup->height() / 2));
         QTest::mouseRelease(pPopup, Qt::LeftButton, {}, QPoint(4, pPopup->height() / 2));
         EXPECT_TRUE(pPopup->isVisible());
+        const QPoint outside(-30, pPopup->height() + 40);
         pPopup->SetCloseOnDeactivate(false);
-        QTest::mousePress(pPopup, Qt::LeftButton, {}, QPoint(-30, pPopup->height() + 40));
+        QTest::mousePress(pPopup, Qt::LeftButton, {}, outside);
+        QTest::mouseRelease(pPopup, Qt::LeftButton, {}, outside);
         EXPECT_TRUE(pPopup->isVisible());
         pPopup->SetCloseOnDeactivate(true);
-        QTest::mousePress(pPopup, Qt::LeftButton, {}, QPoint(-30, pPopup->height() + 40));
+        QTest::mousePress(pPopup, Qt::LeftButton, {}, outside);
         EXPECT_FALSE(pPopup->isVisible());
+        // The release goes where the press went, as the pointer's grab ends.
+        QTest::mouseRelease(pPopup, Qt::LeftButton, {}, outside);
     }
 }
 
