@@ -32,7 +32,9 @@ TEST(MainWindowMessages, TheMessagesDialogStaysOnTheScreenAtItsEdges)
         ASSERT_NE(pDialog, nullptr);
         EXPECT_TRUE(room.contains(pDialog->frameGeometry())) << corner.x() << "," << corner.y();
         if (corner == room.center())
+        {
             EXPECT_LE((pDialog->frameGeometry().center() - corner).manhattanLength(), 2);
+        }
         pDialog->hide();
     }
 }

@@ -313,6 +313,29 @@ QAction* FindMenuAction(const MainWindow& window, const QString& strText)
     return nullptr;
 }
 
+// The Hazel open in a main window of its own, with fresh settings, as several tests below start.
+struct SHazelWindow
+{
+    bool Open() { return m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")); }
+    CTreeModel& Model() { return m_window.GetActiveTreeWindow()->GetTreeWindow().GetModel(); }
+    // The generator selected alone.
+    void SelectOnly(CGenerator* pGenerator)
+    {
+        Model().SetAllSelected(false, false);
+        pGenerator->SetSelected(true);
+    }
+
+    // Cleared before the window reads them.
+    bool m_bSettingsCleared = (ClearTestSettings(), true);
+    MainWindow m_window;
+};
+
+// A generator's "Number" curve.
+CSplineProperty* NumberOf(CGenerator* pGenerator)
+{
+    return dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+}
+
 } // namespace
 
 TEST_F(MainWindowServicesTest, TheEditAndViewMenusReachTheActiveTree)
@@ -512,16 +535,15 @@ TEST_F(MainWindowServicesTest, AGeneratorAddedAfterAProjectorIsOfferedByIt)
 // editor, not the root's, where it would hide the root.
 TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGenerationEditor)
 {
-    ClearTestSettings();
-    MainWindow window;
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    SHazelWindow hazel;
+    ASSERT_TRUE(hazel.Open());
+    MainWindow& window = hazel.m_window;
+    CTreeModel& model = hazel.Model();
     CGenerator* pRoot = model.GetTreeGenerator();
     CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
     ASSERT_NE(pRoot, nullptr);
     ASSERT_NE(pTwigs, nullptr);
-    model.SetAllSelected(false, false);
-    pTwigs->SetSelected(true);
+    hazel.SelectOnly(pTwigs);
     QAction* pCopy = FindMenuAction(window, QStringLiteral("&Copy"));
     QAction* pPaste = FindMenuAction(window, QStringLiteral("&Paste"));
     ASSERT_NE(pCopy, nullptr);
@@ -545,10 +567,10 @@ TEST(MainWindowServices, AGeneratorPastedFromTheEditMenuTakesItsOwnPlaceInTheGen
 // asked to lay itself out or draw again, so the Hazel's deleted generators stayed on show.
 TEST(MainWindowServices, AGeneratorDeletedFromTheEditMenuLeavesTheGenerationEditor)
 {
-    ClearTestSettings();
-    MainWindow window;
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    SHazelWindow hazel;
+    ASSERT_TRUE(hazel.Open());
+    MainWindow& window = hazel.m_window;
+    CTreeModel& model = hazel.Model();
     CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
     ASSERT_NE(pStems, nullptr);
@@ -556,8 +578,7 @@ TEST(MainWindowServices, AGeneratorDeletedFromTheEditMenuLeavesTheGenerationEdit
     // The editor's layout as the window shows it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return pTwigs->GetEditorTarget() != pStems->GetEditorTarget(); }, 3000));
     const std::array<float, 2> before = pTwigs->GetEditorTarget();
-    model.SetAllSelected(false, false);
-    pStems->SetSelected(true);
+    hazel.SelectOnly(pStems);
     QAction* pDelete = FindMenuAction(window, QStringLiteral("&Delete"));
     ASSERT_NE(pDelete, nullptr);
     pDelete->trigger();
@@ -569,22 +590,21 @@ TEST(MainWindowServices, AGeneratorDeletedFromTheEditMenuLeavesTheGenerationEdit
 // "Revert to saved" in the generation editor gives a generator back the values it was opened with.
 TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
 {
-    ClearTestSettings();
-    MainWindow window;
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    SHazelWindow hazel;
+    ASSERT_TRUE(hazel.Open());
+    MainWindow& window = hazel.m_window;
+    CTreeModel& model = hazel.Model();
     CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
-    auto* pNumber = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    CSplineProperty* pNumber = NumberOf(pStems);
     ASSERT_NE(pNumber, nullptr);
     const float fSaved = pNumber->GetBaseValue();
     ASSERT_EQ(fSaved, 7.0f);
     pNumber->SetValue(3.0f);
     pNumber->ValueChanged();
-    model.SetAllSelected(false, false);
-    pStems->SetSelected(true);
+    hazel.SelectOnly(pStems);
     window.GetGenerationEditor()->RevertSelected();
-    auto* pReverted = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    CSplineProperty* pReverted = NumberOf(pStems);
     ASSERT_NE(pReverted, nullptr);
     EXPECT_EQ(pReverted->GetBaseValue(), fSaved);
 
@@ -603,14 +623,13 @@ TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
     pUndo->trigger();
     pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     ASSERT_NE(pStems, nullptr);
-    auto* pBack = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    CSplineProperty* pBack = NumberOf(pStems);
     ASSERT_NE(pBack, nullptr);
     pBack->SetValue(2.0f);
     pBack->ValueChanged();
-    model.SetAllSelected(false, false);
-    pStems->SetSelected(true);
+    hazel.SelectOnly(pStems);
     window.GetGenerationEditor()->RevertSelected();
-    pBack = dynamic_cast<CSplineProperty*>(pStems->FindProperty(QStringLiteral("Generation:Absolute:Number")));
+    pBack = NumberOf(pStems);
     ASSERT_NE(pBack, nullptr);
     EXPECT_EQ(pBack->GetBaseValue(), fSaved);
 }
@@ -619,10 +638,10 @@ TEST(MainWindowServices, RevertToSavedRestoresAnEditedGeneratorsValues)
 // changes, so the command stayed disabled whatever the user selected.
 TEST(MainWindowServices, UndoSelectionGoesBackToTheGeneratorSelectedBefore)
 {
-    ClearTestSettings();
-    MainWindow window;
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    SHazelWindow hazel;
+    ASSERT_TRUE(hazel.Open());
+    MainWindow& window = hazel.m_window;
+    CTreeModel& model = hazel.Model();
     CGenerator* pStems = FindGeneratorByName(model, QStringLiteral("Stems"));
     CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
     ASSERT_NE(pStems, nullptr);

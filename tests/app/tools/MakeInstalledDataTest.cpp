@@ -298,7 +298,9 @@ TEST(MakeInstalledData, TreeTemplatesOpenWithPicturesAndDescriptions)
             // The palm's fronds are a few large cards: the picture shows their leaflets, with the
             // background between them, not the cards' outlines.
             if (QLatin1String(szName) == QLatin1String("Palm"))
+            {
                 EXPECT_GT(GapsInsideGreen(picture), 0.008);
+            }
             SOpenDocument open;
             ASSERT_TRUE(open.Load(strPath));
             EXPECT_GT(open.m_document.GetModel().GetGenerators().size(), 1u);
