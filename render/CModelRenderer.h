@@ -305,6 +305,7 @@ private:
     // An outline in afColor: its image, or else the stencil of what nStencilKind draws, then the
     // edges of what nLinesKind draws outside it.
     void DrawOutline(int nStencilKind, int nLinesKind, const float afColor[4]);
+    void DrawSelectionWire();
     // The mask of an outline image of nKind drawn by several contexts at once, as a big main pass
     // is; false where it is not, and the caller draws it.
     bool DrawMaskSideBySide(int nKind);

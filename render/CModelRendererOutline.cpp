@@ -28,6 +28,8 @@ namespace
 constexpr float kafSelectionColor[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kafHoverColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kafForceSourceColor[4] = {1.0f, 1.0f, 0.5f, 1.0f};
+// The "Wireframe" selection style's lines over the selection, beneath its outline.
+constexpr float kafSelectionWireColor[4] = {0.0f, 0.0f, 0.0f, 0.5f};
 
 } // namespace
 
@@ -392,6 +394,17 @@ void CModelRenderer::DrawForceSourceHighlight(const SCameraView& view)
     UnbindShaderProgram();
 }
 
+void CModelRenderer::DrawSelectionWire()
+{
+    g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, kafSelectionWireColor);
+    glColor4fv(kafSelectionWireColor);
+    glDisable(GL_STENCIL_TEST);
+    glLineWidth(2.0f);
+    // Every batch's lines, however many: the outline's limit is for its edges beside an image.
+    m_uLinedPrimitives = 0;
+    DrawSweeps(DrawSelectionLines, false);
+}
+
 void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
 {
     if (!m_model.IsSelectionOutlineShown())
@@ -414,6 +427,8 @@ void CModelRenderer::DrawSelectionOutline(const SCameraView& /*view*/)
     if (!HasSelectionToOutline(nManipulatorMode))
         return;
     BeginOutlineState();
+    if (nMode == 1)
+        DrawSelectionWire();
     DrawOutline(DrawSelectionStencil, DrawSelectionLines, kafSelectionColor);
     glDisable(GL_STENCIL_TEST);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);

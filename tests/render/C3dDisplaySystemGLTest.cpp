@@ -652,6 +652,56 @@ TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMas
     model.SetSelectionBuffersDirty();
 }
 
+// The "Wireframe" selection style lays the selection's lines, darkened, over it, and keeps the
+// yellow outline around it; the other generators stay as they are.
+TEST_F(C3dDisplaySystemSample, TheWireframeSelectionStyleDarkensTheSelectionsLinesAndKeepsItsOutline)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    CTreeModel& model = s_pTree->Model();
+    CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    const bool bWasSelected = pTrunk->IsSelected();
+    const std::int32_t nStyle = CTreeModel::GetGlobalDisplayMode();
+    model.SetGlobalDisplayMode(0);
+    pTrunk->SetSelected(false);
+    model.SetSelectionBuffersDirty();
+    const std::vector<std::uint8_t> aPlain = DrawFrame();
+    pTrunk->SetSelected(true);
+    model.SetSelectionBuffersDirty();
+    const std::vector<std::uint8_t> aOutline = DrawFrame();
+    model.SetGlobalDisplayMode(1);
+    const std::vector<std::uint8_t> aWire = DrawFrame();
+    model.SetGlobalDisplayMode(nStyle);
+    pTrunk->SetSelected(bWasSelected);
+    model.SetSelectionBuffersDirty();
+
+    const auto Sum = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
+        return int(aRgba[4 * i]) + aRgba[4 * i + 1] + aRgba[4 * i + 2];
+    };
+    const auto Yellow = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
+        return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
+    };
+    int nYellow = 0;
+    int nWireYellow = 0;
+    int nDarkened = 0;
+    int nLighter = 0;
+    for (std::size_t i = 0; i < aPlain.size() / 4; ++i)
+    {
+        nYellow += Yellow(aOutline, i) ? 1 : 0;
+        nWireYellow += Yellow(aWire, i) ? 1 : 0;
+        // Only where the outline left the picture as it was: the trunk itself.
+        if (Yellow(aOutline, i) || Sum(aOutline, i) != Sum(aPlain, i))
+            continue;
+        nDarkened += Sum(aWire, i) < Sum(aPlain, i) - 30 ? 1 : 0;
+        nLighter += Sum(aWire, i) > Sum(aPlain, i) + 30 ? 1 : 0;
+    }
+    EXPECT_GT(nYellow, 200);
+    EXPECT_GE(nWireYellow, nYellow * 9 / 10) << nYellow;
+    EXPECT_GT(nDarkened, 200) << nYellow;
+    EXPECT_LE(nLighter, nDarkened / 50) << nDarkened;
+}
+
 // The selected trunk alone: yellow only just outside its silhouette, all around it. With the
 // crown shown, the outline's parts that the crown's nearer leaves cover stay hidden, and the
 // parts in the open stay yellow.
