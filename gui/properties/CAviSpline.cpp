@@ -24,8 +24,12 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cfloat>
 #include <cmath>
@@ -43,6 +47,38 @@ bool SplineIsSeed(CSplineProperty* pProperty)
 QString SplineForceName(CSplineProperty* pProperty)
 {
     return pProperty->GetEditorName().section(u':', -1);
+}
+
+int ButtonTextRoom(const QPushButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+}
+
+// The variance's number in its narrow square column: in the row's font ".05" showed as "05".
+// A pooled button may keep the smaller font of another row, so it starts from the inherited one.
+void FitButtonText(QPushButton& button)
+{
+    button.setFont(QFont());
+    const QString strText = button.text();
+    if (strText.isEmpty())
+        return;
+    QFont font = button.font();
+    const int nRoom = ButtonTextRoom(button);
+    const bool bPoints = font.pointSizeF() > 0.0;
+    for (;;)
+    {
+        const double dSize = bPoints ? font.pointSizeF() : double(font.pixelSize());
+        if (QFontMetrics(font).horizontalAdvance(strText) <= nRoom || dSize <= 5.0)
+            break;
+        if (bPoints)
+            font.setPointSizeF(dSize - 0.5);
+        else
+            font.setPixelSize(int(dSize) - 1);
+    }
+    button.setFont(font);
 }
 
 } // namespace
@@ -253,6 +289,7 @@ void CAviSpline::PlaceWidgets()
         QRect variance = area;
         variance.setLeft(area.right() - layout.m_nTail);
         m_pVarianceButton->setGeometry(variance);
+        FitButtonText(*m_pVarianceButton);
         m_pVarianceButton->setEnabled(bLive);
         m_pVarianceButton->lower();
     }
@@ -328,6 +365,7 @@ void CAviSpline::FillWidgets()
             m_pVarianceButton->setStyleSheet(
                 RowHighlightStyle(fVariance != 0.0f, 84, 114, 153, QStringLiteral("#VarianceButton")));
             m_pVarianceButton->setToolTip(QString::number(double(fVariance), 'g', 6));
+            FitButtonText(*m_pVarianceButton);
         }
     }
     if (m_pParentButton != nullptr)

@@ -97,7 +97,7 @@ void CTreeWindow::BuildShowMenu(QMenu* pMenu)
     pMenu->addSeparator();
     QMenu* pStyle = pMenu->addMenu(tr("Selection style"));
     pStyle->setEnabled(!m_bBeautyRender);
-    QAction* pHighlight = pStyle->addAction(tr("Toggle highlighting\t~"), this, &CTreeWindow::SlotToggleHighlighting);
+    QAction* pHighlight = pStyle->addAction(tr("Toggle highlighting\t~,`"), this, &CTreeWindow::SlotToggleHighlighting);
     pHighlight->setEnabled(GetModel().CountSelected() != 0);
     pStyle->addSeparator();
     const int nStyle = CTreeModel::GetGlobalDisplayMode();

@@ -13,9 +13,14 @@
 #include "tests/support/PropertySheetTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,6 +145,23 @@ TEST(CAviSpline, CurveRowsEditValuesAndCurvesOfEverySelectedGenerator)
     const float fShownVariance = static_cast<CSplineProperty*>(pRow->GetProperty())->GetVariance();
     EXPECT_FALSE(CAviSpline::VarianceText(fShownVariance).isEmpty());
     EXPECT_EQ(pRow->GetVarianceButton()->text(), CAviSpline::VarianceText(fShownVariance));
+
+    // In the program's own font the number fits within the button's frame and padding, its point
+    // too: ".02" showed as "02".
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Inter")));
+    tree.m_pWindow->RebuildPropertyBar();
+    pRow = CurveRowWithParts(tree, kuCurveRowValueParts);
+    ASSERT_NE(pRow, nullptr);
+    const QPushButton* pButton = pRow->GetVarianceButton();
+    QStyleOptionButton option;
+    option.initFrom(pButton);
+    option.text = pButton->text();
+    const QRect contents = pButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, pButton);
+    EXPECT_FALSE(pButton->text().isEmpty());
+    EXPECT_LE(QFontMetrics(pButton->font()).horizontalAdvance(pButton->text()), contents.width())
+        << pButton->width();
+    QApplication::setFont(testFont);
 }
 
 TEST(CAviSpline, CurveButtonsCopyAndPasteCurvesBetweenRows)
