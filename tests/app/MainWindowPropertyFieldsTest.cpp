@@ -117,6 +117,16 @@ TEST(MainWindowPropertyFields, ButtonRowsShowTheirWholeName)
     EXPECT_TRUE(astrShown.contains(QStringLiteral("Select generators (1)"))) << astrShown.join(u',').toStdString();
 }
 
+// A number box whose value a step down changes: above its range's least value and above 0, as
+// many properties take no value below 0 whatever the box allows.
+static bool WheelCanLower(CDoubleSpinBox& box)
+{
+    float fMinimum = 0.0f;
+    float fMaximum = 0.0f;
+    box.GetRange(fMinimum, fMaximum);
+    return box.value() > double(fMinimum) && box.value() > 0.0;
+}
+
 // The wheel turned over the property list scrolls it, whatever number box it passes: a box hands
 // the wheel on to the list unless the user has clicked into it, and a focused box's step is undone
 // like any other edit.
@@ -136,7 +146,8 @@ TEST(MainWindowPropertyFields, TheWheelPassesNumberBoxesAndStepsOnlyAFocusedOne)
     toolbox.grab();
     CDoubleSpinBox* pSpin = nullptr;
     for (CDoubleSpinBox* pCandidate : toolbox.viewport()->findChildren<CDoubleSpinBox*>())
-        if (pCandidate->isVisible() && pCandidate->isEnabled() && pSpin == nullptr)
+        if (pCandidate->isVisible() && pCandidate->isEnabled() && WheelCanLower(*pCandidate) &&
+            pSpin == nullptr)
             pSpin = pCandidate;
     ASSERT_NE(pSpin, nullptr);
     // True when the box took the wheel for itself.
@@ -165,7 +176,8 @@ TEST(MainWindowPropertyFields, TheWheelPassesNumberBoxesAndStepsOnlyAFocusedOne)
     toolbox.grab();
     CDoubleSpinBox* pAgain = nullptr;
     for (CDoubleSpinBox* pCandidate : toolbox.viewport()->findChildren<CDoubleSpinBox*>())
-        if (pCandidate->isVisible() && pCandidate->isEnabled() && pAgain == nullptr)
+        if (pCandidate->isVisible() && pCandidate->isEnabled() && WheelCanLower(*pCandidate) &&
+            pAgain == nullptr)
             pAgain = pCandidate;
     ASSERT_NE(pAgain, nullptr);
     EXPECT_EQ(pAgain->value(), dBefore);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,9 @@ inline QApplication& WidgetTestApp()
         // once, whichever test's window made them.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         auto* pApp = new QApplication(s_nArgc, s_apArgv);
+        // The program's look, so that what fits in a test fits in the program.
+        QApplication::setStyle("Fusion");
+        QApplication::setFont(QFont("Inter"));
         QCoreApplication::setOrganizationName("ArborvaneTests");
         QCoreApplication::setApplicationName("ArborvaneTests");
         return pApp;

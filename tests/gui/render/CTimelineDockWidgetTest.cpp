@@ -194,8 +194,9 @@ TEST_F(CTimelineDockWidgetTest, WindowMenuShowsTheClosedDockForTheActiveTree)
 
 TEST_F(CTimelineDockWidgetTest, ANarrowDockScrollsItsGroupsInsteadOfWideningTheWindow)
 {
-    // A window as wide as a small screen, its side docks beside the timeline below the views.
-    m_pWindow->resize(1280, 860);
+    // A window as wide as a small laptop's screen, its side docks beside the timeline below the
+    // views. In the program's font the side docks and the timeline need 1,287 pixels.
+    m_pWindow->resize(1366, 860);
     m_pWindow->show();
     auto* pDock = m_pWindow->findChild<QDockWidget*>(QStringLiteral("TimelineDockWidget"));
     ASSERT_NE(pDock, nullptr);
@@ -203,7 +204,7 @@ TEST_F(CTimelineDockWidgetTest, ANarrowDockScrollsItsGroupsInsteadOfWideningTheW
     // The layouts only: the offscreen platform cannot flush the tree's OpenGL view.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_LE(m_pDock->minimumWidth(), 625);
-    EXPECT_EQ(m_pWindow->width(), 1280);
+    EXPECT_EQ(m_pWindow->width(), 1366);
     // What the row does not show it scrolls to: every group is there.
     auto* pScroll = m_pDock->findChild<QScrollArea*>(QStringLiteral("m_pwGroupsScroll"));
     ASSERT_NE(pScroll, nullptr);

@@ -60,7 +60,8 @@ class CTreeWindowNavigationGL : public ::testing::Test
 protected:
     void Open(const char* pSample)
     {
-        CTreeSubWindow* pSubWindow = ShowSampleWindow(m_pWindow, pSample, QSize(1000, 800));
+        // Wide enough that the docks, in the program's font, leave the views some room.
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(m_pWindow, pSample, QSize(1400, 900));
         ASSERT_NE(pSubWindow, nullptr);
         m_pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
         m_pTree = &pSubWindow->GetTreeWindow();
