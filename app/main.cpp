@@ -2,10 +2,10 @@
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 #include "framework/ZelSysApp.h"
+#include "gui/kit/ProgramLook.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QSettings>
 
@@ -39,8 +39,7 @@ int main(int argc, char* argv[])
     // context is made with the application, which a headless run would pay for without a window.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
-    QApplication::setFont(QFont("Inter"));
+    ApplyProgramLook();
     // Holding Ctrl+Shift+Alt while the program starts is the way out of broken settings.
     const Qt::KeyboardModifiers eHeld = QGuiApplication::queryKeyboardModifiers();
     const bool bResetSettings = (eHeld & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -99,6 +100,34 @@ TEST(MainWindowAssets, TheMaskRowsShortcutShowsTheMaskInItsDock)
     // An id the library does not hold changes nothing.
     CWidgetKitHost::Get()->ShowAssetInPane(4, 987654);
     EXPECT_EQ(pMasks->GetCurrent(), 1);
+}
+
+// The material pane where a new window docks it, beside the properties: every label shows its
+// whole text. In a font too large for the form "Handling" and "Max resolution" read "Handl" and
+// "Max resol".
+TEST(MainWindowAssets, TheMaterialPaneShowsEveryLabelWhole)
+{
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    auto* pDock = app.m_window.findChild<QDockWidget*>(QStringLiteral("MaterialDockWidget"));
+    ASSERT_NE(pDock, nullptr);
+    pDock->show();
+    pDock->raise();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    pDock->grab();
+    QStringList astrCut;
+    int nLabels = 0;
+    for (const QLabel* pLabel : pDock->findChildren<QLabel*>())
+    {
+        if (!pLabel->isVisible() || pLabel->text().isEmpty())
+            continue;
+        ++nLabels;
+        if (pLabel->width() < pLabel->minimumSizeHint().width())
+            astrCut << pLabel->text();
+    }
+    EXPECT_GE(nLabels, 8);
+    EXPECT_TRUE(astrCut.isEmpty()) << astrCut.join(u',').toStdString();
 }
 
 TEST(MainWindowAssets, AMaskDraggedOntoAGeneratorIsAssigned)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "gui/kit/ProgramLook.h"
+
 #include <QApplication>
-#include <QFont>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,8 +27,7 @@ inline QApplication& WidgetTestApp()
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         auto* pApp = new QApplication(s_nArgc, s_apArgv);
         // The program's look, so that what fits in a test fits in the program.
-        QApplication::setStyle("Fusion");
-        QApplication::setFont(QFont("Inter"));
+        ApplyProgramLook();
         QCoreApplication::setOrganizationName("ArborvaneTests");
         QCoreApplication::setApplicationName("ArborvaneTests");
         return pApp;

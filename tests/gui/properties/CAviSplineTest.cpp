@@ -146,10 +146,12 @@ TEST(CAviSpline, CurveRowsEditValuesAndCurvesOfEverySelectedGenerator)
     EXPECT_FALSE(CAviSpline::VarianceText(fShownVariance).isEmpty());
     EXPECT_EQ(pRow->GetVarianceButton()->text(), CAviSpline::VarianceText(fShownVariance));
 
-    // In the program's own font the number fits within the button's frame and padding, its point
-    // too: ".02" showed as "02".
+    // In a desktop's larger font (12 points) the number fits within the button's frame and
+    // padding, its point too: ".02" showed as "02".
     const QFont testFont = QApplication::font();
-    QApplication::setFont(QFont(QStringLiteral("Inter")));
+    QFont largeFont = testFont;
+    largeFont.setPointSize(12);
+    QApplication::setFont(largeFont);
     tree.m_pWindow->RebuildPropertyBar();
     pRow = CurveRowWithParts(tree, kuCurveRowValueParts);
     ASSERT_NE(pRow, nullptr);
