@@ -549,6 +549,12 @@ public:
     bool m_bRange = false;
 };
 
+// Pixel i of an RGBA frame in the selection outline's yellow.
+bool IsOutlineYellow(const std::vector<std::uint8_t>& aRgba, std::size_t i)
+{
+    return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
+}
+
 int C3dDisplaySystemRangeColorCount(const std::vector<std::uint8_t>& aRgba)
 {
     int n = 0;
@@ -614,9 +620,6 @@ TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMas
     ASSERT_NE(pTrunk, nullptr);
     const bool bWasSelected = pTrunk->IsSelected();
     pTrunk->SetSelected(false);
-    const auto Yellow = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
-        return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
-    };
     for (const int nLayout : {int(C3dDisplaySystem::LO_SINGLE), int(C3dDisplaySystem::LO_FOUR)})
     {
         s_pDisplay->SetLayout(nLayout);
@@ -638,8 +641,8 @@ TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMas
             int nDiffering = 0;
             for (std::size_t i = 0; i < aDriver.size() / 4; ++i)
             {
-                nOutline += Yellow(aDriver, i) ? 1 : 0;
-                nDiffering += Yellow(aDriver, i) != Yellow(aProcessor, i) ? 1 : 0;
+                nOutline += IsOutlineYellow(aDriver, i) ? 1 : 0;
+                nDiffering += IsOutlineYellow(aDriver, i) != IsOutlineYellow(aProcessor, i) ? 1 : 0;
             }
             EXPECT_GT(nOutline, 100);
             // Depths rounded another way may decide a pixel where the scene is as near.
@@ -653,7 +656,7 @@ TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMas
 }
 
 // The "Wireframe" selection style lays the selection's lines, darkened, over it, and keeps the
-// yellow outline around it; the other generators stay as they are.
+// yellow outline around it.
 TEST_F(C3dDisplaySystemSample, TheWireframeSelectionStyleDarkensTheSelectionsLinesAndKeepsItsOutline)
 {
     s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
@@ -679,19 +682,16 @@ TEST_F(C3dDisplaySystemSample, TheWireframeSelectionStyleDarkensTheSelectionsLin
     const auto Sum = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
         return int(aRgba[4 * i]) + aRgba[4 * i + 1] + aRgba[4 * i + 2];
     };
-    const auto Yellow = [](const std::vector<std::uint8_t>& aRgba, std::size_t i) {
-        return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
-    };
     int nYellow = 0;
     int nWireYellow = 0;
     int nDarkened = 0;
     int nLighter = 0;
     for (std::size_t i = 0; i < aPlain.size() / 4; ++i)
     {
-        nYellow += Yellow(aOutline, i) ? 1 : 0;
-        nWireYellow += Yellow(aWire, i) ? 1 : 0;
+        nYellow += IsOutlineYellow(aOutline, i) ? 1 : 0;
+        nWireYellow += IsOutlineYellow(aWire, i) ? 1 : 0;
         // Only where the outline left the picture as it was: the trunk itself.
-        if (Yellow(aOutline, i) || Sum(aOutline, i) != Sum(aPlain, i))
+        if (IsOutlineYellow(aOutline, i) || Sum(aOutline, i) != Sum(aPlain, i))
             continue;
         nDarkened += Sum(aWire, i) < Sum(aPlain, i) - 30 ? 1 : 0;
         nLighter += Sum(aWire, i) > Sum(aPlain, i) + 30 ? 1 : 0;
@@ -730,10 +730,7 @@ TEST_F(C3dDisplaySystemSample, ASelectedGeneratorIsOutlinedAroundItsSilhouetteBe
     // Yellow that the selection brought.
     const auto IsOutline = [](const std::vector<std::uint8_t>& aSelected, const std::vector<std::uint8_t>& aPlain,
                               std::size_t i) {
-        const auto IsYellow = [i](const std::vector<std::uint8_t>& aRgba) {
-            return aRgba[4 * i] > 240 && aRgba[4 * i + 1] > 240 && aRgba[4 * i + 2] < 40;
-        };
-        return IsYellow(aSelected) && !IsYellow(aPlain);
+        return IsOutlineYellow(aSelected, i) && !IsOutlineYellow(aPlain, i);
     };
     const auto Select = [&](bool bSelected) {
         pTrunk->SetSelected(bSelected);
