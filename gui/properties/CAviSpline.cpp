@@ -57,7 +57,7 @@ int ButtonTextRoom(const QPushButton& button)
     return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
 }
 
-// The variance's number in its narrow square column: in the row's font ".05" showed as "05".
+// The variance's number in its narrow square column: in a large desktop font ".05" showed as "05".
 // A pooled button may keep the smaller font of another row, so it starts from the inherited one.
 void FitButtonText(QPushButton& button)
 {
