@@ -466,7 +466,11 @@ void MainWindow::OnIdle()
     ServiceAssetPanes();
     RefreshRulesPane();
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+    {
+        // The model's own step: the leaves' collision and shade pruning start from here.
+        pWindow->GetTreeWindow().GetModel().IdleStep(false);
         pWindow->GetTreeWindow().IdleUpdate();
+    }
     ServiceTimeline(true);
 }
 

@@ -629,6 +629,7 @@ void CTreeModel::OnCollisionDone()
         m_bNeedsCompute = true;
     m_auPublishedCollisionTotals[0] = m_auRunningCollisionTotals[0];
     m_auPublishedCollisionTotals[1] = m_auRunningCollisionTotals[1];
+    int nRows = 0;
     for (CGenerator* pGenerator : m_aComputeOrder)
     {
         if (pGenerator == nullptr)
@@ -638,7 +639,15 @@ void CTreeModel::OnCollisionDone()
         // the render buffers from them before it next draws.
         if (bApplied && pGenerator->GetBatchNode() != nullptr)
             pGenerator->MarkBatchBuffersDirty();
+        // The other removed leaves were zeroed in their nodes' skins, which the render rows copied
+        // before the pass: no compute follows to refill them, so the next draw fills them again.
+        if (bApplied && pGenerator->GetBatchNode() == nullptr && !pGenerator->GetRenderRows().empty())
+        {
+            nRows = std::max(nRows, int(pGenerator->GetRenderRows().size()));
+            pGenerator->DeferRenderRows();
+        }
     }
+    m_nPendingRenderRows = std::max(m_nPendingRenderRows, nRows);
     m_bRenderBuffersDirty = true;
     m_bRenderBuffersRefresh = true;
     m_bLodsDirty = true;
