@@ -4,8 +4,7 @@
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
-#include "tests/support/InstalledSamplePath.h"
-#include "tests/support/WidgetTestApp.h"
+#include "tests/support/ShownSampleWindow.h"
 
 #include <QAction>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -52,7 +52,6 @@ QAction* LeafCollisionAction(QMenu& menu, const char* pText)
 // view. The pass never started in the window, and the cards it took out stayed drawn.
 TEST(MainWindowLeafCollision, CollisionAndShadePruningTakeLeavesOutInTheRunningWindow)
 {
-    GLWidgetTestApp();
     struct SCase
     {
         const char* m_pText;
@@ -62,13 +61,10 @@ TEST(MainWindowLeafCollision, CollisionAndShadePruningTakeLeavesOutInTheRunningW
                            SCase{"High quality", &CTreeWindow::BuildCollisionMenu}})
     {
         SCOPED_TRACE(c.m_pText);
-        ClearTestSettings();
-        MainWindow window;
-        window.resize(1280, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
-        CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+        std::unique_ptr<MainWindow> pWindow;
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Games/Linden.avp", QSize(1280, 900));
+        ASSERT_NE(pSubWindow, nullptr);
+        CTreeWindow& tree = pSubWindow->GetTreeWindow();
         CTreeModel& model = tree.GetModel();
         const auto Settled = [&] {
             return model.IsComputeFinished() && !model.NeedsCompute() && !tree.IsOcclusionRunning() &&
@@ -76,7 +72,7 @@ TEST(MainWindowLeafCollision, CollisionAndShadePruningTakeLeavesOutInTheRunningW
         };
         ASSERT_TRUE(QTest::qWaitFor(Settled, 60000));
         EXPECT_EQ(model.GetTriangleCount(), 0u);
-        CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+        CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
         const QImage before = pView->grabFramebuffer();
 
         QMenu menu;
