@@ -776,7 +776,12 @@ public:
     // A node or generator property that only changes the display changed: unless the application's
     // preference says otherwise, the selection outline hides until it is asked for again. Returns the preference.
     bool NoteDisplayPropertyChange();
-    bool IsSelectionOutlineShown() const { return m_bSelectionOutline; }
+    // Hidden by a property change (with the preference) or by the highlighting toggle.
+    bool IsSelectionOutlineShown() const { return m_bSelectionOutline && m_bSelectionHighlighting; }
+    bool IsSelectionHighlighting() const { return m_bSelectionHighlighting; }
+    // The tree window's "Toggle highlighting": the selection's outline and the control points go
+    // and come back; the next change of the selection shows them again.
+    void ToggleSelectionHighlighting();
     void SetDisplayRefresh() { m_bDisplayRefresh = true; }
     bool IsDisplayRefreshDue() const { return m_bDisplayRefresh; }
 
@@ -994,7 +999,7 @@ private:
     bool m_bImageRender = false;
     bool m_bHasContainerForces = false;
     float m_fLastComputeMs = 0.0f;
-    bool m_bSelectionHighlighting = false;
+    bool m_bSelectionHighlighting = true;
     bool m_bHoverBuffersDirty = false;
     bool m_bStitchSelection = false;
     bool m_bStatisticsDue = false;

@@ -70,6 +70,14 @@ void CTreeModel::RequestControlPointSelectionChange(bool bGrow)
         pApp->RequestRedraw();
 }
 
+void CTreeModel::ToggleSelectionHighlighting()
+{
+    m_bSelectionHighlighting = !m_bSelectionHighlighting;
+    m_bSelectionBuffersDirty = true;
+    m_bDisplayRefresh = true;
+    UpdateControlPointVisibility();
+}
+
 void CTreeModel::UpdateControlPointVisibility()
 {
     for (CControlPoint* pPoint : m_aControlPoints)

@@ -96,8 +96,7 @@ void CTreeWindow::SlotToggleHighlighting()
 {
     if (m_bToggleGuard)
         return;
-    // The selection outline shows again; the model keeps no other highlighting switch yet.
-    GetModel().SetSelectionBuffersDirty();
+    GetModel().ToggleSelectionHighlighting();
     RequestRedraw();
 }
 

@@ -702,6 +702,38 @@ TEST_F(C3dDisplaySystemSample, TheWireframeSelectionStyleDarkensTheSelectionsLin
     EXPECT_LE(nLighter, nDarkened / 50) << nDarkened;
 }
 
+// The highlighting toggle takes the selection's outline out of the view and brings it back.
+TEST_F(C3dDisplaySystemSample, TheHighlightingToggleTakesTheOutlineOutOfTheView)
+{
+    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+    s_pDisplay->ZoomAll(true);
+    CTreeModel& model = s_pTree->Model();
+    CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+    ASSERT_NE(pTrunk, nullptr);
+    const bool bWasSelected = pTrunk->IsSelected();
+    const auto Yellow = [](const std::vector<std::uint8_t>& aRgba) {
+        int n = 0;
+        for (std::size_t i = 0; i < aRgba.size() / 4; ++i)
+            n += IsOutlineYellow(aRgba, i) ? 1 : 0;
+        return n;
+    };
+    pTrunk->SetSelected(false);
+    model.SetSelectionBuffersDirty();
+    const int nPlain = Yellow(DrawFrame());
+    pTrunk->SetSelected(true);
+    model.SetSelectionBuffersDirty();
+    const int nOutlined = Yellow(DrawFrame());
+    model.ToggleSelectionHighlighting();
+    const int nHidden = Yellow(DrawFrame());
+    model.ToggleSelectionHighlighting();
+    const int nShown = Yellow(DrawFrame());
+    pTrunk->SetSelected(bWasSelected);
+    model.SetSelectionBuffersDirty();
+    EXPECT_GT(nOutlined, nPlain + 200) << nPlain;
+    EXPECT_EQ(nHidden, nPlain);
+    EXPECT_EQ(nShown, nOutlined);
+}
+
 // The selected trunk alone: yellow only just outside its silhouette, all around it. With the
 // crown shown, the outline's parts that the crown's nearer leaves cover stay hidden, and the
 // parts in the open stay yellow.

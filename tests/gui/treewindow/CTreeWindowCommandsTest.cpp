@@ -589,6 +589,29 @@ TEST_F(CTreeWindowCommandsTest, BackgroundCommandsKeepTheUsersImage)
     EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool(), bGrid);
 }
 
+// "Toggle highlighting" in the Show menu's selection styles, and its key, take the selection's
+// outline away and bring it back; a change of the selection shows it again.
+TEST_F(CTreeWindowCommandsTest, TheHighlightingToggleHidesTheSelectionsOutlineUntilTheSelectionChanges)
+{
+    CGenerator* pTree = Model().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    pTree->SetSelected(true);
+    Model().OnSelectionChanged();
+    ASSERT_TRUE(Model().IsSelectionOutlineShown());
+    QMenu show;
+    m_pWindow->BuildShowMenu(&show);
+    QAction* pToggle = CommandsFindAction(&show, QStringLiteral("Toggle highlighting\t~,`"));
+    ASSERT_NE(pToggle, nullptr);
+    pToggle->trigger();
+    EXPECT_FALSE(Model().IsSelectionOutlineShown());
+    Press(Qt::Key_QuoteLeft);
+    EXPECT_TRUE(Model().IsSelectionOutlineShown());
+    Press(Qt::Key_QuoteLeft);
+    EXPECT_FALSE(Model().IsSelectionOutlineShown());
+    Model().OnSelectionChanged();
+    EXPECT_TRUE(Model().IsSelectionOutlineShown());
+}
+
 TEST_F(CTreeWindowCommandsTest, ExtrasCommandRemembersWhatItHid)
 {
     Model().SetDrawFlags(0x20 | 0x80 | 0x4);
