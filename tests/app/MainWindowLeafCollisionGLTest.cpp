@@ -32,7 +32,9 @@ int LeafCollisionChangedPixels(const QImage& before, const QImage& after)
         {
             const QRgb a = before.pixel(x, y);
             const QRgb b = after.pixel(x, y);
-            nChanged += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+            const int nDifference =
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            nChanged += nDifference > 30 ? 1 : 0;
         }
     return nChanged;
 }

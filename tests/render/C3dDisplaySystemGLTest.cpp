@@ -135,6 +135,27 @@ protected:
         return pLeaves;
     }
 
+    // The trunk in one view, framed, drawn unselected and then selected: it stays selected, and
+    // the caller puts back what bWasSelected says.
+    static CGenerator* FrameTrunkPlainAndSelected(std::vector<std::uint8_t>& aPlain,
+                                                 std::vector<std::uint8_t>& aSelected, bool& bWasSelected)
+    {
+        s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
+        s_pDisplay->ZoomAll(true);
+        CTreeModel& model = s_pTree->Model();
+        CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
+        if (pTrunk == nullptr)
+            return nullptr;
+        bWasSelected = pTrunk->IsSelected();
+        pTrunk->SetSelected(false);
+        model.SetSelectionBuffersDirty();
+        aPlain = DrawFrame();
+        pTrunk->SetSelected(true);
+        model.SetSelectionBuffersDirty();
+        aSelected = DrawFrame();
+        return pTrunk;
+    }
+
     static SSampleTree* s_pTree;
     static CModelRenderer* s_pRenderer;
     static C3dDisplaySystem* s_pDisplay;
@@ -659,20 +680,14 @@ TEST_F(C3dDisplaySystemSample, AProcessorMaskOutlinesTheSelectionAsTheDriversMas
 // yellow outline around it.
 TEST_F(C3dDisplaySystemSample, TheWireframeSelectionStyleDarkensTheSelectionsLinesAndKeepsItsOutline)
 {
-    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
-    s_pDisplay->ZoomAll(true);
     CTreeModel& model = s_pTree->Model();
-    CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
-    ASSERT_NE(pTrunk, nullptr);
-    const bool bWasSelected = pTrunk->IsSelected();
     const std::int32_t nStyle = CTreeModel::GetGlobalDisplayMode();
     model.SetGlobalDisplayMode(0);
-    pTrunk->SetSelected(false);
-    model.SetSelectionBuffersDirty();
-    const std::vector<std::uint8_t> aPlain = DrawFrame();
-    pTrunk->SetSelected(true);
-    model.SetSelectionBuffersDirty();
-    const std::vector<std::uint8_t> aOutline = DrawFrame();
+    std::vector<std::uint8_t> aPlain;
+    std::vector<std::uint8_t> aOutline;
+    bool bWasSelected = false;
+    CGenerator* pTrunk = FrameTrunkPlainAndSelected(aPlain, aOutline, bWasSelected);
+    ASSERT_NE(pTrunk, nullptr);
     model.SetGlobalDisplayMode(1);
     const std::vector<std::uint8_t> aWire = DrawFrame();
     model.SetGlobalDisplayMode(nStyle);
@@ -705,24 +720,20 @@ TEST_F(C3dDisplaySystemSample, TheWireframeSelectionStyleDarkensTheSelectionsLin
 // The highlighting toggle takes the selection's outline out of the view and brings it back.
 TEST_F(C3dDisplaySystemSample, TheHighlightingToggleTakesTheOutlineOutOfTheView)
 {
-    s_pDisplay->SetLayout(C3dDisplaySystem::LO_SINGLE);
-    s_pDisplay->ZoomAll(true);
     CTreeModel& model = s_pTree->Model();
-    CGenerator* pTrunk = FindTrunkLength(model).m_pTrunk;
-    ASSERT_NE(pTrunk, nullptr);
-    const bool bWasSelected = pTrunk->IsSelected();
     const auto Yellow = [](const std::vector<std::uint8_t>& aRgba) {
         int n = 0;
         for (std::size_t i = 0; i < aRgba.size() / 4; ++i)
             n += IsOutlineYellow(aRgba, i) ? 1 : 0;
         return n;
     };
-    pTrunk->SetSelected(false);
-    model.SetSelectionBuffersDirty();
-    const int nPlain = Yellow(DrawFrame());
-    pTrunk->SetSelected(true);
-    model.SetSelectionBuffersDirty();
-    const int nOutlined = Yellow(DrawFrame());
+    std::vector<std::uint8_t> aPlain;
+    std::vector<std::uint8_t> aOutlined;
+    bool bWasSelected = false;
+    CGenerator* pTrunk = FrameTrunkPlainAndSelected(aPlain, aOutlined, bWasSelected);
+    ASSERT_NE(pTrunk, nullptr);
+    const int nPlain = Yellow(aPlain);
+    const int nOutlined = Yellow(aOutlined);
     model.ToggleSelectionHighlighting();
     const int nHidden = Yellow(DrawFrame());
     model.ToggleSelectionHighlighting();
