@@ -229,7 +229,6 @@ bool CModelRenderer::DrawMaskOnProcessor(int nKind)
             for (const auto& [key, pBatch] : bucket)
             {
                 const int nClass = key.first;
-
                 if (!pBatch || nClass < 0 || nClass >= knClasses || nClass == 16 || nClass == 17 ||
                     !pBatch->HasGeometry())
                     continue;

@@ -33,10 +33,11 @@ public:
     // The framebuffer and viewport of before back, and the mask widened into the outline. bEmpty
     // drops what was drawn: the passes run as usual, outline nothing and keep nothing.
     void EndMask(bool bEmpty);
-    // After BeginMask: the mask's size and the outline's radius; and in place of drawing it and EndMask, its outline made on
-    // the processor (as the widening pass makes it, bottom row first) taken whole.
+    // After BeginMask: the mask's size and the outline's radius.
     bool GetMaskShape(int& nWidth, int& nHeight, int& nRadius) const;
-    // anRect: the pixels (x0, y0, x1, y1 inclusive) outside which the outline is all 1, or null.
+    // In place of drawing the mask and EndMask: its outline made on the processor (as the widening
+    // pass makes it, bottom row first) taken whole. anRect: the pixels (x0, y0, x1, y1 inclusive)
+    // outside which the outline is all 1, or null.
     void EndMaskWithOutline(const float* pfOutline, const int* anRect);
     // The current image's outline into the bound framebuffer, in the constant block's current
     // colour, under the depth test and blending as the caller set them.
@@ -70,8 +71,8 @@ private:
     bool MakePrograms(int nRadius);
     static bool BuildTargets(SImage& image, int nWidth, int nHeight);
     static void ReleaseTargets(SImage& image);
-    // One pass of program over the viewport, reading texture on unit 0.
-    // One quad over the viewport, or over afQuad (x0, y0, x1, y1 in clip space).
+    // One pass of program, reading texture on unit 0, over the viewport or over afQuad (x0, y0,
+    // x1, y1 in clip space).
     static void DrawPass(const SCachedShader& program, std::uint32_t uTexture, const float afRect[4],
                          const float* afQuad = nullptr);
 
