@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
@@ -22,6 +23,12 @@ void KeepWidgetOnScreen(QWidget* pWidget)
         pScreen = QGuiApplication::primaryScreen();
     if (pScreen == nullptr)
         return;
+    // A window not shown yet still has its first size; its layout's minimum may be wider.
+    if (!pWidget->isVisible() && pWidget->layout() != nullptr)
+    {
+        pWidget->ensurePolished();
+        pWidget->layout()->activate();
+    }
     const QRect area = pScreen->availableGeometry().adjusted(20, 20, -20, -20);
     const QRect frame = pWidget->frameGeometry();
     // The bottom right first, so that a frame larger than the area keeps its top left visible.

@@ -7,6 +7,7 @@
 #include "gui/kit/CNoWheelComboBox.h"
 #include "gui/kit/CSplineButton.h"
 #include "gui/kit/CWidgetKitHost.h"
+#include "gui/properties/CSplineEditorDialog.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/WindowMenuAction.h"
 
@@ -14,9 +15,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,32 @@ TEST(CAssetMaterialSetPane, OverrideSeasonSwapsWhichSeasonButtonsWorkAsOneStep)
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo override season change"));
     app.Undo();
     EXPECT_FALSE(CurrentSet(app).OverrideSeason);
+}
+
+TEST(CAssetMaterialSetPane, TheSetsSeasonCurveOpensWholeOnTheScreenAtTheScreensEdge)
+{
+    SAssetPaneWindow app;
+    app.OpenNewTree(QStringLiteral("Edge.avp"));
+    MakeSet(app);
+    app.m_window.show();
+    CAssetMaterialSetPane& pane = SetPane(app.m_window);
+    auto* pOverride = pane.findChild<QCheckBox*>(QStringLiteral("m_pOverrideSeason"));
+    pOverride->setChecked(true);
+    auto* pSetSeason = pOverride->parentWidget()->findChild<CSplineButton*>(QStringLiteral("CurveButton"));
+    ASSERT_NE(pSetSeason, nullptr);
+    // The editor opens at the button's top right: put that at the screen's right edge.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = pSetSeason->mapToGlobal(pSetSeason->rect().topRight());
+    app.m_window.move(app.m_window.pos() + QPoint(room.right() - corner.x(), room.center().y() - corner.y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pSetSeason->mapToGlobal(pSetSeason->rect().topRight()).x() == room.right(); }));
+    pSetSeason->click();
+    CSplineEditorDialog* pEditor = app.m_window.GetSplineEditor();
+    ASSERT_TRUE(pEditor->isVisible());
+    EXPECT_EQ(pEditor->windowTitle(), QStringLiteral("Curve - Material Set.SeasonCurve.Profile"));
+    // Its first size is narrower than its controls need; it still lies whole on the screen once shown.
+    const QRect shown = pEditor->frameGeometry();
+    EXPECT_GE(shown.width(), pEditor->minimumSizeHint().width());
+    EXPECT_TRUE(room.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
 }
 
 TEST(CAssetMaterialSetPane, AddAppendsTheFirstMaterialWithoutTouchingItsSeasonCurve)
