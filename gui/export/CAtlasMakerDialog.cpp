@@ -360,14 +360,13 @@ void CAtlasMakerDialog::PreviewSelected()
     const int nId = m_pAtlasPreview->GetSelectedMaterialId();
     for (std::size_t j = 0; j < m_apRows.size(); ++j)
     {
-        QGroupBox* pBox = m_apRows[j]->m_pBox;
         if (nId != 0 && m_vecMaterials[j].ID == nId)
         {
-            pBox->setStyleSheet(QLatin1String(c_pszSelectedRow));
+            m_apRows[j]->SetBoxStyleSheet(QLatin1String(c_pszSelectedRow));
             m_pScroll->ensureWidgetVisible(m_apRows[j], 50, 50);
         }
         else
-            pBox->setStyleSheet(QString());
+            m_apRows[j]->SetBoxStyleSheet(QString());
     }
     const bool bOne = m_pAtlasPreview->CountSelected() == 1;
     for (QDoubleSpinBox* pField : {m_pManualX, m_pManualY, m_pManualW, m_pManualH, m_pManualRot})

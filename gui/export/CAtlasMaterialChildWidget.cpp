@@ -8,7 +8,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CAtlasMaterialChildWidget::CAtlasMaterialChildWidget(QWidget* pParent) : QWidget(pParent)
 {
@@ -44,6 +47,17 @@ CAtlasMaterialChildWidget::CAtlasMaterialChildWidget(QWidget* pParent) : QWidget
     pForm->addRow(QStringLiteral("Full height"), m_pFullHeight);
     pForm->addRow(QStringLiteral("Update cutouts"), m_pUpdateCutouts);
     pForm->addRow(QStringLiteral("Make UV area"), m_pUVArea);
+}
+
+void CAtlasMaterialChildWidget::SetBoxStyleSheet(const QString& strStyle)
+{
+    m_pBox->setStyleSheet(strStyle);
+    // A box drawn by a style sheet without a top margin puts its title inside its frame, over the
+    // first row: the rows move down by the title's height.
+    const int nTitle = strStyle.isEmpty() ? 0
+                                          : std::max(m_pBox->fontMetrics().height(),
+                                                     m_pBox->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, m_pBox));
+    m_pBox->layout()->setContentsMargins(4, 4 + nTitle, 4, 4);
 }
 
 bool CAtlasMaterialChildWidget::eventFilter(QObject* pWatched, QEvent* pEvent)

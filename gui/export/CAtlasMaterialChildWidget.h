@@ -15,6 +15,9 @@ class CAtlasMaterialChildWidget : public QWidget
 public:
     explicit CAtlasMaterialChildWidget(QWidget* pParent = nullptr);
 
+    // The box's style sheet, empty for none; the rows keep clear of the title either way.
+    void SetBoxStyleSheet(const QString& strStyle);
+
     QGroupBox* m_pBox = nullptr;
     CClickSlider* m_pWeight = nullptr;
     QCheckBox* m_pFullHeight = nullptr;

@@ -432,7 +432,8 @@ void CAtlasPreview::DrawPickPass(int nWidth, int nHeight, float ax, float ay)
     }
     glPopAttrib();
     m_pPickBuffer->release();
-    m_imgPick = m_pPickBuffer->toImage(false);
+    // Rows top-down, as the widget positions that pick from it count them.
+    m_imgPick = m_pPickBuffer->toImage(true);
     QOpenGLFramebufferObject::bindDefault();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
 }

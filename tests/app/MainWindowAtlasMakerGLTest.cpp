@@ -25,10 +25,13 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -471,36 +474,41 @@ TEST(MainWindowAtlasMaker, ClickedItemOpensTheNumberFields)
     WithAtlasMaker(app.m_window, [&](CAtlasMakerDialog& dialog) {
         CAtlasPreview& preview = *dialog.GetPreview();
         preview.grabFramebuffer();
-        const QImage& pick = preview.GetPickImage();
-        ASSERT_FALSE(pick.isNull());
-        // The centre of the pixels of the second item (the leaf) in the pick picture.
-        long nX = 0, nY = 0, nCount = 0;
-        for (int y = 0; y < pick.height(); ++y)
-            for (int x = 0; x < pick.width(); ++x)
-            {
-                const QRgb rgb = pick.pixel(x, y);
-                if (CAtlasItemEditor::DecodePickColor(std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)),
-                                                      std::uint8_t(qBlue(rgb))) == 0)
-                {
-                    nX += x;
-                    nY += y;
-                    ++nCount;
-                }
-            }
-        ASSERT_GT(nCount, 0);
+        // The centre of the first item where the view draws it (the atlas' v runs up the screen).
+        const std::vector<const SBatchMaterialKey*> apKeys = preview.GetEditor().GetShownKeys();
+        ASSERT_FALSE(apKeys.empty());
+        float afCorners[4][2];
+        CAtlasItemEditor::PlacedCorners(preview.GetEditor().GetItems().at(*apKeys.front()), afCorners);
+        const float fCentreU = 0.25f * (afCorners[0][0] + afCorners[1][0] + afCorners[2][0] + afCorners[3][0]);
+        const float fCentreV = 0.25f * (afCorners[0][1] + afCorners[1][1] + afCorners[2][1] + afCorners[3][1]);
         const int m = std::min(preview.width(), preview.height());
-        const QPoint point((preview.width() - m) / 2 + int((float(nX) / float(nCount) + 0.5f) * float(m) / float(pick.width())),
-                           (preview.height() - m) / 2 + int((float(nY) / float(nCount) + 0.5f) * float(m) / float(pick.height())));
+        const QPoint point((preview.width() - m) / 2 + int(fCentreU * float(m)),
+                           (preview.height() - m) / 2 + int((1.0f - fCentreV) * float(m)));
         for (int i = 0; i < 5; ++i)
             EXPECT_FALSE(dialog.GetManualField(i)->isEnabled());
         QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, point);
         ASSERT_EQ(preview.CountSelected(), 1);
         const int nSelected = preview.GetSelectedMaterialId();
+        EXPECT_EQ(nSelected, apKeys.front()->m_nMaterialId);
         for (int i = 0; i < 5; ++i)
             EXPECT_TRUE(dialog.GetManualField(i)->isEnabled());
         for (CAtlasMaterialChildWidget* pRow : dialog.GetRows())
-            EXPECT_EQ(!pRow->m_pBox->styleSheet().isEmpty(),
-                      pRow->m_pBox->title().toStdString() == app.Assets().GetMaterialName(nSelected));
+        {
+            const bool bMarked = !pRow->m_pBox->styleSheet().isEmpty();
+            EXPECT_EQ(bMarked, pRow->m_pBox->title().toStdString() == app.Assets().GetMaterialName(nSelected));
+            // Marked or not, the box's title and tick stay clear of its first row.
+            QStyleOptionGroupBox option;
+            option.initFrom(pRow->m_pBox);
+            option.text = pRow->m_pBox->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxCheckBox;
+            option.textAlignment = pRow->m_pBox->alignment();
+            QStyle* pStyle = pRow->m_pBox->style();
+            pRow->m_pBox->layout()->activate();
+            const int nTitleBottom =
+                std::max(pStyle->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, pRow->m_pBox).bottom(),
+                         pStyle->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, pRow->m_pBox).bottom());
+            EXPECT_GT(pRow->m_pWeight->geometry().top(), nTitleBottom) << bMarked;
+        }
 
         QDoubleSpinBox* pX = dialog.GetManualField(0);
         pX->setValue(0.25);
