@@ -1,6 +1,7 @@
 #include "gui/export/CTexturePackingTexture.h"
 
 #include "framework/ZelStaticTables.h"
+#include "gui/kit/CSVGIconEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,7 @@ CTexturePackingTexture::CTexturePackingTexture(QWidget* pParent, int nCounter) :
 
     m_pDelete = new QToolButton(this);
     m_pDelete->setObjectName(QStringLiteral("m_pDelete"));
-    m_pDelete->setText(QStringLiteral("x"));
+    m_pDelete->setIcon(CSVGIconEngine::Icon(QStringLiteral("x")));
     m_pDelete->setToolTip(QStringLiteral("Delete this texture"));
     m_pDelete->setAutoRaise(true);
     m_pDelete->move(0, 0);

@@ -7,6 +7,7 @@
 #include "geometry/GeometryExporterRegistry.h"
 #include "geometry/textures/CUnwrapSettings.h"
 #include "gui/export/CTexturePackingDialog.h"
+#include "gui/export/CTexturePackingTexture.h"
 #include "gui/export/CUnwrappedMeshDialog.h"
 #include "gui/export/CVertexColorPacking.h"
 #include "gui/kit/CNewPresetDialog.h"
@@ -471,6 +472,12 @@ TEST_F(MainWindowExportDialogTest, NewTexturePackingWritesThePackerAndSelectsIt)
         for (const SCase& c : aCases)
         {
             ActOnNextModal<CTexturePackingDialog>([&](CTexturePackingDialog* pPacking) {
+                // Each row's delete button shows the "x" icon, not a letter.
+                for (CTexturePackingTexture* pRow : pPacking->Rows())
+                {
+                    EXPECT_FALSE(pRow->m_pDelete->icon().isNull());
+                    EXPECT_TRUE(pRow->m_pDelete->text().isEmpty());
+                }
                 pPacking->m_pName->setText(c.m_szName);
                 if (c.m_bAccept)
                 {
