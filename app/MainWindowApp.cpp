@@ -102,6 +102,9 @@ void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
 void MainWindow::SelectionChanged(bool bRebuild)
 {
     m_bAssetAttachPending = true;
+    // The model hears of every change: the outline's node lists and the edited node follow it.
+    if (CTreeSubWindow* pSubWindow = GetActiveTreeWindow())
+        pSubWindow->GetTreeWindow().CancelPlacementAndFocus(nullptr);
     if (m_pGenerationDock != nullptr)
         m_pGenerationDock->UpdateToolbar();
     if (bRebuild)

@@ -983,6 +983,7 @@ private:
     {
         std::uint32_t m_uComputeCount = ~0u;
         std::vector<const CGenerator*> m_apGenerators;
+        std::vector<CNode*> m_apNodes;
         SPolygonRows m_anRows{};
     };
     SPolygonCache m_polygonCache;

@@ -163,30 +163,50 @@ CTreeWindow::SPolygonRows CTreeWindow::CountPolygonRows(bool& bSelection)
     std::vector<ZelDisplayObject*> apSelected;
     model.GetSelection(apSelected, false);
     std::vector<const CGenerator*> apGenerators;
+    std::vector<CNode*> apNodes;
     bool bOthers = false;
     for (ZelDisplayObject* pObject : apSelected)
     {
         if (const auto* pGenerator = dynamic_cast<const CGenerator*>(pObject))
             apGenerators.push_back(pGenerator);
+        else if (auto* pNode = dynamic_cast<CNode*>(pObject); pNode != nullptr && pNode->GetGenerator() != nullptr)
+            apNodes.push_back(pNode);
         else
             bOthers = true;
     }
     const CGenerator* pRoot = model.GetTreeGenerator();
-    bSelection = bOthers || apGenerators.size() > 1 || (apGenerators.size() == 1 && apGenerators[0] != pRoot);
+    bSelection = bOthers || !apNodes.empty() || apGenerators.size() > 1 ||
+                 (apGenerators.size() == 1 && apGenerators[0] != pRoot);
     if (!bSelection)
         apGenerators.assign(model.GetGenerators().begin(), model.GetGenerators().end());
 
     // Counting walks every node's mesh: once per compute and selection.
-    if (m_polygonCache.m_uComputeCount != model.GetComputeCount() || m_polygonCache.m_apGenerators != apGenerators)
+    if (m_polygonCache.m_uComputeCount != model.GetComputeCount() || m_polygonCache.m_apGenerators != apGenerators ||
+        m_polygonCache.m_apNodes != apNodes)
     {
         m_polygonCache.m_uComputeCount = model.GetComputeCount();
         m_polygonCache.m_apGenerators = apGenerators;
+        m_polygonCache.m_apNodes = apNodes;
         m_polygonCache.m_anRows.fill(0);
         for (const CGenerator* pGenerator : apGenerators)
         {
             const int nRow = PolygonRowOf(*pGenerator);
             if (nRow >= 0)
                 m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pGenerator->CountPolygons());
+        }
+        // A selected node counts what it draws, in its generator's row, unless that generator counts already.
+        std::vector<SSkinMesh*> apParts;
+        for (CNode* pNode : apNodes)
+        {
+            const CGenerator* pGenerator = pNode->GetGenerator();
+            const int nRow = PolygonRowOf(*pGenerator);
+            if (nRow < 0 || std::find(apGenerators.begin(), apGenerators.end(), pGenerator) != apGenerators.end())
+                continue;
+            apParts.clear();
+            pNode->CollectRenderParts(apParts);
+            for (const SSkinMesh* pPart : apParts)
+                if (pPart != nullptr)
+                    m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pPart->GetTriangleCount());
         }
     }
     return m_polygonCache.m_anRows;

@@ -8,12 +8,15 @@
 #include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "render/SOverlayLabel.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QImage>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QPoint>
 #include <QSize>
 #include <QTest>
@@ -240,4 +243,52 @@ TEST_F(CTreeWindowPickGL, SelectingTheOaksLeavesByAClickRecomputesNothing)
     EXPECT_GT(Shown(), 0.95);
     ExpectClickSelectsTheCrown();
     ExpectClickOnTheSkyDeselects();
+}
+
+// In node editing a click on the crown selects the card under it: the view outlines that card
+// alone, and a click on the sky takes the outline away again.
+TEST_F(CTreeWindowPickGL, ANodeClickedInNodeEditingIsOutlined)
+{
+    Open("Games/Linden.avp");
+    // The window's first press and release select nothing.
+    QTest::mouseMove(m_pWidget, m_crown);
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, m_crown);
+    m_pWindow->EditNodes();
+    const auto yellow = [this] {
+        m_pWidget->grabFramebuffer();
+        const QImage image = m_pWidget->grabFramebuffer();
+        int nYellow = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QRgb pixel = image.pixel(x, y);
+                nYellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80 ? 1 : 0;
+            }
+        return nYellow;
+    };
+    const int nBefore = yellow();
+    QTest::mouseMove(m_pWidget, m_crown);
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, m_crown);
+    // The click's pick runs in the next frame, the outline in the one after.
+    const int nSelected = yellow();
+    std::vector<ZelDisplayObject*> apNodes;
+    Model().CollectSelectedNodes(Model().GetStartNode(), apNodes);
+    ASSERT_EQ(apNodes.size(), 1u);
+    EXPECT_TRUE(SelectedGenerators(Model()).empty());
+    EXPECT_GT(nSelected, nBefore + 30) << "the selected node has no outline";
+    // The polygon panel counts the selected node's triangles.
+    QStringList astrLabels;
+    m_pTree->BuildPolygonCountLabels(1.0f);
+    for (const SOverlayLabel& label : m_pTree->GetOverlayLabels())
+        astrLabels.append(label.m_strText);
+    EXPECT_TRUE(astrLabels.contains(QStringLiteral("POLYGONS - SELECTED"))) << astrLabels.join(u'|').toStdString();
+    EXPECT_TRUE(astrLabels.filter(QRegularExpression(QStringLiteral("^[1-9][0-9,]* tris$"))).size() > 0)
+        << astrLabels.join(u'|').toStdString();
+
+    QTest::mouseMove(m_pWidget, m_sky);
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, m_sky);
+    EXPECT_LE(yellow(), nBefore + 5);
+    apNodes.clear();
+    Model().CollectSelectedNodes(Model().GetStartNode(), apNodes);
+    EXPECT_TRUE(apNodes.empty());
 }
