@@ -590,10 +590,10 @@ void CGenerator::PlaceChildren(CNode* pParent, const PlacementList& aPlacements,
             pNode->m_fAngleStartPercent = placement.m_fRoll;
         }
         if (bChanged || pNode->m_fLocalSizeScalar != placement.m_fSizeScalar)
-        {
             pNode->SetLocalSizeScalar(placement.m_fSizeScalar);
-            pNode->SetInheritedSizeScalar(fParentSizeScalar);
-        }
+        // A kept node takes the parent's size too: a parent's size edit that was undone or cleared
+        // changes no placement, yet its children must lose the size it gave them.
+        pNode->SetInheritedSizeScalar(fParentSizeScalar);
         pNode->m_fSink = placement.m_fSink;
         pNode->m_nPlacementCode = std::uint32_t(placement.m_nAttachmentLevel);
         pNode->m_nSplitSlot = std::int16_t(placement.m_nSlot & 0xFFFF);

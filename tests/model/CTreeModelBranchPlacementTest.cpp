@@ -3,6 +3,8 @@
 #include "model/generators/CGenerator.h"
 #include "model/document/CTreeDocument.h"
 #include "model/SGenerationMessageQueue.h"
+#include "framework/ZelProperty.h"
+#include "nodes/CNode.h"
 #include "nodes/branch/CBranchNode.h"
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/BranchSkinSetup.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,5 +91,62 @@ TEST_F(CTreeModelBranchPlacementTest, TwigsTooThinForTheirLengthAreRemovedWithAM
                 EXPECT_EQ(fRatio > c.m_fKillRatio, c.m_bRemoved) << fRatio;
             }
         }
+    }
+}
+
+namespace
+{
+// The size scalar of every branch on the trunk, in node order.
+std::vector<float> BranchSizes(CGenerator* pBranches)
+{
+    std::vector<float> afSizes;
+    for (CNode* pNode : pBranches->GetNodes())
+        if (pNode != nullptr)
+            afSizes.push_back(pNode->GetSizeScalar());
+    return afSizes;
+}
+} // namespace
+
+// A size edit of the trunk's node scales the branches on it; taking the edit back, by its undo or
+// by "Clear node edits", gives them their own size again.
+TEST_F(CTrunkAndBranchesTest, ATrunkSizeEditTakenBackLeavesTheBranchesAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 5.0f));
+    ASSERT_TRUE(RecomputeBoth());
+    const std::vector<float> afBefore = BranchSizes(m_pBranches);
+    ASSERT_FALSE(afBefore.empty());
+    ASSERT_FALSE(m_pTrunks->GetNodes().empty());
+    CNode* pTrunk = m_pTrunks->GetNodes().front();
+    m_app.m_nEditingMode = 1;
+    pTrunk->SetSelected(true);
+    const auto halve = [&] {
+        m_document.AddUndo(pTrunk, QStringLiteral("property change"), false);
+        ZelProperty* pSize = pTrunk->FindProperty(u"Common:Size scalar");
+        ASSERT_NE(pSize, nullptr);
+        pSize->SetReal(-0.5);
+        pTrunk->Update();
+        m_document.FinalizeUndoStep();
+        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        const std::vector<float> afHalved = BranchSizes(m_pBranches);
+        ASSERT_EQ(afHalved.size(), afBefore.size());
+        for (std::size_t i = 0; i < afBefore.size(); ++i)
+            EXPECT_FLOAT_EQ(afHalved[i], 0.5f * afBefore[i]) << i;
+    };
+    struct SCase
+    {
+        const char* m_pName;
+        std::function<void()> m_takeBack;
+    };
+    const SCase aCases[] = {
+        {"undo", [&] { ASSERT_TRUE(m_document.ApplyUndoStep(m_document.GetUndoSteps(), &m_document.GetRedoSteps())); }},
+        {"clear node edits", [&] { pTrunk->ClearNodeEdits(); }},
+    };
+    for (const SCase& c : aCases)
+    {
+        ASSERT_NO_FATAL_FAILURE(halve()) << c.m_pName;
+        c.m_takeBack();
+        pTrunk = m_pTrunks->GetNodes().front();
+        ASSERT_TRUE(m_document.GetModel().ComputeHeadless(0));
+        EXPECT_EQ(BranchSizes(m_pBranches), afBefore) << c.m_pName;
     }
 }

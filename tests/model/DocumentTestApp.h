@@ -32,6 +32,9 @@ public:
     bool IsKeyDown(char chKey) override { return m_strKeys.find(chKey) != std::string::npos; }
     SNavigationInput m_input;
     bool m_bInteracting = false;
+    // The tree window's editing mode (1 node editing); generator editing by default.
+    int GetManipulatorMode() override { return m_nEditingMode; }
+    int m_nEditingMode = 0;
     std::string m_strKeys;
 
     // Numbered identifiers in place of fresh ones, so that a document saved twice is the same file.
