@@ -140,8 +140,10 @@ void CNodeManipulator::EnterNodeEditMode(bool bKeepSelection)
         m_nMode = knModeNode;
         if (!bKeepSelection)
         {
+            // The node edited when the mode changes: the notice may clear an unselected one.
+            CNode* pNode = GetEditedNode();
             NotifySelectionChanged();
-            if (CNode* pNode = GetEditedNode())
+            if (pNode != nullptr)
             {
                 m_pModel->SetEditedNode(pNode);
                 pNode->SetSelected(true);
@@ -158,8 +160,10 @@ void CNodeManipulator::EnterFreehandMode()
     if (m_nMode != knModeFreehand)
     {
         m_nMode = knModeFreehand;
+        // The node edited when the mode changes: the notice may clear an unselected one.
+        CNode* pNode = GetEditedNode();
         NotifySelectionChanged();
-        if (CNode* pNode = GetEditedNode())
+        if (pNode != nullptr)
         {
             m_pModel->SetEditedNode(pNode);
             pNode->SetSelected(true);
