@@ -16,6 +16,7 @@
 #include "render/CModelRenderer.h"
 #include "tests/support/FrameDifference.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/OutlineYellowPixels.h"
 #include "tests/support/PointerOverPoint.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/TrunkLength.h"
@@ -1006,17 +1007,7 @@ TEST(MainWindowResponsiveness, TheSelectionOutlineIsDrawnAheadOfTheFirstSelectio
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.GetOutlinesAheadCount() >= 1; }, 60000));
     EXPECT_EQ(tree.GetOutlinesAheadCount(), 1u);
     CDisplaySystemWidget* pView = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    const auto CountYellow = [pView] {
-        const QImage image = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-            {
-                const QRgb rgb = image.pixel(x, y);
-                n += qRed(rgb) > 240 && qGreen(rgb) > 240 && qBlue(rgb) < 40 ? 1 : 0;
-            }
-        return n;
-    };
+    const auto CountYellow = [pView] { return CountOutlineYellowPixels(pView->grabFramebuffer()); };
     EXPECT_EQ(CountYellow(), 0);
 
     QPoint trunk;

@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "render/SOverlayLabel.h"
+#include "tests/support/OutlineYellowPixels.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
@@ -256,15 +257,7 @@ TEST_F(CTreeWindowPickGL, ANodeClickedInNodeEditingIsOutlined)
     m_pWindow->EditNodes();
     const auto yellow = [this] {
         m_pWidget->grabFramebuffer();
-        const QImage image = m_pWidget->grabFramebuffer();
-        int nYellow = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-            {
-                const QRgb pixel = image.pixel(x, y);
-                nYellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80 ? 1 : 0;
-            }
-        return nYellow;
+        return CountOutlineYellowPixels(m_pWidget->grabFramebuffer());
     };
     const int nBefore = yellow();
     QTest::mouseMove(m_pWidget, m_crown);
