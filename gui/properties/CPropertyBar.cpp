@@ -19,6 +19,7 @@
 #include "scene/forces/CForceObject.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QButtonGroup>
 #include <QSettings>
 #include <QToolButton>
@@ -340,6 +341,11 @@ void CPropertyBar::Rebuild()
     {
         if (m_fnFreehandSync)
             m_fnFreehandSync();
+        // The area scrolls only down: it is as wide as the panel's widest pane, so that no button or
+        // text is cut at the bar's edge.
+        m_pFreehandArea->setMinimumWidth(m_pFreehandPanel->minimumSizeHint().width() +
+                                         m_pFreehandArea->verticalScrollBar()->sizeHint().width() +
+                                         2 * m_pFreehandArea->frameWidth());
         return;
     }
     if (m_apObjects.empty())

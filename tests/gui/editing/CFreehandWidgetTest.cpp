@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -225,6 +226,43 @@ TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFre
     manipulator.LeaveEditMode();
     tree.m_pWindow->RebuildPropertyBar();
     EXPECT_FALSE(pPanel->isVisible());
+}
+
+// In the running window's bar every pane of the panel shows whole: no button runs past the bar's
+// edge, the hand-draw pane's widest row of three included.
+TEST(CFreehandWidget, EveryPaneShowsWholeInTheBar)
+{
+    SPropertyBarTree tree;
+    CTreeWindow& window = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
+    CTreeModel& model = window.GetModel();
+    for (int i = 0; i < 100 && (model.NeedsCompute() || model.IsComputePending()); ++i)
+        model.ContinueCompute(nullptr);
+    ASSERT_FALSE(tree.m_pTrunk->GetNodes().empty());
+    model.SetEditedNode(tree.m_pTrunk->GetNodes().front());
+    window.GetNodeManipulator()->EnterFreehandMode();
+    tree.m_pWindow->RebuildPropertyBar();
+    CPropertyBar* pBar = tree.m_pWindow->GetPropertyBar();
+    auto* pPanel = qobject_cast<CFreehandWidget*>(pBar->GetFreehandPanel());
+    ASSERT_NE(pPanel, nullptr);
+    auto* pArea = pBar->findChild<QScrollArea*>(QStringLiteral("FreehandArea"));
+    ASSERT_NE(pArea, nullptr);
+    for (const char* pszTool : {"m_pHandDraw", "m_pBend", "m_pPaintDisplacement", "m_pVertexEdit", "m_pClickPlacement",
+                                "m_pTrimMode", "m_pPaintVertexColors"})
+    {
+        SCOPED_TRACE(pszTool);
+        FreehandChild<QAbstractButton>(pPanel, pszTool)->click();
+        // The dock takes its new width once the window lays itself out again (layouts only: this
+        // platform cannot paint the window's views).
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QAbstractButton* pButton : pPanel->findChildren<QAbstractButton*>())
+        {
+            if (!pButton->isVisibleTo(pPanel))
+                continue;
+            const QPoint right = pButton->mapTo(pArea->viewport(), QPoint(pButton->width(), 0));
+            EXPECT_LE(right.x(), pArea->viewport()->width()) << pButton->objectName().toStdString();
+        }
+    }
 }
 
 TEST(CFreehandWidget, PanelWithoutATreeWindowStaysUsableAndHelpOpensItsPage)
