@@ -19,7 +19,6 @@
 #include "scene/forces/CForceObject.h"
 
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QButtonGroup>
 #include <QSettings>
 #include <QToolButton>
@@ -316,7 +315,9 @@ void CPropertyBar::SetFreehandPanel(QWidget* pPanel, std::function<void()> fnSyn
     m_pFreehandArea->setObjectName(QStringLiteral("FreehandArea"));
     m_pFreehandArea->setWidgetResizable(true);
     m_pFreehandArea->setFrameShape(QFrame::NoFrame);
-    m_pFreehandArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A bar narrower than the panel's widest pane scrolls sideways too, so that no button is cut off
+    // out of reach; the bar keeps its width, and the view beside it its room.
+    m_pFreehandArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pFreehandArea->setWidget(pPanel);
     layout()->addWidget(m_pFreehandArea);
     m_pFreehandArea->hide();
@@ -341,11 +342,6 @@ void CPropertyBar::Rebuild()
     {
         if (m_fnFreehandSync)
             m_fnFreehandSync();
-        // The area scrolls only down: it is as wide as the panel's widest pane, so that no button or
-        // text is cut at the bar's edge.
-        m_pFreehandArea->setMinimumWidth(m_pFreehandPanel->minimumSizeHint().width() +
-                                         m_pFreehandArea->verticalScrollBar()->sizeHint().width() +
-                                         2 * m_pFreehandArea->frameWidth());
         return;
     }
     if (m_apObjects.empty())
