@@ -349,6 +349,7 @@ void CTreeModel::DeleteSelectedObjects()
     ZelSysApp* pApp = ZelSysApp::Get();
     bool bProxyCulling = false;
     bool bProjectionGone = false;
+    bool bNodesCulled = false;
 
     // Nodes, children before their parents.
     std::vector<ZelDisplayObject*> apSelected;
@@ -381,6 +382,7 @@ void CTreeModel::DeleteSelectedObjects()
                 InvalidateCageGenerators(pNode->GetGenerator());
             AddUndoSnapshot(pNode, kstrDeletionUndo);
             pNode->MarkDeleted();
+            bNodesCulled = true;
         }
     }
 
@@ -458,6 +460,10 @@ void CTreeModel::DeleteSelectedObjects()
         PushLightingWithoutTheForce(*this);
     if (bProxyCulling)
         m_bRecullProxies = true;
+    // The generators of culled nodes regrow without them at the next update step, which computes
+    // only when asked: the culled nodes and what grows on them would stay drawn.
+    if (bNodesCulled)
+        SetNeedsCompute();
     m_bRenderBuffersRefresh = true;
     BuildComputeOrder();
     if (pApp != nullptr)

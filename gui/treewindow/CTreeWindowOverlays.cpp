@@ -192,7 +192,7 @@ CTreeWindow::SPolygonRows CTreeWindow::CountPolygonRows(bool& bSelection)
         {
             const int nRow = PolygonRowOf(*pGenerator);
             if (nRow >= 0)
-                m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pGenerator->CountPolygons());
+                m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pGenerator->CountPolygons(true));
         }
         // A selected node counts what it draws, in its generator's row, unless that generator counts already.
         std::vector<SSkinMesh*> apParts;

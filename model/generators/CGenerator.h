@@ -153,8 +153,9 @@ public:
     CNode* CreateChildNode();
     void RemoveNode(CNode* pNode);
     void CompactNodes();
-    // Triangles of every node's shown parts.
-    std::uint64_t CountPolygons() const;
+    // Triangles of every node's shown parts; with bDrawnOnly of the drawn nodes only, none under a
+    // deleted, hidden or stopped ancestor.
+    std::uint64_t CountPolygons(bool bDrawnOnly = false) const;
     // Drops empty entries and takes both counts again from the lists.
     void RecountNodes();
     void RefreshVisibleNodes();

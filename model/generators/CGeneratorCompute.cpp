@@ -596,14 +596,16 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
         return;
     if (nRow == 0)
         RefreshBatchBuffers();
-    // A row whose batches were dropped is built again even when nothing was computed.
+    // A row whose batches were dropped is built again even when nothing was computed, and so is one
+    // whose nodes turned visible or not (a deleted or hidden ancestor) without a compute of their own.
+    const bool bVisibility = m_bVisibilityChanged.load(std::memory_order_relaxed);
     const bool bRowMissing = m_bRenderRowsDeferred || m_aRenderRows.size() <= size_t(nRow) ||
-                             m_aRenderRows[size_t(nRow)].size() != 1;
+                             m_aRenderRows[size_t(nRow)].size() != 1 || bVisibility;
     if (!m_bDirty && !bRowMissing)
         return;
     bool bRebuild = !bKeep || m_bRefreshRenderRows;
     bool bClear = m_nResumeIndex != 0 || m_bDone || m_bFinishedThisPass || m_bRenderRowResetPending ||
-                  m_bRenderRowsDeferred;
+                  m_bRenderRowsDeferred || bVisibility;
     if (m_bRenderRowResetPending)
     {
         m_bRenderRowResetPending = false;
@@ -642,9 +644,10 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
         }
         if (bRebuild)
         {
+            // A node under a deleted, hidden or stopped ancestor is not drawn, as it is not computed.
             for (CNode* pNode : m_apNodes)
             {
-                if (pNode != nullptr)
+                if (pNode != nullptr && pNode->TestState(CNode::NS_VISIBLE))
                     pNode->SubmitRenderBatches(0, nRow, nBucket, nBuckets, bForce);
             }
         }
@@ -662,6 +665,7 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
     {
         m_bDirty = false;
         m_bRenderRowsDeferred = false;
+        m_bVisibilityChanged.store(false, std::memory_order_relaxed);
     }
     m_bRefreshRenderRows = false;
 }

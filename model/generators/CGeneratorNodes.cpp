@@ -89,7 +89,7 @@ void CGenerator::CompactNodes()
     m_bCompactionPending = false;
 }
 
-std::uint64_t CGenerator::CountPolygons() const
+std::uint64_t CGenerator::CountPolygons(bool bDrawnOnly) const
 {
     std::uint64_t uTotal = 0;
     if (m_pBatchNode)
@@ -105,7 +105,7 @@ std::uint64_t CGenerator::CountPolygons() const
     std::vector<SSkinMesh*> apParts;
     for (CNode* pNode : m_apNodes)
     {
-        if (pNode == nullptr)
+        if (pNode == nullptr || (bDrawnOnly && !pNode->TestState(CNode::NS_VISIBLE)))
             continue;
         apParts.clear();
         pNode->CollectRenderParts(apParts);

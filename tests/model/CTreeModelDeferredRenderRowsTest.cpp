@@ -1,11 +1,14 @@
 #include "model/CTreeModel.h"
 
 #include "model/generators/CGenerator.h"
+#include "mesh/SSkinMesh.h"
+#include "nodes/CNode.h"
 #include "tests/model/BranchModelSetup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -44,4 +47,57 @@ TEST_F(CTrunkAndBranchesTest, HeadlessComputeFillsRenderRowsOnlyWhenADrawAsks)
     m_app.SetHeadless(false);
     ASSERT_TRUE(RecomputeAll());
     EXPECT_EQ(DeferredRowsTriangles(model), uAfter);
+}
+
+namespace
+{
+// Triangles in the generator's first render row.
+std::uint64_t RowTriangles(const CGenerator* pGenerator)
+{
+    CGenerator::SRenderStatistics all;
+    CGenerator::SRenderStatistics selection;
+    return pGenerator->GatherRenderStatistics(0, all, selection);
+}
+} // namespace
+
+// A branch deleted in node editing goes from the drawn tree with the twigs that grow on it: the
+// deletion asks for the compute that regrows the branches, and the twigs' rows are filled again
+// without the nodes their deleted parent now hides.
+TEST_F(CTrunkAndBranchesTest, ADeletedNodeAndWhatGrowsOnItAreNoLongerDrawn)
+{
+    CTreeModel& model = m_document.GetModel();
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(m_pBranches, u"Generation:Absolute:Number", 5.0f));
+    CGenerator* pTwigs = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Branch"), m_pBranches, 3, 50));
+    ASSERT_NE(pTwigs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTwigs, u"Generation:Absolute:Number", 3.0f));
+    ASSERT_NO_FATAL_FAILURE(SetBarkRow(pTwigs));
+    ASSERT_TRUE(RecomputeAll());
+    model.RefreshPendingRenderRows();
+    const std::uint64_t uBranches = RowTriangles(m_pBranches);
+    const std::uint64_t uTwigs = RowTriangles(pTwigs);
+    ASSERT_GT(uTwigs, 0u);
+
+    m_app.m_nEditingMode = 1;
+    CNode* pBranch = m_pBranches->GetNodes().front();
+    std::uint64_t uOnBranch = 0;
+    std::vector<SSkinMesh*> apParts;
+    for (CNode* pTwig : pTwigs->GetNodes())
+        if (pTwig != nullptr && pTwig->GetParentNode() == pBranch)
+        {
+            apParts.clear();
+            pTwig->CollectRenderParts(apParts);
+            for (const SSkinMesh* pPart : apParts)
+                uOnBranch += pPart != nullptr ? pPart->GetTriangleCount() : 0;
+        }
+    ASSERT_GT(uOnBranch, 0u);
+    pBranch->SetSelected(true);
+    model.DeleteSelectedObjects();
+    EXPECT_TRUE(model.NeedsCompute());
+    // The update steps of the draws that follow.
+    for (int i = 0; i < 50 && (model.NeedsCompute() || model.IsComputePending()); ++i)
+        model.ContinueCompute(nullptr);
+    model.RefreshPendingRenderRows();
+    EXPECT_LT(RowTriangles(m_pBranches), uBranches);
+    EXPECT_EQ(RowTriangles(pTwigs), uTwigs - uOnBranch);
+    EXPECT_EQ(pTwigs->CountPolygons(true), uTwigs - uOnBranch);
 }
