@@ -71,18 +71,27 @@ public:
     CNodeManipulator* m_pManipulator = nullptr;
     std::vector<QString> m_astrHelpPages;
 };
+
+// The tree's trunk node, computed and made the model's edited node; none without one.
+CNode* EditTrunkNode(SPropertyBarTree& tree)
+{
+    CTreeModel& model = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    for (int i = 0; i < 100 && (model.NeedsCompute() || model.IsComputePending()); ++i)
+        model.ContinueCompute(nullptr);
+    if (tree.m_pTrunk->GetNodes().empty())
+        return nullptr;
+    CNode* pNode = tree.m_pTrunk->GetNodes().front();
+    model.SetEditedNode(pNode);
+    return pNode;
+}
 } // namespace
 
 TEST(CFreehandWidget, PropertyBarShowsThePanelWhoseControlsEditTheBranchUnderFreehandEditing)
 {
     SPropertyBarTree tree;
     CTreeWindow& window = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
-    CTreeModel& model = window.GetModel();
-    for (int i = 0; i < 100 && (model.NeedsCompute() || model.IsComputePending()); ++i)
-        model.ContinueCompute(nullptr);
-    ASSERT_FALSE(tree.m_pTrunk->GetNodes().empty());
-    CNode* pBranch = tree.m_pTrunk->GetNodes().front();
-    model.SetEditedNode(pBranch);
+    CNode* pBranch = EditTrunkNode(tree);
+    ASSERT_NE(pBranch, nullptr);
     CNodeManipulator& manipulator = *window.GetNodeManipulator();
     manipulator.SetBendBrushSize(0.25f);
     manipulator.EnterFreehandMode();
@@ -235,11 +244,7 @@ TEST(CFreehandWidget, EveryPaneShowsWholeInTheBar)
 {
     SPropertyBarTree tree;
     CTreeWindow& window = tree.m_pWindow->GetActiveTreeWindow()->GetTreeWindow();
-    CTreeModel& model = window.GetModel();
-    for (int i = 0; i < 100 && (model.NeedsCompute() || model.IsComputePending()); ++i)
-        model.ContinueCompute(nullptr);
-    ASSERT_FALSE(tree.m_pTrunk->GetNodes().empty());
-    model.SetEditedNode(tree.m_pTrunk->GetNodes().front());
+    ASSERT_NE(EditTrunkNode(tree), nullptr);
     window.GetNodeManipulator()->EnterFreehandMode();
     tree.m_pWindow->RebuildPropertyBar();
     CPropertyBar* pBar = tree.m_pWindow->GetPropertyBar();
