@@ -377,6 +377,8 @@ public:
     // Uploads what the streamer finished; results for removed materials, or for pairs that load
     // at once by now, are dropped.
     void ConsumeStreamedTextures();
+    // Whether maps were asked of the streamer and not all taken up yet.
+    bool HasOutstandingStreamedTextures() const;
     // Changes whenever a combined texture's content or name may have changed: what a picture drawn
     // before then showed of the materials' images may be out of date.
     std::uint64_t GetTextureRevision() const { return m_uTextureRevision; }

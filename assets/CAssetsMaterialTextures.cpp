@@ -539,6 +539,17 @@ void CAssets::ConsumeStreamedTextures()
     }
 }
 
+bool CAssets::HasOutstandingStreamedTextures() const
+{
+    if (!m_pTextureStreamer)
+        return false;
+    const auto Queued = [](const SMaterial& material) {
+        return std::any_of(material.m_anStreamingLoads.begin(), material.m_anStreamingLoads.end(),
+                           [](int nQueued) { return nQueued > 0; });
+    };
+    return Queued(m_DefaultMaterial) || std::any_of(m_vMaterials.begin(), m_vMaterials.end(), Queued);
+}
+
 float* CAssets::ApplyMaterial(float afOut[4], int nId)
 {
     std::fill(afOut, afOut + 4, 1.0f);

@@ -111,8 +111,9 @@ bool CTreeWindow::IsShowing(const ZelDisplayObject* pObject) const
 
 void CTreeWindow::ForgetDisplayObject(ZelBase* pObject)
 {
+    // Removed from the scene too, and a view looking through a going camera gets its own again.
     if (auto* pDisplay = dynamic_cast<ZelDisplayObject*>(pObject))
-        m_display.ObjectDeleted(pDisplay);
+        m_display.RemoveObject(pDisplay);
 }
 
 void CTreeWindow::RefreshGizmo()

@@ -656,6 +656,16 @@ bool CTreeWindow::DrawViewPart(float fBudgetMs)
 bool CTreeWindow::ContinueInsteadOfFrame()
 {
     m_bFramePutOff = false;
+    // Maps the streamer finished are taken up before the frame is decided on: parts drawn ahead,
+    // and the frame they make, run no compute slice, whose update step would take them.
+    if (CAssets* pAssets = GetModel().GetAssets();
+        pAssets != nullptr && m_pFrame != nullptr && pAssets->HasOutstandingStreamedTextures())
+    {
+        CDisplaySystemWidget* pWidget = m_pFrame->GetDisplayWidget();
+        pWidget->makeCurrent();
+        pAssets->ConsumeStreamedTextures();
+        pWidget->doneCurrent();
+    }
     if (IsWatchingEverySlice())
     {
         m_nSettleStage = 0;

@@ -262,6 +262,9 @@ bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo
             WriteObject(pObject, *inverse.m_pSnapshot, 0, false);
             apCreated.push_back(pObject);
         }
+        // The views let go of them first: scene helpers read from a file are shown by the window.
+        for (ZelBase* pObject : apCreated)
+            OnObjectRemoved(pObject);
         if (!apCreated.empty())
             m_model.DeleteObjects(apCreated, false);
     }

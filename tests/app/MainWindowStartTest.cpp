@@ -57,6 +57,18 @@ protected:
         return nullptr;
     }
 
+    static QAction* EditAction(MainWindow& window, const QString& strText)
+    {
+        window.UpdateUndoMenu();
+        for (QAction* pMenu : window.menuBar()->actions())
+            if (pMenu->text() == "&Edit")
+                for (QAction* pAction : pMenu->menu()->actions())
+                    if (pAction->text() == strText && pAction->isEnabled())
+                        return pAction;
+        ADD_FAILURE() << "no enabled Edit menu entry " << qPrintable(strText);
+        return nullptr;
+    }
+
     static CStartNode& StartNode(CTreeSubWindow& tree)
     {
         return *dynamic_cast<CStartNode*>(tree.GetDocument().GetModel().GetStartNode());
@@ -164,7 +176,7 @@ TEST_F(MainWindowStartTest, ImportTreePartsTakesOnlyTheChosenKinds)
     ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
     CTreeSubWindow* pTree = window.GetActiveTreeWindow();
     const size_t uGenerators = pTree->GetDocument().GetModel().GetGenerators().size();
-    const QString strSource = InstalledSamplePath("Learning/Hazel.avp");
+    const QString strSource = InstalledSamplePath("Games/Spruce.avp");
     const auto importWith = [&](bool bGenerators) {
         WhenModal<COpenDialog>([&, bGenerators](COpenDialog& dialog) {
             WhenModal<CTreeImportDialog>([bGenerators](CTreeImportDialog& import) {
@@ -181,6 +193,19 @@ TEST_F(MainWindowStartTest, ImportTreePartsTakesOnlyTheChosenKinds)
     importWith(true);
     EXPECT_GT(pTree->GetDocument().GetModel().GetGenerators().size(), uGenerators);
     EXPECT_EQ(window.TreeWindows().size(), 1) << "imported into the open tree";
+
+    // The import is one step; taking it back and doing it again leaves a tree the window can draw and list.
+    const size_t uImported = pTree->GetDocument().GetModel().GetGenerators().size();
+    QAction* pUndo = EditAction(window, "Undo import file");
+    ASSERT_NE(pUndo, nullptr);
+    pUndo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pTree->GetDocument().GetModel().GetGenerators().size(), uGenerators);
+    QAction* pRedo = EditAction(window, "Redo import file");
+    ASSERT_NE(pRedo, nullptr);
+    pRedo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pTree->GetDocument().GetModel().GetGenerators().size(), uImported);
 
     // A cancelled file question shows no import dialog.
     WhenModal<COpenDialog>([](COpenDialog& dialog) { dialog.reject(); });

@@ -5,9 +5,12 @@
 #include "assets/CAssets.h"
 #include "geometry/CAmbientOcclusion.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/library/COpenDialog.h"
+#include "gui/library/CTreeImportDialog.h"
 #include "model/CTreeModel.h"
 #include "tests/support/ImageOtherPixels.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/ModalDialogDriver.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -16,6 +19,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,5 +151,51 @@ TEST(CTreeWindowTextureStreaming, AfterAStreamedWindowClosesTheNextDrawsItsTreeA
     const auto* pOcclusion = dynamic_cast<const CAmbientOcclusion*>(pTree->GetModel().GetAmbientOcclusion());
     ASSERT_NE(pOcclusion, nullptr);
     EXPECT_FALSE(pOcclusion->GetVolume(1).IsEmpty());
+    window.close();
+}
+
+TEST(CTreeWindowTextureStreaming, TheMapsOfImportedPartsArriveWithoutTheViewBeingTouched)
+{
+    GLWidgetTestApp();
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
+    const CAssets& assets = *tree.GetModel().GetAssets();
+    CDisplaySystemWidget* pWidget = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
+    pWidget->grabFramebuffer();
+    for (int nTurns = 0; nTurns < 1200 && (assets.IsStreamingTextures() || !AllMapsArrived(assets)); ++nTurns)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(AllMapsArrived(assets));
+
+    // File > Import Tree Parts with another sample: its materials' maps are asked for by the frames
+    // that show its parts, and come in while nothing else happens in the window.
+    const size_t uMaterials = assets.GetMaterials().size();
+    WhenModal<COpenDialog>([](COpenDialog& dialog) {
+        WhenModal<CTreeImportDialog>([](CTreeImportDialog& import) { import.accept(); });
+        dialog.CurrentClicked(QStringList{InstalledSamplePath("Games/Spruce.avp")});
+    });
+    window.fileImport();
+    ASSERT_GT(assets.GetMaterials().size(), uMaterials);
+    // Its bark and needles are drawn, so their colour maps are asked for and must come in.
+    const auto importedArrived = [&] {
+        for (size_t i = uMaterials; i < assets.GetMaterials().size(); ++i)
+        {
+            const CAssets::SMaterial& material = assets.GetMaterials()[i];
+            if (material.m_aCombinedTextures[0] == 0 || material.m_aCombinedTextureSizes[0][0] <= 16.0f)
+                return false;
+        }
+        return true;
+    };
+    for (int nTurns = 0; nTurns < 1200 && !importedArrived(); ++nTurns)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(importedArrived()) << "the finished loads are taken up by the frames they asked for";
+    ActOnNextModal<QMessageBox>([](QMessageBox* pBox) {
+        if (pBox->button(QMessageBox::Discard) != nullptr)
+            pBox->button(QMessageBox::Discard)->click();
+    });
     window.close();
 }
