@@ -30,13 +30,13 @@
 namespace
 {
 
-// The textured Oak in a shown main window; its viewport widget.
-CDisplaySystemWidget* OpenOak(MainWindow& window)
+// A textured sample in a shown main window; its viewport widget.
+CDisplaySystemWidget* OpenSample(MainWindow& window, const char* pSample = "VFX/Oak.avp")
 {
     window.resize(900, 700);
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(window.OpenTree(InstalledSamplePath("VFX/Oak.avp")));
+    EXPECT_TRUE(window.OpenTree(InstalledSamplePath(pSample)));
     CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
     if (pSubWindow == nullptr)
         return nullptr;
@@ -82,7 +82,7 @@ TEST(CTreeWindowTextureStreaming, ATexturedSampleDrawsFirstAndItsMapsArriveFromT
 {
     GLWidgetTestApp();
     MainWindow window;
-    CDisplaySystemWidget* pWidget = OpenOak(window);
+    CDisplaySystemWidget* pWidget = OpenSample(window);
     ASSERT_NE(pWidget, nullptr);
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
     const CAssets& assets = *tree.GetModel().GetAssets();
@@ -105,13 +105,13 @@ TEST(CTreeWindowTextureStreaming, ClosingTheWindowWhileItsMapsLoadIsClean)
 {
     GLWidgetTestApp();
     MainWindow window;
-    CDisplaySystemWidget* pWidget = OpenOak(window);
+    CDisplaySystemWidget* pWidget = OpenSample(window);
     ASSERT_NE(pWidget, nullptr);
     // The first frame queues the maps; the window closes before they are all in.
     pWidget->grabFramebuffer();
     CloseActiveTree(window);
     // The program goes on: the same tree opens again and draws.
-    pWidget = OpenOak(window);
+    pWidget = OpenSample(window);
     ASSERT_NE(pWidget, nullptr);
     EXPECT_FALSE(pWidget->grabFramebuffer().isNull());
     window.close();
@@ -121,7 +121,7 @@ TEST(CTreeWindowTextureStreaming, AfterAStreamedWindowClosesTheNextDrawsItsTreeA
 {
     GLWidgetTestApp();
     MainWindow window;
-    CDisplaySystemWidget* pWidget = OpenOak(window);
+    CDisplaySystemWidget* pWidget = OpenSample(window);
     ASSERT_NE(pWidget, nullptr);
     CTreeWindow* pTree = &window.GetActiveTreeWindow()->GetTreeWindow();
     // Its maps stream in while the light's occlusion renders offscreen with the textures so far.
@@ -137,7 +137,7 @@ TEST(CTreeWindowTextureStreaming, AfterAStreamedWindowClosesTheNextDrawsItsTreeA
     CloseActiveTree(window);
 
     // The next window renders its occlusion in the same offscreen context and draws the tree.
-    pWidget = OpenOak(window);
+    pWidget = OpenSample(window);
     ASSERT_NE(pWidget, nullptr);
     pTree = &window.GetActiveTreeWindow()->GetTreeWindow();
     pWidget->grabFramebuffer();
@@ -158,14 +158,9 @@ TEST(CTreeWindowTextureStreaming, TheMapsOfImportedPartsArriveWithoutTheViewBein
 {
     GLWidgetTestApp();
     MainWindow window;
-    window.resize(900, 700);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
-    CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
-    const CAssets& assets = *tree.GetModel().GetAssets();
-    CDisplaySystemWidget* pWidget = window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
+    CDisplaySystemWidget* pWidget = OpenSample(window, "Games/Linden.avp");
+    ASSERT_NE(pWidget, nullptr);
+    const CAssets& assets = *window.GetActiveTreeWindow()->GetTreeWindow().GetModel().GetAssets();
     pWidget->grabFramebuffer();
     for (int nTurns = 0; nTurns < 1200 && (assets.IsStreamingTextures() || !AllMapsArrived(assets)); ++nTurns)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
