@@ -428,6 +428,7 @@ private:
     void SlotCloseTree();
     void SlotUndo();
     void SlotRedo();
+    void ShowRestoredDocument(CTreeDocument& document);
     void SlotDelete();
     // The name a save dialog starts with: the tree's own file name, or "Untitled.avp".
     static QString SuggestedTreeFileName(CTreeSubWindow& window);

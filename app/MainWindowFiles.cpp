@@ -10,6 +10,7 @@
 #include "app/CTreeSubWindow.h"
 #include "framework/ZelDataFolders.h"
 #include "gui/generation/CGenerationEditor.h"
+#include "gui/generation/CGenerationEditorDockWidget.h"
 #include "gui/generation/CSketchPad.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/properties/CPropertyBar.h"
@@ -371,14 +372,7 @@ void MainWindow::SlotUndo()
     if (pDocument == nullptr || pDocument->GetUndoSteps().empty())
         return;
     pDocument->ApplyUndoStep(pDocument->GetUndoSteps(), &pDocument->GetRedoSteps());
-    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
-        pWindow->AfterUndo();
-    if (m_pSplineEditor != nullptr)
-        m_pSplineEditor->Reload();
-    AttachAssetPanes();
-    RequestRedraw();
-    ShowRestoredValues();
-    UpdateUndoMenu();
+    ShowRestoredDocument(*pDocument);
 }
 
 void MainWindow::SlotRedo()
@@ -387,10 +381,20 @@ void MainWindow::SlotRedo()
     if (pDocument == nullptr || pDocument->GetRedoSteps().empty())
         return;
     pDocument->ApplyUndoStep(pDocument->GetRedoSteps(), &pDocument->GetUndoSteps());
-    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
+    ShowRestoredDocument(*pDocument);
+}
+
+void MainWindow::ShowRestoredDocument(CTreeDocument& document)
+{
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(&document))
         pWindow->AfterUndo();
     if (m_pSplineEditor != nullptr)
         m_pSplineEditor->Reload();
+    // A step may add or take away forces, collision objects or cameras without touching a
+    // generator: the dock's counts and the editor's follow.
+    if (m_pGenerationDock != nullptr)
+        m_pGenerationDock->UpdateToolbar();
+    RequestGenerationEditorRefresh(false, false);
     AttachAssetPanes();
     RequestRedraw();
     ShowRestoredValues();

@@ -14,12 +14,15 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QOpenGLWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -45,7 +48,7 @@ protected:
 TEST(MainWindowGenerationCounts, GeneratedCollisionObjectsRedrawTheEditorsCount)
 {
     std::unique_ptr<MainWindow> pWindow;
-    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "VFX/Coconut_palm.avp", QSize(1400, 1000));
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Games/Linden.avp", QSize(1400, 1000));
     ASSERT_NE(pSubWindow, nullptr);
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pSubWindow->GetFrame()->GetDisplayWidget()));
@@ -54,7 +57,8 @@ TEST(MainWindowGenerationCounts, GeneratedCollisionObjectsRedrawTheEditorsCount)
     pWindow->GetGenerationDock()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pEditor->GetWidget()));
     CTreeModel& model = tree.GetModel();
-    ASSERT_TRUE(model.GetCollisionObjects().empty());
+    // The Linden has one collision object; the generation clears it and makes capsules.
+    ASSERT_EQ(model.GetCollisionObjects().size(), 1);
     // Let the editor's own first paints pass before counting.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
@@ -68,6 +72,34 @@ TEST(MainWindowGenerationCounts, GeneratedCollisionObjectsRedrawTheEditorsCount)
     });
     ActOnNextModal<CCollisionObjectDialog>([](CCollisionObjectDialog* pDialog) { pDialog->accept(); }, 4000);
     pWindow->ShowSceneObjectMenu(CGenerationEditorHost::ESceneObjectMenu::CollisionObjects);
-    ASSERT_FALSE(model.GetCollisionObjects().empty());
+    ASSERT_GT(model.GetCollisionObjects().size(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.m_nPaints > 0; }, 5000));
+
+    // Taking the step back (the old object comes back) and doing it again changes no generator; the
+    // dock's count button and the editor's count follow all the same.
+    const auto editAction = [&](const QString& strText) -> QAction* {
+        for (QAction* pMenu : pWindow->menuBar()->actions())
+            if (pMenu->text() == "&Edit")
+                for (QAction* pAction : pMenu->menu()->actions())
+                    if (pAction->text() == strText)
+                        return pAction;
+        return nullptr;
+    };
+    const auto buttonCount = [&] {
+        for (QPushButton* pButton : pWindow->GetGenerationDock()->findChildren<QPushButton*>("RibbonButton"))
+            if (pButton->toolTip() == "Collision objects")
+                return pButton->text();
+        return QStringLiteral("no button");
+    };
+    const size_t uGenerated = model.GetCollisionObjects().size();
+    for (const char* pStep : {"Undo multiple actions", "Redo multiple actions"})
+    {
+        QAction* pAction = editAction(pStep);
+        ASSERT_NE(pAction, nullptr) << pStep;
+        paints.m_nPaints = 0;
+        pAction->trigger();
+        EXPECT_EQ(buttonCount().toStdString(), std::to_string(model.GetCollisionObjects().size())) << pStep;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.m_nPaints > 0; }, 5000)) << pStep;
+    }
+    EXPECT_EQ(model.GetCollisionObjects().size(), uGenerated);
 }
