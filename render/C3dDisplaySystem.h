@@ -559,7 +559,9 @@ private:
     float m_fStrokeMinSpacing = 0.0f;
     int m_nStrokeOriginX = 0;
     int m_nStrokeOriginY = 0;
-    bool m_bSuppressClick = true;
+    // Only a stroke started by the press keeps its release from selecting: set from the start, it
+    // swallowed the first click in every new view.
+    bool m_bSuppressClick = false;
     CNode* m_pStrokeTarget = nullptr;
     bool m_bStrokePlacementPending = false;
     float m_fStrokeStartPosition = 0.0f;

@@ -207,7 +207,7 @@ void PointsOverTrunkAndSky(MainWindow& window, QPoint& trunk, QPoint& sky)
     ASSERT_TRUE(PointerOverPoint(display, *pView, SVector3(0.0f, 0.0f, box.m_vecMax.z + 0.02f * fHeight), 12, sky));
 }
 
-// The window's first click, over the sky, answered: it selects nothing.
+// A click over the sky, answered: it selects nothing.
 void ClickSkyFirst(MainWindow& window, const QPoint& sky)
 {
     CTreeWindow& tree = window.GetActiveTreeWindow()->GetTreeWindow();
@@ -755,7 +755,7 @@ TEST(MainWindowResponsiveness, PicksInWindAreAnsweredInTurnsWithoutAFrame)
         apSelected.push_back(display.GetPickedNode());
         return apSelected;
     };
-    // The window's first click selects nothing.
+    // A click over the sky picks nothing.
     QTest::mouseMove(pView, sky);
     QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, sky);
     PickInAFrame();
@@ -973,7 +973,7 @@ TEST(MainWindowResponsiveness, AClickPickPassIsDrawnAheadOfTheFirstClick)
     for (const CGenerator* pGenerator : model.GetGenerators())
         EXPECT_FALSE(pGenerator != nullptr && pGenerator->IsSelected());
 
-    // The first click that picks, over the trunk: the window's first click selects nothing.
+    // The first click that picks, over the trunk, after one over the sky, which picks nothing.
     QPoint trunk;
     QPoint sky;
     ASSERT_NO_FATAL_FAILURE(PointsOverTrunkAndSky(window, trunk, sky));

@@ -209,11 +209,12 @@ TEST_F(CTreeWindowPickGL, PressClickDragAndHoverOnTheTreeShowWholeFrames)
     const QImage pressed = m_pWidget->grabFramebuffer();
     EXPECT_GT(ShownShare(m_settled, pressed, m_background), 0.95) << "the frame of the press lost the tree";
     EXPECT_FALSE(Differs(pressed.pixel(m_sky), m_background, 30)) << "the press's frame took the pick pass's clear colour";
-    // The window's first release selects nothing.
+    // The window's first click selects as every later one does: it once selected nothing.
     QTest::mouseRelease(m_pWidget, Qt::LeftButton, Qt::NoModifier, m_crown);
     EXPECT_GT(Shown(), 0.95);
-    EXPECT_TRUE(SelectedGenerators(Model()).empty());
+    EXPECT_EQ(SelectedGenerators(Model()).size(), 1u);
 
+    ExpectClickOnTheSkyDeselects();
     ExpectClickSelectsTheCrown();
     ExpectClickOnTheSkyDeselects();
 
@@ -238,10 +239,6 @@ TEST_F(CTreeWindowPickGL, PressClickDragAndHoverOnTheTreeShowWholeFrames)
 TEST_F(CTreeWindowPickGL, SelectingTheOaksLeavesByAClickRecomputesNothing)
 {
     Open("VFX/Oak.avp");
-    // The window's first press and release select nothing.
-    QTest::mouseMove(m_pWidget, m_crown);
-    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, m_crown);
-    EXPECT_GT(Shown(), 0.95);
     ExpectClickSelectsTheCrown();
     ExpectClickOnTheSkyDeselects();
 }
@@ -251,9 +248,6 @@ TEST_F(CTreeWindowPickGL, SelectingTheOaksLeavesByAClickRecomputesNothing)
 TEST_F(CTreeWindowPickGL, ANodeClickedInNodeEditingIsOutlined)
 {
     Open("Games/Linden.avp");
-    // The window's first press and release select nothing.
-    QTest::mouseMove(m_pWidget, m_crown);
-    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, m_crown);
     m_pWindow->EditNodes();
     const auto yellow = [this] {
         m_pWidget->grabFramebuffer();
