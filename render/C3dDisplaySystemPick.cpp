@@ -291,7 +291,14 @@ void C3dDisplaySystem::PickPass()
             else
             {
                 if (pApp == nullptr || !pApp->IsShiftDown())
+                {
                     m_pPickedForEdit = m_pPickedObject;
+                    // In node and freehand editing the node clicked is the one edited: its handles
+                    // show, and the focus and node commands act on it.
+                    CNode* pNode = CNode::AsNodeObject(m_pPickedObject);
+                    if (pNode != nullptr && m_pTreeModel != nullptr && m_pNodeManipulator->GetMode() != 0)
+                        m_pTreeModel->SetEditedNode(pNode);
+                }
                 m_pPickedObject->SetSelected(true);
             }
         }
