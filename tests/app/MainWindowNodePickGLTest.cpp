@@ -9,6 +9,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "render/C3dDisplaySystem.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/PointerOverPoint.h"
 #include "tests/support/ShownSampleWindow.h"
@@ -26,14 +27,6 @@
 
 namespace
 {
-CGenerator* NamedGenerator(CTreeModel& model, const QString& strName)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
-
 int HiddenNodes(const CGenerator& generator)
 {
     return int(std::count_if(generator.GetNodes().begin(), generator.GetNodes().end(),
@@ -53,8 +46,8 @@ TEST(MainWindowNodePick, TheNodeClickedInNodeEditingIsEditedAndTheFocusCommandsA
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
     ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
     CTreeModel& model = tree.GetModel();
-    CGenerator* pTrunks = NamedGenerator(model, "Trunk");
-    CGenerator* pLimbs = NamedGenerator(model, "Limbs");
+    CGenerator* pTrunks = FindGeneratorByName(model, "Trunk");
+    CGenerator* pLimbs = FindGeneratorByName(model, "Limbs");
     ASSERT_TRUE(pTrunks != nullptr && pLimbs != nullptr);
     ASSERT_FALSE(pTrunks->GetNodes().empty());
     ASSERT_GT(pLimbs->GetNodes().size(), 1u);

@@ -6,6 +6,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "scene/helpers/CProjector.h"
+#include "tests/support/GeneratorSetup.h"
 #include "tests/support/SampleTree.h"
 
 #include <QTemporaryDir>
@@ -14,14 +15,6 @@
 
 namespace
 {
-
-CGenerator* GeneratorNamed(CTreeModel& model, const QString& strName)
-{
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (pGenerator->GetName() == strName)
-            return pGenerator;
-    return nullptr;
-}
 
 // A generator of the type made as the generation editor makes a default one, linked under a parent.
 CGenerator* AddLinkedGenerator(CTreeModel& model, const char* szType, CGenerator* pParent, int nPass)
@@ -56,8 +49,8 @@ TEST(CTreeModelProjectorPlacement, RaysCastAtAComputedCrownPlaceTheBaseGenerator
     CTreeModel& model = tree.Model();
     ASSERT_TRUE(model.ComputeHeadless(0));
     CGenerator* pRoot = model.GetTreeGenerator();
-    CGenerator* pFronds = GeneratorNamed(model, QStringLiteral("Fronds"));
-    CGenerator* pLeaflets = GeneratorNamed(model, QStringLiteral("Leaflets"));
+    CGenerator* pFronds = FindGeneratorByName(model, QStringLiteral("Fronds"));
+    CGenerator* pLeaflets = FindGeneratorByName(model, QStringLiteral("Leaflets"));
     ASSERT_NE(pRoot, nullptr);
     ASSERT_NE(pFronds, nullptr);
     ASSERT_NE(pLeaflets, nullptr);
@@ -105,7 +98,7 @@ TEST(CTreeModelProjectorPlacement, RaysCastAtAComputedCrownPlaceTheBaseGenerator
     SSampleTree reopened;
     ASSERT_TRUE(reopened.m_document.LoadModel(folder.filePath(QStringLiteral("Projected.avp")), false));
     ASSERT_TRUE(reopened.Model().ComputeHeadless(0));
-    CGenerator* pReopenedCards = GeneratorNamed(reopened.Model(), pCards->GetName());
+    CGenerator* pReopenedCards = FindGeneratorByName(reopened.Model(), pCards->GetName());
     ASSERT_NE(pReopenedCards, nullptr);
     EXPECT_EQ(ValidNodes(*pReopenedCards), nHits);
 }
