@@ -142,6 +142,9 @@ public:
     void ComputeSpine() override;
     // Full-detail geometry: material, season, placement and level-0 mesh.
     void BuildGeometry(std::uint8_t uState) override;
+    // The growth animation's pass: a card has no growth of its own and rides on its growing parent,
+    // hidden until the parent has grown to where the card sits.
+    void PostPass() override;
     float GetSeasonValue(bool& bBlownAway) const override;
     // The blend of the anchor triangle's vertex colours on the built card; black without one.
     SVector3 GetSurfaceColor(float fPosition, int nAnchorIndex, bool bFlag,
@@ -256,6 +259,8 @@ protected:
     virtual float MaterialAspectRatio() const;
     SCardLodGeometry* GetLodLevelForWrite(int nLod);
     void InvalidateCard();
+    // The card's place along its parent, as the parent's growth frames take it.
+    float GrowthPositionAlong() const;
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     // Reported as the current offset while none is set; never changed.
@@ -273,4 +278,8 @@ protected:
     std::unique_ptr<SWeldRecord> m_pWeldRecord;
     std::uint8_t m_uiCardFlags = 0;
     SManipulatorHandleList* m_pHandles = nullptr; // the manipulator's list, not owned
+    // While the growth animation runs: the card's centre less the grown parent's point it sits at,
+    // taken when the parent was whole, and whether that point was found.
+    SVector3 m_vecGrowthOffset;
+    bool m_bGrowthOffsetValid = false;
 };

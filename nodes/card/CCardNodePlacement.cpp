@@ -12,6 +12,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/SChildPlacement.h"
 #include "model/STimelineData.h"
+#include "nodes/IGrowthSource.h"
 #include "nodes/LeafOrientation.h"
 #include "nodes/LeafSeasonLight.h"
 #include "nodes/LeafSurfaceColor.h"
@@ -80,7 +81,61 @@ void CCardNode::BuildGeometry(std::uint8_t /*uState*/)
         BuildCardMesh(m_nMeshId, 0, 0.0f, m_matFrame);
         UpdateBounds();
     }
+    // The compute builds every parent whole; the growth pass that follows moves it, and the card
+    // with it by this offset.
+    m_bGrowthOffsetValid = false;
+    const STimelineData* pTimeline = pModel != nullptr ? &pModel->GetTimelineData() : nullptr;
+    if (TestState(NS_VALID_POSITION) && pTimeline != nullptr && pTimeline->m_bGrowth)
+    {
+        SVector3 vecPoint;
+        SMatrix3x3 matFrame;
+        SVector3 vecExtra;
+        if (auto* pSource = dynamic_cast<IGrowthSource*>(GetParentNode());
+            pSource != nullptr && pSource->GetGrowthFrameAt(GrowthPositionAlong(), GetAngleStartPercent(),
+                                                            m_nAnchorIndex, vecPoint, matFrame, vecExtra))
+        {
+            m_vecGrowthOffset = m_vecPosition - vecPoint;
+            m_bGrowthOffsetValid = true;
+        }
+    }
     SetState(NS_HAS_SKIN, true);
+}
+
+float CCardNode::GrowthPositionAlong() const
+{
+    return GetAbsoluteStartPercent() + GetCommonEditValue(CE_POSITION);
+}
+
+void CCardNode::PostPass()
+{
+    auto* pSource = dynamic_cast<IGrowthSource*>(GetParentNode());
+    if (pSource == nullptr || !TestState(NS_VALID_POSITION))
+        return;
+    const SGrowthState parent = pSource->GetGrowthState();
+    if (!parent.m_bActive)
+        return;
+    // Shown once the parent has grown past the card's place, where the grown parent carries it now.
+    const float fAlong = GrowthPositionAlong();
+    SVector3 vecPoint;
+    SMatrix3x3 matFrame;
+    SVector3 vecExtra;
+    if (!m_bGrowthOffsetValid || parent.m_fGrownFraction <= 0.0f || fAlong > parent.m_fGrownFraction ||
+        !pSource->GetGrowthFrameAt(fAlong, GetAngleStartPercent(), m_nAnchorIndex, vecPoint, matFrame, vecExtra))
+    {
+        m_sLod0.m_sSkin.ResetCounts();
+        m_sLod0.m_bEmpty = true;
+        for (const std::unique_ptr<SCardLodGeometry>& pLevel : m_aLods)
+        {
+            pLevel->m_sSkin.ResetCounts();
+            pLevel->m_bEmpty = true;
+        }
+        UpdateBounds();
+        return;
+    }
+    m_vecPosition = vecPoint + m_vecGrowthOffset;
+    m_sLod0.m_bEmpty = false;
+    BuildCardMesh(m_nMeshId, 0, 0.0f, m_matFrame);
+    UpdateBounds();
 }
 
 float CCardNode::GetSeasonValue(bool& bBlownAway) const
