@@ -195,6 +195,9 @@ public:
 
     // ---- Batch compute ----
     void ComputeBatch() override;
+    // The growth animation's pass, after the parents' own: they were moved and cut since the batch
+    // was built, so the leaves are placed again on the parents as they have grown.
+    void PostPass() override;
     void BuildLeafTypes();
     // Builds every placed leaf; with pInstances, as an export build, also reports one instance per
     // built leaf and keeps the leaves the collision pass took out.

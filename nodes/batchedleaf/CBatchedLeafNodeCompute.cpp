@@ -115,6 +115,11 @@ void CBatchedLeafNode::ComputeBatch()
     BuildBatches(nullptr);
 }
 
+void CBatchedLeafNode::PostPass()
+{
+    ComputeBatch();
+}
+
 void CBatchedLeafNode::DistributeParent(CNode* pParent, std::vector<SLeafPlacement>& aPlacements)
 {
     if (pParent == nullptr || !pParent->IsPlacedAndAlive() || pParent->IsHiddenOrIsolated())

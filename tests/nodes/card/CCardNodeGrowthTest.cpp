@@ -1,9 +1,9 @@
 #include "nodes/card/CCardNode.h"
 
 #include "model/CTreeModel.h"
-#include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/GrowthTimeline.h"
 #include "tests/support/SampleTree.h"
 
 #include <gtest/gtest.h>
@@ -21,28 +21,6 @@ std::vector<CCardNode*> LindenCards(CTreeModel& model)
             if (auto* pCard = dynamic_cast<CCardNode*>(pNode); pCard != nullptr && pCard->HasValidPosition())
                 apCards.push_back(pCard);
     return apCards;
-}
-
-// Growth switched on or off: the whole tree computes anew, as the timeline's switch asks.
-void ComputeWithGrowth(CTreeModel& model, bool bGrowth)
-{
-    STimelineData timeline = model.GetTimelineData();
-    timeline.m_bGrowth = bGrowth;
-    timeline.m_uiCurrentFrame = 0;
-    model.SetTimelineData(timeline);
-    for (CGenerator* pGenerator : model.GetGenerators())
-    {
-        pGenerator->MarkPropertiesChanged(false);
-        pGenerator->RequestCompute();
-    }
-    ASSERT_TRUE(model.ComputeHeadless(0));
-}
-
-// Another frame of the animation, as the timeline's slider sets it.
-void ComputeAtFrame(CTreeModel& model, std::uint32_t uFrame)
-{
-    model.SetCurrentFrame(int(uFrame));
-    ASSERT_TRUE(model.ComputeHeadless(0));
 }
 } // namespace
 
