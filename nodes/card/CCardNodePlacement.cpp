@@ -122,13 +122,9 @@ void CCardNode::PostPass()
     if (!m_bGrowthOffsetValid || parent.m_fGrownFraction <= 0.0f || fAlong > parent.m_fGrownFraction ||
         !pSource->GetGrowthFrameAt(fAlong, GetAngleStartPercent(), m_nAnchorIndex, vecPoint, matFrame, vecExtra))
     {
+        // Level 0 only, as the branches' growth rebuilds theirs: the coarser levels stay whole.
         m_sLod0.m_sSkin.ResetCounts();
         m_sLod0.m_bEmpty = true;
-        for (const std::unique_ptr<SCardLodGeometry>& pLevel : m_aLods)
-        {
-            pLevel->m_sSkin.ResetCounts();
-            pLevel->m_bEmpty = true;
-        }
         UpdateBounds();
         return;
     }
