@@ -17,6 +17,7 @@
 #include <vector>
 
 class CTreeModel;
+class IGrowthSource;
 struct SLeafCurvePair;
 struct SMeshAnchor;
 struct SMeshInfo;
@@ -259,8 +260,10 @@ protected:
     virtual float MaterialAspectRatio() const;
     SCardLodGeometry* GetLodLevelForWrite(int nLod);
     void InvalidateCard();
-    // The card's place along its parent, as the parent's growth frames take it.
+    // The card's place along its parent, as the parent's growth frames take it, and the point of
+    // the growing parent the card sits at there.
     float GrowthPositionAlong() const;
+    bool ParentGrowthPoint(IGrowthSource* pSource, SVector3& vecPoint) const;
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
     // Reported as the current offset while none is set; never changed.

@@ -85,20 +85,22 @@ void CCardNode::BuildGeometry(std::uint8_t /*uState*/)
     // with it by this offset.
     m_bGrowthOffsetValid = false;
     const STimelineData* pTimeline = pModel != nullptr ? &pModel->GetTimelineData() : nullptr;
-    if (TestState(NS_VALID_POSITION) && pTimeline != nullptr && pTimeline->m_bGrowth)
+    SVector3 vecPoint;
+    if (TestState(NS_VALID_POSITION) && pTimeline != nullptr && pTimeline->m_bGrowth &&
+        ParentGrowthPoint(dynamic_cast<IGrowthSource*>(GetParentNode()), vecPoint))
     {
-        SVector3 vecPoint;
-        SMatrix3x3 matFrame;
-        SVector3 vecExtra;
-        if (auto* pSource = dynamic_cast<IGrowthSource*>(GetParentNode());
-            pSource != nullptr && pSource->GetGrowthFrameAt(GrowthPositionAlong(), GetAngleStartPercent(),
-                                                            m_nAnchorIndex, vecPoint, matFrame, vecExtra))
-        {
-            m_vecGrowthOffset = m_vecPosition - vecPoint;
-            m_bGrowthOffsetValid = true;
-        }
+        m_vecGrowthOffset = m_vecPosition - vecPoint;
+        m_bGrowthOffsetValid = true;
     }
     SetState(NS_HAS_SKIN, true);
+}
+
+bool CCardNode::ParentGrowthPoint(IGrowthSource* pSource, SVector3& vecPoint) const
+{
+    SMatrix3x3 matFrame;
+    SVector3 vecExtra;
+    return pSource != nullptr && pSource->GetGrowthFrameAt(GrowthPositionAlong(), GetAngleStartPercent(),
+                                                           m_nAnchorIndex, vecPoint, matFrame, vecExtra);
 }
 
 float CCardNode::GrowthPositionAlong() const
@@ -115,12 +117,10 @@ void CCardNode::PostPass()
     if (!parent.m_bActive)
         return;
     // Shown once the parent has grown past the card's place, where the grown parent carries it now.
-    const float fAlong = GrowthPositionAlong();
     SVector3 vecPoint;
-    SMatrix3x3 matFrame;
-    SVector3 vecExtra;
-    if (!m_bGrowthOffsetValid || parent.m_fGrownFraction <= 0.0f || fAlong > parent.m_fGrownFraction ||
-        !pSource->GetGrowthFrameAt(fAlong, GetAngleStartPercent(), m_nAnchorIndex, vecPoint, matFrame, vecExtra))
+    if (!m_bGrowthOffsetValid || parent.m_fGrownFraction <= 0.0f ||
+        GrowthPositionAlong() > parent.m_fGrownFraction ||
+        !ParentGrowthPoint(pSource, vecPoint))
     {
         // Level 0 only, as the branches' growth rebuilds theirs: the coarser levels stay whole.
         m_sLod0.m_sSkin.ResetCounts();

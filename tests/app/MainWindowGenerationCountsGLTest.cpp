@@ -7,6 +7,7 @@
 #include "gui/treewindow/CCollisionObjectDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "tests/support/MainMenuAction.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QOpenGLWidget>
 #include <QTest>
@@ -77,14 +77,6 @@ TEST(MainWindowGenerationCounts, GeneratedCollisionObjectsRedrawTheEditorsCount)
 
     // Taking the step back (the old object comes back) and doing it again changes no generator; the
     // dock's count button and the editor's count follow all the same.
-    const auto editAction = [&](const QString& strText) -> QAction* {
-        for (QAction* pMenu : pWindow->menuBar()->actions())
-            if (pMenu->text() == "&Edit")
-                for (QAction* pAction : pMenu->menu()->actions())
-                    if (pAction->text() == strText)
-                        return pAction;
-        return nullptr;
-    };
     const auto buttonCount = [&] {
         for (QPushButton* pButton : pWindow->GetGenerationDock()->findChildren<QPushButton*>("RibbonButton"))
             if (pButton->toolTip() == "Collision objects")
@@ -94,7 +86,7 @@ TEST(MainWindowGenerationCounts, GeneratedCollisionObjectsRedrawTheEditorsCount)
     const size_t uGenerated = model.GetCollisionObjects().size();
     for (const char* pStep : {"Undo multiple actions", "Redo multiple actions"})
     {
-        QAction* pAction = editAction(pStep);
+        QAction* pAction = MainMenuAction(*pWindow, QStringLiteral("&Edit"), pStep);
         ASSERT_NE(pAction, nullptr) << pStep;
         paints.m_nPaints = 0;
         pAction->trigger();

@@ -10,6 +10,7 @@
 #include "model/document/CTreeDocument.h"
 #include "nodes/structural/CStartNode.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/MainMenuAction.h"
 #include "tests/support/ModalDialogDriver.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -20,7 +21,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -48,25 +48,22 @@ protected:
 
     static QAction* FileAction(MainWindow& window, const QString& strText)
     {
-        for (QAction* pMenu : window.menuBar()->actions())
-            if (pMenu->text() == "&File")
-                for (QAction* pAction : pMenu->menu()->actions())
-                    if (pAction->text() == strText)
-                        return pAction;
-        ADD_FAILURE() << "no File menu entry " << qPrintable(strText);
-        return nullptr;
+        QAction* pAction = MainMenuAction(window, QStringLiteral("&File"), strText);
+        if (pAction == nullptr)
+            ADD_FAILURE() << "no File menu entry " << qPrintable(strText);
+        return pAction;
     }
 
     static QAction* EditAction(MainWindow& window, const QString& strText)
     {
         window.UpdateUndoMenu();
-        for (QAction* pMenu : window.menuBar()->actions())
-            if (pMenu->text() == "&Edit")
-                for (QAction* pAction : pMenu->menu()->actions())
-                    if (pAction->text() == strText && pAction->isEnabled())
-                        return pAction;
-        ADD_FAILURE() << "no enabled Edit menu entry " << qPrintable(strText);
-        return nullptr;
+        QAction* pAction = MainMenuAction(window, QStringLiteral("&Edit"), strText);
+        if (pAction == nullptr || !pAction->isEnabled())
+        {
+            ADD_FAILURE() << "no enabled Edit menu entry " << qPrintable(strText);
+            return nullptr;
+        }
+        return pAction;
     }
 
     static CStartNode& StartNode(CTreeSubWindow& tree)
@@ -103,11 +100,7 @@ TEST_F(MainWindowStartTest, TreeInfoChangesTheRootsInformationAsOneUndoStep)
     EXPECT_EQ(pTree->GetDocument().GetUndoSteps().back().m_strDescription, "file info");
     EXPECT_TRUE(pTree->GetDocument().IsChanged());
 
-    QAction* pUndo = nullptr;
-    for (QAction* pMenu : window.menuBar()->actions())
-        for (QAction* pAction : pMenu->menu() != nullptr ? pMenu->menu()->actions() : QList<QAction*>())
-            if (pAction->text() == "Undo file info")
-                pUndo = pAction;
+    QAction* pUndo = EditAction(window, "Undo file info");
     ASSERT_NE(pUndo, nullptr) << "the Edit menu offers the step";
     pUndo->trigger();
     EXPECT_EQ(StartNode(*window.GetActiveTreeWindow()).GetTreeInformation(), mapBefore);

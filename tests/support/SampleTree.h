@@ -87,6 +87,8 @@ struct SSampleTree
     {
         return m_document.LoadModel(InstalledSamplePath(szPath), false);
     }
+    // Loaded and computed as a headless run computes it.
+    bool LoadComputed(const char* szPath) { return Load(szPath) && Model().ComputeHeadless(0); }
     CTreeModel& Model() { return m_document.GetModel(); }
 
     CSampleTreeApp m_app;

@@ -15,9 +15,8 @@
 TEST(CBatchedLeafNodeGrowth, TheOaksLeavesFollowTheirTwigsAtTheFrameShown)
 {
     SSampleTree tree;
-    ASSERT_TRUE(tree.Load("VFX/Oak.avp"));
+    ASSERT_TRUE(tree.LoadComputed("VFX/Oak.avp"));
     CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
     CGenerator* pLeaves = FindGeneratorByName(model, QStringLiteral("Leaves"));
     ASSERT_NE(pLeaves, nullptr);
     ASSERT_NE(pLeaves->GetBatchNode(), nullptr);

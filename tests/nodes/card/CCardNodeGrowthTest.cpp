@@ -31,9 +31,8 @@ std::vector<CCardNode*> LindenCards(CTreeModel& model)
 TEST(CCardNodeGrowth, TheLindensCardsRideOnTheirGrowingBranches)
 {
     SSampleTree tree;
-    ASSERT_TRUE(tree.Load("Games/Linden.avp"));
+    ASSERT_TRUE(tree.LoadComputed("Games/Linden.avp"));
     CTreeModel& model = tree.Model();
-    ASSERT_TRUE(model.ComputeHeadless(0));
     std::map<const CCardNode*, SVector3> mapWhole;
     for (const CCardNode* pCard : LindenCards(model))
         mapWhole[pCard] = pCard->GetCardPosition();
