@@ -271,7 +271,7 @@ void CCardNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucket
         return;
     if (IsHiddenOrIsolated() || m_pGenerator == nullptr || m_pGenerator->IsHiddenOrIsolated())
         return;
-    SCardLodGeometry* pLevel = GetLodLevelForWrite(nKey);
+    SCardLodGeometry* pLevel = GetLodLevelForWrite(nRow);
     if (pLevel == nullptr || pLevel->m_bEmpty)
         return;
     SBox box;

@@ -137,7 +137,7 @@ void CFinNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketC
     if (m_nRandomBucket % std::max(nBucketCount, 1) != nBucket || IsHiddenOrIsolated() || m_pGenerator == nullptr ||
         m_pGenerator->IsHiddenOrIsolated())
         return;
-    SLodSkinPair* pLevel = GetLodLevel(nKey);
+    SLodSkinPair* pLevel = GetLodLevel(nRow);
     if (pLevel == nullptr || pLevel->IsEmpty())
         return;
     SBox box;

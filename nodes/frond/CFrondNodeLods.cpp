@@ -149,7 +149,7 @@ void CFrondNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucke
         return;
     if (nBucket != m_nRandomBucket % std::max(nBucketCount, 1))
         return;
-    SLodSkinPair* pLevel = GetLodLevel(nKey);
+    SLodSkinPair* pLevel = GetLodLevel(nRow);
     if (pLevel == nullptr || pLevel->IsEmpty() || pLevel->m_main.m_uiNumIndices == 0)
         return;
     SBox box;

@@ -67,7 +67,7 @@ void CLeafMeshNode::SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBu
         return;
     if (nBucket != m_nRandomBucket % std::max(nBucketCount, 1))
         return;
-    SLodSkinPair* pLevel = const_cast<SLodSkinPair*>(GetLodLevel(nKey));
+    SLodSkinPair* pLevel = const_cast<SLodSkinPair*>(GetLodLevel(nRow));
     if (pLevel == nullptr || pLevel->IsEmpty())
         return;
     SBox box;

@@ -238,6 +238,17 @@ TEST_F(CFinNodeTreeTest, FinsCollapseTowardTheirAnchorAcrossLevels)
         EXPECT_FLOAT_EQ(skin.m_pVertices[0].m_afLodData[2], vecAnchor.z);
     }
     EXPECT_EQ(nCollapsedAtEnd, 6);
+
+    // Each level's render row draws that level: the collapsed last level nothing. Every row once
+    // drew the full-detail fins.
+    const auto rowTriangles = [this](int nRow) {
+        m_pFins->RefreshRenderRow(nRow, 3, false);
+        CGenerator::SRenderStatistics all;
+        CGenerator::SRenderStatistics selection;
+        return m_pFins->GatherRenderStatistics(nRow, all, selection);
+    };
+    EXPECT_GT(rowTriangles(0), 0u);
+    EXPECT_EQ(rowTriangles(2), 0u);
 }
 
 TEST_F(CFinNodeTreeTest, FinsExportAsOneBatchWithTheirPartNameAndMatchOnAnyThreadCount)

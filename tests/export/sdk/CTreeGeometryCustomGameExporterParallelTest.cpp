@@ -104,8 +104,10 @@ TEST_F(CParallelPackerTest, ProgramsPackAndPrintAlikeOnOneAndEightThreads)
     };
     // The upper half of the tree, far from its first vertices.
     const std::string strHigh = "in_anchor[2] + in_offset[2] > (in_tree_extents[2] + in_tree_extents[5]) / 2";
-    // Only the Linden's lower levels shade a vertex this dark: the main level's darkest is 0.85.
-    const std::string strShaded = "in_ambient_occlusion < 0.8";
+    // Only the Linden's lower levels hold a card corner this far out: their cards grow as their
+    // neighbours drop out, and the main level's farthest corner is 1.25 from its card's centre.
+    const std::string strShaded = "in_original_geometry_type == 5 and "
+                                  "in_offset[1] ^ 2 + in_offset[2] ^ 2 + in_offset[3] ^ 2 > 1.96";
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szName);
