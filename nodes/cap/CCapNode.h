@@ -158,6 +158,8 @@ private:
         const SSkinMesh* m_pSkin = nullptr;
     };
 
+    // The full-detail cap; a subdivision participant's goes to its cage only with bToCage.
+    void BuildCap(bool bToCage);
     // False when the level was removed (no skin owner, no spine, no skin, failed attachment).
     bool BuildCapDisc(SCapNodeGeometry& level, int nLevel, float fX);
     void ComputeCapDiscFrames(SCapNodeGeometry& level, const SSpinePoint& sEnd, int nRings);

@@ -95,10 +95,17 @@ void CCapNode::ComputeSpine()
 void CCapNode::PostPass()
 {
     ComputeSpine();
-    BuildGeometry(0);
+    // The growth pass rebuilds the owner's plain skin and refines no cage: the cap shows as its
+    // own mesh on that skin, as it would without subdivision.
+    BuildCap(false);
 }
 
 void CCapNode::BuildGeometry(std::uint8_t /*uState*/)
+{
+    BuildCap(true);
+}
+
+void CCapNode::BuildCap(bool bToCage)
 {
     m_bGeometryBuilt = false;
     FreeLevels();
@@ -114,7 +121,7 @@ void CCapNode::BuildGeometry(std::uint8_t /*uState*/)
     m_sLod0.m_sDisc.ExpandBounds(box);
     m_sLod0.m_sLip.ExpandBounds(box);
     SetBoundingBox(box);
-    if (IsSubdivisionParticipant())
+    if (bToCage && IsSubdivisionParticipant())
         SubmitCapToCage();
     m_bGeometryBuilt = true;
 }
