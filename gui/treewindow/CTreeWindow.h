@@ -982,6 +982,7 @@ private:
     struct SPolygonCache
     {
         std::uint32_t m_uComputeCount = ~0u;
+        int m_nLod = 0;
         std::vector<const CGenerator*> m_apGenerators;
         std::vector<CNode*> m_apNodes;
         SPolygonRows m_anRows{};

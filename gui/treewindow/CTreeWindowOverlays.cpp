@@ -180,19 +180,34 @@ CTreeWindow::SPolygonRows CTreeWindow::CountPolygonRows(bool& bSelection)
     if (!bSelection)
         apGenerators.assign(model.GetGenerators().begin(), model.GetGenerators().end());
 
-    // Counting walks every node's mesh: once per compute and selection.
-    if (m_polygonCache.m_uComputeCount != model.GetComputeCount() || m_polygonCache.m_apGenerators != apGenerators ||
-        m_polygonCache.m_apNodes != apNodes)
+    // Counting walks every node's mesh: once per compute, selection and level drawn. A coarser level
+    // counts its render row, which a level change or a redraw may fill again without a compute.
+    const int nLod = std::max(model.GetPreviewLod(), 0);
+    if (nLod > 0 || m_polygonCache.m_nLod != nLod || m_polygonCache.m_uComputeCount != model.GetComputeCount() ||
+        m_polygonCache.m_apGenerators != apGenerators || m_polygonCache.m_apNodes != apNodes)
     {
         m_polygonCache.m_uComputeCount = model.GetComputeCount();
+        m_polygonCache.m_nLod = nLod;
         m_polygonCache.m_apGenerators = apGenerators;
         m_polygonCache.m_apNodes = apNodes;
         m_polygonCache.m_anRows.fill(0);
         for (const CGenerator* pGenerator : apGenerators)
         {
             const int nRow = PolygonRowOf(*pGenerator);
-            if (nRow >= 0)
+            if (nRow < 0)
+                continue;
+            // Zones and proxies have no coarser levels of their own.
+            if (nLod > 0 && nRow != PR_ZONES && nRow != PR_PROXIES)
+            {
+                CGenerator::SRenderStatistics all;
+                CGenerator::SRenderStatistics selection;
+                m_polygonCache.m_anRows[size_t(nRow)] +=
+                    std::int64_t(pGenerator->GatherRenderStatistics(nLod, all, selection));
+            }
+            else
+            {
                 m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pGenerator->CountPolygons(true));
+            }
         }
         // A selected node counts what it draws, in its generator's row, unless that generator counts already.
         std::vector<SSkinMesh*> apParts;

@@ -1,5 +1,6 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/ZelStringUtils.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/kit/CLodSlider.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +54,9 @@ std::uint64_t DrawnTriangles(const CGenerator& generator, int nRow)
 } // namespace
 
 // With the LOD slider at its low end the view draws the tree's coarsest level: its cards, fronds
-// and leaf meshes too, not only its branches. Those once handed the generator their full-detail
-// meshes for every level. The Fern has its levels only once its tree generator enables them.
+// and leaf meshes too, not only its branches, and the polygon counts count that level. Those once
+// handed the generator their full-detail meshes for every level, and the counts counted full
+// detail. The Fern has its levels only once its tree generator enables them.
 TEST(MainWindowLodRows, TheLodSlidersLowEndDrawsEveryGeneratorsCoarsestLevel)
 {
     struct SCase
@@ -102,6 +105,14 @@ TEST(MainWindowLodRows, TheLodSlidersLowEndDrawsEveryGeneratorsCoarsestLevel)
             },
             600000));
 
+        tree.BuildPolygonCountLabels(1.0f);
+        std::vector<std::string> astrLabels;
+        for (const SOverlayLabel& label : tree.GetOverlayLabels())
+            astrLabels.push_back(label.m_strText.toStdString());
+        const auto shown = [&](std::uint64_t uTriangles) {
+            const std::string strText = FormatWithCommas(std::int64_t(uTriangles)) + " tris";
+            return std::find(astrLabels.begin(), astrLabels.end(), strText) != astrLabels.end();
+        };
         std::vector<std::string> astrKinds;
         for (CGenerator* pGenerator : model.GetGenerators())
         {
@@ -114,6 +125,8 @@ TEST(MainWindowLodRows, TheLodSlidersLowEndDrawsEveryGeneratorsCoarsestLevel)
             const std::uint64_t uLow = DrawnTriangles(*pGenerator, nLast);
             EXPECT_GT(uLow, 0u);
             EXPECT_LT(uLow, uFull);
+            EXPECT_TRUE(shown(uLow));
+            EXPECT_FALSE(shown(uFull));
         }
         EXPECT_EQ(astrKinds, c.m_astrKinds);
     }
