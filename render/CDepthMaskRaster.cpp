@@ -350,18 +350,31 @@ void CDepthMaskRaster::Fill(const SScreenVertex& a, const SScreenVertex& bIn, co
     const std::int64_t nColumns = box.m_nX1 - box.m_nX0 + 1;
     for (std::int64_t y = nY0; y <= box.m_nY1; ++y)
     {
-        std::int64_t e0 = aEdges[0].m_nRowStart;
-        std::int64_t e1 = aEdges[1].m_nRowStart;
-        std::int64_t e2 = aEdges[2].m_nRowStart;
-        std::uint32_t* puRow = m_auDepth.data() + std::size_t(y) * std::size_t(m_nWidth) + std::size_t(nX0);
-        for (std::int64_t i = 0; i < nColumns; ++i)
+        // The row's run inside all three edges, from where each edge function turns non-negative:
+        // the same pixels a test of every pixel of the box finds.
+        std::int64_t nFirst = 0;
+        std::int64_t nLast = nColumns - 1;
+        for (const SEdge& edge : aEdges)
         {
-            if ((e0 | e1 | e2) >= 0)
-                Write(puRow[i], dRowZ + dStepX * double(i));
-            e0 += aEdges[0].m_nStepX;
-            e1 += aEdges[1].m_nStepX;
-            e2 += aEdges[2].m_nStepX;
+            const std::int64_t e = edge.m_nRowStart;
+            const std::int64_t s = edge.m_nStepX;
+            if (s > 0)
+            {
+                if (e < 0)
+                    nFirst = std::max(nFirst, (-e + s - 1) / s);
+            }
+            else if (e < 0)
+            {
+                nLast = -1;
+            }
+            else if (s < 0)
+            {
+                nLast = std::min(nLast, e / -s);
+            }
         }
+        std::uint32_t* puRow = m_auDepth.data() + std::size_t(y) * std::size_t(m_nWidth) + std::size_t(nX0);
+        for (std::int64_t i = nFirst; i <= nLast; ++i)
+            Write(puRow[i], dRowZ + dStepX * double(i));
         aEdges[0].m_nRowStart += aEdges[0].m_nStepY;
         aEdges[1].m_nRowStart += aEdges[1].m_nStepY;
         aEdges[2].m_nRowStart += aEdges[2].m_nStepY;
