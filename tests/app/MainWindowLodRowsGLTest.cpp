@@ -12,6 +12,7 @@
 #include "nodes/fin/CFinNode.h"
 #include "nodes/frond/CFrondNode.h"
 #include "nodes/leafmesh/CLeafMeshNode.h"
+#include "tests/support/RenderRowTriangles.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 
@@ -45,12 +46,6 @@ const char* LeafKind(const CGenerator& generator)
     return nullptr;
 }
 
-std::uint64_t DrawnTriangles(const CGenerator& generator, int nRow)
-{
-    CGenerator::SRenderStatistics all;
-    CGenerator::SRenderStatistics selection;
-    return generator.GatherRenderStatistics(nRow, all, selection);
-}
 } // namespace
 
 // With the LOD slider at its low end the view draws the tree's coarsest level: its cards, fronds
@@ -121,8 +116,8 @@ TEST(MainWindowLodRows, TheLodSlidersLowEndDrawsEveryGeneratorsCoarsestLevel)
                 continue;
             SCOPED_TRACE(pGenerator->GetName().toStdString());
             astrKinds.emplace_back(szKind);
-            const std::uint64_t uFull = DrawnTriangles(*pGenerator, 0);
-            const std::uint64_t uLow = DrawnTriangles(*pGenerator, nLast);
+            const std::uint64_t uFull = RenderRowTriangles(*pGenerator, 0);
+            const std::uint64_t uLow = RenderRowTriangles(*pGenerator, nLast);
             EXPECT_GT(uLow, 0u);
             EXPECT_LT(uLow, uFull);
             EXPECT_TRUE(shown(uLow));

@@ -4,6 +4,7 @@
 #include "mesh/SSkinMesh.h"
 #include "nodes/CNode.h"
 #include "tests/model/BranchModelSetup.h"
+#include "tests/support/RenderRowTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ std::uint64_t DeferredRowsTriangles(const CTreeModel& model)
 {
     std::uint64_t uTriangles = 0;
     for (const CGenerator* pGenerator : model.GetComputeOrder())
-    {
-        CGenerator::SRenderStatistics all;
-        CGenerator::SRenderStatistics selection;
-        uTriangles += pGenerator->GatherRenderStatistics(0, all, selection);
-    }
+        uTriangles += RenderRowTriangles(*pGenerator, 0);
     return uTriangles;
 }
 } // namespace
@@ -49,17 +46,6 @@ TEST_F(CTrunkAndBranchesTest, HeadlessComputeFillsRenderRowsOnlyWhenADrawAsks)
     EXPECT_EQ(DeferredRowsTriangles(model), uAfter);
 }
 
-namespace
-{
-// Triangles in the generator's first render row.
-std::uint64_t RowTriangles(const CGenerator* pGenerator)
-{
-    CGenerator::SRenderStatistics all;
-    CGenerator::SRenderStatistics selection;
-    return pGenerator->GatherRenderStatistics(0, all, selection);
-}
-} // namespace
-
 // A branch deleted in node editing goes from the drawn tree with the twigs that grow on it: the
 // deletion asks for the compute that regrows the branches, and the twigs' rows are filled again
 // without the nodes their deleted parent now hides.
@@ -73,8 +59,8 @@ TEST_F(CTrunkAndBranchesTest, ADeletedNodeAndWhatGrowsOnItAreNoLongerDrawn)
     ASSERT_NO_FATAL_FAILURE(SetBarkRow(pTwigs));
     ASSERT_TRUE(RecomputeAll());
     model.RefreshPendingRenderRows();
-    const std::uint64_t uBranches = RowTriangles(m_pBranches);
-    const std::uint64_t uTwigs = RowTriangles(pTwigs);
+    const std::uint64_t uBranches = RenderRowTriangles(*m_pBranches, 0);
+    const std::uint64_t uTwigs = RenderRowTriangles(*pTwigs, 0);
     ASSERT_GT(uTwigs, 0u);
 
     m_app.m_nEditingMode = 1;
@@ -97,7 +83,7 @@ TEST_F(CTrunkAndBranchesTest, ADeletedNodeAndWhatGrowsOnItAreNoLongerDrawn)
     for (int i = 0; i < 50 && (model.NeedsCompute() || model.IsComputePending()); ++i)
         model.ContinueCompute(nullptr);
     model.RefreshPendingRenderRows();
-    EXPECT_LT(RowTriangles(m_pBranches), uBranches);
-    EXPECT_EQ(RowTriangles(pTwigs), uTwigs - uOnBranch);
+    EXPECT_LT(RenderRowTriangles(*m_pBranches, 0), uBranches);
+    EXPECT_EQ(RenderRowTriangles(*pTwigs, 0), uTwigs - uOnBranch);
     EXPECT_EQ(pTwigs->CountPolygons(true), uTwigs - uOnBranch);
 }

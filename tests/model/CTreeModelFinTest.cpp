@@ -16,6 +16,7 @@
 #include "nodes/fin/SFinGrowthRecord.h"
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/RecordingExportSink.h"
+#include "tests/support/RenderRowTriangles.h"
 #include "tests/support/ThreadCountRuns.h"
 
 #include <QTemporaryDir>
@@ -243,9 +244,7 @@ TEST_F(CFinNodeTreeTest, FinsCollapseTowardTheirAnchorAcrossLevels)
     // drew the full-detail fins.
     const auto rowTriangles = [this](int nRow) {
         m_pFins->RefreshRenderRow(nRow, 3, false);
-        CGenerator::SRenderStatistics all;
-        CGenerator::SRenderStatistics selection;
-        return m_pFins->GatherRenderStatistics(nRow, all, selection);
+        return RenderRowTriangles(*m_pFins, nRow);
     };
     EXPECT_GT(rowTriangles(0), 0u);
     EXPECT_EQ(rowTriangles(2), 0u);

@@ -3,6 +3,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GrowthTimeline.h"
+#include "tests/support/RenderRowTriangles.h"
 #include "tests/support/SampleTree.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,7 @@ std::uint64_t DrawnCapTriangles(CTreeModel& model)
         if (pGenerator->GetNodes().empty() || dynamic_cast<CCapNode*>(pGenerator->GetNodes().front()) == nullptr)
             continue;
         pGenerator->RefreshRenderRow(0, 1, false);
-        CGenerator::SRenderStatistics all;
-        CGenerator::SRenderStatistics selection;
-        uTriangles += pGenerator->GatherRenderStatistics(0, all, selection);
+        uTriangles += RenderRowTriangles(*pGenerator, 0);
     }
     return uTriangles;
 }
