@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -115,4 +117,75 @@ TEST(CDepthMaskRaster, GeometryBehindTheEyeIsClippedAtTheNearPlane)
         }
     // Nearer rows are nearer.
     EXPECT_LT(DepthAt(raster, knSize, 32, 0), DepthAt(raster, knSize, 32, knSize / 2 - 4));
+}
+
+// Triangles of every shape and size, their corners on the 1/256-pixel grid the raster snaps to:
+// each fills exactly the pixel centres its edges take in, a centre on an edge only for a top or
+// left edge, as a test of every centre against the three edges finds.
+TEST(CDepthMaskRaster, EachTriangleFillsExactlyTheCentresItsEdgesTakeIn)
+{
+    constexpr int knSize = 48;
+    constexpr std::int64_t knSub = 256;
+    std::mt19937 engine(7);
+    // Corners mostly inside the view, some on shared lines, so that edges pass through centres.
+    std::uniform_int_distribution<std::int64_t> coordinate(0, knSize * knSub - 1);
+    std::uniform_int_distribution<int> snap(0, 3);
+    CDepthMaskRaster raster;
+    int nFilled = 0;
+    for (int n = 0; n < 400; ++n)
+    {
+        std::int64_t anX[3];
+        std::int64_t anY[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            anX[k] = coordinate(engine);
+            anY[k] = coordinate(engine);
+            // A quarter of the corners on a pixel centre's row or column.
+            if (snap(engine) == 0)
+                anX[k] = anX[k] / knSub * knSub + knSub / 2;
+            if (snap(engine) == 0)
+                anY[k] = anY[k] / knSub * knSub + knSub / 2;
+        }
+        if (n % 5 == 0)
+            anY[2] = anY[1]; // a horizontal edge
+        SMesh mesh;
+        for (int k = 0; k < 3; ++k)
+        {
+            mesh.m_afPositions.push_back(float(double(anX[k]) / double(knSize * knSub / 2) - 1.0));
+            mesh.m_afPositions.push_back(float(double(anY[k]) / double(knSize * knSub / 2) - 1.0));
+            mesh.m_afPositions.push_back(0.0f);
+        }
+        mesh.m_auIndices = {0, 1, 2};
+        raster.Begin(knSize, knSize, kafIdentity, kafNoTurn);
+        raster.Add(mesh.Source());
+        raster.Draw(1);
+
+        std::int64_t nArea = (anX[1] - anX[0]) * (anY[2] - anY[0]) - (anX[2] - anX[0]) * (anY[1] - anY[0]);
+        int b = 1;
+        int c = 2;
+        if (nArea < 0)
+            std::swap(b, c);
+        const int aOrder[3] = {0, b, c};
+        for (int y = 0; y < knSize; ++y)
+            for (int x = 0; x < knSize; ++x)
+            {
+                const std::int64_t nCX = x * knSub + knSub / 2;
+                const std::int64_t nCY = y * knSub + knSub / 2;
+                bool bInside = nArea != 0;
+                for (int e = 0; e < 3 && bInside; ++e)
+                {
+                    const int p = aOrder[e];
+                    const int q = aOrder[(e + 1) % 3];
+                    const std::int64_t nDX = anX[q] - anX[p];
+                    const std::int64_t nDY = anY[q] - anY[p];
+                    const std::int64_t nEdge = nDX * (nCY - anY[p]) - nDY * (nCX - anX[p]);
+                    const bool bTopLeft = nDY < 0 || (nDY == 0 && nDX < 0);
+                    bInside = nEdge > 0 || (nEdge == 0 && bTopLeft);
+                }
+                const bool bFilled = DepthAt(raster, knSize, x, y) < 1.0f;
+                EXPECT_EQ(bFilled, bInside) << "triangle " << n << " at " << x << ", " << y;
+                nFilled += bFilled ? 1 : 0;
+            }
+    }
+    EXPECT_GT(nFilled, 10000);
 }
