@@ -339,8 +339,10 @@ void CDepthMaskRaster::Fill(const SScreenVertex& a, const SScreenVertex& bIn, co
             return;
         // Stored as the 24-bit depth reads back; threads share pixels, and the least wins.
         const double dDepth = std::clamp(dZ + dOffset, 0.0, 1.0);
-        const std::uint32_t uValue =
-            std::bit_cast<std::uint32_t>(float(std::uint32_t(dDepth * 16777215.0 + 0.5)) / 16777215.0f);
+        // Multiplying in double by the inverse rounds to the same float as the single-precision
+        // division by 16777215 for every 24-bit value, without the division's wait.
+        const std::uint32_t uValue = std::bit_cast<std::uint32_t>(
+            float(double(std::uint32_t(dDepth * 16777215.0 + 0.5)) * (1.0 / 16777215.0)));
         std::atomic_ref<std::uint32_t> pixel(uPixel);
         std::uint32_t uOld = pixel.load(std::memory_order_relaxed);
         while (uValue < uOld && !pixel.compare_exchange_weak(uOld, uValue, std::memory_order_relaxed))
