@@ -10,6 +10,7 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CSurfaceMeshNode.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/NodesOfType.h"
 #include "tests/support/SampleTree.h"
 
 #include <QFileInfo>
@@ -162,11 +163,7 @@ inline void FixAllSeeds(CGenerator* pGenerator, int nFirst)
 template <class TNode>
 std::vector<TNode*> Nodes(const CGenerator* pGenerator)
 {
-    std::vector<TNode*> apNodes;
-    for (CNode* pNode : pGenerator->GetNodes())
-        if (auto* p = dynamic_cast<TNode*>(pNode))
-            apNodes.push_back(p);
-    return apNodes;
+    return NodesOfType<TNode>(*pGenerator);
 }
 
 // The sample trees' application, in the program's folder so that the installed data is found.

@@ -3,6 +3,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GrowthTimeline.h"
+#include "tests/support/NodesOfType.h"
 #include "tests/support/RenderRowTriangles.h"
 #include "tests/support/SampleTree.h"
 
@@ -17,9 +18,10 @@ std::vector<CCapNode*> Caps(CTreeModel& model)
 {
     std::vector<CCapNode*> apCaps;
     for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->GetNodes())
-            if (auto* pCap = dynamic_cast<CCapNode*>(pNode))
-                apCaps.push_back(pCap);
+    {
+        const std::vector<CCapNode*> apOwn = NodesOfType<CCapNode>(*pGenerator);
+        apCaps.insert(apCaps.end(), apOwn.begin(), apOwn.end());
+    }
     return apCaps;
 }
 
@@ -29,7 +31,7 @@ std::uint64_t DrawnCapTriangles(CTreeModel& model)
     std::uint64_t uTriangles = 0;
     for (CGenerator* pGenerator : model.GetGenerators())
     {
-        if (pGenerator->GetNodes().empty() || dynamic_cast<CCapNode*>(pGenerator->GetNodes().front()) == nullptr)
+        if (NodesOfType<CCapNode>(*pGenerator).empty())
             continue;
         pGenerator->RefreshRenderRow(0, 1, false);
         uTriangles += RenderRowTriangles(*pGenerator, 0);

@@ -4,10 +4,13 @@
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/GrowthTimeline.h"
+#include "tests/support/NodesOfType.h"
 #include "tests/support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -17,9 +20,8 @@ std::vector<CCardNode*> LindenCards(CTreeModel& model)
 {
     std::vector<CCardNode*> apCards;
     if (CGenerator* pCards = FindGeneratorByName(model, QStringLiteral("Leaf cards")))
-        for (CNode* pNode : pCards->GetNodes())
-            if (auto* pCard = dynamic_cast<CCardNode*>(pNode); pCard != nullptr && pCard->HasValidPosition())
-                apCards.push_back(pCard);
+        std::ranges::copy_if(NodesOfType<CCardNode>(*pCards), std::back_inserter(apCards),
+                             [](const CCardNode* pCard) { return pCard->HasValidPosition(); });
     return apCards;
 }
 } // namespace
