@@ -55,6 +55,8 @@ QWidget* WheelAndBox(QWidget* pParent, CThumbWheel* pWheel, CDoubleSpinBox* pBox
     auto* pLayout = new QHBoxLayout(pRow);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(4);
+    // The box's range of +-FLT_MAX would size it for 39 digits and squeeze the wheel to nothing.
+    pBox->setFixedWidth(pBox->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 32);
     pLayout->addWidget(pWheel, 1);
     pLayout->addWidget(pBox);
     return pRow;

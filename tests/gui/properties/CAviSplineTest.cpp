@@ -112,6 +112,7 @@ TEST(CAviSpline, CurveRowsEditValuesAndCurvesOfEverySelectedGenerator)
     ASSERT_EQ(pVariance->GetProperties().size(), 2u);
     EXPECT_EQ(pVariance->GetCohesionSlider()->value(), 249);
     EXPECT_EQ(pVariance->GetOutliersSlider()->value(), 500);
+    EXPECT_GE(pVariance->GetVarianceWheel()->width(), 60) << "the wheel stretches beside its box";
     DragWidget(pVariance->GetVarianceWheel(), {QPoint(5, 5), QPoint(25, 5)});
     EXPECT_NEAR(pTrunk->GetVariance(), 0.02f, 1e-5f);
     EXPECT_NEAR(pLimbs->GetVariance(), 0.02f, 1e-5f);
