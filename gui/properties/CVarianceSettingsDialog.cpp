@@ -19,6 +19,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace
@@ -184,6 +185,17 @@ void CVarianceSettingsDialog::Apply(std::uint32_t uFields)
     const float fOffset = float(m_pwCohesionOffset->value());
     const float fOutliers = float(m_pwFavorOutliers->value()) / 999.0f;
     const int nDistribution = m_pwDistribution->currentIndex();
+    // Leaving a box without a change finishes its editing too: that must not mark the tree changed.
+    const auto changes = [&](const CSplineProperty* pProperty) {
+        return ((uFields & kVariance) != 0 && pProperty->GetVariance() != fVariance) ||
+               ((uFields & kCohesion) != 0 && pProperty->GetCohesion() != fCohesion) ||
+               ((uFields & kCohesionScale) != 0 && pProperty->GetCohesionScale() != fScale) ||
+               ((uFields & kCohesionOffset) != 0 && pProperty->GetCohesionOffset() != fOffset) ||
+               ((uFields & kDistribution) != 0 && pProperty->GetDistribution() != nDistribution) ||
+               ((uFields & kOutliers) != 0 && pProperty->GetOutliers() != fOutliers);
+    };
+    if (std::none_of(m_apProperties.begin(), m_apProperties.end(), changes))
+        return;
     ZelSysApp* pApp = ZelSysApp::Get();
     for (CSplineProperty* pProperty : m_apProperties)
     {

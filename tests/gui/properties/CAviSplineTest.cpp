@@ -113,6 +113,10 @@ TEST(CAviSpline, CurveRowsEditValuesAndCurvesOfEverySelectedGenerator)
     EXPECT_EQ(pVariance->GetCohesionSlider()->value(), 249);
     EXPECT_EQ(pVariance->GetOutliersSlider()->value(), 500);
     EXPECT_GE(pVariance->GetVarianceWheel()->width(), 60) << "the wheel stretches beside its box";
+    // Leaving the boxes untouched records nothing.
+    for (QDoubleSpinBox* pBox : pVariance->findChildren<QDoubleSpinBox*>())
+        emit pBox->editingFinished();
+    EXPECT_EQ(tree.NewUndoSteps(), 0u);
     DragWidget(pVariance->GetVarianceWheel(), {QPoint(5, 5), QPoint(25, 5)});
     EXPECT_NEAR(pTrunk->GetVariance(), 0.02f, 1e-5f);
     EXPECT_NEAR(pLimbs->GetVariance(), 0.02f, 1e-5f);
