@@ -592,8 +592,10 @@ void CAssets::ReadMaterialXml(ZelMasterXMLInterface& xml, SXmlReadState& state)
         slot.Normalize = xml.GetChildBool("Normalize", slot.Normalize);
         slot.TexSizeX = xml.GetChildFloat("TexSizeX", slot.TexSizeX);
         slot.TexSizeY = xml.GetChildFloat("TexSizeY", slot.TexSizeY);
+        // A generated map read back as a file (an undone source change) must show the file again.
+        const std::int32_t nGeneratedBefore = slot.Generate->Type;
         ReadGenerateXml(slot, xml);
-        if (slot.Generate->Type != 0)
+        if (slot.Generate->Type != 0 || slot.Generate->Type != nGeneratedBefore)
             slot.m_bReload = true;
     } while (xml.NextSibling());
     xml.ExitChild();

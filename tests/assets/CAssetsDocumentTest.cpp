@@ -403,11 +403,17 @@ TEST(CAssetsDocument, ReReadMarksASlotForReloadOnlyWhenItsImageChanges)
     for (CAssets::STextureSlot& slot : assets.GetMaterials()[0].Maps)
         slot.m_bReload = false;
     assets.GetMaterials()[0].Maps[CAssets::SLOT_NORMAL].TexFilename = "/models/oak/other.png";
+    // The colour map was made noise since: reading its file back must load that file again.
+    assets.GetMaterials()[0].Maps[CAssets::SLOT_COLOR].Generate.Edit().Type = 2;
+    assets.GetMaterials()[0].Maps[CAssets::SLOT_SPECULAR].Generate.Edit().Type = 3;
 
     app.m_bApplyingUndo = true;
     ASSERT_TRUE(ReadAssetSection(assets, strText));
     const CAssets::SMaterial& read = assets.GetMaterials()[0];
-    EXPECT_FALSE(read.Maps[CAssets::SLOT_COLOR].m_bReload);
+    EXPECT_TRUE(read.Maps[CAssets::SLOT_COLOR].m_bReload);
+    EXPECT_EQ(read.Maps[CAssets::SLOT_COLOR].Generate->Type, 0);
+    EXPECT_TRUE(read.Maps[CAssets::SLOT_SPECULAR].m_bReload);
+    EXPECT_FALSE(read.Maps[CAssets::SLOT_HEIGHT].m_bReload);
     EXPECT_TRUE(read.Maps[CAssets::SLOT_OPACITY].m_bReload);
     EXPECT_TRUE(read.Maps[CAssets::SLOT_NORMAL].m_bReload);
     EXPECT_EQ(read.Maps[CAssets::SLOT_NORMAL].TexFilename, "/models/oak/c.png");
