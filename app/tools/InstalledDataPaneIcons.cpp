@@ -7,7 +7,10 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -104,6 +107,55 @@ QImage PaintDropCursor()
     return image;
 }
 
+// The cutout editor's three ways of placing points round a leaf's opaque area.
+enum class EPointLayout
+{
+    Slices,
+    SlicesCenter,
+    Adaptive
+};
+
+QImage PaintPointLayoutIcon(EPointLayout eLayout)
+{
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath leaf;
+    leaf.moveTo(24, 4);
+    leaf.cubicTo(40, 14, 40, 34, 24, 44);
+    leaf.cubicTo(8, 34, 8, 14, 24, 4);
+    painter.setPen(QPen(QColor(40, 90, 40), 1.5));
+    painter.setBrush(QColor(110, 170, 90));
+    painter.drawPath(leaf);
+    painter.setPen(QPen(QColor(30, 30, 30), 1.0));
+    painter.setBrush(QColor(250, 220, 60));
+    const auto dot = [&](QPointF at) { painter.drawEllipse(at, 2.6, 2.6); };
+    if (eLayout == EPointLayout::Adaptive)
+    {
+        for (int i = 0; i < 10; ++i)
+            dot(leaf.pointAtPercent(i / 10.0));
+        return image;
+    }
+    for (int nRow = 0; nRow < 4; ++nRow)
+    {
+        const double dY = 12.0 + nRow * 8.0;
+        // The leaf's half width at this height, from its outline.
+        double dHalf = 0.0;
+        for (int i = 0; i <= 200; ++i)
+        {
+            const QPointF at = leaf.pointAtPercent(i / 200.0);
+            if (std::abs(at.y() - dY) < 0.6)
+                dHalf = std::max(dHalf, std::abs(at.x() - 24.0));
+        }
+        dot(QPointF(24.0 - dHalf, dY));
+        dot(QPointF(24.0 + dHalf, dY));
+        if (eLayout == EPointLayout::SlicesCenter)
+            dot(QPointF(24.0, dY));
+    }
+    return image;
+}
+
 } // namespace
 
 bool WritePaneIcons(const QString& strAppDataFolder)
@@ -120,6 +172,19 @@ bool WritePaneIcons(const QString& strAppDataFolder)
     {
         const QString strPath = strSvg + QLatin1Char('/') + QLatin1String(icon.m_pszName) + QStringLiteral(".svg");
         if (!WriteSvg(strPath, icon.m_pszPath))
+        {
+            std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
+            bAll = false;
+        }
+    }
+    const QString strBars = strAppDataFolder + QStringLiteral("/Asset Bars");
+    const std::pair<const char*, EPointLayout> aLayouts[] = {{"Slices.png", EPointLayout::Slices},
+                                                             {"SlicesCenter.png", EPointLayout::SlicesCenter},
+                                                             {"Adaptive.png", EPointLayout::Adaptive}};
+    for (const auto& [pszFile, eLayout] : aLayouts)
+    {
+        const QString strPath = strBars + QLatin1Char('/') + QLatin1String(pszFile);
+        if (!QDir().mkpath(strBars) || !PaintPointLayoutIcon(eLayout).save(strPath, "PNG"))
         {
             std::fprintf(stderr, "Cannot write %s.\n", qPrintable(strPath));
             bAll = false;

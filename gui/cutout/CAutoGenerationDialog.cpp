@@ -1,6 +1,8 @@
 #include "gui/cutout/CAutoGenerationDialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -26,17 +28,20 @@ CAutoGenerationDialog::CAutoGenerationDialog(QWidget* pParent) : CClickAwayDialo
     m_pGenerateVertices->setValue(2500);
     pLayout->addWidget(m_pGenerateVertices);
     auto* pButtons = new QHBoxLayout;
-    auto makeButton = [&](const char* pszName, const QString& strText) {
+    const QString strIcons = QCoreApplication::applicationDirPath() + QStringLiteral("/../app_data/Asset Bars/");
+    auto makeButton = [&](const char* pszName, const QString& strText, const char* pszIcon) {
         auto* pButton = new QToolButton(this);
         pButton->setObjectName(QString::fromLatin1(pszName));
         pButton->setText(strText);
+        pButton->setIcon(QIcon(strIcons + QLatin1String(pszIcon)));
+        pButton->setIconSize(QSize(48, 48));
         pButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         pButtons->addWidget(pButton);
         return pButton;
     };
-    m_pGenerateSlicesLR = makeButton("m_pGenerateSlicesLR", tr("Generate slices with center line"));
-    m_pGenerateSlices = makeButton("m_pGenerateSlices", tr("Generate slices"));
-    m_pGenerateAdaptive = makeButton("m_pGenerateAdaptive", tr("Generate adaptive points"));
+    m_pGenerateSlicesLR = makeButton("m_pGenerateSlicesLR", tr("Generate slices with center line"), "SlicesCenter.png");
+    m_pGenerateSlices = makeButton("m_pGenerateSlices", tr("Generate slices"), "Slices.png");
+    m_pGenerateAdaptive = makeButton("m_pGenerateAdaptive", tr("Generate adaptive points"), "Adaptive.png");
     pLayout->addLayout(pButtons);
     resize(minimumSizeHint());
 }

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -65,6 +66,13 @@ TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneS
         // A slot without geometry gets points round the opaque leaf at once.
         nGenerated = int(dialog.GetCanvas()->GetOutlinePoints().size());
         EXPECT_GT(dialog.GetOpacityGrid().m_nWidth, 0);
+        // The point generation's three ways show their installed pictures.
+        for (const char* pszButton : {"m_pGenerateSlicesLR", "m_pGenerateSlices", "m_pGenerateAdaptive"})
+        {
+            const auto* pWay = dialog.findChild<QToolButton*>(QString::fromLatin1(pszButton));
+            ASSERT_NE(pWay, nullptr) << pszButton;
+            EXPECT_FALSE(pWay->icon().pixmap(48, 48).isNull()) << pszButton;
+        }
         // More tessellation: counts follow.
         const int nFaces = dialog.GetFaceCount();
         dialog.findChild<QSlider*>(QStringLiteral("m_pTessellation"))->setValue(4000);
