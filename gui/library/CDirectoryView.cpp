@@ -67,6 +67,8 @@ CDirectoryView::~CDirectoryView()
 
 void CDirectoryView::SetDirectory(const QString& strPath, const QString& strFileFilter)
 {
+    // The folder listed again (its contents changed on disk) keeps what the user had chosen in it.
+    m_astrKeptSelection = strPath == m_strDirectory ? GetSelectedFiles() : QStringList();
     ClearItems(false);
     m_strDirectory = strPath;
     const bool bRecursive = m_nViewMode == Thumbnails || m_nViewMode == Tiles;
@@ -75,6 +77,7 @@ void CDirectoryView::SetDirectory(const QString& strPath, const QString& strFile
 
 void CDirectoryView::SetFileList(const QStringList& astrFiles)
 {
+    m_astrKeptSelection.clear();
     ClearItems(false);
     m_pScanner->ReplaceFiles(astrFiles);
     DataReady();
@@ -135,6 +138,8 @@ void CDirectoryView::DataReady()
             strName = strEntry;
         item.m_pNameLayout = MakeLayout(strName, m_nViewMode == Tiles ? Qt::AlignLeft : Qt::AlignCenter);
         item.m_eType = SDirectoryItem::TypeOfPath(item.m_strPath, info.isDir());
+        item.m_bSelected = m_astrKeptSelection.contains(item.m_strPath);
+        m_bSelectionRestored = m_bSelectionRestored || item.m_bSelected;
         const auto found = m_mapThumbnails.find(item.m_strPath);
         if (found != m_mapThumbnails.end())
         {

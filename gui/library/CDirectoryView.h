@@ -119,6 +119,9 @@ private:
     int m_nNameWidth = 0;
     int m_nRows = 0;
     bool m_bMultiSelect = false;
+    // Chosen files kept through a re-listing of the same folder, and whether the dialog must hear of them.
+    QStringList m_astrKeptSelection;
+    bool m_bSelectionRestored = false;
     // With single-click opening, a double click's last release opens nothing again.
     bool m_bEndingDoubleClick = false;
     SSearchOptions m_search;

@@ -52,6 +52,11 @@ void CDirectoryView::RecomputeTimer()
 {
     Search();
     Layout();
+    if (m_bSelectionRestored)
+    {
+        m_bSelectionRestored = false;
+        emit SelectionChanged();
+    }
 }
 
 void CDirectoryView::Search()

@@ -522,7 +522,11 @@ void COpenDialog::ReloadViewAgain(QString)
 
 void COpenDialog::ReloadViewAgainTimer()
 {
+    // The same folder listed again: the user's place in it stays.
+    QScrollBar* pBar = m_pViewScroll->verticalScrollBar();
+    const int nScroll = pBar->value();
     ChangeView();
+    pBar->setValue(nScroll);
 }
 
 void COpenDialog::ChangeDirUp()

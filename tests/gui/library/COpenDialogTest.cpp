@@ -5,6 +5,7 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
@@ -171,6 +172,30 @@ TEST_F(COpenDialogTest, ATypedOrDoubleClickedFileIsReturnedAndAFolderAmongTheCho
         emit dialog.GetDirectoryView()->SetPath(Path("b/three.avp"));
     });
     EXPECT_EQ(COpenDialog::GetOpenFileNames(nullptr, "Open", kstrFilter, Path("a")), QStringList{Path("b/three.avp")});
+}
+
+TEST_F(COpenDialogTest, AChosenFileStaysChosenWhenItsFolderIsListedAgain)
+{
+    EXPECT_EQ(Choose(Path("a"),
+                     [&](COpenDialog& dialog) {
+                         CDirectoryView* pView = dialog.GetDirectoryView();
+                         ASSERT_TRUE(QTest::qWaitFor([&] { return pView->GetShownItems().size() == 2u; }));
+                         QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier,
+                                           pView->GetShownItems()[0]->m_rect.center());
+                         ASSERT_EQ(pView->GetSelectedFiles(), QStringList{Path("a/one.avp")});
+                         auto* pOk = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                         ASSERT_TRUE(pOk->isEnabled());
+                         // Something else writes into the folder; the model's report lists it again.
+                         QFile file(Path("a/four.avp"));
+                         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                         file.close();
+                         dialog.ReloadViewAgainTimer();
+                         ASSERT_TRUE(QTest::qWaitFor([&] { return pView->GetShownItems().size() == 3u; }));
+                         EXPECT_EQ(pView->GetSelectedFiles(), QStringList{Path("a/one.avp")});
+                         EXPECT_TRUE(pOk->isEnabled());
+                         pOk->click();
+                     }),
+              Path("a/one.avp"));
 }
 
 TEST_F(COpenDialogTest, CancellingTheNativeDialogCancelsTheRequest)
