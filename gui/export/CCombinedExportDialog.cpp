@@ -344,6 +344,10 @@ void CCombinedExportDialog::showEvent(QShowEvent* pEvent)
 {
     if (!m_mapAdjustments.empty())
     {
+        // A layout restored with the atlas pane would take the adjustments before they are answered for.
+        const bool bLayoutWaiting = m_pAtlasTimer != nullptr && m_pAtlasTimer->isActive();
+        if (bLayoutWaiting)
+            m_pAtlasTimer->stop();
         constexpr int kYes = 0x4000 >> 10;
         constexpr int kNo = 0x10000 >> 10;
         if (CMessageBox::Question(this,
@@ -359,6 +363,8 @@ void CCombinedExportDialog::showEvent(QShowEvent* pEvent)
         }
         else
             m_mapAdjustments.clear();
+        if (bLayoutWaiting)
+            AtlasNeedsRecompute();
     }
     CClickAwayDialog::showEvent(pEvent);
 }
@@ -648,17 +654,39 @@ void CCombinedExportDialog::RecomputeAtlas()
         pPreview->GetAtlasAdjustments(m_mapAdjustments);
     // The preview holds charts of the old geometry: it is handed the new one before the old goes.
     auto pGeometry = std::make_unique<CTreeGeometry>(*pFirst, sOptions);
+    std::vector<std::unique_ptr<CTreeGeometry>> apTreeGeometries;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (sOptions.m_eGroupingLod != 3 && sOptions.m_eAtlasInclude != 0)
     {
-        pFirst->PrepareForExport(*pGeometry);
-        pGeometry->BuildMaterials(nullptr);
-        pGeometry->UnwrapGeometry(std::string(), nullptr, false, true, &m_mapAdjustments);
+        // The export computes every tree it writes first; the preview shows what it will write.
+        for (CTreeModel* pTree : GetTrees())
+            if ((pTree == pFirst || sOptions.m_bCombinedExport) && (pTree->NeedsCompute() || !pTree->IsComputeFinished()))
+                pTree->ComputeHeadless(0);
+        if (GetTrees().size() >= 2 && sOptions.m_bCombinedExport)
+        {
+            // A combined export lays every tree's materials out on one atlas: the preview shows that one.
+            std::vector<CTreeGeometry*> apTrees;
+            for (CTreeModel* pTree : GetTrees())
+            {
+                apTreeGeometries.push_back(std::make_unique<CTreeGeometry>(*pTree, sOptions));
+                apTrees.push_back(apTreeGeometries.back().get());
+                pTree->PrepareForExport(*apTrees.back());
+            }
+            CExportManager::MergeMaterials(*pGeometry, apTrees, sOptions);
+            pGeometry->UnwrapGeometry(std::string(), &apTrees, false, true, &m_mapAdjustments);
+        }
+        else
+        {
+            pFirst->PrepareForExport(*pGeometry);
+            pGeometry->BuildMaterials(nullptr);
+            pGeometry->UnwrapGeometry(std::string(), nullptr, false, true, &m_mapAdjustments);
+        }
     }
     QApplication::restoreOverrideCursor();
     m_mapAdjustments.clear();
     pPreview->SetLayout(pFirst, pGeometry.get());
     m_pPreviewGeometry = std::move(pGeometry);
+    m_apPreviewTreeGeometries = std::move(apTreeGeometries);
     {
         const QSignalBlocker blocker(m_pAtlasChoice);
         m_pAtlasChoice->clear();

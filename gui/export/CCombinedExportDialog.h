@@ -145,6 +145,8 @@ private:
     QTimer* m_pLayoutTimer = nullptr;
     QTimer* m_pRefillTimer = nullptr;
     std::unique_ptr<CTreeGeometry> m_pPreviewGeometry;
+    // A combined preview's trees, whose charts the preview geometry lays out.
+    std::vector<std::unique_ptr<CTreeGeometry>> m_apPreviewTreeGeometries;
     AtlasAdjustments m_mapAdjustments;
     QString m_strDocumentPath;
     QString m_strWindowName;

@@ -138,4 +138,51 @@ TEST(MainWindowAtlasPreview, DraggedItemsReachTheExportAndAreOfferedNextTime)
     EXPECT_TRUE(bOffered);
     ASSERT_EQ(mapAgain.size(), 1u);
     EXPECT_FLOAT_EQ(mapAgain.begin()->second.m_vTranslate[0], mapMoved.begin()->second.m_vTranslate[0]);
+
+    // Answered No: the pane, open as last time, lays the atlas out without the stored move, however
+    // long the question stood.
+    CAtlasItemEditor::Adjustments mapDeclined{{"stale", {}}};
+    SExportSession declined;
+    declined.m_bDeclineAdjustments = true;
+    declined.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+        EXPECT_TRUE(dialog.GetShowAtlasButton()->isChecked());
+        dialog.RecomputeAtlas();
+        mapDeclined.clear();
+        dialog.GetAtlasAdjustments(mapDeclined);
+        dialog.GetButtonBox()->button(QDialogButtonBox::Cancel)->click();
+    };
+    declined.Run(window, folder.filePath("Tree3.obj"), false);
+    EXPECT_TRUE(mapDeclined.empty());
+}
+
+// With two trees open and "Combine all open trees" on, the pane lays out the atlas the combined
+// export writes: both trees' materials, not the active tree's alone.
+TEST(MainWindowAtlasPreview, ACombinedExportPreviewsEveryOpenTreesMaterials)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    window.resize(1200, 900);
+    window.show();
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Smooth_willow.avp")));
+    std::size_t nAlone = 0;
+    std::size_t nCombined = 0;
+    SExportSession session;
+    session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "obj");
+        dialog.SetOptionText(31, QStringLiteral("Everything"));
+        dialog.Refresh();
+        dialog.GetShowAtlasButton()->click();
+        dialog.RecomputeAtlas();
+        nAlone = dialog.GetAtlasPreview()->GetEditor().GetItems().size();
+        dialog.SetOptionBool(0, true);
+        dialog.Refresh();
+        dialog.RecomputeAtlas();
+        nCombined = dialog.GetAtlasPreview()->GetEditor().GetItems().size();
+        dialog.GetButtonBox()->button(QDialogButtonBox::Cancel)->click();
+    };
+    session.Run(window, folder.filePath("Trees.obj"), false);
+    EXPECT_GT(nAlone, 0u);
+    EXPECT_GT(nCombined, nAlone);
 }

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -54,6 +55,9 @@ struct SExportSession
     QString m_strProgressTitle;
     QString m_strFileType;
     QStringList m_astrMessageBoxes;
+    // Answers No to the question whether the tree's stored atlas adjustments are used again, after
+    // letting every timer the dialog has started run out, as a user who takes a moment would.
+    bool m_bDeclineAdjustments = false;
 
     void Run(MainWindow& window, const QString& strPath, bool bCancel)
     {
@@ -94,6 +98,14 @@ struct SExportSession
             }
             if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
             {
+                if (m_bDeclineAdjustments && pBox->text().startsWith(QStringLiteral("Manual atlas adjustments")))
+                {
+                    if (auto* pExport = qobject_cast<CCombinedExportDialog*>(pBox->parentWidget()))
+                        for (QTimer* pWaiting : pExport->findChildren<QTimer*>())
+                            QTest::qWaitFor([&] { return !pWaiting->isActive(); }, 2000);
+                    QMetaObject::invokeMethod(pBox->button(QMessageBox::No), "click", Qt::QueuedConnection);
+                    return;
+                }
                 // The prompt's question whether to replace the earlier file is answered yes.
                 if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
                 {
