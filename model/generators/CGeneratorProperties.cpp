@@ -371,6 +371,13 @@ void CGenerator::OnPropertyAction(ZelProperty* pProperty)
         Randomize(nullptr, false);
     else if (m_pTemplateNode != nullptr && m_pTemplateNode->IsGeneratorActionProperty(pProperty))
         m_pTemplateNode->OnGeneratorPropertyAction(pProperty, this);
+    else if (pProperty != nullptr)
+    {
+        // A node type's own buttons pressed on the generator act through its first node.
+        const auto first = std::find_if(m_apNodes.begin(), m_apNodes.end(), [](const CNode* p) { return p != nullptr; });
+        if (CNode* pNode = first != m_apNodes.end() ? *first : m_pBatchNode.get())
+            pNode->OnPropertyAction(pProperty);
+    }
     ZelInput::OnPropertyAction(pProperty);
 }
 

@@ -114,6 +114,24 @@ TEST(NodeMapsBake, ConverterRegionBakesIntoImageFilesBesideThePath)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), astrBefore);
 }
 
+// The converter's buttons pressed with its generator selected, as the property bar shows them,
+// act through its node: the bake asks for its file (nobody to ask here, so it says so).
+TEST(NodeMapsBake, TheGeneratorsButtonsReachTheConvertersNode)
+{
+    GLWidgetTestApp();
+    CNodeMapsBakeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
+    ASSERT_NE(pConverter, nullptr);
+    CGenerator* pGenerator = pConverter->GetGenerator();
+    ZelProperty* pButton = pGenerator->FindProperty(u"Actions:Export maps...");
+    ASSERT_NE(pButton, nullptr);
+    ASSERT_TRUE(pGenerator->IsActionProperty(pButton));
+    pGenerator->OnPropertyAction(pButton);
+    EXPECT_NE(app.m_strText.find("needs a file name"), std::string::npos) << app.m_strText;
+}
+
 // A branch mesh bakes the stitches on it as one image in its own texture space: no unwrapping,
 // every batch drawn where its texture coordinates put it, so the colour map repeats the mesh's
 // own map wherever the mesh covers it.
