@@ -57,6 +57,8 @@ public:
     // Reads the [Options] section of an export options file: the shown options into a fresh record,
     // the keys it did not take into astrNotTaken. Returns false with a message when the file is
     // missing or cannot be read.
+    // The file of the export target's first preset in the export dialog's list; empty when it has none.
+    static QString FirstExportPreset(bool bGame);
     static bool ReadExportOptionsFile(const QString& strPath, const std::set<int>& setShown, bool bGame,
                                       SExportOptions& sOptions, QStringList& astrNotTaken, QString& strError);
 };

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,6 +53,17 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
     settings.beginGroup("Options");
     sOptions = ExportOptionKeys::Read(settings, setShown, bGame, astrNotTaken);
     return true;
+}
+
+QString CCommandLine::FirstExportPreset(bool bGame)
+{
+    CCombinedExportOptions options({});
+    options.SetTarget(bGame);
+    const std::vector<CCombinedExportOptions::SPresetRow> aRows = options.ListPresets();
+    QString strPath = aRows.size() > 2 ? aRows[2].m_strData : QString();
+    if (strPath.startsWith(u'&'))
+        strPath.remove(0, 1);
+    return strPath;
 }
 
 int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& document,
@@ -89,6 +101,19 @@ int CCommandLine::RunExport(const SCommandLine& sCommandLine, CTreeDocument& doc
             std::printf("<warning>This export does not take [%s] of the options file [%s]; they are left out.\n",
                         astrNotTaken.join(", ").toUtf8().constData(),
                         sCommandLine.m_strExportOptions.toUtf8().constData());
+    }
+    else
+    {
+        // Without a file the target's first preset stands, as the dialog's change of target applies
+        // it; never the last interactive export's options.
+        const QString strPreset = FirstExportPreset(bGame);
+        if (!strPreset.isEmpty())
+        {
+            const QSettings settings(strPreset, QSettings::IniFormat);
+            QStringList astrNotTaken;
+            sOptions = ExportOptionKeys::Read(settings, ExportOptionKeys::ShownOptions(*pExporter, bGame), bGame,
+                                              astrNotTaken);
+        }
     }
     CTreeModel& model = document.GetModel();
     // The options go through the export dialog's rules and gathering, as an interactive export's do,

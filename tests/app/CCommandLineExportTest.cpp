@@ -56,6 +56,19 @@ void WriteOneTrunkTree(const QString& strPath)
 }
 } // namespace
 
+// Without an options file a command-line export takes its target's first preset, as the export
+// dialog's change of target does: the installed "Default" of each target, the program's own values.
+TEST(CCommandLineExport, WithoutAnOptionsFileTheTargetsFirstPresetStands)
+{
+    for (const bool bGame : {false, true})
+    {
+        const QString strPreset = CCommandLine::FirstExportPreset(bGame);
+        EXPECT_TRUE(strPreset.endsWith(bGame ? QStringLiteral("/Games/Default.ini") : QStringLiteral("/VFX/Default.ini")))
+            << qPrintable(strPreset);
+        EXPECT_TRUE(QFileInfo(strPreset).isFile()) << qPrintable(strPreset);
+    }
+}
+
 // A tree of one trunk exports to every format; a new document computes to an empty tree, which
 // exports nothing.
 TEST(CCommandLineExport, ExportsEndToEndWithExitCodes)

@@ -168,7 +168,8 @@ TEST_F(MainWindowExportDialogTest, DialogOffersTargetsFileTypesAndPresets)
             astrTypes.append(dialog.GetFileTypeBox()->itemText(i));
         EXPECT_EQ(astrTypes, FilterEntries(false));
         EXPECT_EQ(PresetTexts(dialog),
-                  QStringList({"Custom", "-", "FBX centimeters", "OBJ Z-up", "Point cache Alembic", "USD meters"}));
+                  QStringList({"Custom", "-", "Default", "FBX centimeters", "OBJ Z-up", "Point cache Alembic",
+                               "USD meters"}));
         EXPECT_EQ(dialog.GetPresetList()->currentRow(), 0);
 
         ChooseFileType(dialog, false, "obj");
@@ -179,7 +180,7 @@ TEST_F(MainWindowExportDialogTest, DialogOffersTargetsFileTypesAndPresets)
         EXPECT_EQ(dialog.FindRow("Animation:Wind"), nullptr);
 
         // Choosing a preset applies it; a hand edit shows "Custom".
-        dialog.GetPresetList()->setCurrentRow(3);
+        dialog.GetPresetList()->setCurrentRow(4);
         EXPECT_EQ(dialog.GetFileType(), QStringLiteral("Wavefront OBJ (*.obj)"));
         EXPECT_TRUE(dialog.GetOptionBool(17));
         EXPECT_EQ(dialog.GetOptionText(4), QStringLiteral("Material"));
@@ -193,9 +194,12 @@ TEST_F(MainWindowExportDialogTest, DialogOffersTargetsFileTypesAndPresets)
         for (int i = 0; i < dialog.GetFileTypeBox()->count(); ++i)
             astrTypes.append(dialog.GetFileTypeBox()->itemText(i));
         EXPECT_EQ(astrTypes, FilterEntries(true));
-        EXPECT_EQ(PresetTexts(dialog), QStringList({"Custom", "-", "Engine 9 desktop", "Engine 9 mobile",
+        EXPECT_EQ(PresetTexts(dialog), QStringList({"Custom", "-", "Default", "Engine 9 desktop", "Engine 9 mobile",
                                                     "Real-time FBX", "Runtime SDK"}));
+        // The first, "Default", leaves every option at the program's own value.
         EXPECT_EQ(dialog.GetPresetList()->currentRow(), 2);
+        EXPECT_EQ(dialog.GetOptionText(25), QStringLiteral("2048"));
+        dialog.GetPresetList()->setCurrentRow(3);
         EXPECT_EQ(dialog.GetFileType(), QStringLiteral("Quorvel / UnrealEngine (*.av9)"));
         EXPECT_EQ(dialog.GetOptionText(25), QStringLiteral("4096"));
         dialog.RefillProperties();
@@ -368,11 +372,11 @@ TEST_F(MainWindowExportDialogTest, UserPresetsAreSavedEditedAndDeleted)
         chooseMenu(dialog, "Save new preset...");
         QCoreApplication::processEvents();
         QStringList astrRows = PresetTexts(dialog);
-        ASSERT_EQ(astrRows.size(), 8) << qPrintable(astrRows.join('|'));
-        EXPECT_EQ(astrRows.mid(6), QStringList({"-", "By generator"}));
-        dialog.GetPresetList()->setCurrentRow(7);
+        ASSERT_EQ(astrRows.size(), 9) << qPrintable(astrRows.join('|'));
+        EXPECT_EQ(astrRows.mid(7), QStringList({"-", "By generator"}));
+        dialog.GetPresetList()->setCurrentRow(8);
         EXPECT_EQ(dialog.GetOptionText(4), QStringLiteral("Generator"));
-        EXPECT_EQ(dialog.GetPresetList()->item(7)->toolTip(), QStringLiteral("<font>Mine</font>"));
+        EXPECT_EQ(dialog.GetPresetList()->item(8)->toolTip(), QStringLiteral("<font>Mine</font>"));
 
         ActOnNextModal<CNewPresetDialog>([](CNewPresetDialog* pPopup) {
             EXPECT_EQ(pPopup->GetName()->text(), QStringLiteral("By generator"));
@@ -382,16 +386,16 @@ TEST_F(MainWindowExportDialogTest, UserPresetsAreSavedEditedAndDeleted)
         });
         chooseMenu(dialog, "Edit preset name/description...");
         QCoreApplication::processEvents();
-        EXPECT_EQ(PresetTexts(dialog).mid(6), QStringList({"-", "Renamed"}));
+        EXPECT_EQ(PresetTexts(dialog).mid(7), QStringList({"-", "Renamed"}));
 
-        dialog.GetPresetList()->setCurrentRow(7);
+        dialog.GetPresetList()->setCurrentRow(8);
         ActOnNextModal<QMessageBox>([](QMessageBox* pBox) {
             EXPECT_EQ(pBox->text(), QStringLiteral("Are you sure you wish to delete the current preset?"));
             pBox->button(QMessageBox::Yes)->click();
         });
         chooseMenu(dialog, "Delete preset");
         QCoreApplication::processEvents();
-        EXPECT_EQ(PresetTexts(dialog).size(), 6);
+        EXPECT_EQ(PresetTexts(dialog).size(), 7);
     });
 }
 
