@@ -605,8 +605,17 @@ void CCombinedExportDialog::ShowAtlas()
     if (m_pShowAtlas->isChecked() && !m_pAtlas->isVisible())
     {
         EnsureAtlasPreview();
+        m_nWidthWithoutAtlas = width();
         m_pAtlas->show();
-        const int nRight = std::max(nLeft, 400);
+        int nRight = std::max(nLeft, 400);
+        // The pane widens the dialog only as far as the screen has room: past it, its buttons would be lost.
+        QWidget* pMain = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        if (QScreen* pScreen = pMain != nullptr ? pMain->screen() : screen())
+        {
+            const int nFrame = frameGeometry().width() - width();
+            const int nAllowed = pScreen->availableGeometry().width() - 40 - nFrame;
+            nRight = std::max(std::min(nRight, nAllowed - nLeft), 200);
+        }
         resize(nLeft + nRight, height());
         m_pSplitter->setSizes({nLeft, nRight});
         AdjustPosition(true, false);
@@ -615,7 +624,8 @@ void CCombinedExportDialog::ShowAtlas()
     else if (!m_pShowAtlas->isChecked() && m_pAtlas->isVisible())
     {
         m_pAtlas->hide();
-        resize(nLeft, height());
+        // Back to the width it had: the left pane may have taken some of the atlas's share meanwhile.
+        resize(m_nWidthWithoutAtlas > 0 ? m_nWidthWithoutAtlas : nLeft, height());
         AdjustPosition(true, false);
     }
 }

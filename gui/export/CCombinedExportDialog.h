@@ -147,6 +147,8 @@ private:
     std::unique_ptr<CTreeGeometry> m_pPreviewGeometry;
     // A combined preview's trees, whose charts the preview geometry lays out.
     std::vector<std::unique_ptr<CTreeGeometry>> m_apPreviewTreeGeometries;
+    // The dialog's width before the atlas pane opened, which closing the pane gives back.
+    int m_nWidthWithoutAtlas = 0;
     AtlasAdjustments m_mapAdjustments;
     QString m_strDocumentPath;
     QString m_strWindowName;

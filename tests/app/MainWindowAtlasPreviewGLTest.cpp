@@ -9,7 +9,9 @@
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -185,4 +187,41 @@ TEST(MainWindowAtlasPreview, ACombinedExportPreviewsEveryOpenTreesMaterials)
     session.Run(window, folder.filePath("Trees.obj"), false);
     EXPECT_GT(nAlone, 0u);
     EXPECT_GT(nCombined, nAlone);
+}
+
+// Opening and closing the atlas pane again and again keeps the dialog on the screen and gives back
+// the width it had without the pane.
+TEST(MainWindowAtlasPreview, ThePaneOpensWithinTheScreenAndClosesToTheFormerWidth)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    window.resize(1200, 900);
+    window.show();
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    SExportSession session;
+    session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "obj");
+        dialog.Refresh();
+        const QRect screen = window.screen()->availableGeometry();
+        // The pane may open with the dialog, as the last export left it.
+        dialog.GetHideAtlasButton()->click();
+        QCoreApplication::processEvents();
+        // As wide as a user may have left it last time.
+        dialog.resize(screen.width() * 2 / 3, dialog.height());
+        const int nWidth = dialog.width();
+        for (int nRound = 0; nRound < 3; ++nRound)
+        {
+            SCOPED_TRACE(nRound);
+            dialog.GetShowAtlasButton()->click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << " "
+                                                                 << dialog.frameGeometry().width();
+            dialog.GetHideAtlasButton()->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialog.width(), nWidth);
+        }
+        dialog.GetButtonBox()->button(QDialogButtonBox::Cancel)->click();
+    };
+    session.Run(window, folder.filePath("Tree.obj"), false);
 }
