@@ -209,6 +209,8 @@ TEST(MainWindowAtlasPreview, ThePaneOpensWithinTheScreenAndClosesToTheFormerWidt
         QCoreApplication::processEvents();
         // As wide as a user may have left it last time.
         dialog.resize(screen.width() * 2 / 3, dialog.height());
+        // Its layout keeps it at least as wide as its options need.
+        QCoreApplication::processEvents();
         const int nWidth = dialog.width();
         for (int nRound = 0; nRound < 3; ++nRound)
         {
