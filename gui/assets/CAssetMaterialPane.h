@@ -80,6 +80,7 @@ public slots:
     void ColorChanged(const QColor& colour);
     void MapValueChanged(double fValue);
     void MapValueDone();
+    void EndTypedValue();
     void MapValueStartScroll();
     void MapEnabledButton();
     void MapImageButton();
@@ -116,6 +117,7 @@ public slots:
     void LoadUVs();
     // A UV area row's edit button: opens the UV area editor on that area.
     void EditUV();
+    void OpenUvEditor(int nRow);
     // The editor changed the area; with bSaveForUndo an undo step is recorded first.
     void UVEdited(bool bSaveForUndo);
 
@@ -194,6 +196,8 @@ private:
     const CAssets* m_pColorAssets = nullptr;
     int m_nColorChannel = 0;
     bool m_bUndoPending = false;
+    // The colour map's file when the map dialog opened: a new one offers its sibling maps.
+    std::string m_strColorMapFile;
     CAssets::SMaterial m_sClipboard;
     CColorButton* m_pVariationButton = nullptr;
 

@@ -142,13 +142,30 @@ void CAssetMaterialPane::MapValueStartScroll()
 
 void CAssetMaterialPane::MapValueDone()
 {
+    EndTypedValue();
+    auto* pBox = qobject_cast<CDoubleSpinBox*>(sender());
+    if (!CanEditCurrent() || pBox == nullptr)
+        return;
+    FindChannel(pBox);
+    float& fStored = Current().Maps[std::size_t(m_nCurrentMap)].ColorX;
+    if (float(pBox->value()) == fStored)
+        return;
+    RecordUndo(MapUndoLabel(m_nCurrentMap));
+    fStored = float(pBox->value());
+    FinishMapEdit();
+    MarkHeightChanged(true);
+}
+
+void CAssetMaterialPane::EndTypedValue()
+{
     m_bSpinning = false;
     m_bUndoPending = false;
 }
 
 void CAssetMaterialPane::MapValueChanged(double fValue)
 {
-    if (!CanEditCurrent())
+    // Typed digits and arrow keys take effect when the box is left: one step, not one a keystroke.
+    if (!CanEditCurrent() || !m_bSpinning)
         return;
     FindChannel(qobject_cast<CDoubleSpinBox*>(sender()));
     if (TakeSpinUndo())
@@ -183,6 +200,7 @@ void CAssetMaterialPane::MapImageButton()
     FindChannel(pButton);
     if (m_pMapDialog == nullptr)
         m_pMapDialog = new CMapDialog(this);
+    m_strColorMapFile = Current().Maps[0].TexFilename;
     m_pMapDialog->EditMap(Current(), m_nCurrentMap, this, SLOT(MapEdited(bool, bool)),
                           pButton->mapToGlobal(pButton->rect().topRight()));
 }
@@ -192,9 +210,20 @@ void CAssetMaterialPane::MapEdited(bool bSaveForUndo, bool bForceReload)
     if (!CanEditCurrent() || m_pMapDialog == nullptr)
         return;
     if (bSaveForUndo)
-        RecordUndo(MapUndoLabel(m_nCurrentMap));
+        RecordUndo(tr("map change"));
     CAssets::STextureSlot& slot = Current().Maps[std::size_t(m_nCurrentMap)];
     m_pMapDialog->StoreMap(slot);
+    // A new colour file may have its normal, opacity and other maps beside it.
+    if (Current().Maps[0].TexFilename != m_strColorMapFile)
+    {
+        m_strColorMapFile = Current().Maps[0].TexFilename;
+        OfferSiblingMaps(Current());
+        for (CAssets::STextureSlot& sibling : Current().Maps)
+            if (sibling.m_bReload)
+                sibling.m_bLoadImmediately = true;
+        slot.m_bLoadImmediately = true;
+        TellModelMaterials();
+    }
     // Adjustments are shader inputs; only a new file or fill needs the texture rebuilt.
     if (bForceReload)
     {
@@ -355,12 +384,19 @@ void CAssetMaterialPane::BackSpacingStartScroll()
 
 void CAssetMaterialPane::BackSpacingDone()
 {
-    MapValueDone();
+    EndTypedValue();
+    if (!CanEditCurrent() || float(m_pBackSpacing->value()) == Current().BackSpacing)
+        return;
+    RecordUndo(tr("material change"));
+    Current().BackSpacing = float(m_pBackSpacing->value());
+    if (m_pModel != nullptr)
+        m_pModel->OnMaterialAssetsChanged(true, true, true);
+    RequestRedraw();
 }
 
 void CAssetMaterialPane::BackSpacingChanged(double fValue)
 {
-    if (!CanEditCurrent())
+    if (!CanEditCurrent() || !m_bSpinning)
         return;
     if (TakeSpinUndo())
         RecordUndo(tr("material change"));
@@ -377,12 +413,19 @@ void CAssetMaterialPane::UnwrapScaleStartScroll()
 
 void CAssetMaterialPane::UnwrapScaleDone()
 {
-    MapValueDone();
+    EndTypedValue();
+    if (!CanEditCurrent() || float(m_pwUnwrapScale->value()) == Current().UnwrapScale)
+        return;
+    RecordUndo(tr("unwrap scale change"));
+    Current().UnwrapScale = float(m_pwUnwrapScale->value());
+    if (m_pModel != nullptr)
+        m_pModel->InvalidateRenderBuffers();
+    RequestRedraw();
 }
 
 void CAssetMaterialPane::UnwrapScaleChanged(double fValue)
 {
-    if (!CanEditCurrent())
+    if (!CanEditCurrent() || !m_bSpinning)
         return;
     if (TakeSpinUndo())
         RecordUndo(tr("unwrap scale change"));
@@ -439,6 +482,9 @@ void CAssetMaterialPane::MakeGroup()
     UpdateGUI();
     AttachPanes();
     TellModelMaterials();
+    // The new set is worked on in its own pane.
+    if (CWidgetKitHost* pHost = CWidgetKitHost::Get())
+        pHost->ShowAssetInPane(1, m_pAssets->GetMaterials()[nNew].ID);
 }
 
 void CAssetMaterialPane::PasteMapAdjustments()
@@ -561,6 +607,8 @@ void CAssetMaterialPane::AddUV()
     Current().UVAreas.push_back(UvAreaFile::NewArea(Current().UVAreas));
     UpdateGUI();
     RequestRedraw();
+    // A new area is there to be placed: its editor opens on it.
+    OpenUvEditor(int(Current().UVAreas.size()) - 1);
 }
 
 void CAssetMaterialPane::DeleteUV()
@@ -583,7 +631,11 @@ void CAssetMaterialPane::EditUV()
 {
     if (!CanEditCurrent())
         return;
-    const int nRow = RowOf(m_pUvRows, 0, sender());
+    OpenUvEditor(RowOf(m_pUvRows, 0, sender()));
+}
+
+void CAssetMaterialPane::OpenUvEditor(int nRow)
+{
     if (nRow < 0 || nRow >= int(Current().UVAreas.size()))
         return;
     if (m_pUVEditor == nullptr)

@@ -393,7 +393,8 @@ void CAssetMaterialPane::ShowUvRows(const CAssets::SMaterial& material)
     for (int nRow = 0; nRow < m_pUvRows->count(); ++nRow)
     {
         auto* pEdit = qobject_cast<QPushButton*>(m_pUvRows->itemAt(nRow)->widget()->layout()->itemAt(0)->widget());
-        pEdit->setText(QString::fromStdString(material.UVAreas[std::size_t(nRow)].Name));
+        // A button takes "&" for its shortcut mark: the name shows it doubled.
+        pEdit->setText(QString::fromStdString(material.UVAreas[std::size_t(nRow)].Name).replace(u'&', QStringLiteral("&&")));
         pEdit->setEnabled(true);
         pEdit->setToolTip(tr("Edit this UV area"));
     }

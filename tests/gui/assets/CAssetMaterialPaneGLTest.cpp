@@ -179,7 +179,22 @@ TEST(CAssetMaterialPane, AMapButtonShowsItsMapTakesImagesAndOpensTheMapEditor)
     EXPECT_FLOAT_EQ(app.Assets().GetMaterials()[size_t(pane.CurrentIndex())].Maps[0].TexBrightness, 0.25f);
     app.EndAction();
     EXPECT_EQ(app.UndoCount(), nSteps + 1);
-    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo color change"));
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo map change"));
+
+    // A new colour file typed in the editor brings the maps beside it, as adding it would.
+    const QString strBark = app.WriteImage(QStringLiteral("bark_Color.png"));
+    const QString strNormal = app.WriteImage(QStringLiteral("bark_Normal.png"));
+    CAppPreferences preferences = app.m_window.GetPreferences();
+    preferences.m_eMaterialLoadOtherMaps = 2;
+    app.m_window.SetPreferences(preferences);
+    pButton->click();
+    ASSERT_TRUE(pDialog->isVisible());
+    pDialog->m_pFilename->setText(strBark);
+    emit pDialog->m_pFilename->editingFinished();
+    QCoreApplication::sendEvent(pDialog, &deactivate);
+    const CAssets::SMaterial& material = app.Assets().GetMaterials()[size_t(pane.CurrentIndex())];
+    EXPECT_EQ(QString::fromStdString(material.Maps[0].TexFilename), strBark);
+    EXPECT_EQ(QString::fromStdString(material.Maps[2].TexFilename), strNormal);
 }
 
 TEST(CAssetMaterialPane, AnEditRendersTheMaterialsThumbnailWhichANewSetShows)

@@ -180,7 +180,12 @@ TEST(CAssetMaterialPane, EditsAreOneUndoStepEachWithTheirLabels)
     };
     const QString strDropped = app.WriteImage(QStringLiteral("bark_AO_new.png"));
     const std::vector<SEdit> vEdits = {
-        {"gloss change", [&] { pGloss->setValue(0.75); }, [&] { return Current().Maps[3].ColorX == 0.75f; }},
+        {"gloss change",
+         [&] {
+             pGloss->setValue(0.75);
+             emit pGloss->editingFinished();
+         },
+         [&] { return Current().Maps[3].ColorX == 0.75f; }},
         {"material change", [&] { pane.findChild<QCheckBox*>(QStringLiteral("m_pwTwoSided"))->setChecked(true); },
          [&] { return Current().TwoSided; }},
         {"material change", [&] { pane.findChild<QComboBox*>(QStringLiteral("m_pwResolutionCombo"))->setCurrentIndex(4); },
@@ -199,7 +204,13 @@ TEST(CAssetMaterialPane, EditsAreOneUndoStepEachWithTheirLabels)
          },
          [&] { return std::fabs(Current().VariationAmount - 0.5f) < 1e-6f; }},
         {"unwrap scale change",
-         [&] { pane.findChild<QDoubleSpinBox*>(QStringLiteral("m_pwUnwrapScale"))->setValue(2.5); },
+         [&] {
+             // Typed digit by digit: one step when the box is left.
+             auto* pScale = pane.findChild<QDoubleSpinBox*>(QStringLiteral("m_pwUnwrapScale"));
+             pScale->setValue(2.0);
+             pScale->setValue(2.5);
+             emit pScale->editingFinished();
+         },
          [&] { return Current().UnwrapScale == 2.5f; }},
         {"ao change", [&] { MapGroup(pane, 8)->findChild<QToolButton*>(QStringLiteral("MapEnabled"))->click(); },
          [&] { return !Current().Maps[8].TexEnabled; }},
