@@ -147,6 +147,10 @@ void CScriptPane::Compile()
         m_pScript->setPlainText(strClean);
         m_bScriptChanged = true;
     }
+    // A new script is an edit of the tree: it can be taken back, and closing asks to save it.
+    if (m_bScriptChanged && pHost->GetScript() != strClean.toStdString())
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->AddUndo(pHost, QStringLiteral("script change"), false);
     pHost->SetEnabled(m_pEnabled->isChecked());
     if (!m_bScriptChanged)
         return;
@@ -213,6 +217,8 @@ bool CScriptPane::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CScriptPane::SetModel(CTreeModel* pModel)
 {
+    // Another tree's rules, or this tree's brought back by an undo, are rows made anew.
+    m_pRowsHost = nullptr;
     m_pModel = pModel;
     CRuleScript* pHost = Host();
     if (pHost != nullptr)
@@ -237,16 +243,24 @@ void CScriptPane::RebuildRuleSheet()
 {
     CRuleScript* pHost = Host();
     ZelSysApp* pApp = ZelSysApp::Get();
-    if (pHost == nullptr || pHost->IsRunning() || (pApp != nullptr && pApp->GetInteractionState(0)))
+    // Rows bound to another tree's rules (a click on its tab is a press too) never wait: that tree
+    // may close and take its rules with it.
+    const bool bOtherTreesRows = m_pRowsHost != pHost;
+    if (pHost == nullptr || (bOtherTreesRows && pHost->IsRunning()))
     {
-        // Rows of a detached tree must not outlive it.
-        if (pHost == nullptr)
-        {
-            m_mapItems.clear();
-            m_pToolbox->RecycleWidgets();
-        }
+        m_mapItems.clear();
+        m_pToolbox->RecycleWidgets();
+        m_pRowsHost = nullptr;
+        m_bRebuildPending = pHost != nullptr;
         return;
     }
+    if (pHost->IsRunning() || (!bOtherTreesRows && pApp != nullptr && pApp->GetInteractionState(0)))
+    {
+        m_bRebuildPending = true;
+        return;
+    }
+    m_bRebuildPending = false;
+    m_pRowsHost = pHost;
     m_mapItems.clear();
     m_pToolbox->RecycleWidgets();
     for (int i = 0; i < pHost->GetPropertyCount(); ++i)
@@ -316,6 +330,8 @@ void CScriptPane::IdleRefresh()
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->GetInteractionState(0))
         return;
+    if (m_bRebuildPending)
+        RebuildRuleSheet();
     m_pToolbox->Refresh();
     UpdateMessages();
 }

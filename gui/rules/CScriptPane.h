@@ -71,5 +71,8 @@ private:
     CScrollableToolbox* m_pToolbox = nullptr;
     CTreeModel* m_pModel = nullptr; // not owned; the main window detaches it before the tree goes
     bool m_bScriptChanged = true;
+    // Whose rules the rows show, and whether a rebuild waits for the user's press to end.
+    const CRuleScript* m_pRowsHost = nullptr;
+    bool m_bRebuildPending = false;
     std::map<QByteArray, CScrollableToolboxItem*> m_mapItems; // items owned by the toolbox
 };
