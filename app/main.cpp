@@ -64,8 +64,8 @@ int main(int argc, char* argv[])
     const QString strScreenshot = qEnvironmentVariable("ARBORVANE_SCREENSHOT");
     if (!strScreenshot.isEmpty())
         pMainWindow->SaveScreenshotWhenDrawn(strScreenshot);
-    // The start screen waits for no one: never over a tree named on the command line or a screenshot run.
-    else if (sCommandLine.m_strTreeFile.isEmpty())
+    // Never in a screenshot run; over a tree named on the command line it waits until that tree is closed.
+    else
         pMainWindow->EnableStartScreen();
     const int nResult = QApplication::exec();
     ProgramStart::KeepGraphicsDriversLoaded();

@@ -207,6 +207,24 @@ TEST_F(MainWindowStartTest, ImportTreePartsTakesOnlyTheChosenKinds)
     EXPECT_EQ(pTree->GetDocument().GetModel().GetGenerators().size(), uAfter);
 }
 
+// Started with a tree named on the command line, the program enables the screen over it: it waits
+// until that tree is closed.
+TEST_F(MainWindowStartTest, StartedWithATreeTheStartScreenWaitsUntilItIsClosed)
+{
+    MainWindow window;
+    int nShown = 0;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    window.EnableStartScreen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nShown, 0);
+    WhenModal<CLaunchDialog>([&nShown](CLaunchDialog& dialog) {
+        ++nShown;
+        dialog.reject();
+    });
+    FileAction(window, "&Close")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nShown == 1; }, 3000));
+}
+
 TEST_F(MainWindowStartTest, AtStartAndWhenTheLastTreeClosesTheStartScreenShowsOnTheRecentTab)
 {
     MainWindow window;
