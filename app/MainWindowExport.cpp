@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CTreeSubWindow.h"
+#include "gui/assets/CAssetPane.h"
 #include "app/ExportRenderers.h"
 #include "app/NodeMapsBake.h"
 #include "export/CCombinedExportOptions.h"
@@ -52,6 +53,14 @@ void MainWindow::AddUndo(ZelBase* pObject, const QString& strLabel, bool bCreate
 {
     if (dynamic_cast<CCombinedExportOptions*>(pObject) != nullptr)
         return;
+    // A curve row of an asset pane edits the library's asset through the pane's own property:
+    // the library is what an undo must bring back.
+    if (auto* pPane = dynamic_cast<CAssetPane*>(pObject))
+    {
+        if (pPane->GetAssets() != nullptr)
+            CDocumentConsoleApp::AddUndo(pPane->GetAssets(), strLabel, bCreated);
+        return;
+    }
     CDocumentConsoleApp::AddUndo(pObject, strLabel, bCreated);
 }
 

@@ -1,5 +1,6 @@
 #include "app/CPreferencesDialog.h"
 #include "assets/CAssets.h"
+#include "framework/ZelSysApp.h"
 #include "framework/CAppPreferences.h"
 #include "gui/assets/CAssetMaterialPane.h"
 #include "gui/kit/COpenGLPushButton.h"
@@ -355,13 +356,22 @@ TEST(CAssetMaterialPane, AnEditedSeasonCurveReachesTheCurrentMaterial)
     EXPECT_EQ(pane.GetName(), QStringLiteral("Material"));
     EXPECT_EQ(pane.FindProperty(u"SeasonCurve"), pane.GetSeasonCurve());
 
-    // What the curve editor does: a new profile curve, committed, then read.
+    // What the curve editor does: its undo step for the curve's container, a new profile curve,
+    // committed, then read.
     ZelBezierSpline curve;
     curve.SetPreset(3);
-    ASSERT_FALSE(curve == app.Assets().GetMaterials()[std::size_t(pane.CurrentIndex())].SeasonCurve);
+    const ZelBezierSpline before = app.Assets().GetMaterials()[std::size_t(pane.CurrentIndex())].SeasonCurve;
+    ASSERT_FALSE(curve == before);
+    app.EndAction();
+    ZelSysApp::Get()->AddUndo(pane.GetSeasonCurve()->GetContainer(), QStringLiteral("curve edit"), false);
     pane.GetSeasonCurve()->SetProfileCurve(curve);
     pane.Refresh();
     EXPECT_TRUE(curve == app.Assets().GetMaterials()[std::size_t(pane.CurrentIndex())].SeasonCurve);
+    // Edit > Undo brings the material's curve back, and the button shows it.
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo curve edit"));
+    app.Undo();
+    EXPECT_TRUE(before == app.Assets().GetMaterials()[std::size_t(pane.CurrentIndex())].SeasonCurve);
+    EXPECT_TRUE(before == *pane.GetSeasonCurve()->GetProfileCurve());
     // The other material keeps its own, and choosing it shows that one.
     pane.SelectRecord(0);
     EXPECT_FALSE(curve == *pane.GetSeasonCurve()->GetProfileCurve());
