@@ -417,7 +417,8 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
             FIBITMAP* pSave = pResult;
             BitmapPtr pConverted;
             const unsigned uBits = FreeImage_GetBPP(pResult);
-            if (!FreeImage_FIFSupportsExportBPP(eFormat, int(uBits)))
+            // The JPEG writer takes 32 bits for CMYK, not for an alpha channel.
+            if (!FreeImage_FIFSupportsExportBPP(eFormat, int(uBits)) || (eFormat == FIF_JPEG && uBits == 32))
             {
                 // Formats without an alpha channel (JPEG) keep the colour.
                 pConverted.reset(FreeImage_ConvertTo24Bits(pResult));

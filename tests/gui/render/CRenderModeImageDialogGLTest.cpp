@@ -99,6 +99,10 @@ TEST_F(RenderModeImageDialogGL, TreeImageRowsWriteFilesAtTheChosenSizeOverTheBac
 
     // An alpha row: the opacity render's brightness is the alpha, zero on the black background.
     pDialog->GetImages()[1]->m_pAlpha->setCurrentIndex(pDialog->GetRenderModes().IndexOf("Material / Opacity") + 1);
+    // A JPEG has no alpha: its images keep the colour, and every row's file is written.
+    ASSERT_TRUE(pDialog->Render(Path("alpha.jpg"), nullptr, true));
+    EXPECT_FALSE(QImage(Path("alpha.jpg")).isNull());
+    EXPECT_FALSE(QImage(Path("alpha_2.jpg")).isNull());
     ASSERT_TRUE(pDialog->Render(Path("alpha.png"), nullptr, true));
     const QImage alpha(Path("alpha_2.png"));
     ASSERT_TRUE(alpha.hasAlphaChannel());
