@@ -27,7 +27,12 @@ namespace
 void RecordUndo(CTreeDocument& document, const char* szLabel)
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
+    {
         pApp->AddUndo(&document, QLatin1String(szLabel), false);
+        // The step closes, and the Edit menu offers it, at the next idle step: an edit that asks
+        // for no compute would otherwise leave it open to merge with whatever comes next.
+        pApp->RequestIdle(1.0f);
+    }
 }
 
 // Growth and force switches change what the compute makes: everything is computed and drawn anew.

@@ -40,6 +40,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QKeySequence>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -385,6 +387,16 @@ TEST_F(CTimelineDockWidgetTest, ASpinGestureIsOneUndoStepAndTypingIsNone)
             << "applied live";
         SendMouse(pBox, QEvent::MouseMove, point - QPoint(0, 20), Qt::LeftButton);
         SendMouse(pBox, QEvent::MouseButtonRelease, point - QPoint(0, 20), Qt::NoButton);
+        // The window's idle step closes the step and the Edit menu offers it.
+        QAction* pUndo = nullptr;
+        for (QAction* pAction : m_pWindow->findChildren<QAction*>())
+            if (pAction->shortcut() == QKeySequence(QKeySequence::Undo))
+                pUndo = pAction;
+        ASSERT_NE(pUndo, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return pUndo->isEnabled() && pUndo->text() == QStringLiteral("Undo ") + QLatin1String(box.szLabel); },
+            3000))
+            << qPrintable(pUndo->text());
         m_pWindow->GetActiveTreeWindow()->GetDocument().FinalizeUndoStep();
         EXPECT_EQ(UndoSteps(), nBefore + 1);
         // Undo brings back the value from before the gesture.
