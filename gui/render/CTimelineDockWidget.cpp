@@ -298,7 +298,13 @@ void CTimelineDockWidget::Refresh()
     // A box being typed into keeps its text, unless another tree is now shown.
     const bool bNewDocument = pDocument != m_pShownDocument;
     m_pShownDocument = pDocument;
-    auto fnMayWrite = [bNewDocument](const QWidget* pWidget) { return bNewDocument || !pWidget->hasFocus(); };
+    // A box that merely has the focus (after a spin, or an undo of one) shows what the tree holds.
+    auto fnMayWrite = [bNewDocument](const QWidget* pWidget) {
+        const auto* pEdit = qobject_cast<const QLineEdit*>(pWidget);
+        if (pEdit == nullptr)
+            pEdit = pWidget->findChild<QLineEdit*>();
+        return bNewDocument || !pWidget->hasFocus() || (pEdit != nullptr && !pEdit->isModified());
+    };
 
     m_bUpdating = true;
     // The idle step refreshes often: a button repaints only when its curve changes hands.

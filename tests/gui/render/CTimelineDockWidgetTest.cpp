@@ -399,10 +399,15 @@ TEST_F(CTimelineDockWidgetTest, ASpinGestureIsOneUndoStepAndTypingIsNone)
             << qPrintable(pUndo->text());
         m_pWindow->GetActiveTreeWindow()->GetDocument().FinalizeUndoStep();
         EXPECT_EQ(UndoSteps(), nBefore + 1);
-        // Undo brings back the value from before the gesture.
+        // Undo brings back the value from before the gesture, into the box that kept the focus.
+        QApplication::setActiveWindow(pBox->window());
+        pBox->setFocus();
+        ASSERT_TRUE(pBox->hasFocus());
         Document().ApplyUndoStep(Document().GetUndoSteps(), &Document().GetRedoSteps());
         m_pDock->Refresh();
         EXPECT_EQ(pBox->value(), dStart);
+        emit pBox->editingFinished();
+        EXPECT_EQ(box.szLabel[0] == 'B' ? double(Data().m_fBranchRateGUI) : double(Data().m_uiEndFrame), dStart);
     }
 
     // Typed and confirmed with Return: applied once, no step.
