@@ -322,6 +322,8 @@ bool CRenderModeImageDialog::Render(const QString& strPathIn, FIBITMAP** ppOutpu
                 model.Compute();
         }
         model.AdvanceWindTime(fStep);
+        // Drawn with this step's wind, also when the view holds the wind of a frame it drew ahead.
+        model.UpdateWindData(false);
         if (!Continue(QString()))
         {
             bCancelled = true;

@@ -236,6 +236,9 @@ TEST_F(RenderModeImageDialogGL, ASequenceWithWindShowsTheTreeSwaying)
     ASSERT_TRUE(pDialog->Render(Path("sway.png"), nullptr, true));
     ASSERT_EQ(pDialog->GetWrittenFiles().size(), 30);
     const QImage first(Path("sway_0000.png"));
+    // Every frame has its own step of the wind, the first ones too.
+    EXPECT_NE(first, QImage(Path("sway_0001.png")));
+    EXPECT_NE(QImage(Path("sway_0001.png")), QImage(Path("sway_0002.png")));
     EXPECT_NE(first, QImage(Path("sway_0014.png")));
     EXPECT_NE(first, QImage(Path("sway_0029.png")));
     // Frames drawn while the viewport holds a wind frame of its own move on too.
