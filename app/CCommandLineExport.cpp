@@ -57,9 +57,7 @@ bool CCommandLine::ReadExportOptionsFile(const QString& strPath, const std::set<
 
 QString CCommandLine::FirstExportPreset(bool bGame)
 {
-    CCombinedExportOptions options({});
-    options.SetTarget(bGame);
-    const std::vector<CCombinedExportOptions::SPresetRow> aRows = options.ListPresets();
+    const std::vector<CCombinedExportOptions::SPresetRow> aRows = CCombinedExportOptions::ListPresets(bGame);
     QString strPath = aRows.size() > 2 ? aRows[2].m_strData : QString();
     if (strPath.startsWith(u'&'))
         strPath.remove(0, 1);

@@ -110,9 +110,11 @@ public:
     void WriteSettings(QSettings& settings) const;
     void ReadSettings(QSettings& settings, bool bWithFileType);
     // The installed or the user's preset folder of the target, ending in "/".
-    QString GetPresetFolder(bool bUser) const;
+    QString GetPresetFolder(bool bUser) const { return PresetFolder(m_bGame, bUser); }
+    static QString PresetFolder(bool bGame, bool bUser);
     // "Custom", "-", the installed presets, "-" when both folders have some, the user's presets.
-    std::vector<SPresetRow> ListPresets() const;
+    std::vector<SPresetRow> ListPresets() const { return ListPresets(m_bGame); }
+    static std::vector<SPresetRow> ListPresets(bool bGame);
     // A name that makes a plain file name in the preset folder: no separators, "..", control
     // characters or leading and trailing blanks.
     static bool IsPresetNameUsable(const QString& strName);

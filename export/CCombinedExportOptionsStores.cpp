@@ -75,9 +75,9 @@ void CCombinedExportOptions::ReadSettings(QSettings& settings, bool bWithFileTyp
     ApplyOptions(ExportOptionKeys::Read(settings, m_setShown, m_bGame, astrNotTaken));
 }
 
-QString CCombinedExportOptions::GetPresetFolder(bool bUser) const
+QString CCombinedExportOptions::PresetFolder(bool bGame, bool bUser)
 {
-    const QString strTarget = m_bGame ? QStringLiteral("Games/") : QStringLiteral("VFX/");
+    const QString strTarget = bGame ? QStringLiteral("Games/") : QStringLiteral("VFX/");
     if (bUser)
     {
         const QString strUser = UserFolder();
@@ -92,7 +92,7 @@ QString CCombinedExportOptions::ReadPresetDescription(const QString& strPath)
     return QSettings(strPath, QSettings::IniFormat).value(QStringLiteral("Description")).toString();
 }
 
-std::vector<CCombinedExportOptions::SPresetRow> CCombinedExportOptions::ListPresets() const
+std::vector<CCombinedExportOptions::SPresetRow> CCombinedExportOptions::ListPresets(bool bGame)
 {
     std::vector<SPresetRow> aRows = {{QStringLiteral("Custom"), QString(), QString()}, {QStringLiteral("-"), QString(), QString()}};
     auto addFolder = [&](const QString& strFolder, bool bUser) {
@@ -110,8 +110,8 @@ std::vector<CCombinedExportOptions::SPresetRow> CCombinedExportOptions::ListPres
         }
         return nAdded;
     };
-    const int nInstalled = addFolder(GetPresetFolder(false), false);
-    const QString strUser = GetPresetFolder(true);
+    const int nInstalled = addFolder(PresetFolder(bGame, false), false);
+    const QString strUser = PresetFolder(bGame, true);
     if (nInstalled > 0 && !strUser.isEmpty() && !SortedPresetFiles(strUser).isEmpty())
         aRows.push_back({QStringLiteral("-"), QString(), QString()});
     addFolder(strUser, true);
