@@ -464,6 +464,9 @@ void CTreeWindow::BuildLightingMenu(QMenu* pMenu)
         SelectionChanged(false);
         pLight->SetSelected(true);
         RequestRedraw();
+        // The bar rebuilds for the new selection; a value refresh would keep the old rows.
+        if (ZelSysApp* pApp = ZelSysApp::Get())
+            pApp->SelectionChanged(false);
     });
     QMenu* pPresets = pMenu->addMenu(tr("Presets"));
     const std::vector<SLightPreset>& aPresets = pLight->GetPresets();

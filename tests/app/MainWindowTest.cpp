@@ -437,6 +437,18 @@ TEST_F(MainWindowTest, TheWindObjectAndTheLightShowInThePropertyBarWhenSelected)
     window.SetAllSelected(false);
     window.RebuildPropertyBar();
     EXPECT_TRUE(window.GetPropertyBar()->GetObjects().empty());
+
+    // The Light button's "Edit light properties..." shows the light alone, at the next idle step.
+    pTreeGenerator->SetSelected(true);
+    window.RebuildPropertyBar();
+    QMenu lighting;
+    tree.BuildLightingMenu(&lighting);
+    ASSERT_FALSE(lighting.actions().isEmpty());
+    ASSERT_EQ(lighting.actions().front()->text(), QStringLiteral("Edit light properties..."));
+    lighting.actions().front()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsPropertyBarRebuildPending(); }, 3000));
+    const std::vector<ZelPropertyContainer*> apLight = {model.GetLight()};
+    EXPECT_EQ(window.GetPropertyBar()->GetObjects(), apLight);
 }
 
 TEST_F(MainWindowTest, HeldKeysAndValueDragsAreReportedWhileATreeIsOpen)
