@@ -21,8 +21,9 @@ public:
     // What material drawing reads of the model and its scene light. The scene light's
     // ambient-occlusion settings: brightness, contrast factor, minimum, maximum.
     virtual std::array<float, 4> GetAmbientOcclusionSettings() const { return {0.0f, 1.0f, 0.0f, 1.0f}; }
-    // The scene light's ground effect: value, ground height, distance, blur.
-    virtual std::array<float, 4> GetGroundEffect() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    // The scene light's ground effect: value, ground height, fade start, fade width; a value of 1
+    // leaves the ground's side as bright as the rest.
+    virtual std::array<float, 4> GetGroundEffect() const { return {1.0f, 0.0f, 0.0f, 0.0f}; }
     // The scene light's "Rendering:Flip backside normals".
     virtual bool GetFlipBacksideNormals() const { return false; }
     // While set every material culls back faces, two-sided or not.

@@ -211,6 +211,11 @@ public:
     void OnMaterialAssetsChanged(bool bGenerators, bool bRoot, bool bUnused) override;
     void OnMaskAssetsChanged(bool bGenerators, bool bUnused) override;
     void MarkForRecompute() override;
+    // The scene light's occlusion settings, ground effect and back-face flag, which the viewport
+    // shades with; without a light the defaults, backs flipped.
+    std::array<float, 4> GetAmbientOcclusionSettings() const override;
+    std::array<float, 4> GetGroundEffect() const override;
+    bool GetFlipBacksideNormals() const override;
 
     // Unique names
     QString MakeUniqueForceName(const QString& strBase, const ZelBase* pExcluded) const;

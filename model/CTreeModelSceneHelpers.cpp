@@ -105,6 +105,30 @@ void CTreeModel::GetLightingBounds(SBox& box) const
     GetBoundingBox(box);
 }
 
+std::array<float, 4> CTreeModel::GetAmbientOcclusionSettings() const
+{
+    ZelLight* pLight = GetLight();
+    if (pLight == nullptr)
+        return CAssetsOwner::GetAmbientOcclusionSettings();
+    const ZelLight::SAmbientOcclusionSettings ao = pLight->GetAmbientOcclusionSettings();
+    return {ao.m_fBrightness, ao.m_fContrast, ao.m_fMinimum, ao.m_fMaximum};
+}
+
+std::array<float, 4> CTreeModel::GetGroundEffect() const
+{
+    ZelLight* pLight = GetLight();
+    if (pLight == nullptr)
+        return CAssetsOwner::GetGroundEffect();
+    const ZelLight::SGroundEffect ground = pLight->GetGroundEffect();
+    return {ground.m_fStrength, ground.m_fHeight, ground.m_fFadeStart, ground.m_fFadeWidth};
+}
+
+bool CTreeModel::GetFlipBacksideNormals() const
+{
+    ZelLight* pLight = GetLight();
+    return pLight == nullptr || pLight->GetLightProperty(ZelLight::LP_FLIP_BACKSIDE_NORMALS)->GetBool();
+}
+
 void CTreeModel::RequestShaderReload()
 {
     m_bShaderReload = true;

@@ -142,6 +142,9 @@ void CopyMaterialConstants(const SMaterialShaderConstants& c)
     for (int i = 0; i < 12; ++i)
         std::memcpy(g_ShaderConstants.Data() + SShaderConstants::knColorMatrices + 16 * i,
                     c.m_aColorMatrices[std::size_t(i)].data(), 16 * sizeof(float));
+    g_ShaderConstants.Set4(SShaderConstants::knOcclusionSettings, c.m_vAmbientOcclusionSettings.data());
+    g_ShaderConstants.Set4(SShaderConstants::knGroundEffect, c.m_vGroundEffect.data());
+    g_ShaderConstants[SShaderConstants::knFlipBacksideNormals] = c.m_fFlipBacksideNormals;
     if (c.m_bWritesColorRegisters)
         g_ShaderConstants.Set4(SShaderConstants::knCurrentColor, c.m_vCurrentColor.data());
 }

@@ -17,27 +17,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace
-{
-
-struct SAttribute
-{
-    GLint m_nComponents;
-    GLenum m_eType;
-    GLboolean m_bNormalised;
-    std::size_t m_nOffset;
-};
-
-// The vertex record as the shaders' twelve attributes see it in client-array mode; the tangent has
-// three components, so the texture coordinates start at byte 60.
-constexpr SAttribute kaAttributes[12] = {
-    {4, GL_FLOAT, GL_FALSE, 0},           {4, GL_FLOAT, GL_FALSE, 16},  {4, GL_FLOAT, GL_FALSE, 32},
-    {3, GL_FLOAT, GL_FALSE, 48},          {4, GL_FLOAT, GL_FALSE, 60},  {4, GL_FLOAT, GL_FALSE, 76},
-    {4, GL_FLOAT, GL_FALSE, 92},          {4, GL_FLOAT, GL_FALSE, 108}, {4, GL_FLOAT, GL_FALSE, 124},
-    {4, GL_FLOAT, GL_FALSE, 140},         {4, GL_UNSIGNED_BYTE, GL_TRUE, 156}, {4, GL_UNSIGNED_BYTE, GL_TRUE, 160},
-};
-static_assert(sizeof(SMeshVertex) == 164);
-
 // What the vertex stage reads of a vertex, as the buffer objects hold it. A software driver
 // fetches every attribute of every vertex from memory on each draw, and the full record spreads
 // the ones read over three cache lines; this one is a single line. The wind alpha block ends with
@@ -52,6 +31,19 @@ struct SDrawVertex
     std::uint32_t m_uiColor;
 };
 static_assert(sizeof(SDrawVertex) == 64);
+
+namespace
+{
+
+struct SAttribute
+{
+    GLint m_nComponents;
+    GLenum m_eType;
+    GLboolean m_bNormalised;
+    std::size_t m_nOffset;
+};
+
+static_assert(sizeof(SMeshVertex) == 164);
 
 // The packed record's attributes; a component count of 0 leaves one the vertex stage never reads
 // switched off. The LOD data is fetched whole from the wind alpha block, so its w is the LOD word
@@ -364,14 +356,23 @@ bool CTreeBufferGL::BindVertexArrays(const CTreeBuffer& buffer, bool bBufferObje
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     const char* pBase = nullptr;
     if (bBufferObjects)
+    {
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVertexBuffer);
+    }
     else
-        pBase = reinterpret_cast<const char*>(buffer.GetVertices().data());
-    const SAttribute* pAttributes = bBufferObjects ? kaDrawAttributes : kaAttributes;
-    const GLsizei nStride = GLsizei(bBufferObjects ? sizeof(SDrawVertex) : sizeof(SMeshVertex));
+    {
+        // The record the buffer objects would hold, so that both draw the same picture.
+        if (m_uiClientVertexRevision != buffer.GetRevision() || m_aClientVertices.size() != buffer.GetVertices().size())
+        {
+            PackDrawVertices(buffer.GetVertices(), m_aClientVertices);
+            m_uiClientVertexRevision = buffer.GetRevision();
+        }
+        pBase = reinterpret_cast<const char*>(m_aClientVertices.data());
+    }
+    const GLsizei nStride = GLsizei(sizeof(SDrawVertex));
     for (GLuint i = 0; i < 12; ++i)
     {
-        const SAttribute& a = pAttributes[i];
+        const SAttribute& a = kaDrawAttributes[i];
         if (a.m_nComponents == 0)
             continue;
         glEnableVertexAttribArray(i);

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+struct SDrawVertex;
 struct SRecordedDraw;
 
 // The OpenGL side of a render batch: its indices, and of its vertices what the viewport's vertex
 // stage reads, packed, in buffer objects uploaded once per finished fill. In client-array mode
-// (after an upload failed) the batch draws straight from its lists, through all twelve attributes.
+// (after an upload failed) the batch draws the same packed record from memory.
 class CTreeBufferGL : public CTreeBuffer::IDeviceCopy
 {
 public:
@@ -111,7 +112,9 @@ public:
     std::uint32_t m_uiCaptureVertices = 0;
     std::uint32_t m_uiCaptureRevision = 0xFFFFFFFFu;
     std::uint64_t m_uCaptureStamp = 0;
-    // The packed wind data in client-array mode.
+    // The packed vertices and wind data in client-array mode.
+    std::vector<SDrawVertex> m_aClientVertices;
+    std::uint32_t m_uiClientVertexRevision = 0xFFFFFFFFu;
     std::vector<float> m_aClientWind;
     // Edges drawn from memory in client-array mode.
     std::vector<std::uint32_t> m_aClientEdges;

@@ -35,12 +35,15 @@ struct SShaderConstants
     static constexpr int knAmbientHorizon = 400;  // ground colours, linear
     static constexpr int knAmbientGround = 404;
     static constexpr int knAmbientIntensity = 408; // 102 x: 0 while no window handed the colours over
+    static constexpr int knFlipBacksideNormals = 409; // 102 y: 1 while back faces turn their normals
     static constexpr int knImageSwitches = 412;   // 103 x - 103 z: float output, clip below ground, photo term
     static constexpr int knTurntable = 416;       // registers 104-106: the turntable's rows
     static constexpr int knScreenshotAssist = 428; // registers 107-109: the tree model's three groups
+    static constexpr int knOcclusionSettings = 440; // 110: brightness, contrast factor, minimum, maximum
     static constexpr int knDepthFade = 446;       // 111 z - 112 x: fade start distance, 1 / its range, amount
     static constexpr int knBackgroundColor = 450; // 112 z - 113 y: the view's clear colour
     static constexpr int knBackgroundValues = 454; // 113 z - 114 y: brightness, exposure, rotation (turns), plane view
+    static constexpr int knGroundEffect = 460;    // 115: value, ground height, fade start, fade width
     static constexpr int knPackValues = 466;      // 116 z - 117 y: output index, two-sided, atlas, billboard
     static constexpr int knKernel = 478;          // 119 z: 25 kernel points, four floats apart
     static constexpr int knWindEntries = 578;     // 144 z: the model's 21 wind rows

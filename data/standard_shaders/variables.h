@@ -49,6 +49,11 @@ uniform vec4 CB[170];
 #define g_vAmbientHorizon CB[100]
 #define g_vAmbientGround CB[101]
 #define g_fAmbientIntensity CB[102].x
+#define g_fFlipBacksideNormals CB[102].y
+// The scene light's occlusion settings (brightness, contrast factor, minimum, maximum) and its
+// ground effect (value, ground height, fade start, fade width).
+#define g_vOcclusionSettings CB[110]
+#define g_vGroundEffect CB[115]
 
 // Image renders: 1 while drawing into a half-float framebuffer, 1 to clip the tree below the
 // ground; the turntable's rotation of the tree, rows as axes (p' = p.x row0 + p.y row1 + p.z row2).

@@ -38,6 +38,18 @@ varying vec3 v_vMovedPosition;
 varying vec3 v_vMovedNormal;
 #endif
 
+// A vertex's own occlusion under the scene light's settings, darkened on the ground's side by the
+// ground effect: what the export writes for it.
+float ShadedOcclusion(float fOcclusion, float fHeight)
+{
+    vec4 s = g_vOcclusionSettings;
+    float fShaded = s.z + (s.w - s.z) * clamp((fOcclusion + s.x - 0.5) * s.y + 0.5, 0.0, 1.0);
+    vec4 g = g_vGroundEffect;
+    float t = g.w > 0.0 ? clamp((fHeight - g.z) / g.w, 0.0, 1.0) : (fHeight < g.z ? 0.0 : 1.0);
+    float fFade = 1.0 / (1.0 + exp(6.0 - 12.0 * t));
+    return fShaded * ((1.0 - g.x) * fFade + g.x);
+}
+
 void main()
 {
 #ifdef SHADER_PHOTO_SHADOW
@@ -76,6 +88,11 @@ void main()
     v_vNormal = vNormal;
     v_vTexCoord = in_vTexCoords.xy;
     v_vColor = in_vColor;
+#if !defined(SHADER_GROUND) && !defined(SHADER_ENVIRONMENT) && !defined(SHADER_DEPTH) && !defined(SHADER_SOLID) && \
+    !defined(SHADER_TEXTURE_PREVIEW)
+    // The colour's alpha carries the vertex's occlusion (render/CTreeBufferGL.cpp packs it).
+    v_vColor.a = ShadedOcclusion(in_vColor.a, vPosition.z);
+#endif
     v_vBlendMask = vec4(in_vBranchWindAlpha.xyz, in_vLodData.w);
     gl_Position = vPosition * g_mViewProjection;
 }

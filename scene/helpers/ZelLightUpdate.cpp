@@ -65,8 +65,10 @@ void ZelLight::Update()
             pApp->RequestPropertyBarRefresh(false, false);
     }
 
+    // The viewport shades with the ground effect too.
     if ((IsChanged(LP_AO_BRIGHTNESS) || IsChanged(LP_AO_CONTRAST) || IsChanged(LP_AO_MIN) || IsChanged(LP_AO_MAX) ||
-         IsChanged(LP_FLIP_BACKSIDE_NORMALS)) &&
+         IsChanged(LP_FLIP_BACKSIDE_NORMALS) || IsChanged(LP_AO_GROUND_VALUE) || IsChanged(LP_AO_GROUND_DISTANCE) ||
+         IsChanged(LP_AO_GROUND_BLUR)) &&
         pApp != nullptr)
         pApp->RequestRedraw();
 

@@ -4,7 +4,10 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
+#include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
+#include "scene/helpers/ZelLight.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -47,4 +50,65 @@ TEST(MainWindowNewTreeOcclusion, ANewTreesOcclusionViewShowsShading)
                 ++nGrey;
         }
     EXPECT_GT(nGrey, 200);
+}
+
+namespace
+{
+
+// How many pixels of a are darker than the same pixels of b, and how many differ at all, above
+// the status line (it shows the last frame's time).
+std::pair<int, int> CountDarkerAndDifferent(const QImage& a, const QImage& b)
+{
+    int nDarker = 0;
+    int nDifferent = 0;
+    for (int y = 0; y < a.height() - 40; ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            nDarker += qRed(p) + qGreen(p) + qBlue(p) + 6 < qRed(q) + qGreen(q) + qBlue(q) ? 1 : 0;
+            nDifferent += p != q ? 1 : 0;
+        }
+    return {nDarker, nDifferent};
+}
+
+} // namespace
+
+// The lit view shades with the occlusion the AO command renders, under the light's settings: the
+// occluded tree is darker than the cleared one, and a minimum and maximum of 1 take the shading away.
+TEST(MainWindowNewTreeOcclusion, TheLitViewShadesWithTheOcclusionAndTheLightsSettings)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1000, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    const auto frame = [&] {
+        EXPECT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        return pView->grabFramebuffer();
+    };
+    window.ComputeAmbientOcclusion();
+    const QImage occluded = frame();
+    window.ClearAmbientOcclusion();
+    const QImage cleared = frame();
+    const auto [nDarker, nDifferent] = CountDarkerAndDifferent(occluded, cleared);
+    EXPECT_GT(nDarker, 2000) << nDifferent;
+
+    window.ComputeAmbientOcclusion();
+    ZelLight* pLight = tree.GetModel().GetLight();
+    ASSERT_NE(pLight, nullptr);
+    for (const char* szKey : {"Ambient Occlusion:Max", "Ambient Occlusion:Min"})
+    {
+        ZelProperty* pProperty = pLight->FindProperty(QString::fromLatin1(szKey));
+        ASSERT_NE(pProperty, nullptr);
+        pProperty->SetReal(1.0);
+    }
+    tree.RequestRedraw();
+    const QImage flat = frame();
+    EXPECT_EQ(CountDarkerAndDifferent(flat, cleared).second, 0);
 }

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
 #include "framework/SVector3.h"
+#include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "model/CTreeModel.h"
 #include "mesh/CTreeBuffer.h"
@@ -54,6 +55,10 @@ CTreeWindow* OpenShadowedSample(MainWindow& window, CDisplaySystemWidget*& pWidg
     sSettings.m_bLowDetailNavigation = false;
     model.SetDegradationMode(sSettings, false);
     tree.SetShadowsEnabled(true);
+    // A recompute clears the occlusion the opening rendered: shaded by none, the pictures show
+    // the shadows alone.
+    if (ZelLight* pLight = model.GetLight())
+        pLight->FindProperty(QStringLiteral("Ambient Occlusion:Min"))->SetReal(1.0);
     for (int i = 0; i < 2000 && (model.NeedsCompute() || model.IsComputePending()); ++i)
         pWidget->grabFramebuffer();
     return &tree;
