@@ -40,6 +40,10 @@ namespace
 // then zones and the outline classes.
 constexpr int kanClassSweeps[CModelRenderer::knClasses] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1,
                                                            0, 0, 0, 0, 2, 2, 2, 2, 0, 0, 0};
+// The draw-flag bit that shows each class: branches 4, fronds 8, leaves 1 and 2, zones and meshes
+// 512, proxies 4096, targets 1024.
+constexpr std::uint32_t kauClassVisibilityBits[CModelRenderer::knClasses] = {
+    4, 4, 4, 4, 4, 4, 8, 1, 2, 1, 2, 16, 128, 256, 32, 512, 512, 512, 4096, 2, 1024, 4};
 
 struct SProgramDefines
 {
@@ -156,7 +160,7 @@ CModelRenderer::CModelRenderer(CTreeModel& model) : m_model(model), m_pOutlineIm
     for (int i = 0; i < knClasses; ++i)
     {
         m_aClasses[std::size_t(i)].m_nSweep = kanClassSweeps[i];
-        m_aClasses[std::size_t(i)].m_uiVisibilityBit = 1u << (i % 32);
+        m_aClasses[std::size_t(i)].m_uiVisibilityBit = kauClassVisibilityBits[i];
     }
     m_model.SetRenderer(this);
 }

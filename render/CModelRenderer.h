@@ -156,6 +156,8 @@ public:
     CNode* DepthPickFailedCages(int x, int y, float fBatchDepth);
 
     const SClassPrograms& GetClass(int nClass) const { return m_aClasses[std::size_t(nClass)]; }
+    // Whether the model's draw flags (the Show menu) show the class.
+    bool IsClassShown(int nClass) const;
     const SCachedShader& GetMeshProgram() const { return m_meshProgram; }
     const SCachedShader& GetTexturePreviewProgram() const { return m_texturePreviewProgram; }
     // The kind the main pass draws the geometry with: normal, solid (flat colour) or depth.

@@ -322,6 +322,11 @@ void CModelRenderer::SetDepthPart(int nPart, int nParts)
     m_nDepthBatch = 0;
 }
 
+bool CModelRenderer::IsClassShown(int nClass) const
+{
+    return (m_model.GetDrawFlags() & GetClass(nClass).m_uiVisibilityBit) != 0;
+}
+
 bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, int nSweep,
                                    std::uint32_t& uiPickCounter, bool bTransparent)
 {
@@ -337,6 +342,8 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
     if (pBatchNode != nullptr)
     {
         const int nClass = BatchedLeafClass(generator);
+        if (!IsClassShown(nClass))
+            return false;
         // Only the main pass runs sweeps; the others draw everything in their first.
         const int nBatchSweep = nKind == DrawGeometry ? GetClass(nClass).m_nSweep : 0;
         if (nSweep != nBatchSweep || bTransparent)
@@ -398,7 +405,7 @@ bool CModelRenderer::DrawGenerator(CGenerator& generator, int nKind, int nRow, i
         for (const auto& [key, pBatch] : bucket)
         {
             const int nClass = key.first;
-            if (!pBatch || nClass < 0 || nClass >= knClasses)
+            if (!pBatch || nClass < 0 || nClass >= knClasses || !IsClassShown(nClass))
                 continue;
             if (bTransparent && nClass != 2 && nClass != 17)
                 continue;

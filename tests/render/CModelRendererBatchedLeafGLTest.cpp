@@ -152,9 +152,10 @@ TEST_F(CModelRendererBatchedLeaf, LeavesAppearInTheViewPickAndCountInTheStatisti
     EXPECT_GT(CountRgbaPixelsNear(aSelected, 255, 255, 0, 8), 40);
 
     // The wireframe and anchor markers show only while the view asks.
-    Model().SetDrawFlags(0x100 | 0x80);
+    // The Show menu's geometry bits of a new tree (7711) with hints and normals.
+    Model().SetDrawFlags(7711u | 0x100 | 0x80);
     const std::vector<std::uint8_t> aOverlays = Render();
-    Model().SetDrawFlags(0);
+    Model().SetDrawFlags(7711u);
     int nChanged = 0;
     for (std::size_t i = 0; i < aSelected.size(); i += 4)
         nChanged += aSelected[i] != aOverlays[i] || aSelected[i + 1] != aOverlays[i + 1] ? 1 : 0;

@@ -34,6 +34,8 @@ const float kafLeafOverlayBackground[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 // Draw-flag bits of the hints (anchors, ribs) and of the vertex-frame overlay.
 constexpr std::uint32_t kuLeafOverlayHints = 0x80;
 constexpr std::uint32_t kuLeafOverlayFrames = 0x100;
+// The Show menu's geometry bits a new tree has on: the leaves stay drawn under their overlays.
+constexpr std::uint32_t kuLeafOverlayGeometry = 7711;
 constexpr int knLeafOverlayKinds = 5;
 // In the order the suite adds them.
 const char* const kaszLeafOverlayKinds[knLeafOverlayKinds] = {"leaf meshes", "cards", "legacy leaves", "fins",
@@ -142,7 +144,7 @@ protected:
             pLeaves->SetSelected(false);
             pLeaves->SetHidden(false);
         }
-        Model().SetDrawFlags(0);
+        Model().SetDrawFlags(kuLeafOverlayGeometry);
     }
 
     static CTreeModel& Model() { return s_pTree->Model(); }
@@ -216,7 +218,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
         const SCameraView view = FrameLeaves(pLeaves, 0.0f);
 
         // The full view keeps working with the overlays on.
-        Model().SetDrawFlags(kuLeafOverlayFrames);
+        Model().SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayFrames);
         pLeaves->SetSelected(true);
         const std::vector<std::uint8_t> aPicture = Render(view);
         ASSERT_FALSE(aPicture.empty());
@@ -232,9 +234,9 @@ TEST_F(CModelRendererLeafOverlays, SelectedLeavesShowTheirFramesOnlyWhileShownAn
         const int nPlain = CountLeafOverlayRed(RenderOverlays(view, pLeaves));
         EXPECT_EQ(nPlain, 0) << "unselected";
         pLeaves->SetSelected(true);
-        Model().SetDrawFlags(0);
+        Model().SetDrawFlags(kuLeafOverlayGeometry);
         EXPECT_EQ(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 0) << "selected without the frames asked";
-        Model().SetDrawFlags(kuLeafOverlayFrames);
+        Model().SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayFrames);
         EXPECT_GT(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 8) << "selected with the frames asked";
         pLeaves->SetHidden(true);
         EXPECT_EQ(CountLeafOverlayRed(RenderOverlays(view, pLeaves)), 0) << "selected but hidden";
@@ -279,15 +281,15 @@ TEST_F(CModelRendererLeafOverlays, BatchedFramesAndMarkersFollowTheLeaves)
     s_pTrunks->SetHidden(true);
     // Room for leaves twice as big.
     const SCameraView view = FrameLeaves(pLeaves, 0.5f);
-    Model().SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
+    Model().SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayFrames | kuLeafOverlayHints);
     pLeaves->SetSelected(true);
     const std::vector<std::uint8_t> aFirst = Render(view);
     const std::vector<std::uint8_t> aAgain = Render(view);
     EXPECT_GT(CountLeafOverlayRed(aFirst), 8);
     // The markers over the frames.
-    Model().SetDrawFlags(kuLeafOverlayFrames);
+    Model().SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayFrames);
     const std::vector<std::uint8_t> aFramesOnly = Render(view);
-    Model().SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
+    Model().SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayFrames | kuLeafOverlayHints);
     int nMarked = 0;
     for (std::size_t i = 0; i < aFirst.size(); ++i)
         nMarked += aFirst[i] != aFramesOnly[i] ? 1 : 0;
@@ -307,7 +309,7 @@ TEST_F(CModelRendererLeafOverlays, BatchedFramesAndMarkersFollowTheLeaves)
 
     pLeaves->SetSelected(false);
     EXPECT_EQ(CountLeafOverlayRed(Render(view)), 0);
-    Model().SetDrawFlags(0);
+    Model().SetDrawFlags(kuLeafOverlayGeometry);
     s_pTrunks->SetHidden(false);
 }
 
@@ -369,7 +371,7 @@ TEST(CModelRendererLeafOverlayBatch, ClientArraysAfterAFailedUploadDrawTheSamePi
     ASSERT_TRUE(model.ComputeHeadless(0));
     pTrunks->SetHidden(true);
     pLeaves->SetSelected(true);
-    model.SetDrawFlags(kuLeafOverlayFrames | kuLeafOverlayHints);
+    model.SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayFrames | kuLeafOverlayHints);
     SBox box;
     box.Reset();
     for (CNode* pNode : pLeaves->GetNodes())
@@ -384,7 +386,7 @@ TEST(CModelRendererLeafOverlayBatch, ClientArraysAfterAFailedUploadDrawTheSamePi
     std::vector<std::uint8_t> aClient;
     ASSERT_TRUE(COffscreenModelView::Render(model, view, kafLeafOverlayBackground, aClient));
     EXPECT_EQ(aClient, aBuffers);
-    model.SetDrawFlags(0);
+    model.SetDrawFlags(kuLeafOverlayGeometry);
 }
 
 TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
@@ -401,7 +403,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
 
     // Nodes are selected one by one only while nodes are edited.
     s_pTree->m_app.m_nManipulatorMode = 1;
-    Model().SetDrawFlags(kuLeafOverlayHints);
+    Model().SetDrawFlags(kuLeafOverlayGeometry | kuLeafOverlayHints);
     EXPECT_LT(CountLeafOverlayCyan(RenderOverlays(view, pFronds)), 4) << "unselected";
     pFrond->SetSelected(true);
     const std::vector<std::uint8_t> aPicture = RenderOverlays(view, pFronds);
@@ -411,7 +413,7 @@ TEST_F(CModelRendererLeafOverlays, SelectedFrondShowsItsRibsUnderHints)
         .mirrored()
         .save(strPicture);
     std::printf("Picture of the frond ribs: %s\n", qPrintable(strPicture));
-    Model().SetDrawFlags(0);
+    Model().SetDrawFlags(kuLeafOverlayGeometry);
     EXPECT_LT(CountLeafOverlayCyan(RenderOverlays(view, pFronds)), 4) << "selected without hints";
     pFrond->SetSelected(false);
     s_pTree->m_app.m_nManipulatorMode = 0;
