@@ -244,6 +244,7 @@ public:
     void RequestManipulatorUpdate() override;
     void UpdateManipulatorHover() override;
     int ShowPopupMenu(const QStringList& astrEntries) override;
+    void ShowBackgroundMenu(const QString& strImage, bool bAllowImage) override;
 
     // ---- Low-detail navigation (MainWindowNavigation.cpp) ----
     // The full tree returns in every tree window 2 ms after the view stops.

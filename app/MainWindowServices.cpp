@@ -228,6 +228,12 @@ void MainWindow::UpdateManipulatorHover()
     QCoreApplication::sendEvent(pView, &move);
 }
 
+void MainWindow::ShowBackgroundMenu(const QString& strImage, bool bAllowImage)
+{
+    if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
+        pWindow->GetTreeWindow().ShowBackgroundMenu(strImage, bAllowImage);
+}
+
 int MainWindow::ShowPopupMenu(const QStringList& astrEntries)
 {
     if (astrEntries.isEmpty())

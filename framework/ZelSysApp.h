@@ -272,6 +272,9 @@ public:
     // A pop-up menu at the cursor; an empty entry is a separator. The chosen entry's index, or -1 when
     // the menu was dismissed (always, without a window).
     virtual int ShowPopupMenu(const QStringList& astrEntries) { return -1; }
+    // The active tree window's background menu at the cursor, offering the image when it exists and
+    // bAllowImage is set.
+    virtual void ShowBackgroundMenu(const QString& strImage, bool bAllowImage) {}
     virtual void UpdateManipulatorHover() {}
     virtual bool IsSpaceDown() { return false; }
     virtual void UpdateFreehandPanel() {}

@@ -428,9 +428,22 @@ void ZelLight::OnPropertyAction(ZelProperty* pProperty)
             m_pLightOwner->SetLightingStyle(pProperty == GetLightProperty(LP_SET_LEAVES_GLOBAL),
                                                   pProperty == GetLightProperty(LP_SET_FRONDS_GLOBAL));
     }
-    else if (pProperty == GetLightProperty(LP_PRESET_MENU) || pProperty == GetLightProperty(LP_WINDOW_BACKGROUND))
+    else if (pProperty == GetLightProperty(LP_PRESET_MENU))
     {
-        // The preset and background menus belong to the tree window.
+        QStringList astrNames;
+        for (const SLightPreset& preset : m_aPresets)
+            astrNames.append(preset.m_strName);
+        const int nChoice = pApp != nullptr ? pApp->ShowPopupMenu(astrNames) : -1;
+        if (nChoice >= 0)
+        {
+            pApp->AddUndo(this, QStringLiteral("lighting preset"), false);
+            SelectPreset(nChoice);
+        }
+    }
+    else if (pProperty == GetLightProperty(LP_WINDOW_BACKGROUND))
+    {
+        if (pApp != nullptr)
+            pApp->ShowBackgroundMenu(GetLightProperty(LP_AMBIENT_HDRI)->GetString(), m_uEnvironmentTexture != 0);
     }
     else
     {

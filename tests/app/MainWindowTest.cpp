@@ -16,6 +16,7 @@
 #include "model/rules/CRuleScript.h"
 #include "nodes/CControlPoint.h"
 #include "render/CNodeManipulator.h"
+#include "scene/helpers/SLightPreset.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
@@ -449,6 +450,36 @@ TEST_F(MainWindowTest, TheWindObjectAndTheLightShowInThePropertyBarWhenSelected)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsPropertyBarRebuildPending(); }, 3000));
     const std::vector<ZelPropertyContainer*> apLight = {model.GetLight()};
     EXPECT_EQ(window.GetPropertyBar()->GetObjects(), apLight);
+
+    // Its "Preset..." button offers the presets and applies the one chosen as one step.
+    ZelLight* pLight = model.GetLight();
+    const std::vector<SLightPreset>& aPresets = pLight->GetPresets();
+    ASSERT_GE(aPresets.size(), 2u);
+    const SLightPreset& last = aPresets.back();
+    const auto pick = [](const QString& strText) {
+        ActOnNextModal<QMenu>([strText](QMenu* pMenu) {
+            for (QAction* pAction : pMenu->actions())
+                if (pAction->text() == strText)
+                    pMenu->setActiveAction(pAction);
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        });
+    };
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+    document.FinalizeUndoStep();
+    const std::size_t nSteps = document.GetUndoSteps().size();
+    pick(last.m_strName);
+    pLight->OnPropertyAction(pLight->FindProperty(QStringLiteral("Environment:Preset...")));
+    EXPECT_FLOAT_EQ(float(pLight->FindProperty(QStringLiteral("Environment:Directional:Intensity"))->GetReal()),
+                    last.m_fDirectionalIntensity);
+    document.FinalizeUndoStep();
+    ASSERT_EQ(document.GetUndoSteps().size(), nSteps + 1);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("lighting preset"));
+
+    // "Window background..." opens the window's background menu: its last entry selects the window.
+    pick(QStringLiteral("Go to window settings..."));
+    pLight->OnPropertyAction(pLight->FindProperty(QStringLiteral("Rendering:Window background...")));
+    EXPECT_TRUE(tree.IsSelected());
+    EXPECT_FALSE(pLight->IsSelected());
 }
 
 TEST_F(MainWindowTest, HeldKeysAndValueDragsAreReportedWhileATreeIsOpen)
