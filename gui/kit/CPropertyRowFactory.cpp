@@ -48,7 +48,8 @@ void CPropertyRowFactory::SetSplineRow(FTakeRow fnTake)
 }
 
 CScrollableToolboxItem* CPropertyRowFactory::CreateRow(CScrollableToolbox& toolbox, const QString& strTitle,
-                                                       const std::vector<ZelProperty*>& apProperties)
+                                                       const std::vector<ZelProperty*>& apProperties,
+                                                       const FShowsColumn& fnShows)
 {
     ZelProperty* pFirst = apProperties.front();
     CAviProperty* pRow = nullptr;
@@ -70,16 +71,16 @@ CScrollableToolboxItem* CPropertyRowFactory::CreateRow(CScrollableToolbox& toolb
             for (int nColumn = 0; nColumn < nColumns; ++nColumn)
             {
                 std::vector<ZelProperty*> apChildren;
-                for (ZelProperty* pProperty : apProperties)
+                for (std::size_t i = 0; i < apProperties.size(); ++i)
                 {
-                    ZelProperty* pChild = static_cast<ZelMultiProperty*>(pProperty)->GetChild(nRow, nColumn);
-                    if (pChild != nullptr)
+                    ZelProperty* pChild = static_cast<ZelMultiProperty*>(apProperties[i])->GetChild(nRow, nColumn);
+                    if (pChild != nullptr && (!fnShows || fnShows(i, pChild)))
                         apChildren.push_back(pChild);
                 }
                 if (apChildren.size() != apProperties.size())
                     continue;
                 pElement->AddChild(
-                    CreateRow(toolbox, apChildren.front()->GetEditorName().section(u':', -1), apChildren));
+                    CreateRow(toolbox, apChildren.front()->GetEditorName().section(u':', -1), apChildren, fnShows));
             }
         }
         return pGroup;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 class CAviProperty;
@@ -20,8 +22,12 @@ public:
     static void SetNumberRow(FTakeRow fnTake);
     static void SetSplineRow(FTakeRow fnTake);
 
+    // Whether the object of the selection at the index shows a column's property.
+    using FShowsColumn = std::function<bool(std::size_t nObject, ZelProperty* pColumn)>;
+
     // The row for the properties, which share the first one's kind; a multi-row property becomes a
-    // group with one child row per column of each of its rows.
+    // group with one child row per column of each of its rows, of the columns every object shows.
     static CScrollableToolboxItem* CreateRow(CScrollableToolbox& toolbox, const QString& strTitle,
-                                             const std::vector<ZelProperty*>& apProperties);
+                                             const std::vector<ZelProperty*>& apProperties,
+                                             const FShowsColumn& fnShows = {});
 };

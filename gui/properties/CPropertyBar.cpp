@@ -289,7 +289,12 @@ CScrollableToolboxItem* CPropertyBar::GroupFor(const QStringList& astrPath)
 
 CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties)
 {
-    return CPropertyRowFactory::CreateRow(*m_pToolbox, strTitle, apProperties);
+    // A group's columns its objects hide (a behaviour's id, which references name) get no row.
+    return CPropertyRowFactory::CreateRow(*m_pToolbox, strTitle, apProperties,
+                                          [this](std::size_t nObject, ZelProperty* pColumn) {
+                                              return nObject >= m_apObjects.size() ||
+                                                     m_apObjects[nObject]->IsPropertyShown(pColumn);
+                                          });
 }
 
 void CPropertyBar::RegisterRowKinds()

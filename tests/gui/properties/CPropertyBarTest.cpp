@@ -9,6 +9,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "scene/forces/CForceObject.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/PropertyBarTree.h"
@@ -225,6 +226,25 @@ TEST_F(CPropertyBarWindowTest, TheTreeGeneratorShowsTheTreesOwnSettings)
     ASSERT_FALSE(Rows(pToolbox).empty());
     for (CScrollableToolboxItem* pRow : Rows(pToolbox))
         EXPECT_TRUE(pRow->GetProperty()->GetName().startsWith(QStringLiteral("Dynamic LOD:")));
+}
+
+// A Geometry force's behaviours show their names and settings, never the ids that nodes keep.
+TEST_F(CPropertyBarWindowTest, AGeometryForcesBehavioursHideTheirIds)
+{
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+    CForceObject* pForce = document.AddForce(CForceObject::knTypeGeometry);
+    ASSERT_NE(pForce, nullptr);
+    pForce->SetSelected(true);
+    window.SelectionChanged(true);
+    const std::vector<CScrollableToolboxItem*> apRows = Rows(window.GetPropertyBar()->GetToolbox());
+    int nNames = 0;
+    for (CScrollableToolboxItem* pRow : apRows)
+    {
+        const QString strName = pRow->GetProperty()->GetName();
+        EXPECT_FALSE(strName.contains(QStringLiteral("Hidden ID"))) << strName.toStdString();
+        nNames += strName.endsWith(QStringLiteral(":Name")) ? 1 : 0;
+    }
+    EXPECT_GT(nNames, 0);
 }
 
 TEST(CPropertyBar, CopiedGroupPastesOntoAnotherGeneratorAsOneUndoStep)
