@@ -308,9 +308,9 @@ void CBezierSplineEditor::mousePressEvent(QMouseEvent* pEvent)
     }
     if (m_setSelection.count(nHit) == 0)
         SelectPoint(nHit, bAdd);
-    // A whole drag is one undo step, recorded before it changes anything.
-    BeginChange();
+    // A whole drag is one undo step, recorded at its first move, before it changes anything.
     m_bDragging = true;
+    m_bDragMoved = false;
 }
 
 void CBezierSplineEditor::mouseMoveEvent(QMouseEvent* pEvent)
@@ -323,6 +323,11 @@ void CBezierSplineEditor::mouseMoveEvent(QMouseEvent* pEvent)
     }
     else if (m_bDragging)
     {
+        if (pixel == m_lastPixel)
+            return;
+        if (!m_bDragMoved)
+            BeginChange();
+        m_bDragMoved = true;
         const QPointF from = ToCurve(m_lastPixel);
         const QPointF to = ToCurve(pixel);
         MoveSelection(float(to.x() - from.x()), float(to.y() - from.y()));
@@ -336,10 +341,13 @@ void CBezierSplineEditor::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     if (pEvent->button() == Qt::LeftButton && (m_bDragging || m_bDrawing))
     {
+        const bool bChanged = m_bDrawing || m_bDragMoved;
         m_bDragging = false;
+        m_bDragMoved = false;
         m_bDrawing = false;
         m_nLastDrawnIndex = -1;
-        Commit();
+        if (bChanged)
+            Commit();
         return;
     }
     QOpenGLWidget::mouseReleaseEvent(pEvent);

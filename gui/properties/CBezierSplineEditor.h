@@ -80,6 +80,8 @@ private:
     float m_fTop = 1.1f;
     float m_fResolutionPosition = 0.0f;
     bool m_bDragging = false;
+    // Set once the drag has moved a point: a click that only selects records no step.
+    bool m_bDragMoved = false;
     bool m_bDrawing = false;
     QPointF m_lastPixel;
     int m_nLastDrawnIndex = -1;

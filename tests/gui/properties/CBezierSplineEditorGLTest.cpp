@@ -92,6 +92,12 @@ TEST(CBezierSplineEditor, DraggingAPointChangesTheTreeAndTheDrawnCurveAndUndoesA
                           Qt::NoModifier);
         QCoreApplication::sendEvent(pEditor, &event);
     };
+    // A click that only selects the point changes nothing and records no step.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(tree.NewUndoSteps(), 0u) << "a click without a move";
+
     send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 3; ++i)
     {
