@@ -155,6 +155,10 @@ void CTreeWindow::BuildStatusLabels(float fPixelRatio)
         const float afColor[4] = {0.1f, 0.75f, 0.1f, 1.0f};
         line(QStringLiteral("Computing collision solution"), afColor, 2);
     }
+    // The Show menu's geometry entries: leaves, branches, fronds, zones and meshes, targets, proxies.
+    constexpr std::uint32_t kuShownGeometry = 0x3u | 0x4u | 0x8u | 0x200u | 0x400u | 0x1000u;
+    if ((model.GetDrawFlags() & kuShownGeometry) != kuShownGeometry)
+        line(QStringLiteral("Some geometry hidden by view menu options"), kafAlert, 1);
 }
 
 CTreeWindow::SPolygonRows CTreeWindow::CountPolygonRows(bool& bSelection)

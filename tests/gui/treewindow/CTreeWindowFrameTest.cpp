@@ -168,6 +168,18 @@ TEST_F(CTreeWindowFrameTest, StatusPanelLinesStackFromTheBottomRight)
         EXPECT_EQ(m_window.GetOverlayLabels()[0].m_fSize, 24.0f);
     }
     omp_set_num_threads(nThreads);
+
+    // Leaves hidden from the Show menu are named in an alert line; bones shown are not geometry.
+    const std::uint32_t uFlags = model.GetDrawFlags();
+    model.SetDrawFlags(uFlags | 0x20u);
+    m_window.BuildStatusLabels(1.0f);
+    EXPECT_EQ(m_window.GetOverlayLabels().size(), 1u);
+    model.SetDrawFlags(uFlags & ~0x3u);
+    m_window.BuildStatusLabels(1.0f);
+    ASSERT_EQ(m_window.GetOverlayLabels().size(), 2u);
+    EXPECT_EQ(m_window.GetOverlayLabels()[1].m_strText.toStdString(), "Some geometry hidden by view menu options");
+    EXPECT_EQ(m_window.GetOverlayLabels()[1].m_afColor, (std::array<float, 4>{1.0f, 0.75f, 0.0f, 1.0f}));
+    model.SetDrawFlags(uFlags);
 }
 
 TEST_F(CTreeWindowFrameTest, PolygonCountsNameTheRecordAndSeparateThousands)
