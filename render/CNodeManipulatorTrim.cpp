@@ -68,7 +68,8 @@ void CNodeManipulator::TrimStroke(const SCameraView& view)
             aProjected.clear();
             afParameters.clear();
             float afBounds[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-            for (const SSpinePoint& point : pBranch->GetSpine())
+            // The skin's sampled spine, as drawn: a cut is stored as a distance along it.
+            for (const SSpinePoint& point : pBranch->GetLevelZero().m_vSpinePoints)
             {
                 double adWindow[3];
                 if (ProjectToWindow(view, point.m_vecPosition, adWindow))
@@ -89,7 +90,7 @@ void CNodeManipulator::TrimStroke(const SCameraView& view)
                 {
                     continue;
                 }
-                afParameters.push_back(point.m_fPositionFraction);
+                afParameters.push_back(point.m_fLength);
             }
             if (afBounds[2] >= m_afStrokeBounds[0] && afBounds[0] <= m_afStrokeBounds[2] &&
                 afBounds[3] >= m_afStrokeBounds[1] && afBounds[1] <= m_afStrokeBounds[3])

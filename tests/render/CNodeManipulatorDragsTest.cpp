@@ -293,12 +293,25 @@ TEST(CNodeManipulator, TrimStrokeCutsWhereItCrossesAndShiftOnlyUntrims)
     ASSERT_FALSE(tree.app.m_astrUndo.empty());
     for (const std::string& strLabel : tree.app.m_astrUndo)
         EXPECT_EQ(strLabel, "trim");
-    ASSERT_NE(tree.pBranch->GetFreehandData(), nullptr);
-    EXPECT_EQ(tree.pBranch->GetFreehandData()->m_nTrimStyle, 0);
+    const SNodeFreehandData* pFreehand = tree.pBranch->GetFreehandData();
+    ASSERT_NE(pFreehand, nullptr);
+    EXPECT_EQ(pFreehand->m_nTrimStyle, 0);
+    // The cut is where the stroke crossed, as a distance along the skin's spine, and the next
+    // compute ends the skin there.
+    const float fSampled = tree.pBranch->GetLevelZero().m_fSampledLength;
+    ASSERT_GT(fSampled, 0.0f);
+    EXPECT_NEAR(pFreehand->m_fTrimDistance, 0.5f * fSampled, 0.15f * fSampled);
+    const float fTrim = pFreehand->m_fTrimDistance;
+    ASSERT_TRUE(tree.document.GetModel().ComputeHeadless(0));
+    EXPECT_TRUE(tree.pBranch->IsTrimmed());
+    ASSERT_FALSE(tree.pBranch->GetLevelZero().m_vSpinePoints.empty());
+    EXPECT_NEAR(tree.pBranch->GetLevelZero().m_vSpinePoints.back().m_fLength, fTrim, 1e-3f * fSampled);
+    EXPECT_NEAR(tree.pBranch->GetLevelZero().m_fSampledLength, fTrim, 1e-3f * fSampled);
 
     tree.app.m_bShift = true;
-    manipulator.StartStroke(int(vecMiddle.x) - 40, int(vecMiddle.y) - 40);
-    manipulator.HandleGizmoMouse(tree.view, int(vecMiddle.x) + 40, int(vecMiddle.y) + 40, 80.0f, 80.0f);
+    const SVector3 vecLower = tree.ScreenAt(0.25f);
+    manipulator.StartStroke(int(vecLower.x) - 40, int(vecLower.y) - 40);
+    manipulator.HandleGizmoMouse(tree.view, int(vecLower.x) + 40, int(vecLower.y) + 40, 80.0f, 80.0f);
     manipulator.MouseRelease(tree.view);
     EXPECT_EQ(tree.pBranch->GetFreehandData()->m_nTrimStyle, SNodeFreehandData::knTrimNone);
 

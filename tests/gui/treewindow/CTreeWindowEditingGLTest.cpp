@@ -12,8 +12,10 @@
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
 #include "tests/support/EditingMainWindow.h"
+#include "tests/support/InstalledSamplePath.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,33 @@ struct SEditingWindow : SEditingMainWindow
         Drag(aPoints);
         QTest::keyRelease(m_pWidget, Qt::Key_Space);
         QCoreApplication::processEvents();
+    }
+
+    // A copy of the bare learning sample in place of the one-trunk tree, framed.
+    void OpenBareTree()
+    {
+        const QString strCopy = m_folder.filePath("Bare_tree.avp");
+        ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Bare_tree.avp"), strCopy));
+        ASSERT_TRUE(m_window.OpenTree(strCopy));
+        Attach();
+        m_pTree->GetDisplaySystem().ZoomAll(true);
+        Frame();
+        FindSampleTrunk();
+    }
+
+    // The branch node of the lowest branch level; nodes are made anew by a compute.
+    void FindSampleTrunk()
+    {
+        m_pTrunkNode = nullptr;
+        int nTrunkLevel = 0;
+        for (CGenerator* pGenerator : m_pTree->GetModel().GetGenerators())
+            for (CNode* pNode : pGenerator->GetNodes())
+                if (auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
+                    pBranch != nullptr && (m_pTrunkNode == nullptr || pGenerator->GetLevel() < nTrunkLevel))
+                {
+                    m_pTrunkNode = pBranch;
+                    nTrunkLevel = pGenerator->GetLevel();
+                }
     }
 
     CBranchNode* m_pTrunkNode = nullptr;
@@ -132,4 +161,33 @@ TEST(CTreeWindowEditingGL, ClickPlacementWithoutAnEditedNodeTakesTheGeneratorsLa
     EXPECT_TRUE(std::any_of(apChildren.begin(), apChildren.end(),
                             [](CGenerator* pChild) { return pChild->GetClickPlace() == 1; }));
     EXPECT_EQ(w.m_pTrunk->GetLastClickId(), 1);
+}
+
+TEST(CTreeWindowEditingGL, TrimStrokeAcrossTheSampleTrunkCutsItWhereItCrosses)
+{
+    SEditingWindow w;
+    w.OpenBareTree();
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    const float fSampled = w.m_pTrunkNode->GetLevelZero().m_fSampledLength;
+    ASSERT_GT(fSampled, 0.0f);
+
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolTrim);
+    pManipulator->SetTrimMode(0);
+    const QPoint middle = w.TrunkPixel(0.5f);
+    w.SpaceStroke({middle + QPoint(-60, 0), middle + QPoint(-20, 0), middle + QPoint(20, 0), middle + QPoint(60, 0)});
+
+    // The cut is stored where the stroke crossed, and the recomputed skin ends there.
+    const SNodeFreehandData* pFreehand = w.m_pTrunkNode->GetFreehandData();
+    ASSERT_NE(pFreehand, nullptr);
+    EXPECT_EQ(pFreehand->m_nTrimStyle, 0);
+    const float fTrim = pFreehand->m_fTrimDistance;
+    EXPECT_GT(fTrim, 0.2f * fSampled);
+    EXPECT_LT(fTrim, 0.8f * fSampled);
+    w.Frame();
+    w.FindSampleTrunk();
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    EXPECT_TRUE(w.m_pTrunkNode->IsTrimmed());
+    EXPECT_NEAR(w.m_pTrunkNode->GetLevelZero().m_fSampledLength, fTrim, 1e-3f * fSampled);
 }
