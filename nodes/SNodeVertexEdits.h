@@ -118,7 +118,8 @@ struct SNodeVertexEdits : IVertexEditTarget
     void UpdateSelectionSummary();
     void UpdateMoveInspectorText();
 
-    // Viewport drawing belongs to the renderer; nothing is drawn from here.
+    // Draws the attached mesh's edges in the selection colours and its vertices as points, in the
+    // current GL matrices (world space).
     void DrawSelection();
 
     // ---- File data ----

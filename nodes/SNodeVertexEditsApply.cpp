@@ -538,5 +538,3 @@ void SNodeVertexEdits::UpdateMoveInspectorText()
         m_strSelectionTitle = QStringLiteral("Multiple");
     m_strSelectionDetails = QString::fromLatin1(kszSelectSingle);
 }
-
-void SNodeVertexEdits::DrawSelection() {}

@@ -1,5 +1,8 @@
 #include "render/CNodeManipulator.h"
 
+#include "framework/SMeshVertex.h"
+#include "mesh/SSkinMesh.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "render/COffscreenGLContext.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/ManipulatorDragTree.h"
@@ -181,5 +184,59 @@ TEST(CNodeManipulatorGL, HandlesAndBrushAreDrawnWhereTheHoverFindsThem)
     QImage(aRgba.data(), knManipGLWidth, knManipGLHeight, QImage::Format_RGBA8888)
         .mirrored()
         .save(TestPicturePath(QStringLiteral("node_manipulator_overlay.png")));
+    COffscreenGLContext::Get().ReleaseFramebuffer();
+}
+
+// In the vertex-edit tool every vertex of the edited branch shows as a dot; the selected ones are
+// drawn yellow, edges and dots, once something selects them.
+TEST(CNodeManipulatorGL, VertexEditDrawsTheSelectionOnTheEditedNode)
+{
+    ASSERT_TRUE(EnsureGuiApplication());
+    ASSERT_TRUE(COffscreenGLContext::Get().MakeCurrent()) << "no OpenGL context";
+    ASSERT_TRUE(COffscreenGLContext::Get().BindFramebuffer(knManipGLWidth, knManipGLHeight));
+    SManipDragTree tree;
+    ASSERT_NE(tree.pBranch, nullptr);
+    CNodeManipulator& manipulator = tree.manipulator;
+    manipulator.SetTool(CNodeManipulator::knToolVertexEdit);
+    manipulator.EnsureVertexEditData();
+    const SNodeVertexEdits* pEdits = tree.pBranch->GetVertexEdits(0, 0, true);
+    ASSERT_NE(pEdits, nullptr);
+    ASSERT_NE(pEdits->m_pMesh, nullptr);
+    // The pointer away from the branch, so that the select brush covers none of it.
+    const SVector3 vecOff = tree.ScreenAt(0.1f) + SVector3(300.0f, 250.0f, 0.0f);
+    manipulator.HitTest(int(vecOff.x), int(vecOff.y), tree.view);
+
+    std::vector<std::uint8_t> aRgba = ManipGLDraw(manipulator, tree.view);
+    const int nWhiteBefore = ManipGLCount(aRgba, 255, 255, 255);
+    EXPECT_GT(nWhiteBefore, 20);
+    EXPECT_EQ(ManipGLCount(aRgba, 255, 255, 0), 0);
+
+    manipulator.SelectAllVertices();
+    ASSERT_GT(manipulator.GetSelectedVertexCount(), 0);
+    aRgba = ManipGLDraw(manipulator, tree.view);
+    EXPECT_GT(ManipGLCount(aRgba, 255, 255, 0), 500);
+    // The small white dot sits on top of each large yellow one.
+    EXPECT_GT(ManipGLCount(aRgba, 255, 255, 255), 20);
+    int nOnVertex = 0;
+    int nRingYellow = 0;
+    const SSkinMesh& mesh = *pEdits->m_pMesh;
+    for (std::uint32_t v = 0; v < mesh.m_uiNumVertices; ++v)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        if (!tree.view.Project(mesh.m_pVertices[v].m_vecPosition, x, y, z) || x < 8.0f || y < 8.0f ||
+            x > float(knManipGLWidth - 8) || y > float(knManipGLHeight - 8))
+            continue;
+        const std::uint8_t* pRing = ManipGLPixel(aRgba, int(x) + 4, int(y));
+        ++nOnVertex;
+        nRingYellow += pRing[0] > 240 && pRing[1] > 240 && pRing[2] < 20 ? 1 : 0;
+    }
+    ASSERT_GT(nOnVertex, 0);
+    EXPECT_GT(nRingYellow, nOnVertex / 4);
+
+    QImage(aRgba.data(), knManipGLWidth, knManipGLHeight, QImage::Format_RGBA8888)
+        .mirrored()
+        .save(TestPicturePath(QStringLiteral("node_manipulator_vertex_selection.png")));
     COffscreenGLContext::Get().ReleaseFramebuffer();
 }

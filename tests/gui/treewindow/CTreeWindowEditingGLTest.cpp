@@ -13,9 +13,13 @@
 #include "render/CNodeManipulator.h"
 #include "tests/support/EditingMainWindow.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/OutlineYellowPixels.h"
+#include "tests/support/SettledFrame.h"
+#include "tests/support/TestPicturePath.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,4 +194,26 @@ TEST(CTreeWindowEditingGL, TrimStrokeAcrossTheSampleTrunkCutsItWhereItCrosses)
     ASSERT_NE(w.m_pTrunkNode, nullptr);
     EXPECT_TRUE(w.m_pTrunkNode->IsTrimmed());
     EXPECT_NEAR(w.m_pTrunkNode->GetLevelZero().m_fSampledLength, fTrim, 1e-3f * fSampled);
+}
+
+TEST(CTreeWindowEditingGL, SelectAllInVertexEditShowsTheSampleTrunksVerticesInTheViewport)
+{
+    SEditingWindow w;
+    w.OpenBareTree();
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    model.SetEditedNode(w.m_pTrunkNode);
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
+    pManipulator->EnsureVertexEditData();
+    w.Frame();
+    const int nBefore = CountOutlineYellowPixels(SettledFrame(w.m_pWidget));
+
+    pManipulator->SelectAllVertices();
+    ASSERT_GT(pManipulator->GetSelectedVertexCount(), 0);
+    const QImage picture = SettledFrame(w.m_pWidget);
+    picture.save(TestPicturePath(QStringLiteral("tree_window_vertex_selection.png")));
+    // The selected vertices' dots and edges are yellow.
+    EXPECT_GT(CountOutlineYellowPixels(picture), nBefore + 2000);
 }
