@@ -65,6 +65,13 @@ float DragsAddToProperty(ZelProperty& property, float fAmount)
     property.SetReal(property.GetReal() + double(fAmount));
     return float(property.GetReal());
 }
+
+// A rebuilt handle list holds new handles; one that edits the same thing stands for the old one.
+bool DragsSameEdit(const SManipulatorHandle& a, const SManipulatorHandle& b)
+{
+    return a.m_pNode == b.m_pNode && a.m_nKind == b.m_nKind && a.m_pProperty == b.m_pProperty &&
+           a.m_nTarget == b.m_nTarget && a.m_nSecondTarget == b.m_nSecondTarget && a.m_strName == b.m_strName;
+}
 } // namespace
 
 bool CNodeManipulator::MousePress(const SCameraView& view, int nX, int nY)
@@ -509,6 +516,13 @@ bool CNodeManipulator::Attach(const std::vector<ZelDisplayObject*>& apObjects, i
                               const SCameraView& view)
 {
     CNode* pNode = GetEditedNode();
+    // The press itself refreshes the manipulator: a listed handle under the pointer is found again
+    // in the rebuilt list, or its drag would fall through to navigation.
+    std::vector<SManipulatorHandle>& aListed = m_nodeHandles.m_aHandles;
+    const bool bListedHover = !aListed.empty() && m_pHoveredHandle >= aListed.data() &&
+                              m_pHoveredHandle < aListed.data() + aListed.size();
+    const SManipulatorHandle hovered = bListedHover ? *m_pHoveredHandle : SManipulatorHandle();
+    const std::size_t nHoveredIndex = bListedHover ? std::size_t(m_pHoveredHandle - aListed.data()) : 0;
     // Only kinds 0 and 2 let node editing drive the node's own values through its handles.
     bool bHandlesAllowed = true;
     if (pNode != nullptr)
@@ -558,6 +572,14 @@ bool CNodeManipulator::Attach(const std::vector<ZelDisplayObject*>& apObjects, i
         m_nodeHandles.m_aHandles.clear();
         if (pNode != nullptr)
             pNode->CreateManipulators(m_nodeHandles);
+    }
+    if (bListedHover && m_pHoveredHandle == nullptr && (m_nMode == knModeNode || m_nMode == knModeNone))
+    {
+        if (nHoveredIndex < aListed.size() && DragsSameEdit(aListed[nHoveredIndex], hovered))
+            m_pHoveredHandle = &aListed[nHoveredIndex];
+        for (std::size_t i = 0; i < aListed.size() && m_pHoveredHandle == nullptr; ++i)
+            if (DragsSameEdit(aListed[i], hovered))
+                m_pHoveredHandle = &aListed[i];
     }
     m_aScreenRecords.resize(11 + m_nodeHandles.m_aHandles.size());
     return !m_nodeHandles.m_aHandles.empty();

@@ -1,14 +1,19 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/SBox.h"
+#include "framework/SCameraView.h"
 #include "framework/SVector3.h"
+#include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/SManipulatorHandle.h"
+#include "nodes/branch/CBranchNode.h"
 #include "render/C3dDisplaySystem.h"
+#include "render/CNodeManipulator.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/PointerOverPoint.h"
@@ -16,14 +21,18 @@
 #include "tests/support/TreeSettled.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QPoint>
 #include <QPushButton>
+#include <QString>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -89,4 +98,163 @@ TEST(MainWindowNodePick, TheNodeClickedInNodeEditingIsEditedAndTheFocusCommandsA
     EXPECT_FALSE(pTrunks->GetNodes().front()->IsHidden());
     chooseVisibility("Clear focus\tCtrl+F");
     EXPECT_EQ(HiddenNodes(*pLimbs), 0);
+}
+
+namespace
+{
+// Bare_tree open in the real main window in node editing, with the limb that sits furthest right
+// on the screen clicked as the user picks it.
+struct SClickedLimb
+{
+    SClickedLimb()
+    {
+        m_pSubWindow = ShowSampleWindow(m_pWindow, "Learning/Bare_tree.avp", QSize(1400, 1000));
+        if (m_pSubWindow == nullptr)
+            return;
+        m_pTree = &m_pSubWindow->GetTreeWindow();
+        m_pView = m_pSubWindow->GetFrame()->GetDisplayWidget();
+        if (!WaitTreeDrawnAndSettled(*m_pTree, *m_pView))
+            return;
+        m_pTree->GetRibbonButton(CTreeWindow::RB_NODE)->click();
+        m_pWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_pWindow.get()))
+            return;
+        CTreeModel& model = m_pTree->GetModel();
+        C3dDisplaySystem& display = m_pTree->GetDisplaySystem();
+        CBranchNode* pRightmost = nullptr;
+        QPoint best;
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            const CGenerator* pParent = model.GetParentGenerator(pGenerator);
+            if (pParent == nullptr || model.GetParentGenerator(pParent) != model.GetTreeGenerator())
+                continue;
+            for (CNode* pNode : pGenerator->GetNodes())
+            {
+                auto* pBranch = dynamic_cast<CBranchNode*>(pNode);
+                QPoint point;
+                if (pBranch == nullptr || pBranch->GetSpine().size() < 3 ||
+                    !PointerOverPoint(display, *m_pView,
+                                      pBranch->GetSpine()[pBranch->GetSpine().size() * 2 / 3].m_vecPosition, 0,
+                                      point))
+                    continue;
+                if (pRightmost == nullptr || point.x() > best.x())
+                {
+                    pRightmost = pBranch;
+                    best = point;
+                }
+            }
+        }
+        if (pRightmost == nullptr)
+            return;
+        QTest::mouseMove(m_pView, best);
+        QTest::mouseClick(m_pView, Qt::LeftButton, Qt::NoModifier, best);
+        m_pWindow->RequestRedraw();
+        if (!QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000))
+            return;
+        m_pView->grabFramebuffer();
+        if (model.GetEditedNode() == pRightmost)
+            m_pLimb = pRightmost;
+    }
+
+    CNodeManipulator& Manipulator() const { return *m_pTree->GetNodeManipulator(); }
+
+    // The widget pixel of a point of the active view (origin bottom-left).
+    QPoint WidgetPixel(const SVector3& vecScreen) const
+    {
+        return QPoint(int(vecScreen.x + 0.5f), m_pView->height() - int(vecScreen.y + 0.5f));
+    }
+
+    // The pointer comes to rest on the point, and the frame shows what it hovers.
+    void Hover(const QPoint& point)
+    {
+        QTest::mouseMove(m_pView, point + QPoint(2, 2));
+        QTest::mouseMove(m_pView, point);
+        m_pView->grabFramebuffer();
+    }
+
+    // A left-button drag through the points, each step drawn before the next.
+    void Drag(const std::vector<QPoint>& aPoints)
+    {
+        QTest::mousePress(m_pView, Qt::LeftButton, Qt::NoModifier, aPoints.front());
+        m_pView->grabFramebuffer();
+        for (std::size_t i = 1; i < aPoints.size(); ++i)
+        {
+            QTest::mouseMove(m_pView, aPoints[i]);
+            m_pView->grabFramebuffer();
+        }
+        QTest::mouseRelease(m_pView, Qt::LeftButton, Qt::NoModifier, aPoints.back());
+        QCoreApplication::processEvents();
+        m_pView->grabFramebuffer();
+    }
+
+    std::unique_ptr<MainWindow> m_pWindow;
+    CTreeSubWindow* m_pSubWindow = nullptr;
+    CTreeWindow* m_pTree = nullptr;
+    CDisplaySystemWidget* m_pView = nullptr;
+    CBranchNode* m_pLimb = nullptr;
+};
+} // namespace
+
+// Dragging one of the clicked limb's property arcs edits that property and leaves the camera where
+// it was. The press's manipulator refresh rebuilt the arcs and forgot the hovered one, so the drag
+// orbited the view instead.
+TEST(MainWindowNodePick, DraggingAPropertyArcOfTheClickedLimbEditsItAndLeavesTheCamera)
+{
+    SClickedLimb w;
+    ASSERT_NE(w.m_pLimb, nullptr);
+    CNodeManipulator& manipulator = w.Manipulator();
+
+    // An arc with a property, hovered at the middle of its drawn outline.
+    const SManipulatorHandle* pArc = nullptr;
+    std::vector<SVector3> aOutline;
+    for (const SManipulatorHandle& handle : manipulator.GetNodeHandles())
+    {
+        if (handle.m_pProperty == nullptr || handle.m_uReadOnly != 0)
+            continue;
+        const std::vector<SVector3>& aDrawn = manipulator.GetScreenRecord(handle).m_aScreenOutline;
+        if (aDrawn.size() < 4)
+            continue;
+        const SVector3 vecMiddle = (aDrawn[1] + aDrawn[2] + aDrawn[3]) / 3.0f;
+        w.Hover(w.WidgetPixel(vecMiddle));
+        if (manipulator.GetHoveredHandle() != nullptr && manipulator.GetHoveredHandle()->m_pProperty != nullptr)
+        {
+            pArc = manipulator.GetHoveredHandle();
+            aOutline = manipulator.GetScreenRecord(*pArc).m_aScreenOutline;
+            break;
+        }
+    }
+    ASSERT_NE(pArc, nullptr);
+    const QString strProperty = pArc->m_pProperty->GetName();
+    const QString strName = pArc->m_strName;
+    ZelProperty* pProperty = w.m_pLimb->FindProperty(strProperty);
+    ASSERT_NE(pProperty, nullptr);
+    const double dBefore = pProperty->GetReal();
+    const SCameraView viewBefore = *w.m_pTree->GetDisplaySystem().GetActiveView();
+
+    // Along the arc, a few pixels a step.
+    const SVector3 vecStart = (aOutline[1] + aOutline[2] + aOutline[3]) / 3.0f;
+    const SVector3 vecAlong = (aOutline.back() - aOutline[1]).Normalized();
+    std::vector<QPoint> aDrag;
+    for (int i = 0; i <= 6; ++i)
+        aDrag.push_back(w.WidgetPixel(vecStart + vecAlong * (6.0f * float(i))));
+    QTest::mousePress(w.m_pView, Qt::LeftButton, Qt::NoModifier, aDrag.front());
+    w.m_pView->grabFramebuffer();
+    for (std::size_t i = 1; i < aDrag.size(); ++i)
+    {
+        QTest::mouseMove(w.m_pView, aDrag[i]);
+        w.m_pView->grabFramebuffer();
+    }
+    // The status line shows the property as an offset while the button is held.
+    bool bFlag = false;
+    const QString strStatus = manipulator.GetStatusText(bFlag);
+    QTest::mouseRelease(w.m_pView, Qt::LeftButton, Qt::NoModifier, aDrag.back());
+    QCoreApplication::processEvents();
+
+    pProperty = w.m_pLimb->FindProperty(strProperty);
+    ASSERT_NE(pProperty, nullptr);
+    EXPECT_NE(pProperty->GetReal(), dBefore);
+    EXPECT_TRUE(strStatus.startsWith(strName + QStringLiteral(" (offset): "))) << strStatus.toStdString();
+    const SCameraView& viewAfter = *w.m_pTree->GetDisplaySystem().GetActiveView();
+    EXPECT_LT((viewAfter.m_vPosition - viewBefore.m_vPosition).Length(), 1e-5f);
+    EXPECT_LT((viewAfter.m_vDirection - viewBefore.m_vDirection).Length(), 1e-5f);
 }
