@@ -621,6 +621,9 @@ void CNode::ReadExtraXml(ZelMasterXMLInterface& xml)
         }
         xml.ExitChild();
     }
+    // A selected node's edit properties show the edits just read, not the ones they were filled
+    // from before (an undo step cleared them to nothing above).
+    SyncCommonEditProperties(GetPropertyTemplates());
 
     if (xml.EnterChild("HandDrawn"))
     {

@@ -6,14 +6,20 @@
 #include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CScrollableToolboxItem.h"
+#include "gui/properties/CAviNumber.h"
+#include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "nodes/SManipulatorHandle.h"
 #include "nodes/branch/CBranchNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
+#include "render/SHandleScreenRecord.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/PointerOverPoint.h"
@@ -22,6 +28,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPoint>
 #include <QPushButton>
@@ -31,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -257,4 +266,114 @@ TEST(MainWindowNodePick, DraggingAPropertyArcOfTheClickedLimbEditsItAndLeavesThe
     const SCameraView& viewAfter = *w.m_pTree->GetDisplaySystem().GetActiveView();
     EXPECT_LT((viewAfter.m_vPosition - viewBefore.m_vPosition).Length(), 1e-5f);
     EXPECT_LT((viewAfter.m_vDirection - viewBefore.m_vDirection).Length(), 1e-5f);
+}
+
+namespace
+{
+// The value the property bar's row of the property shows, its widgets built as when scrolled to.
+double ShownValue(MainWindow& window, const QString& strKey)
+{
+    CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
+    pToolbox->SetOption(false);
+    pToolbox->grab();
+    std::function<CAviNumber*(CScrollableToolboxItem*)> find = [&](CScrollableToolboxItem* pItem) -> CAviNumber* {
+        auto* pRow = qobject_cast<CAviNumber*>(pItem);
+        if (pRow != nullptr && pRow->GetProperty() != nullptr && pRow->GetProperty()->GetName() == strKey)
+            return pRow;
+        for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+            if (CAviNumber* pFound = find(pChild))
+                return pFound;
+        return nullptr;
+    };
+    for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
+    {
+        if (CAviNumber* pRow = find(pItem))
+        {
+            pToolbox->ScrollToItem(pRow, true);
+            pToolbox->grab();
+            auto* pSpin = qobject_cast<QDoubleSpinBox*>(pRow->GetPrimaryWidget());
+            return pSpin != nullptr ? pSpin->value() : pRow->GetProperty()->GetReal();
+        }
+    }
+    ADD_FAILURE() << "no row for " << strKey.toStdString();
+    return -1000.0;
+}
+
+void TriggerEditAction(MainWindow& window, QKeySequence::StandardKey eKey)
+{
+    window.UpdateUndoMenu();
+    for (QAction* pAction : window.findChildren<QAction*>())
+    {
+        if (pAction->shortcut() == QKeySequence(eKey))
+        {
+            pAction->trigger();
+            // The bar's rows are made again as soon as the step's event is over.
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no Edit action for the key";
+}
+} // namespace
+
+// Undo and redo of a move of the clicked limb show the limb's restored position and rotation in the
+// property bar. The restored record cleared the shown edits and never filled them again, so the bar
+// read 0 while the limb stood moved, until it was selected anew.
+TEST(MainWindowNodePick, UndoAndRedoOfALimbMoveShowTheRestoredValuesInThePropertyBar)
+{
+    SClickedLimb w;
+    ASSERT_NE(w.m_pLimb, nullptr);
+    CNodeManipulator& manipulator = w.Manipulator();
+    CTreeDocument& document = w.m_pSubWindow->GetDocument();
+    const QString strPosition = QStringLiteral("Common:Position");
+    const QString strRotation = QStringLiteral("Common:Rotation");
+    CNode* pLimb = w.m_pLimb;
+
+    // Two drags of the move dot: along its first direction, then along its second.
+    const auto dragMoveDot = [&](bool bSecond) {
+        const SManipulatorHandle* pMove = manipulator.GetBuiltInHandle(CNodeManipulator::knBitMoveRotate);
+        ASSERT_NE(pMove, nullptr);
+        const SHandleScreenRecord& record = manipulator.GetScreenRecord(*pMove);
+        ASSERT_TRUE(!bSecond || record.m_bHasSecondDirection);
+        const SVector3* pLine = bSecond ? record.m_avecSecondDirection : record.m_avecReference;
+        const SVector3 vecDirection = (pLine[1] - pLine[0]).Normalized();
+        float afCentre[3] = {};
+        ASSERT_TRUE(w.m_pTree->GetDisplaySystem().GetActiveView()->Project(pMove->m_vecPosition, afCentre[0],
+                                                                             afCentre[1], afCentre[2]));
+        const SVector3 vecCentre(afCentre[0] + 1.0f, afCentre[1] + 1.0f, 0.0f);
+        std::vector<QPoint> aDrag;
+        for (int i = 0; i <= 5; ++i)
+            aDrag.push_back(w.WidgetPixel(vecCentre + vecDirection * (4.0f * float(i))));
+        w.Hover(aDrag.front());
+        ASSERT_EQ(manipulator.GetHoveredHandle(), pMove);
+        w.Drag(aDrag);
+        document.FinalizeUndoStep();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsTreeSettled(*w.m_pTree); }, 60000));
+    };
+    const std::size_t nSteps = document.GetUndoSteps().size();
+    dragMoveDot(false);
+    const float fFirstPosition = pLimb->GetCommonEditValue(CNode::CE_POSITION);
+    const float fFirstRotation = pLimb->GetCommonEditValue(CNode::CE_ROTATION);
+    dragMoveDot(true);
+    const float fSecondPosition = pLimb->GetCommonEditValue(CNode::CE_POSITION);
+    const float fSecondRotation = pLimb->GetCommonEditValue(CNode::CE_ROTATION);
+    ASSERT_EQ(document.GetUndoSteps().size(), nSteps + 2);
+    ASSERT_NE(fFirstPosition, 0.0f);
+    ASSERT_NE(fSecondRotation, fFirstRotation);
+    EXPECT_NEAR(ShownValue(*w.m_pWindow, strPosition), fSecondPosition, 1e-3);
+    EXPECT_NEAR(ShownValue(*w.m_pWindow, strRotation), fSecondRotation, 1e-3);
+
+    // Undo: back to the first move, in the limb and in the bar.
+    TriggerEditAction(*w.m_pWindow, QKeySequence::Undo);
+    EXPECT_FLOAT_EQ(pLimb->GetCommonEditValue(CNode::CE_POSITION), fFirstPosition);
+    EXPECT_FLOAT_EQ(pLimb->GetCommonEditValue(CNode::CE_ROTATION), fFirstRotation);
+    EXPECT_NEAR(ShownValue(*w.m_pWindow, strPosition), fFirstPosition, 1e-3);
+    EXPECT_NEAR(ShownValue(*w.m_pWindow, strRotation), fFirstRotation, 1e-3);
+
+    // Redo: the second move again.
+    TriggerEditAction(*w.m_pWindow, QKeySequence::Redo);
+    EXPECT_FLOAT_EQ(pLimb->GetCommonEditValue(CNode::CE_POSITION), fSecondPosition);
+    EXPECT_FLOAT_EQ(pLimb->GetCommonEditValue(CNode::CE_ROTATION), fSecondRotation);
+    EXPECT_NEAR(ShownValue(*w.m_pWindow, strPosition), fSecondPosition, 1e-3);
+    EXPECT_NEAR(ShownValue(*w.m_pWindow, strRotation), fSecondRotation, 1e-3);
 }

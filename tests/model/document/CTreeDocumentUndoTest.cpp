@@ -526,3 +526,37 @@ TEST_F(CTreeDocumentUndoTest, RollBackRestoresWithoutRedo)
     EXPECT_TRUE(m_document.GetUndoSteps().empty());
     EXPECT_TRUE(m_document.GetRedoSteps().empty());
 }
+
+TEST_F(CTreeDocumentUndoTest, SelectedNodesEditPropertiesShowTheRestoredEdits)
+{
+    // Node editing: a selected node shows its edits through its edit properties.
+    m_app.m_nEditingMode = 1;
+    ASSERT_TRUE(Model().ComputeHeadless(0));
+    ASSERT_FALSE(m_pBlanks->GetNodes().empty());
+    CNode* pNode = m_pBlanks->GetNodes().front();
+    pNode->SetSelected(true);
+    ASSERT_TRUE(pNode->IsSelected());
+    const auto setPosition = [pNode](double dValue) {
+        ZelProperty* pPosition = pNode->PrepareForEditing(CNode::CE_POSITION);
+        ASSERT_NE(pPosition, nullptr);
+        pPosition->SetReal(dValue);
+        pNode->Refresh();
+    };
+    setPosition(0.25);
+    m_document.FinalizeUndoStep();
+    m_document.AddUndo(pNode, QStringLiteral("node manipulation"), false);
+    setPosition(0.5);
+    m_document.FinalizeUndoStep();
+    ASSERT_FLOAT_EQ(pNode->GetCommonEditValue(CNode::CE_POSITION), 0.5f);
+    m_app.TakeText();
+
+    EXPECT_TRUE(Undo());
+    EXPECT_FLOAT_EQ(pNode->GetCommonEditValue(CNode::CE_POSITION), 0.25f);
+    ASSERT_NE(pNode->FindProperty(u"Common:Position"), nullptr);
+    EXPECT_FLOAT_EQ(float(pNode->FindProperty(u"Common:Position")->GetReal()), 0.25f);
+    EXPECT_TRUE(Redo());
+    EXPECT_FLOAT_EQ(pNode->GetCommonEditValue(CNode::CE_POSITION), 0.5f);
+    EXPECT_FLOAT_EQ(float(pNode->FindProperty(u"Common:Position")->GetReal()), 0.5f);
+    EXPECT_EQ(m_app.TakeText().find("<error>"), std::string::npos);
+    pNode->SetSelected(false);
+}
