@@ -132,6 +132,8 @@ void ShadowMapKey(CTreeModel& model, const std::vector<ZelDisplayObject*>& apObj
                     // A map drawn in wind holds the tree as the wind bent it.
                     (model.IsLiveWindOn() ? 32u : 0u));
     auKey.push_back(std::uint64_t(std::uint32_t(model.GetTextureFilterLevel())));
+    // The Show menu's geometry entries decide what casts.
+    auKey.push_back(model.GetDrawFlags());
     AppendFloats(auKey, &g_fClipBelowGround, 1);
     AppendFloats(auKey, g_mTurntableRotation.m_afData, 9);
     CAssets* pAssets = model.GetAssets();

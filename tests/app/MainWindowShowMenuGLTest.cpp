@@ -66,6 +66,10 @@ TEST(MainWindowShowMenu, GeometryEntriesHideAndShowWhatTheyName)
     EXPECT_EQ(tree.GetModel().GetDrawFlags() & 0x3u, 0u);
     const QImage stems = frame();
     EXPECT_GT(CountDifferent(whole, stems), 2000);
+    // Hidden leaves cast no shadow: the map is drawn anew, and the frame is one of a fresh map.
+    tree.SetShadowsEnabled(false);
+    tree.SetShadowsEnabled(true);
+    EXPECT_EQ(CountDifferent(stems, frame()), 0);
 
     pBranches->trigger();
     EXPECT_EQ(tree.GetModel().GetDrawFlags() & 0x4u, 0u);
