@@ -132,6 +132,17 @@ void C3dDisplaySystem::ReplaceProjection(int nView, std::unique_ptr<CProjection>
     pSlot->SetShowBackground(bBackground);
 }
 
+void C3dDisplaySystem::SetSceneCameraProjection(CSceneCamera* pCamera)
+{
+    if (pCamera == nullptr)
+        return;
+    const SBox boxScene = GetActiveProjection()->GetSceneBox();
+    auto pProjection = std::make_unique<CSceneCameraProjection>(GetGrid(m_nActiveView), GetView(m_nActiveView));
+    pProjection->SetSceneCamera(pCamera);
+    ReplaceProjection(m_nActiveView, std::move(pProjection));
+    GetActiveProjection()->SetSceneBox(boxScene);
+}
+
 CProjection* C3dDisplaySystem::LookThroughSceneCamera(CSceneCamera* pCamera, std::unique_ptr<CProjection>& pPrevious)
 {
     auto pProjection = std::make_unique<CSceneCameraProjection>(GetGrid(m_nActiveView), GetView(m_nActiveView));

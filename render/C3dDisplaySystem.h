@@ -285,6 +285,8 @@ public:
     void SetProjection(int nType, ZelDisplayObject* pCamera, const QString& strCameraName);
     void DropSceneCamera(ZelDisplayObject* pCamera);
     void ToggleActiveGrid();
+    // The user's choice of a scene camera for the active view: the view's projection until then goes.
+    void SetSceneCameraProjection(CSceneCamera* pCamera);
     // The active view looks through the scene camera; its projection until then goes to pPrevious.
     CProjection* LookThroughSceneCamera(CSceneCamera* pCamera, std::unique_ptr<CProjection>& pPrevious);
     // The active view's projection is deleted and the given one takes its place again.

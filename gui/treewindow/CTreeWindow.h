@@ -339,6 +339,8 @@ public:
     float GetFade() const { return m_afFade[2]; }
     // The fly-around camera a view can look through; the animation step moves it.
     CDemoCamera& GetDemoCamera() { return m_demoCamera; }
+    // The active view looks through the model's scene camera of that index; any other index does nothing.
+    void SetActiveCameraProjection(int nCamera);
     void SetOverlaysSuppressed(bool bSuppressed) { m_bOverlaysSuppressed = bSuppressed; }
     bool AreOverlaysSuppressed() const { return m_bOverlaysSuppressed; }
     bool IsBeautyRender() const { return m_bBeautyRender; }

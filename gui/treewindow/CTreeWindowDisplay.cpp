@@ -18,6 +18,7 @@
 #include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
 #include "scene/helpers/CEditHelper.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
@@ -331,7 +332,18 @@ void CTreeWindow::ZoomViews(bool bAll, bool bAllViews)
 
 void CTreeWindow::SetActiveProjection(int nProjection)
 {
-    m_display.SetProjection(nProjection, nullptr, QString());
+    // The camera projection offered to the user is the window's own fly-around camera.
+    m_display.SetProjection(nProjection, nProjection == CProjection::kCamera ? &m_demoCamera : nullptr, QString());
+    RequestRedraw();
+}
+
+void CTreeWindow::SetActiveCameraProjection(int nCamera)
+{
+    const std::vector<ZelDisplayObject*>& apCameras = GetModel().GetSceneCameras();
+    if (nCamera < 0 || std::size_t(nCamera) >= apCameras.size())
+        return;
+    m_display.SetSceneCameraProjection(dynamic_cast<CSceneCamera*>(apCameras[std::size_t(nCamera)]));
+    RequestRedraw();
 }
 
 void CTreeWindow::SaveViewSettings(ZelMasterXMLInterface& xml)

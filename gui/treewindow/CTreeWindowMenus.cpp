@@ -1,6 +1,5 @@
 #include "gui/treewindow/CTreeWindow.h"
 
-#include "framework/SCameraView.h"
 #include "framework/Zel3dCamera.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelSysApp.h"
@@ -13,6 +12,7 @@
 #include "render/CNodeManipulator.h"
 #include "render/views/CProjection.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
 
@@ -545,14 +545,14 @@ void CTreeWindow::ShowLodMenu()
 
 void CTreeWindow::BuildViewportMenu(QMenu* pMenu)
 {
-    const SCameraView* pView = GetActiveView();
     CProjection* pProjection = m_display.GetActiveProjection();
     const int nKind = pProjection != nullptr ? pProjection->GetType() : 0;
-    const bool bSceneCamera = pView != nullptr && pView->m_pSceneCamera != nullptr;
+    const CSceneCamera* pLookingThrough = pProjection != nullptr ? pProjection->GetSceneCamera() : nullptr;
+    const bool bDemoCamera = nKind == CProjection::kCamera && pProjection->GetCamera() == &m_demoCamera;
     constexpr const char* kapViews[] = {"Perspective", "XY Plane", "XZ Plane", "YZ Plane", "Demo camera"};
     for (int i = 0; i < 5; ++i)
     {
-        const bool bChecked = i == CProjection::kCamera ? nKind == i && !bSceneCamera : nKind == i;
+        const bool bChecked = i == CProjection::kCamera ? bDemoCamera : nKind == i;
         QAction* pAction = AddCheckable(pMenu, tr(kapViews[i]), bChecked);
         connect(pAction, &QAction::triggered, this, [this, i] { SetActiveProjection(i); });
     }
@@ -568,12 +568,13 @@ void CTreeWindow::BuildViewportMenu(QMenu* pMenu)
     {
         pMenu->addSeparator();
         for (ZelDisplayObject* pCamera : apCameras)
-            connect(AddCheckable(pMenu, pCamera->GetName(), pView != nullptr && pView->m_pSceneCamera == pCamera),
+            connect(AddCheckable(pMenu, pCamera->GetName(), pLookingThrough != nullptr && pLookingThrough == pCamera),
                     &QAction::triggered, this, [this, pCamera] {
-                        // The camera may have gone while the menu was open.
+                        // The camera may have gone while the menu was open: its index is looked up now.
                         const std::vector<ZelDisplayObject*>& apNow = GetModel().GetSceneCameras();
-                        if (std::find(apNow.begin(), apNow.end(), pCamera) != apNow.end())
-                            m_display.SetProjection(CProjection::kCamera, pCamera, QString());
+                        const auto it = std::find(apNow.begin(), apNow.end(), pCamera);
+                        if (it != apNow.end())
+                            SetActiveCameraProjection(int(it - apNow.begin()));
                     });
     }
     pMenu->addSeparator();

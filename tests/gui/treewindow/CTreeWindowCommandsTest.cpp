@@ -430,6 +430,58 @@ TEST_F(CTreeWindowCommandsTest, ContextMenuSelectsSceneObjectsAndHandlesTheViews
     EXPECT_NE(CommandsFindAction(&caption, "Demo camera"), nullptr);
 }
 
+// A scene camera chosen in the caption menu is looked through under its own name; its entry is then
+// the checked one, not "Demo camera".
+TEST_F(CTreeWindowCommandsTest, TheCaptionMenuLooksThroughTheChosenSceneCamera)
+{
+    m_pWindow->AddSceneCamera(CSceneCamera::kPerspective);
+    CSceneCamera* pCamera = m_pWindow->AddSceneCamera(CSceneCamera::kPerspective);
+    ASSERT_NE(pCamera, nullptr);
+    QMenu menu;
+    m_pWindow->BuildContextMenu(&menu, true);
+    QAction* pEntry = CommandsFindAction(&menu, pCamera->GetName());
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_FALSE(pEntry->isChecked());
+    pEntry->trigger();
+
+    CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
+    ASSERT_NE(pProjection, nullptr);
+    EXPECT_EQ(pProjection->GetType(), CProjection::kSceneCamera);
+    EXPECT_EQ(pProjection->GetSceneCamera(), pCamera);
+    EXPECT_EQ(pProjection->GetName(), pCamera->GetName());
+    QMenu again;
+    m_pWindow->BuildContextMenu(&again, true);
+    EXPECT_TRUE(CommandsFindAction(&again, pCamera->GetName())->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&again, Model().GetSceneCameras().front()->GetName())->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&again, QStringLiteral("Demo camera"))->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&again, QStringLiteral("Perspective"))->isChecked());
+
+    // An index past the model's cameras changes nothing.
+    m_pWindow->SetActiveCameraProjection(2);
+    EXPECT_EQ(m_pWindow->GetDisplaySystem().GetActiveProjection(), pProjection);
+}
+
+// "Demo camera" looks through the window's own fly-around camera and is then shown checked.
+TEST_F(CTreeWindowCommandsTest, TheDemoCameraEntryLooksThroughTheWindowsDemoCamera)
+{
+    QMenu menu;
+    m_pWindow->BuildContextMenu(&menu, true);
+    QAction* pDemo = CommandsFindAction(&menu, QStringLiteral("Demo camera"));
+    ASSERT_NE(pDemo, nullptr);
+    EXPECT_FALSE(pDemo->isChecked());
+    pDemo->trigger();
+
+    CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
+    ASSERT_NE(pProjection, nullptr);
+    EXPECT_EQ(pProjection->GetType(), CProjection::kCamera);
+    EXPECT_EQ(pProjection->GetCamera(), &m_pWindow->GetDemoCamera());
+    EXPECT_EQ(pProjection->GetName(), QStringLiteral("Demo camera"));
+    QMenu again;
+    m_pWindow->BuildContextMenu(&again, true);
+    EXPECT_TRUE(CommandsFindAction(&again, QStringLiteral("Demo camera"))->isChecked());
+    EXPECT_FALSE(CommandsFindAction(&again, QStringLiteral("Perspective"))->isChecked());
+}
+
 TEST_F(CTreeWindowCommandsTest, SaveCameraAndRestoreCameraPutTheViewBackWhereItWasSaved)
 {
     CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
