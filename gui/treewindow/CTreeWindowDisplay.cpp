@@ -587,6 +587,15 @@ void CTreeWindow::MouseDown(ZelMouseState& mouse)
     m_nRightPressY = mouse.GetY();
     m_display.MouseDown(mouse);
     m_apSettings[VS_LAYOUT]->SetInt(m_display.GetLayout());
+    // A right press may open the context menu: what it adds goes where the pointer was.
+    ZelSysApp* pApp = ZelSysApp::Get();
+    if (mouse.GetButton() == ZelMouseState::kRight && (pApp == nullptr || !pApp->IsAltNavigation()) &&
+        !m_pManipulator->CanManipulate() && m_display.GetClickPlaceObject() == nullptr)
+    {
+        float afRay[6] = {};
+        m_display.ComputeClickPosition(afRay);
+        SetPickRay(SVector3(afRay[0], afRay[1], afRay[2]), SVector3(afRay[3], afRay[4], afRay[5]));
+    }
 }
 
 void CTreeWindow::MouseDoubleClick(ZelMouseState& mouse)

@@ -2,14 +2,23 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/SCameraView.h"
 #include "framework/ZelDisplayObject.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
+#include "nodes/NodeTypes.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/SOverlayLabel.h"
+#include "render/views/CProjection.h"
+#include "scene/helpers/CGeoCapture.h"
+#include "scene/helpers/CSceneCamera.h"
+#include "tests/support/NextMenu.h"
 #include "tests/support/OutlineYellowPixels.h"
+#include "tests/support/PointerOverPoint.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
@@ -278,4 +287,80 @@ TEST_F(CTreeWindowPickGL, ANodeClickedInNodeEditingIsOutlined)
     apNodes.clear();
     Model().CollectSelectedNodes(Model().GetStartNode(), apNodes);
     EXPECT_TRUE(apNodes.empty());
+}
+
+namespace
+{
+// The trunk of a sample: the first node of the lowest branch generator.
+CNode* LowestBranchNode(CTreeModel& model)
+{
+    CNode* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (!pGenerator->GetNodes().empty() && pGenerator->GetNodes().front()->GetNodeTypeIndex() == NODE_TYPE_BRANCH &&
+            (pTrunk == nullptr || pGenerator->GetLevel() < pTrunk->GetGenerator()->GetLevel()))
+            pTrunk = pGenerator->GetNodes().front();
+    return pTrunk;
+}
+
+// The running program with the bare tree open, computed and drawn.
+class CTreeWindowBareTreeGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(m_pWindow, "Learning/Bare_tree.avp", QSize(1200, 1000));
+        ASSERT_NE(pSubWindow, nullptr);
+        m_pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
+        m_pTree = &pSubWindow->GetTreeWindow();
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(*m_pTree, *m_pWidget));
+        m_pWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow.get()));
+        SettledFrame(m_pWidget);
+        m_pTrunk = LowestBranchNode(Model());
+        ASSERT_NE(m_pTrunk, nullptr);
+    }
+
+    CTreeModel& Model() { return m_pTree->GetModel(); }
+    C3dDisplaySystem& Display() { return m_pTree->GetDisplaySystem(); }
+
+    // Where the active view shows the world point, in widget pixels.
+    QPoint Shown(const SVector3& vecWorld)
+    {
+        QPoint point(-1000, -1000);
+        EXPECT_TRUE(PointerOverPoint(Display(), *m_pWidget, vecWorld, 0, point));
+        return point;
+    }
+
+    std::unique_ptr<MainWindow> m_pWindow;
+    CDisplaySystemWidget* m_pWidget = nullptr;
+    CTreeWindow* m_pTree = nullptr;
+    CNode* m_pTrunk = nullptr;
+};
+} // namespace
+
+// A right-click beside the tree and "Add mesh helper" put the helper on the clicked ray, not at the
+// origin; a force and a camera added afterwards go to the same point.
+TEST_F(CTreeWindowBareTreeGL, ObjectsAddedAfterARightClickGoWhereItPointed)
+{
+    // Left of the tree, below the middle: far from where the origin shows.
+    const QPoint beside(m_pWidget->width() * 3 / 10, m_pWidget->height() * 6 / 10);
+    ASSERT_GT((Shown(SVector3(0.0f, 0.0f, 0.0f)) - beside).manhattanLength(), 100);
+    QTest::mouseMove(m_pWidget, beside);
+    QTest::mousePress(m_pWidget, Qt::RightButton, Qt::NoModifier, beside);
+    ChooseFromNextMenu(QStringLiteral("Add mesh helper"));
+    QTest::mouseRelease(m_pWidget, Qt::RightButton, Qt::NoModifier, beside);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model().GetGeoCaptures().size() == 2; }, 5000));
+    auto* pStart = dynamic_cast<CGeoCapture*>(Model().GetGeoCaptures().front());
+    ASSERT_TRUE(pStart != nullptr && pStart->GetBuddy() != nullptr);
+    const SVector3 vecMiddle = (pStart->GetTranslation() + pStart->GetBuddy()->GetTranslation()) * 0.5f;
+    EXPECT_GT(vecMiddle.Length(), 0.1f) << "the helper was put at the origin";
+    const QPoint shown = Shown(vecMiddle);
+    EXPECT_LE((shown - beside).manhattanLength(), 3) << shown.x() << "," << shown.y();
+
+    ZelDisplayObject* pForce = m_pTree->AddForceOfType(0);
+    ASSERT_NE(pForce, nullptr);
+    EXPECT_LT((pForce->GetTranslation() - vecMiddle).Length(), 1e-3f);
+    ZelDisplayObject* pCamera = m_pTree->AddSceneCamera(0);
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_LT((pCamera->GetTranslation() - vecMiddle).Length(), 1e-3f);
 }
