@@ -137,9 +137,11 @@ void C3dDisplaySystem::MouseDown(ZelMouseState& mouse)
         switch (mouse.GetButton())
         {
         case ZelMouseState::kLeft:
-            // While a pick waits, the click answers it: no handle or gizmo takes the press.
+            // While a pick waits, the click answers it: no handle or gizmo takes the press. The view
+            // still keeps where it was pressed, since the picked point is unprojected from there.
             if (m_pPickRequester != nullptr)
             {
+                pProjection->SetMousePosition(nX, nY);
                 m_bClickPending = true;
                 m_bSuppressClick = false;
             }

@@ -364,3 +364,38 @@ TEST_F(CTreeWindowBareTreeGL, ObjectsAddedAfterARightClickGoWhereItPointed)
     ASSERT_NE(pCamera, nullptr);
     EXPECT_LT((pCamera->GetTranslation() - vecMiddle).Length(), 1e-3f);
 }
+
+// "Set point sequence..." and three clicks up the trunk capture three points inside the trunk at the
+// clicked heights, each the centre of its cross-section, which also suggests a radius.
+TEST_F(CTreeWindowBareTreeGL, MeshHelperPointsPickedOnTheTrunkLandInIt)
+{
+    auto* pStart = dynamic_cast<CGeoCapture*>(m_pTree->AddMeshHelper());
+    ASSERT_NE(pStart, nullptr);
+    pStart->OnPropertyAction(pStart->FindProperty(QStringLiteral("Spine Actions:Set point sequence...")));
+    ASSERT_EQ(Display().GetPickRequester(), static_cast<CArborvaneBaseObject*>(pStart));
+    ASSERT_EQ(pStart->GetSequence().size(), 2u);
+    SettledFrame(m_pWidget);
+    const SVector3 vecBase = m_pTrunk->GetStartPosition();
+    const float afHeights[] = {0.1f, 0.2f, 0.3f};
+    for (float fHeight : afHeights)
+    {
+        const QPoint trunk = Shown(vecBase + SVector3(0.0f, 0.0f, fHeight * m_pTrunk->GetLength()));
+        QTest::mouseMove(m_pWidget, trunk);
+        QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, trunk);
+        SettledFrame(m_pWidget);
+    }
+    QTest::keyClick(m_pWidget, Qt::Key_Escape);
+    EXPECT_EQ(Display().GetPickRequester(), nullptr);
+
+    const std::vector<SVector3>& aSequence = pStart->GetSequence();
+    ASSERT_EQ(aSequence.size(), 5u);
+    EXPECT_GT(pStart->GetSuggestedRadius(), 0.0f);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SVector3 vecTarget = vecBase + SVector3(0.0f, 0.0f, afHeights[i] * m_pTrunk->GetLength());
+        const SVector3& vecPoint = aSequence[i + 1];
+        EXPECT_LT((vecPoint - vecTarget).Length(), 0.05f * m_pTrunk->GetLength())
+            << vecPoint.x << " " << vecPoint.y << " " << vecPoint.z;
+    }
+}
