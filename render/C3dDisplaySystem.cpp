@@ -407,11 +407,20 @@ bool C3dDisplaySystem::UpdateSplitterCursor(const ZelMouseState& mouse, bool bHo
 bool C3dDisplaySystem::IsMouseOverViewLabel(const ZelMouseState* pMouse)
 {
     const ZelMouseState& mouse = pMouse != nullptr ? *pMouse : m_mouse;
-    const SCameraView& view = *GetActiveView();
     const int x = mouse.GetX();
     const int y = mouse.GetY();
-    const int nLeft = view.m_anViewport[0];
-    const int nTop = view.m_anViewport[1] + view.m_anViewport[3];
+    // The caption sits at the top of the view's place in the window, which a scene camera's
+    // letterboxed viewport does not reach.
+    SViewRect rect;
+    if (!GetViewRect(m_nActiveView, rect))
+    {
+        const SCameraView& view = *GetActiveView();
+        rect.m_nX = view.m_anViewport[0];
+        rect.m_nY = view.m_anViewport[1];
+        rect.m_nHeight = view.m_anViewport[3];
+    }
+    const int nLeft = rect.m_nX;
+    const int nTop = rect.m_nY + rect.m_nHeight;
     if (x < nLeft || x > nLeft + GetActiveProjection()->GetCaptionWidth())
         return false;
     return y >= nTop - 14 && y <= nTop;

@@ -399,3 +399,25 @@ TEST_F(CTreeWindowBareTreeGL, MeshHelperPointsPickedOnTheTrunkLandInIt)
             << vecPoint.x << " " << vecPoint.y << " " << vecPoint.z;
     }
 }
+
+// The caption stays where it is drawn, at the top of the view, when a scene camera's letterboxed
+// frame fills less of it: a click there still opens the menu that leads back to the perspective.
+TEST_F(CTreeWindowBareTreeGL, TheCaptionOfASceneCameraViewStillOpensItsMenu)
+{
+    CSceneCamera* pCamera = m_pTree->AddSceneCamera(CSceneCamera::kPerspective);
+    ASSERT_NE(pCamera, nullptr);
+    SettledFrame(m_pWidget);
+    const QPoint caption(20, 8);
+    const auto chooseFromCaption = [&](const QString& strEntry, int nKind) {
+        QTest::mouseMove(m_pWidget, caption);
+        ChooseFromNextMenu(strEntry);
+        QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, caption);
+        return QTest::qWaitFor([&] { return Display().GetActiveProjection()->GetType() == nKind; }, 5000);
+    };
+    ASSERT_TRUE(chooseFromCaption(pCamera->GetName(), CProjection::kSceneCamera));
+    EXPECT_EQ(Display().GetActiveProjection()->GetSceneCamera(), pCamera);
+    SettledFrame(m_pWidget);
+    const SCameraView& view = *Display().GetActiveView();
+    ASSERT_LT(view.m_anViewport[1] + view.m_anViewport[3], m_pWidget->height() - 20) << "the frame is not letterboxed";
+    EXPECT_TRUE(chooseFromCaption(QStringLiteral("Perspective"), CProjection::kPerspective));
+}
