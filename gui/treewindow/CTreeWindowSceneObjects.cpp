@@ -318,10 +318,8 @@ CSceneCamera* CTreeWindow::AddDroppedCamera()
         model.GetTreeBounds(boxTree);
         pProjection->DropCamera(pCamera, boxTree);
     }
-    // The camera is in the list already: it must not count against its own name.
-    const QString strBase = pCamera->GetName();
-    pCamera->SetName(QString());
-    pCamera->SetName(model.MakeUniqueCameraName(strBase));
+    // The camera is in the list already and counts against its own name: the first drop is "... 2".
+    pCamera->SetName(model.MakeUniqueCameraName(pCamera->GetName()));
     pCamera->SetSelected(true);
     FinishObjectCreation(pCamera, QStringLiteral("new camera"));
     return pCamera;

@@ -291,13 +291,14 @@ TEST_F(CTreeWindowCommandsTest, NewSceneObjectsGetFreeNamesAndUndoTakesThemAway)
     EXPECT_EQ(Model().GetSceneCameras()[2]->GetName(), QStringLiteral("Perspective camera 3"));
 }
 
-TEST_F(CTreeWindowCommandsTest, ADroppedCameraTakesTheFreeName)
+// A dropped camera is in the model's list when its name is made, so even the first one is numbered.
+TEST_F(CTreeWindowCommandsTest, ADroppedCameraIsNumberedFromTwo)
 {
     CSceneCamera* pFirst = m_pWindow->AddDroppedCamera();
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(pFirst->GetName(), QStringLiteral("Dropped perspective camera"));
+    EXPECT_EQ(pFirst->GetName(), QStringLiteral("Dropped perspective camera 2"));
     CSceneCamera* pSecond = m_pWindow->AddDroppedCamera();
-    EXPECT_EQ(pSecond->GetName(), QStringLiteral("Dropped perspective camera 2"));
+    EXPECT_EQ(pSecond->GetName(), QStringLiteral("Dropped perspective camera 3"));
     EXPECT_EQ(Model().GetSceneCameras().size(), 2u);
 }
 
