@@ -48,6 +48,15 @@ void CGenerator::Update()
     {
         m_nActiveAlgorithm = std::clamp<std::int32_t>(m_pModeProperty->GetInt(), 0, knAlgorithmCount - 1);
         Rebuild();
+        // The parents place this generator's nodes anew, but only a dirty node makes the model
+        // compute: marked as a placement change is, the new mode shows at once.
+        m_messageQueue.Reset();
+        m_bDirty = true;
+        for (CNode* pNode : m_apNodes)
+        {
+            if (pNode != nullptr)
+                pNode->Invalidate();
+        }
         bInvalidateInModel = bSubdivision;
         bRefreshEditor = true;
     }

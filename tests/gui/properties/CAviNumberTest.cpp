@@ -5,6 +5,9 @@
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CThumbWheel.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "nodes/CNode.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/PropertySheetTestApp.h"
 #include "tests/support/WidgetTestApp.h"
@@ -16,12 +19,38 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 
 CAviNumber* NumberRowFor(SPropertyBarTree& tree, const QString& strKey)
 {
     return tree.FindRow<CAviNumber>([&](CAviNumber* pRow) { return pRow->GetProperty()->GetName() == strKey; });
+}
+
+// Runs the model's sliced compute to its end, as the window's frames would.
+void ComputeToTheEnd(CTreeModel& model)
+{
+    for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
+        model.ContinueCompute(nullptr);
+}
+
+// Where a generator's nodes stand: their count and the sum of their start points.
+std::vector<float> NodePlaces(const CGenerator& generator)
+{
+    std::vector<float> afPlaces = {float(generator.GetNodeCount()), 0.0f, 0.0f, 0.0f};
+    for (const CNode* pNode : generator.GetNodes())
+    {
+        if (pNode == nullptr)
+            continue;
+        const SVector3 vecStart = pNode->GetStartPosition();
+        afPlaces[1] += vecStart.x;
+        afPlaces[2] += vecStart.y;
+        afPlaces[3] += vecStart.z;
+    }
+    return afPlaces;
 }
 
 // Numbers of an object of the test's own: an enumeration of materials with a separator and
@@ -104,6 +133,60 @@ TEST(CAviNumber, GeneratorNumbersEditEverySelectedGeneratorWithOneUndoStep)
     DragWidget(pPass->GetThumbWheel(), {QPoint(5, 5), QPoint(15, 5), QPoint(30, 5), QPoint(50, 5), QPoint(70, 5)});
     EXPECT_GT(tree.m_pTrunk->FindProperty(u"Generation:Shared:Pass")->GetInt(), 3);
     EXPECT_EQ(tree.NewUndoSteps(), 1u);
+}
+
+// Another generation mode chosen in the combo places the generator's nodes anew at once, not at
+// the next edit of some other value.
+TEST(CAviNumber, ChoosingAGenerationModeRecomputesTheTree)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    ComputeToTheEnd(model);
+    CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
+    ASSERT_NE(pTwigs, nullptr);
+    ZelProperty* pMode = pTwigs->FindProperty(u"Generation:Mode");
+    ASSERT_NE(pMode, nullptr);
+    ASSERT_EQ(pMode->GetInt(), 3) << "the Hazel's twigs stand by absolute number";
+    const std::vector<float> afAbsolute = NodePlaces(*pTwigs);
+    ASSERT_GT(afAbsolute[0], 0.0f);
+
+    model.SetAllSelected(false, true);
+    pTwigs->SetSelected(true);
+    window.SelectionChanged(true);
+    window.RebuildPropertyBar();
+    CScrollableToolbox& toolbox = *window.GetPropertyBar()->GetToolbox();
+    toolbox.grab();
+    CAviNumber* pRow = nullptr;
+    std::function<void(CScrollableToolboxItem*)> find = [&](CScrollableToolboxItem* pItem) {
+        if (pItem->GetProperty() == pMode)
+            pRow = qobject_cast<CAviNumber*>(pItem);
+        for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+            find(pChild);
+    };
+    for (CScrollableToolboxItem* pItem : toolbox.GetItems())
+        find(pItem);
+    ASSERT_NE(pRow, nullptr);
+    toolbox.ScrollToItem(pRow, true);
+    toolbox.grab();
+    auto* pCombo = qobject_cast<QComboBox*>(pRow->GetPrimaryWidget());
+    ASSERT_NE(pCombo, nullptr);
+
+    for (const char* pszMode : {"Interval", "Bifurcation"})
+    {
+        SCOPED_TRACE(pszMode);
+        const std::vector<float> afBefore = NodePlaces(*pTwigs);
+        const int nEntry = pCombo->findText(QString::fromLatin1(pszMode));
+        ASSERT_GE(nEntry, 0);
+        pCombo->setCurrentIndex(nEntry);
+        ASSERT_EQ(pMode->GetInt(), pCombo->itemData(nEntry).toInt());
+        EXPECT_TRUE(model.NeedsCompute());
+        ComputeToTheEnd(model);
+        EXPECT_NE(NodePlaces(*pTwigs), afBefore);
+    }
 }
 
 TEST(CAviNumber, EnumerationEntriesSlidersAndTheirValues)
