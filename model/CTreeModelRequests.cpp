@@ -372,7 +372,7 @@ void CTreeModel::ProcessPendingUpdates()
     for (CGenerator* pGenerator : m_aGenerators)
     {
         for (ZelDisplayObject* pObject : m_setPendingUpdates)
-            pGenerator->OnForceMeshChanged(pObject);
+            pGenerator->OnObjectChanged(pObject);
     }
     m_setPendingUpdates.clear();
 }

@@ -387,6 +387,9 @@ public:
     void MarkPropertiesChanged(bool bReload);
     void Rebuild();
     void OnForceMeshChanged(ZelDisplayObject* pObject);
+    // Reacts to a display object that the model queued as changed: a force container rebuilds
+    // the generator, a force it bends under recomputes its nodes.
+    void OnObjectChanged(ZelDisplayObject* pObject);
     void RefreshRenderRow(int nRow, int nRowCount, bool bKeep);
     // Counts the generator as refreshed now and rebuilds every row in full on the next refresh.
     void DeferRenderRows();

@@ -132,6 +132,30 @@ bool CGenerator::UsesCollisionObject(const ZelDisplayObject* pObject) const
     return false;
 }
 
+void CGenerator::OnObjectChanged(ZelDisplayObject* pObject)
+{
+    OnForceMeshChanged(pObject);
+    const auto itEntry = std::find_if(m_aForceEntries.begin(), m_aForceEntries.end(),
+                                      [pObject](const SGeneratorForceEntry& entry)
+                                      { return pObject != nullptr && entry.m_pForce == pObject; });
+    if (itEntry == m_aForceEntries.end() || !itEntry->IsSwitchedOn())
+        return;
+    // A geometry force made from this generator's own nodes is queued whenever they, just computed,
+    // are added to it: marking them would leave them dirty after every compute.
+    const CForceObject* pForce = itEntry->m_pForce;
+    if (pForce->GetForceType() == CForceObject::knTypeGeometry &&
+        pForce->GetSourceMode() == CForceObject::knSourceGenerators && pForce->IsSourceGenerator(this))
+        return;
+    // The nodes read the force's settings while they compute: new settings bend them anew.
+    m_messageQueue.Reset();
+    m_bDirty = true;
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode != nullptr)
+            pNode->Invalidate();
+    }
+}
+
 void CGenerator::OnForceChanged(CForceObject* pForce)
 {
     int nEntry = -1;

@@ -1,9 +1,14 @@
 #include "model/generators/CGenerator.h"
 
 #include "framework/CSplineProperty.h"
+#include "framework/SBox.h"
+#include "framework/SVector3.h"
 #include "framework/ZelBezierSpline.h"
+#include "model/CTreeModel.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/model/GeneratorTestNode.h"
+#include "tests/support/GeneratorSetup.h"
+#include "tests/support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,26 @@ struct SForceScene
     std::unique_ptr<CGenerator> generator;
     std::vector<std::unique_ptr<CEntryTestForce>> forces;
 };
+
+// Runs the window's update step, as the paint that an edit asks for does, and again until no
+// compute is left.
+void SettleTree(CTreeModel& model)
+{
+    model.ContinueCompute(nullptr);
+    for (int i = 0; i < 100 && (model.NeedsCompute() || model.IsComputePending() || model.IsRebuildAllRequested());
+         ++i)
+        model.ContinueCompute(nullptr);
+    ASSERT_FALSE(model.NeedsCompute());
+    ASSERT_FALSE(model.IsComputePending());
+}
+
+// The corners of the box around a generator's nodes.
+std::vector<float> NodeBounds(const CGenerator& generator)
+{
+    SBox box;
+    generator.ExpandBounds(box);
+    return {box.m_vecMin.x, box.m_vecMin.y, box.m_vecMin.z, box.m_vecMax.x, box.m_vecMax.y, box.m_vecMax.z};
+}
 } // namespace
 
 TEST(CGenerator, NewForcesGetAWeighingPropertyEach)
@@ -290,4 +315,106 @@ TEST(SGeneratorForceEntry, RefreshEnabledReportsEachChangeOnce)
     entry.FlipEnabledState();
     EXPECT_TRUE(entry.RefreshEnabled());
     EXPECT_TRUE(entry.m_bEnabled);
+}
+
+// A force's edited settings bend the nodes it acts on at the next update step, as a moved force
+// does: the limbs kept the old bend until some other edit.
+TEST(CGenerator, EditedForceSettingsBendTheNodesAnew)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Bare_tree.avp"));
+    CTreeModel& model = tree.Model();
+    SettleTree(model);
+    CGenerator* pLimbs = FindGeneratorByName(model, QStringLiteral("Limbs"));
+    ASSERT_NE(pLimbs, nullptr);
+    CForceObject* pMagnet = model.CreateForce(CForceObject::knTypeMagnet);
+    ASSERT_NE(pMagnet, nullptr);
+    // Beside the crown, where it pulls the limbs well aside; attenuated, it would reach only some.
+    pMagnet->SetTranslation(SVector3(6.0f, 0.0f, 8.0f));
+    ZelProperty* pDistance = pMagnet->FindProperty(u"Attenuation:Distance");
+    ASSERT_NE(pDistance, nullptr);
+    pDistance->SetReal(5.0);
+    pDistance->GetReal();
+    SettleTree(model);
+    const std::vector<float> afStraight = NodeBounds(*pLimbs);
+    // Ticked in the limbs' Forces group, as its row does.
+    auto* pEntry = dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(QStringLiteral("Forces:Magnet")));
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->SetOption(CSplineProperty::kEnableState, true);
+    pEntry->ValueChanged();
+    pEntry->GetReal();
+    SettleTree(model);
+    ASSERT_NE(NodeBounds(*pLimbs), afStraight);
+
+    struct SEdit
+    {
+        const char* m_pszKey;
+        double m_fValue;
+    };
+    const SEdit aEdits[] = {{"Force:Strength", 2.0},
+                            {"Attenuation:Type", double(CForceObject::knAttenuationLinear)},
+                            {"Attenuation:Distance", 8.0},
+                            {"Force:Type", double(CForceObject::knTypeDirection)},
+                            {"Force:Enabled", 0.0}};
+    for (const SEdit& edit : aEdits)
+    {
+        SCOPED_TRACE(edit.m_pszKey);
+        ZelProperty* pProperty = pMagnet->FindProperty(QString::fromLatin1(edit.m_pszKey));
+        ASSERT_NE(pProperty, nullptr);
+        const std::vector<float> afBefore = NodeBounds(*pLimbs);
+        // Set and read back as the property bar's rows do: the read runs the force's update.
+        if (pProperty->GetType() == PT_REAL)
+        {
+            pProperty->SetReal(edit.m_fValue);
+            EXPECT_EQ(pProperty->GetReal(), edit.m_fValue);
+        }
+        else if (pProperty->GetType() == PT_BOOLEAN)
+        {
+            pProperty->SetBool(edit.m_fValue != 0.0);
+            EXPECT_EQ(pProperty->GetBool(), edit.m_fValue != 0.0);
+        }
+        else
+        {
+            pProperty->SetInt(std::int32_t(edit.m_fValue));
+            EXPECT_EQ(pProperty->GetInt(), std::int32_t(edit.m_fValue));
+        }
+        SettleTree(model);
+        EXPECT_NE(NodeBounds(*pLimbs), afBefore);
+    }
+    EXPECT_EQ(NodeBounds(*pLimbs), afStraight) << "a disabled force bends nothing";
+}
+
+// A geometry force is queued each time its source generator's nodes are added to it; the
+// generators it bends then compute once with the new mesh, and the tree comes to rest.
+TEST(CGenerator, AGeometryForceMadeFromOneGeneratorLetsTheOthersSettle)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.Load("Learning/Bare_tree.avp"));
+    CTreeModel& model = tree.Model();
+    SettleTree(model);
+    CGenerator* pLimbs = FindGeneratorByName(model, QStringLiteral("Limbs"));
+    CGenerator* pBranches = FindGeneratorByName(model, QStringLiteral("Branches"));
+    ASSERT_NE(pLimbs, nullptr);
+    ASSERT_NE(pBranches, nullptr);
+    CForceObject* pForce = model.CreateForce(CForceObject::knTypeGeometry);
+    ASSERT_NE(pForce, nullptr);
+    pForce->SetSourceToGenerators();
+    pForce->SetGenerators({pLimbs});
+    SettleTree(model);
+    for (CGenerator* pGenerator : {pLimbs, pBranches})
+    {
+        auto* pEntry =
+            dynamic_cast<CSplineProperty*>(pGenerator->FindProperty(QStringLiteral("Forces:") + pForce->GetName()));
+        ASSERT_NE(pEntry, nullptr);
+        pEntry->SetOption(CSplineProperty::kEnableState, true);
+        pEntry->ValueChanged();
+        pEntry->GetReal();
+    }
+    SettleTree(model);
+    for (int i = 0; i < 5; ++i)
+    {
+        model.ContinueCompute(nullptr);
+        EXPECT_FALSE(model.NeedsCompute()) << "step " << i;
+        EXPECT_FALSE(model.IsComputePending()) << "step " << i;
+    }
 }
