@@ -390,6 +390,9 @@ public:
     // Reacts to a display object that the model queued as changed: a force container rebuilds
     // the generator, a force it bends under recomputes its nodes.
     void OnObjectChanged(ZelDisplayObject* pObject);
+    // Clears the messages, marks the generator dirty and invalidates every node: the next compute
+    // places and builds them anew.
+    void RecomputeOwnNodes();
     void RefreshRenderRow(int nRow, int nRowCount, bool bKeep);
     // Counts the generator as refreshed now and rebuilds every row in full on the next refresh.
     void DeferRenderRows();

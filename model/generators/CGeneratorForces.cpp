@@ -147,13 +147,7 @@ void CGenerator::OnObjectChanged(ZelDisplayObject* pObject)
         pForce->GetSourceMode() == CForceObject::knSourceGenerators && pForce->IsSourceGenerator(this))
         return;
     // The nodes read the force's settings while they compute: new settings bend them anew.
-    m_messageQueue.Reset();
-    m_bDirty = true;
-    for (CNode* pNode : m_apNodes)
-    {
-        if (pNode != nullptr)
-            pNode->Invalidate();
-    }
+    RecomputeOwnNodes();
 }
 
 void CGenerator::OnForceChanged(CForceObject* pForce)

@@ -32,6 +32,17 @@ void ReportSeedReference(const ZelProperty* pProperty, const SPropertyTemplate& 
 }
 } // namespace
 
+void CGenerator::RecomputeOwnNodes()
+{
+    m_messageQueue.Reset();
+    m_bDirty = true;
+    for (CNode* pNode : m_apNodes)
+    {
+        if (pNode != nullptr)
+            pNode->Invalidate();
+    }
+}
+
 void CGenerator::Update()
 {
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -50,13 +61,7 @@ void CGenerator::Update()
         Rebuild();
         // The parents place this generator's nodes anew, but only a dirty node makes the model
         // compute: marked as a placement change is, the new mode shows at once.
-        m_messageQueue.Reset();
-        m_bDirty = true;
-        for (CNode* pNode : m_apNodes)
-        {
-            if (pNode != nullptr)
-                pNode->Invalidate();
-        }
+        RecomputeOwnNodes();
         bInvalidateInModel = bSubdivision;
         bRefreshEditor = true;
     }
@@ -144,13 +149,7 @@ void CGenerator::Update()
         if (bPlacement || bAlgorithmChanged)
         {
             Rebuild();
-            m_messageQueue.Reset();
-            m_bDirty = true;
-            for (CNode* pNode : m_apNodes)
-            {
-                if (pNode != nullptr)
-                    pNode->Invalidate();
-            }
+            RecomputeOwnNodes();
             bInvalidateInModel = bInvalidateInModel || bSubdivision;
         }
         if (IsChanged(m_pGenerationSeedProperty) || bReseedRequested)
@@ -319,13 +318,7 @@ void CGenerator::Update()
             CGenerator* pSource = pLink != nullptr ? pLink->GetSource() : nullptr;
             if (pSource == nullptr)
                 continue;
-            pSource->m_messageQueue.Reset();
-            pSource->m_bDirty = true;
-            for (CNode* pNode : pSource->m_apNodes)
-            {
-                if (pNode != nullptr)
-                    pNode->Invalidate();
-            }
+            pSource->RecomputeOwnNodes();
         }
     }
 
