@@ -169,7 +169,6 @@ public:
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
-    bool AcceptsChildGenerators() const override { return false; }
     bool IsLeafLike() const override { return true; }
     bool IsLeafNode() const override { return true; }
     bool IsWindWizardLeaf(const PropertyList& /*aGeneratorProperties*/) const override { return true; }

@@ -110,6 +110,7 @@ public:
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
+    bool AcceptsChildGenerators() const override { return false; }
 
     // ---- Subdivision ----
     bool IsSubdivisionParticipant() const override;

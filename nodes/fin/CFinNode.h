@@ -156,6 +156,7 @@ public:
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
+    bool AcceptsChildGenerators() const override { return false; }
     // The season amount in [0, 1]; a fin is never blown away.
     float GetSeasonValue(bool& bBlownAway) const override;
     float ComputeSeasonState() const;

@@ -159,6 +159,7 @@ public:
                             SMatrix3x3& matFrame, SMatrix3x3& matParentFrame, float& fAttachValue,
                             float& fAttachRadius, void* pDetails, std::uint32_t uiSeedId, CGenerator* pGenerator,
                             bool bFlag) override;
+    bool AcceptsChildGenerators() const override { return false; }
     // Level 0's core, lip and inner ring.
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
     // The skins of levels 1 and above sink into the knot's top point.

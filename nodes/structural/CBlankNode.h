@@ -41,6 +41,8 @@ public:
     // The start frame is computed, but the position never counts as valid.
     void ComputeSpine() override;
     void BuildGeometry(std::uint8_t uState) override;
+    // A placeholder carries nothing.
+    bool AcceptsChildGenerators() const override { return false; }
 
 private:
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;

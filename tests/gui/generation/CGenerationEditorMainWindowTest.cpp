@@ -14,10 +14,12 @@
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -329,4 +331,95 @@ TEST_F(CGenerationEditorMainWindow, ALegacyTreeWarnsAndTheDocksUpgradeReplacesIt
     EXPECT_TRUE(astrTypes.contains("Leaf"));
     EXPECT_FALSE(astrTypes.contains("Cap"));
     EXPECT_FALSE(pUpgrade->isHidden());
+}
+
+// Caps, knots, fins and blanks carry nothing: with one selected, the Add menu's default
+// generators and the geometry templates have nowhere to go. A batch of leaves takes children.
+TEST_F(CGenerationEditorMainWindow, GeneratorsThatCarryNothingTakeNoChildGenerators)
+{
+    const QString strPath = m_folder.filePath("Hazel.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
+    CTreeSubWindow* pTreeWindow = Open(strPath);
+    ASSERT_NE(pTreeWindow, nullptr);
+    CTreeModel& model = pTreeWindow->GetDocument().GetModel();
+    CGenerationEditor* pEditor = m_window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    QPushButton* pAdd = pTreeWindow->GetTreeWindow().GetRibbonButton(CTreeWindow::RB_ADD);
+    ASSERT_NE(pAdd, nullptr);
+    const auto find = [&](const QString& strName) -> CGenerator* {
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->GetName() == strName)
+                return pGenerator;
+        return nullptr;
+    };
+    const auto selectOnly = [&](CGenerator* pGenerator) {
+        model.SetAllSelected(false, false);
+        pGenerator->SetSelected(true);
+        m_window.SelectionChanged(false);
+    };
+    // Add > Default generator > the type, as the ribbon's menu offers it.
+    const auto addDefault = [&](const QString& strType) {
+        GenMainClickIntoModal(pAdd, [&](QWidget* pPopup) {
+            auto* pMenu = qobject_cast<QMenu*>(pPopup);
+            ASSERT_NE(pMenu, nullptr);
+            QAction* pType = nullptr;
+            for (QAction* pAction : pMenu->actions())
+                if (pAction->text() == QLatin1String("Default generator") && pAction->menu() != nullptr)
+                    for (QAction* pDefault : pAction->menu()->actions())
+                        if (pDefault->text() == strType)
+                            pType = pDefault;
+            pMenu->close();
+            ASSERT_NE(pType, nullptr) << strType.toStdString();
+            pType->trigger();
+        });
+    };
+    const auto offersGeometry = [&] {
+        QMenu menu;
+        pEditor->BuildGeneratorMenu(&menu, false);
+        for (QAction* pAction : menu.actions())
+            if (pAction->text() == QLatin1String("Add geometry to selected"))
+                return true;
+        return false;
+    };
+    CGenerator* pTwigs = find(QStringLiteral("Twigs"));
+    ASSERT_NE(pTwigs, nullptr);
+    selectOnly(pTwigs);
+    EXPECT_TRUE(offersGeometry());
+
+    for (const char* szType : {"Cap", "Knot", "Fin", "Blank"})
+    {
+        SCOPED_TRACE(szType);
+        selectOnly(pTwigs);
+        std::vector<CGenerator*> apBefore = model.GetGenerators();
+        addDefault(QString::fromLatin1(szType));
+        const std::vector<CGenerator*> apNew = GenMainNewGenerators(model, apBefore);
+        ASSERT_EQ(apNew.size(), 1u);
+        CGenerator* pCarrier = apNew.front();
+        EXPECT_EQ(GenMainTypeOf(pCarrier), QString::fromLatin1(szType));
+        EXPECT_EQ(model.GetParentGenerator(pCarrier), pTwigs);
+        ASSERT_TRUE(pCarrier->IsSelected());
+        EXPECT_FALSE(offersGeometry());
+        apBefore = model.GetGenerators();
+        addDefault(QStringLiteral("Branch"));
+        EXPECT_TRUE(GenMainNewGenerators(model, apBefore).empty()) << "nothing is added below it";
+    }
+
+    // The leaves as a batch: a branch added with the batch selected grows below it.
+    CGenerator* pLeaves = find(QStringLiteral("Leaves"));
+    ASSERT_NE(pLeaves, nullptr);
+    selectOnly(pLeaves);
+    pEditor->SlotConvertToBatchedLeaf();
+    CGenerator* pBatch = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (GenMainTypeOf(pGenerator) == QLatin1String("BatchedLeaf"))
+            pBatch = pGenerator;
+    ASSERT_NE(pBatch, nullptr);
+    selectOnly(pBatch);
+    EXPECT_TRUE(offersGeometry());
+    const std::vector<CGenerator*> apBefore = model.GetGenerators();
+    addDefault(QStringLiteral("Branch"));
+    const std::vector<CGenerator*> apNew = GenMainNewGenerators(model, apBefore);
+    ASSERT_EQ(apNew.size(), 1u);
+    EXPECT_EQ(GenMainTypeOf(apNew.front()), QStringLiteral("Branch"));
+    EXPECT_EQ(model.GetParentGenerator(apNew.front()), pBatch);
 }

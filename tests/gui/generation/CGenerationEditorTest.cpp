@@ -341,6 +341,8 @@ TEST(CGenerationEditor, DraggingOntoAGeneratorRelinksItAsOneUndoStep)
     GenEdAdd(model, names, "A", "R");
     GenEdAdd(model, names, "B", "R");
     GenEdAdd(model, names, "L", "R", QStringLiteral("Leaf"));
+    for (const char* szType : {"Cap", "Knot", "Fin", "Blank"})
+        GenEdAdd(model, names, QString::fromLatin1(szType), "R", QString::fromLatin1(szType));
     tree.Attach();
     tree.FinishGlide();
     tree.m_document.ClearUndoStacks(true, true);
@@ -352,13 +354,18 @@ TEST(CGenerationEditor, DraggingOntoAGeneratorRelinksItAsOneUndoStep)
     EXPECT_EQ(tree.m_document.GetUndoSteps().size(), 1u);
     tree.FinishGlide();
 
-    // A leaf takes no children: the icon springs back and nothing is linked.
+    // Leaves, caps, knots, fins and blanks take no children: the icon springs back and nothing is linked.
     const std::array<float, 2> afA = names["A"]->GetEditorTarget();
-    tree.DragTo(afA, names["L"]->GetEditorTarget());
-    EXPECT_EQ(model.GetParentGenerator(names["A"]), names["R"]);
-    EXPECT_EQ(names["A"]->GetEditorTarget(), afA);
-    EXPECT_EQ(tree.Editor().GetAnimationT(), 0.0f);
-    EXPECT_EQ(tree.m_document.GetUndoSteps().size(), 1u);
+    for (const char* szTarget : {"L", "Cap", "Knot", "Fin", "Blank"})
+    {
+        SCOPED_TRACE(szTarget);
+        tree.DragTo(afA, names[szTarget]->GetEditorTarget());
+        EXPECT_EQ(model.GetParentGenerator(names["A"]), names["R"]);
+        EXPECT_EQ(names["A"]->GetEditorTarget(), afA);
+        EXPECT_EQ(tree.Editor().GetAnimationT(), 0.0f);
+        EXPECT_EQ(tree.m_document.GetUndoSteps().size(), 1u);
+        tree.FinishGlide();
+    }
 
     GenEdUndo(tree.m_document);
     CGenerator* pB = GenEdFind(model, "B");
