@@ -109,6 +109,8 @@ public:
     QOpenGLWidget* GetWidget() const { return m_pWidget; }
     // The messages a generator's badge stands for, one line each.
     static QString MessageBadgeToolTip(CGenerator* pGenerator);
+    // The number on a link into the generator: the nodes it made, for a batch its leaves.
+    static QString LinkLabel(CGenerator* pTarget);
     bool HasSelectedGenerator() const;
 
     // ---- Switches shared by every editor, stored in the settings ----

@@ -641,10 +641,19 @@ void CGenerationEditor::DrawLinks()
             Color(pLink->IsSelected() ? kafSelected : kafLinkLabel);
             const std::array<float, 2> t = s_bLandscape ? std::array<float, 2>{m[1], -m[0] - 0.3f}
                                                         : std::array<float, 2>{m[0] + 0.24f, m[1]};
-            DrawText(Grouped(CountNodes(pTarget)), t[0], t[1], 0.0f);
+            DrawText(LinkLabel(pTarget), t[0], t[1], 0.0f);
         }
     }
     m_text.SetSize(kfNameSize);
+}
+
+QString CGenerationEditor::LinkLabel(CGenerator* pTarget)
+{
+    // A batch holds all its leaves in one node: only the batch knows how many there are.
+    const CNode* pTemplate = pTarget->GetTemplateNode();
+    if (pTemplate != nullptr && pTemplate->IsBatchedLeaf())
+        return pTarget->GetNodeCountText();
+    return Grouped(CountNodes(pTarget));
 }
 
 void CGenerationEditor::DrawName(CGenerator* pGenerator)

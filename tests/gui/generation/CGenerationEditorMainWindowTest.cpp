@@ -12,6 +12,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 #include "nodes/CNode.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/InstalledSamplePath.h"
@@ -422,4 +423,44 @@ TEST_F(CGenerationEditorMainWindow, GeneratorsThatCarryNothingTakeNoChildGenerat
     ASSERT_EQ(apNew.size(), 1u);
     EXPECT_EQ(GenMainTypeOf(apNew.front()), QStringLiteral("Branch"));
     EXPECT_EQ(model.GetParentGenerator(apNew.front()), pBatch);
+}
+
+// The number on a link is what its target made: for a batch of leaves, the leaves it holds.
+TEST_F(CGenerationEditorMainWindow, ALinkIntoABatchOfLeavesShowsHowManyLeavesItHolds)
+{
+    const QString strPath = m_folder.filePath("Hazel.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
+    CTreeSubWindow* pTreeWindow = Open(strPath);
+    ASSERT_NE(pTreeWindow, nullptr);
+    CTreeModel& model = pTreeWindow->GetDocument().GetModel();
+    CGenerationEditor* pEditor = m_window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    model.SetAllSelected(false, false);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Leaves"));
+    pEditor->SlotConvertToBatchedLeaf();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+
+    int nLinks = 0;
+    for (CLink* pLink : model.GetLinks())
+    {
+        CGenerator* pTarget = pLink->GetTarget();
+        SCOPED_TRACE(pTarget->GetName().toStdString());
+        const QString strLabel = CGenerationEditor::LinkLabel(pTarget);
+        if (GenMainTypeOf(pTarget) == QLatin1String("BatchedLeaf"))
+        {
+            ASSERT_NE(pTarget->GetBatchNode(), nullptr);
+            const int nLeaves = pTarget->GetBatchNode()->GetBatchLeafCount();
+            EXPECT_GT(nLeaves, 1000);
+            EXPECT_EQ(QString(strLabel).remove(QLatin1Char(',')).toInt(), nLeaves) << strLabel.toStdString();
+            EXPECT_EQ(strLabel, pTarget->GetNodeCountText());
+        }
+        else
+        {
+            EXPECT_EQ(strLabel, pTarget->GetNodeCountText());
+            EXPECT_NE(strLabel, QStringLiteral("0"));
+        }
+        ++nLinks;
+    }
+    EXPECT_EQ(nLinks, 3);
 }
