@@ -11,12 +11,7 @@
 #include "scene/forces/CForceObject.h"
 
 #include <QAction>
-#include <QFile>
 #include <QSettings>
-#include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
@@ -103,34 +98,8 @@ void CGenerationEditor::SlotSaveAsTemplate()
     if (pDocument == nullptr || m_pHost == nullptr)
         return;
     const QString strPath = m_pHost->GetSaveFileName(tr("Save Template"), QLatin1String(kpTemplateFilter));
-    if (strPath.isEmpty())
-        return;
-    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    QString strTemporary;
-    {
-        QTemporaryFile temporary(strPath + QStringLiteral(".XXXXXX"));
-        temporary.setAutoRemove(false);
-        if (!temporary.open())
-        {
-            ZelSysApp::PrintMessage(ZelSysApp::Get(), "<alert>There was an error saving to the file [%s]\n",
-                                    qPrintable(strPath));
-            return;
-        }
-        strTemporary = temporary.fileName();
-    }
-    if (!pDocument->SaveAsTemplate(strTemporary))
-    {
-        QFile::remove(strTemporary);
-        return;
-    }
-    std::error_code error;
-    std::filesystem::rename(strTemporary.toStdString(), strPath.toStdString(), error);
-    if (error)
-    {
-        QFile::remove(strTemporary);
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<alert>There was an error saving to the file [%s]\n",
-                                qPrintable(strPath));
-    }
+    if (!strPath.isEmpty())
+        pDocument->SaveAsTemplate(strPath);
 }
 
 void CGenerationEditor::ProcessTemplates()

@@ -14,16 +14,22 @@
 #include "model/generators/CGenerator.h"
 #include "model/generators/CLink.h"
 #include "nodes/CNode.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -463,4 +469,62 @@ TEST_F(CGenerationEditorMainWindow, ALinkIntoABatchOfLeavesShowsHowManyLeavesItH
         ++nLinks;
     }
     EXPECT_EQ(nLinks, 3);
+}
+
+// "Save selected as template..." writes the file as a tree is written: readable under the user's
+// usual permissions, and a template written over keeps the permissions it had.
+TEST_F(CGenerationEditorMainWindow, ASavedTemplateTakesTheUsersFilePermissions)
+{
+    const QString strPath = m_folder.filePath("Hazel.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
+    CTreeSubWindow* pTreeWindow = Open(strPath);
+    ASSERT_NE(pTreeWindow, nullptr);
+    CTreeModel& model = pTreeWindow->GetDocument().GetModel();
+    CGenerationEditor* pEditor = m_window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    const QString strModel = m_folder.filePath("Saved.avp");
+    ASSERT_TRUE(m_window.SaveActiveTree(strModel));
+    model.SetAllSelected(false, false);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Twigs"));
+
+    const QString strTemplate = m_folder.filePath("Twigs.avt");
+    const auto saveTemplate = [&] {
+        QMenu menu;
+        pEditor->BuildGeneratorMenu(&menu, false);
+        QAction* pSave = nullptr;
+        for (QAction* pAction : menu.actions())
+            if (pAction->text() == QLatin1String("Save selected as template..."))
+                pSave = pAction;
+        ASSERT_NE(pSave, nullptr);
+        ASSERT_TRUE(pSave->isEnabled());
+        const bool bExists = QFile::exists(strTemplate);
+        ActOnNextModal<QFileDialog>(
+            [&](QFileDialog* pDialog) {
+                EXPECT_EQ(pDialog->windowTitle(), QStringLiteral("Save Template"));
+                SelectFileInDialog(*pDialog, strTemplate);
+                // Replacing a file is confirmed first.
+                if (bExists)
+                    ActOnNextModal<QMessageBox>([](QMessageBox* pBox) {
+                        if (pBox->button(QMessageBox::Yes) != nullptr)
+                            pBox->button(QMessageBox::Yes)->click();
+                    });
+                QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+            },
+            20000);
+        pSave->trigger();
+    };
+    saveTemplate();
+    ASSERT_TRUE(QFile::exists(strTemplate));
+    EXPECT_EQ(QFile::permissions(strTemplate), QFile::permissions(strModel));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).size(), 3) << "no temporary file is left behind";
+
+    // Kept from other users on purpose: saved again, it stays so.
+    const QFile::Permissions ePrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(strTemplate, ePrivate | QFile::ReadGroup));
+    const qint64 nOldSize = QFileInfo(strTemplate).size();
+    ASSERT_TRUE(QFile::resize(strTemplate, 0));
+    saveTemplate();
+    EXPECT_EQ(QFileInfo(strTemplate).size(), nOldSize) << "the template was written again";
+    EXPECT_EQ(QFile::permissions(strTemplate), ePrivate | QFile::ReadGroup);
 }

@@ -153,7 +153,7 @@ TEST(CGenerationEditorMenus, TheAddMenuFollowsTheTemplateFolderAndAddsBelowTheRo
     CGenMenuHost host;
     editor.SetHost(&host);
 
-    // A template saved through the editor goes through a temporary file that is renamed.
+    // A template saved through the editor leaves no temporary file, and none where it could not be written.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     GenMenuSelect(model, {pA});
