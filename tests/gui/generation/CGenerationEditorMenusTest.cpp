@@ -242,14 +242,20 @@ TEST(CGenerationEditorMenus, MenusShowTheirEntriesByTheSelection)
     CTreeModel& model = tree.Model();
     CGenerator* pA = GenMenuAdd(model, "A", model.GetTreeGenerator());
     CGenerator* pLeaves = GenMenuAdd(model, "Leaves", pA, "BatchedLeaf");
+    CGenerator* pCap = GenMenuAdd(model, "Cap", pA, "Cap");
     tree.Attach();
     CGenerationEditor& editor = tree.Editor();
+
+    GenMenuSelect(model, {pCap});
+    QMenu cap;
+    editor.BuildGeneratorMenu(&cap, false);
+    EXPECT_FALSE(GenMenuTexts(cap).contains("Add geometry to selected>")) << "caps take no children";
 
     GenMenuSelect(model, {pLeaves});
     QMenu one;
     editor.BuildGeneratorMenu(&one, false);
     const QStringList astrOne = GenMenuTexts(one);
-    EXPECT_FALSE(astrOne.contains("Add geometry to selected>")) << "batched leaves take no children";
+    EXPECT_TRUE(astrOne.contains("Add geometry to selected>")) << "batched leaves take children";
     EXPECT_FALSE(astrOne.contains("Upgrade legacy generator(s)..."));
     EXPECT_TRUE(astrOne.contains("Convert to 'Leaf Mesh'"));
     EXPECT_TRUE(astrOne.contains("Zoom all\tA"));
