@@ -173,7 +173,8 @@ void MainWindow::CreateMenus()
     };
     pEdit->addAction(tr("Cu&t"), this, onTree(&CTreeWindow::SlotCut))->setShortcut(QKeySequence::Cut);
     pEdit->addAction(tr("&Copy"), this, onTree(&CTreeWindow::SlotCopy))->setShortcut(QKeySequence::Copy);
-    pEdit->addAction(tr("&Paste"), this, onTree(&CTreeWindow::SlotPaste))->setShortcut(QKeySequence::Paste);
+    m_pPasteAction = pEdit->addAction(tr("&Paste"), this, onTree(&CTreeWindow::SlotPaste));
+    m_pPasteAction->setShortcut(QKeySequence::Paste);
     pEdit->addAction(tr("Select &All"), this, [this] {
         if (GetActiveTreeWindow() != nullptr)
             SetAllSelected(true);
@@ -196,6 +197,8 @@ void MainWindow::CreateMenus()
             UpdateUndoMenu();
         }
     });
+    // A copy made by the tree window's own keys or by the generation editor tells the menu nothing.
+    connect(pEdit, &QMenu::aboutToShow, this, &MainWindow::UpdateUndoMenu);
     UpdateUndoMenu();
 
     // The active tree's render modes, listed afresh each time the menu opens.

@@ -452,6 +452,7 @@ private:
     QAction* m_pRedoAction = nullptr;
     QAction* m_pUndoSelectionAction = nullptr;
     QAction* m_pRedoSelectionAction = nullptr;
+    QAction* m_pPasteAction = nullptr;
     QTimer* m_pAutosaveTimer = nullptr;
     QElapsedTimer m_clock;
     // Qt key codes held now; emptied when the application loses the focus, whose releases it misses.

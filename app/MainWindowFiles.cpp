@@ -438,6 +438,7 @@ void MainWindow::UpdateUndoMenu()
     m_pRedoAction->setEnabled(bRedo);
     m_pUndoSelectionAction->setEnabled(pDocument != nullptr && pDocument->CanUndoSelection());
     m_pRedoSelectionAction->setEnabled(pDocument != nullptr && pDocument->CanRedoSelection());
+    m_pPasteAction->setEnabled(pDocument != nullptr && g_clipboard.IsValid());
 }
 
 // ---- Autosave and recovery ----

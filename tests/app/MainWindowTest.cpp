@@ -19,7 +19,10 @@
 #include "scene/helpers/SLightPreset.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/FileMenuAction.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/MainMenuAction.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
@@ -684,4 +687,52 @@ TEST_F(MainWindowTest, AnIdleStepHeldBackByAModalDialogRunsWhenItCloses)
     box.exec();
     ASSERT_TRUE(bHeldBack);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.IsPropertyBarRebuildPending(); }, 3000));
+}
+
+// Edit > Paste is offered only while the clipboard holds something copied.
+TEST_F(MainWindowTest, EditPasteIsOfferedOnlyWhileTheClipboardHoldsACopy)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    // The clipboard lives as long as the program: what an earlier test copied is let go.
+    g_clipboard.Clear();
+    QMenu* pEdit = nullptr;
+    for (QAction* pMenu : window.menuBar()->actions())
+        if (pMenu->text() == QStringLiteral("&Edit"))
+            pEdit = pMenu->menu();
+    ASSERT_NE(pEdit, nullptr);
+    QAction* pPaste = MainMenuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Paste"));
+    QAction* pCopy = MainMenuAction(window, QStringLiteral("&Edit"), QStringLiteral("&Copy"));
+    ASSERT_NE(pPaste, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    const QString strModel = folder.filePath("Hazel.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strModel));
+    ASSERT_TRUE(window.OpenTree(strModel));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+    Q_EMIT pEdit->aboutToShow();
+    EXPECT_FALSE(pPaste->isEnabled());
+    window.GetConsole()->Flush();
+    EXPECT_FALSE(window.GetConsole()->PlainText().contains("clipboard is empty"));
+
+    // Copied from the generation editor's keys or the menu, the menu offers it when it opens next.
+    model.SetAllSelected(false, false);
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Twigs"));
+    pCopy->trigger();
+    Q_EMIT pEdit->aboutToShow();
+    ASSERT_TRUE(pPaste->isEnabled());
+    const size_t nBefore = model.GetGenerators().size();
+    pPaste->trigger();
+    EXPECT_EQ(model.GetGenerators().size(), nBefore + 1);
+
+    // Without a tree there is nowhere to paste.
+    AnswerNextMainWindowQuestion(QMessageBox::Discard);
+    FileMenuAction(window, QStringLiteral("&Close"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.TreeWindows().isEmpty());
+    Q_EMIT pEdit->aboutToShow();
+    EXPECT_FALSE(pPaste->isEnabled());
+    g_clipboard.Clear();
 }
