@@ -343,6 +343,9 @@ protected:
 
 private:
     void CreateMenus();
+    // Reads a tree file into a new window. A template (or backup) opens as a new untitled tree and
+    // leaves the recent files and the open dialog's folder as they were.
+    bool LoadTree(const QString& strPath, bool bAsTemplate);
     enum class ELaunchTab
     {
         New,

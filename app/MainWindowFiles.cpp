@@ -95,12 +95,17 @@ QMdiSubWindow* MainWindow::AddTreeWindow(CTreeSubWindow* pWindow)
 
 bool MainWindow::OpenTree(const QString& strPath)
 {
+    return LoadTree(strPath, false);
+}
+
+bool MainWindow::LoadTree(const QString& strPath, bool bAsTemplate)
+{
     const QString strFile = QFileInfo(strPath).absoluteFilePath();
-    // A tree already open is shown, not opened twice.
+    // A tree already open is shown, not opened twice; a template always makes a new tree.
     for (QMdiSubWindow* pSubWindow : m_pMdiArea->subWindowList())
     {
         auto* pWindow = qobject_cast<CTreeSubWindow*>(pSubWindow->widget());
-        if (pWindow != nullptr && !pWindow->IsUntitled() &&
+        if (!bAsTemplate && pWindow != nullptr && !pWindow->IsUntitled() &&
             QFileInfo(pWindow->GetDocument().GetFileName()).absoluteFilePath() == strFile)
         {
             m_pMdiArea->setActiveSubWindow(pSubWindow);
@@ -130,15 +135,23 @@ bool MainWindow::OpenTree(const QString& strPath)
         return false;
     }
     AddTreeWindow(pWindow);
-    // The installed samples and templates stay as shipped: the tree opens as an unsaved copy, and
-    // Save asks where to put it.
-    if (IsInstalledFile(strFile))
+    if (bAsTemplate)
+    {
+        // The template stays as it was: the new tree has no file until it is saved.
+        pWindow->GetDocument().SetFileName(QString());
+        pWindow->GetDocument().SetChanged(true);
+    }
+    // The installed samples stay as shipped: the tree opens as an unsaved copy, and Save asks
+    // where to put it.
+    if (bAsTemplate || IsInstalledFile(strFile))
     {
         pWindow->SetUntitled(true);
         pWindow->UpdateTitle();
         RefreshWindowTitle();
     }
     WarnAboutLegacyGenerators();
+    if (bAsTemplate)
+        return true;
     CRecentFiles::Add(settings, strFile);
     CFileDialogFolders::Remember(settings, kstrModelFilter, strFile);
     // File > Open starts where the last tree came from.
@@ -169,20 +182,7 @@ QString MainWindow::SuggestedTreeFileName(CTreeSubWindow& window)
 
 bool MainWindow::NewTreeFrom(const QString& strTemplatePath)
 {
-    if (!OpenTree(strTemplatePath))
-        return false;
-    CTreeSubWindow* pWindow = GetActiveTreeWindow();
-    if (pWindow == nullptr)
-        return false;
-    // The template stays as it was: the new tree has no file until it is saved.
-    QSettings settings;
-    CRecentFiles::Remove(settings, strTemplatePath);
-    pWindow->SetUntitled(true);
-    pWindow->GetDocument().SetFileName(QString());
-    pWindow->GetDocument().SetChanged(true);
-    pWindow->UpdateTitle();
-    RefreshWindowTitle();
-    return true;
+    return LoadTree(strTemplatePath, true);
 }
 
 void MainWindow::SlotNewFromSketch()

@@ -736,3 +736,48 @@ TEST_F(MainWindowTest, EditPasteIsOfferedOnlyWhileTheClipboardHoldsACopy)
     EXPECT_FALSE(pPaste->isEnabled());
     g_clipboard.Clear();
 }
+
+// A new tree from a template leaves File > Open and Import Tree Parts where the last tree came
+// from, and the recent files as they were.
+TEST_F(MainWindowTest, ANewTreeFromATemplateLeavesTheOpenFoldersAndTheRecentFiles)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    const QString strModel = WriteNewTree(folder, "Tree.avp");
+    ASSERT_TRUE(window.OpenTree(strModel));
+    QSettings settings;
+    const QStringList astrFilters = {QStringLiteral("Arborvane Model Files (*.avp)"),
+                                     QStringLiteral("Arborvane Models (*.avp);;All Files (*)")};
+    for (const QString& strFilter : astrFilters)
+        ASSERT_EQ(QFileInfo(CFileDialogFolders::StoredFolder(settings, strFilter)), QFileInfo(folder.path()))
+            << strFilter.toStdString();
+    const QStringList astrRecent = CRecentFiles::Read(settings);
+    ASSERT_EQ(astrRecent.value(0), QFileInfo(strModel).absoluteFilePath());
+
+    // File > New from Template > Games > Conifer.
+    QAction* pTemplates = FileMenuAction(window, QStringLiteral("New from Te&mplate"));
+    ASSERT_NE(pTemplates, nullptr);
+    ASSERT_NE(pTemplates->menu(), nullptr);
+    Q_EMIT pTemplates->menu()->aboutToShow();
+    QAction* pConifer = nullptr;
+    for (QAction* pGroup : pTemplates->menu()->actions())
+        if (pGroup->text() == QLatin1String("Games") && pGroup->menu() != nullptr)
+            for (QAction* pAction : pGroup->menu()->actions())
+                if (pAction->text() == QLatin1String("Conifer"))
+                    pConifer = pAction;
+    ASSERT_NE(pConifer, nullptr);
+    pConifer->trigger();
+    ASSERT_EQ(window.TreeWindows().size(), 2);
+    CTreeSubWindow* pNew = window.GetActiveTreeWindow();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_TRUE(pNew->IsUntitled());
+    EXPECT_TRUE(pNew->GetDocument().GetFileName().isEmpty());
+    EXPECT_GT(pNew->GetDocument().GetModel().GetGenerators().size(), 1u);
+
+    for (const QString& strFilter : astrFilters)
+        EXPECT_EQ(QFileInfo(CFileDialogFolders::StoredFolder(settings, strFilter)), QFileInfo(folder.path()))
+            << strFilter.toStdString();
+    EXPECT_EQ(CRecentFiles::Read(settings), astrRecent);
+}
+
