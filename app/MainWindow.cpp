@@ -143,6 +143,8 @@ void MainWindow::CreateMenus()
     QAction* pSaveAs = pFile->addAction(tr("Save &As..."), this, &MainWindow::SlotSaveAs);
     // The platform gives no Save As keys outside a desktop environment.
     pSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QAction* pSaveIncremental = pFile->addAction(tr("Save &Incremental"), this, &MainWindow::SlotSaveIncremental);
+    pSaveIncremental->setStatusTip(tr("Saves the tree as the next numbered version of its file and goes on in that one"));
     QAction* pExport = pFile->addAction(tr("&Export..."), this, &MainWindow::SlotExport);
     pExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     AddImageRenderActions(pFile);

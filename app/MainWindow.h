@@ -428,6 +428,9 @@ private:
     void SlotNewFromSketch();
     void SlotSave();
     void SlotSaveAs();
+    // File > Save Incremental: the active tree into the next numbered file beside its own
+    // (oak.avp, oak_001.avp, oak_002.avp, ...), which it goes on in.
+    void SlotSaveIncremental();
     void SlotExport();
     void SlotCloseTree();
     void SlotUndo();

@@ -366,6 +366,36 @@ void MainWindow::SlotSaveAs()
         SaveActiveTree(strPath);
 }
 
+void MainWindow::SlotSaveIncremental()
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    if (pWindow == nullptr)
+        return;
+    CTreeDocument& document = pWindow->GetDocument();
+    // An installed sample opens untitled under its own name: its numbered copy would land among
+    // the installed files.
+    const QString strFile = document.GetFileName();
+    if (!strFile.isEmpty() && IsInstalledFile(CTreeDocument::MakeIncrementalFileName(strFile)))
+    {
+        ShowWarning(tr("%1 belongs to the installed samples and templates, which are never overwritten. Save the "
+                       "tree in a folder of your own.")
+                        .arg(QDir::toNativeSeparators(strFile)),
+                    1, 1);
+        return;
+    }
+    BeginWaitCursor();
+    const bool bSaved = document.SaveIncremental();
+    EndWaitCursor();
+    if (!bSaved)
+        return;
+    DiscardBackup(pWindow);
+    pWindow->SetUntitled(false);
+    pWindow->UpdateTitle();
+    RefreshWindowTitle();
+    QSettings settings;
+    CRecentFiles::Add(settings, document.GetFileName());
+}
+
 void MainWindow::SlotUndo()
 {
     CTreeDocument* pDocument = GetActiveDocument();

@@ -781,3 +781,70 @@ TEST_F(MainWindowTest, ANewTreeFromATemplateLeavesTheOpenFoldersAndTheRecentFile
     EXPECT_EQ(CRecentFiles::Read(settings), astrRecent);
 }
 
+// File > Save Incremental writes the tree into the next numbered file beside its own and goes on in
+// that one; it never writes over a file, and a tree without a file of its own is not saved.
+TEST_F(MainWindowTest, SaveIncrementalWritesTheNextNumberedFileAndGoesOnInIt)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    MainWindow window;
+    QAction* pIncremental = FileMenuAction(window, QStringLiteral("Save &Incremental"));
+    ASSERT_NE(pIncremental, nullptr);
+    const QString strModel = WriteNewTree(folder, "Oak.avp");
+    const QByteArray original = ReadAll(strModel);
+    ASSERT_TRUE(window.OpenTree(strModel));
+    CTreeSubWindow* pTree = window.GetActiveTreeWindow();
+    ASSERT_NE(pTree, nullptr);
+    CTreeDocument& document = pTree->GetDocument();
+
+    for (const char* szName : {"Oak_001.avp", "Oak_002.avp"})
+    {
+        SCOPED_TRACE(szName);
+        document.SetChanged(true);
+        pIncremental->trigger();
+        const QString strSaved = folder.filePath(szName);
+        ASSERT_TRUE(QFileInfo::exists(strSaved));
+        EXPECT_EQ(QFileInfo(document.GetFileName()), QFileInfo(strSaved));
+        EXPECT_FALSE(document.IsChanged());
+        EXPECT_TRUE(pTree->Title().startsWith(QString::fromLatin1(szName))) << pTree->Title().toStdString();
+        QSettings settings;
+        EXPECT_EQ(CRecentFiles::Read(settings).value(0), QFileInfo(strSaved).absoluteFilePath());
+    }
+    EXPECT_EQ(ReadAll(strModel), original);
+
+    // The next number taken already: nothing is written, the tree stays in its file.
+    const QString strTaken = folder.filePath("Oak_003.avp");
+    {
+        QFile taken(strTaken);
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("taken");
+    }
+    document.SetChanged(true);
+    pIncremental->trigger();
+    EXPECT_EQ(ReadAll(strTaken), QByteArray("taken"));
+    EXPECT_EQ(QFileInfo(document.GetFileName()), QFileInfo(folder.filePath("Oak_002.avp")));
+    EXPECT_TRUE(document.IsChanged());
+    window.GetConsole()->Flush();
+    EXPECT_TRUE(window.GetConsole()->PlainText().contains("Incremented file already exists. File not saved."));
+
+    // A new tree from a template has no file to number.
+    ASSERT_TRUE(window.NewTreeFrom(strModel));
+    const int nFiles = int(QDir(folder.path()).entryList(QDir::Files).size());
+    pIncremental->trigger();
+    window.GetConsole()->Flush();
+    EXPECT_TRUE(window.GetConsole()->PlainText().contains("Cannot save incremental version with no current save file."));
+    EXPECT_EQ(int(QDir(folder.path()).entryList(QDir::Files).size()), nFiles);
+
+    // An installed sample opens under its own name: its numbered copy is refused, not written among
+    // the installed files.
+    const QString strSample = InstalledSamplePath("Learning/Hazel.avp");
+    ASSERT_TRUE(window.OpenTree(strSample));
+    bool bWarned = false;
+    ActOnNextModal<QMessageBox>([&](QMessageBox* pBox) {
+        bWarned = pBox->text().contains(QStringLiteral("never overwritten"));
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    pIncremental->trigger();
+    EXPECT_TRUE(bWarned);
+    EXPECT_FALSE(QFileInfo::exists(InstalledSamplePath("Learning/Hazel_001.avp")));
+}
