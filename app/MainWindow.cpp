@@ -166,11 +166,13 @@ void MainWindow::CreateMenus()
         aRedoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
     m_pRedoAction->setShortcuts(aRedoKeys);
     pEdit->addSeparator();
-    // The active tree window's clipboard and selection, as its own keys and menus reach them.
+    // The active tree window's clipboard and selection, as its own keys and menus reach them. What
+    // the command put on the clipboard enables Paste at once, for its keys too.
     const auto onTree = [this](void (CTreeWindow::*pSlot)()) {
         return [this, pSlot] {
             if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
                 (pWindow->GetTreeWindow().*pSlot)();
+            UpdateUndoMenu();
         };
     };
     pEdit->addAction(tr("Cu&t"), this, onTree(&CTreeWindow::SlotCut))->setShortcut(QKeySequence::Cut);

@@ -6,6 +6,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/CSplineProperty.h"
+#include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CProgressDialog.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/properties/CPropertyBar.h"
@@ -715,11 +716,17 @@ TEST_F(MainWindowTest, EditPasteIsOfferedOnlyWhileTheClipboardHoldsACopy)
     window.GetConsole()->Flush();
     EXPECT_FALSE(window.GetConsole()->PlainText().contains("clipboard is empty"));
 
-    // Copied from the generation editor's keys or the menu, the menu offers it when it opens next.
+    // Copied through the menu, Paste and its keys work at once.
     model.SetAllSelected(false, false);
     for (CGenerator* pGenerator : model.GetGenerators())
         pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Twigs"));
     pCopy->trigger();
+    EXPECT_TRUE(pPaste->isEnabled());
+    // Copied from elsewhere (the generation editor), the menu offers it as it opens.
+    g_clipboard.Clear();
+    Q_EMIT pEdit->aboutToShow();
+    EXPECT_FALSE(pPaste->isEnabled());
+    window.GetGenerationEditor()->SlotCopy();
     Q_EMIT pEdit->aboutToShow();
     ASSERT_TRUE(pPaste->isEnabled());
     const size_t nBefore = model.GetGenerators().size();
