@@ -48,7 +48,7 @@ struct SVector3;
 // One level of the generation hierarchy: creates, owns and computes every node of one node type
 // that grows on the nodes of its parent generators. Its template node is the clone source of its
 // nodes; its properties are what the user edits; its render map batches what its nodes draw.
-// The generator owns its nodes, but only DeleteAllNodes and Disconnect delete them.
+// The generator owns its nodes, but only DeleteAllNodes, ResetNodes and Disconnect delete them.
 class CGenerator : public ZelInput, public CArborvaneBaseObject
 {
 public:
@@ -510,6 +510,8 @@ public:
 private:
     // Randomize with its draw: one new seed value in [0, 2^31) per call.
     void RandomizeWith(const std::function<qint32()>& draw, bool bQuiet);
+    // Deletes the nodes, already out of the lists, with everything that hangs below them.
+    void DeleteNodeSubtrees(const std::vector<CNode*>& apNodes);
     QByteArray m_savedState;
 
     // Links.

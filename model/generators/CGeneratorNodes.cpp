@@ -129,16 +129,15 @@ void CGenerator::RefreshVisibleNodes()
 
 void CGenerator::DeleteAllNodes()
 {
-    for (CNode*& pNode : m_apNodes)
-    {
-        delete pNode;
-        pNode = nullptr;
-    }
-    m_apNodes.clear();
+    std::vector<CNode*> apNodes;
+    apNodes.swap(m_apNodes);
     m_apVisibleNodes.clear();
     m_nNodeCount = 0;
     m_nVisibleCount = 0;
     m_bCompactionPending = false;
+    // The nodes of child generators go too: left as parentless roots they would stay in their
+    // generators' lists beside the nodes those grow again once relinked.
+    DeleteNodeSubtrees(apNodes);
 }
 
 void CGenerator::ResetNodes(CTreeModel* pModel)
@@ -166,7 +165,11 @@ void CGenerator::ResetNodes(CTreeModel* pModel)
     m_nVisibleCount = 0;
     m_bCompactionPending = false;
     m_anRememberedNodes.clear();
+    DeleteNodeSubtrees(apNodes);
+}
 
+void CGenerator::DeleteNodeSubtrees(const std::vector<CNode*>& apNodes)
+{
     // A node of this generator may hang below another of its nodes; only the topmost ones are
     // deleted here, the others go with their subtree, so that none is deleted twice.
     const std::unordered_set<const ZelDisplayObject*> setOwn(apNodes.begin(), apNodes.end());

@@ -9,6 +9,7 @@
 #include "model/generators/CLink.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/UndoTestModel.h"
+#include "tests/support/SampleTree.h"
 
 #include <QString>
 
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +336,65 @@ TEST_F(CTreeDocumentUndoTest, DeletionUndoRecreatesWithSameGuidAndRedoDeletesAga
     EXPECT_TRUE(Redo());
     EXPECT_EQ(m_document.FindGenerator(guid), nullptr);
     EXPECT_TRUE(Model().GetLinks().empty());
+}
+
+namespace
+{
+
+// The nodes each generator holds, by name, as the generation editor counts them.
+std::map<std::string, int> NodesPerGenerator(const CTreeModel& model)
+{
+    std::map<std::string, int> mapNodes;
+    for (const CGenerator* pGenerator : model.GetGenerators())
+        mapNodes[pGenerator->GetName().toStdString()] =
+            int(std::count_if(pGenerator->GetNodes().begin(), pGenerator->GetNodes().end(),
+                              [](const CNode* pNode) { return pNode != nullptr; }));
+    return mapNodes;
+}
+
+} // namespace
+
+// Deleting a generator took its nodes but left the nodes of its child generator, parentless, in
+// that generator's list: once undo relinked it, it grew its nodes again beside them, and every
+// compute reported the node without a parent.
+TEST(CTreeDocumentUndo, UndoingAGeneratorsDeletionBringsBackTheTreeItDeleted)
+{
+    SSampleTree tree;
+    tree.m_app.SetHeadless(true);
+    ASSERT_TRUE(tree.LoadComputed("Learning/Stump_shoots.avp"));
+    CTreeModel& model = tree.Model();
+    CTreeDocument& document = tree.m_document;
+    const std::map<std::string, int> mapBefore = NodesPerGenerator(model);
+    ASSERT_EQ(mapBefore.at("Leader"), 1);
+    CGenerator* pStitch = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QLatin1String("Band stitch"))
+            pStitch = pGenerator;
+    ASSERT_NE(pStitch, nullptr);
+    document.FinalizeUndoStep();
+    document.ClearUndoStacks(true, true);
+
+    ASSERT_TRUE(model.DeleteObjects({pStitch}, true));
+    document.FinalizeUndoStep();
+    // Without its parent the leader grows nothing, and what it grew went with the stitch.
+    EXPECT_EQ(NodesPerGenerator(model).at("Leader"), 0);
+    EXPECT_EQ(NodesPerGenerator(model).at("Leader leaves"), 0);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+
+    for (const char* pStep : {"undo", "redo", "undo again"})
+    {
+        SCOPED_TRACE(pStep);
+        if (std::string(pStep) == "redo")
+            ASSERT_TRUE(document.ApplyUndoStep(document.GetRedoSteps(), &document.GetUndoSteps()));
+        else
+            ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        if (std::string(pStep) != "redo")
+            EXPECT_EQ(NodesPerGenerator(model), mapBefore);
+    }
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_EQ(NodesPerGenerator(model), mapBefore);
+    EXPECT_EQ(tree.m_app.m_strText.find("no parent"), std::string::npos) << tree.m_app.m_strText;
 }
 
 TEST_F(CTreeDocumentUndoTest, DamagedStepIsReportedAndLeavesModelAlone)
