@@ -15,7 +15,10 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
+#include "model/generators/CGenerator.h"
+#include "model/generators/CLink.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,10 +36,20 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace
 {
 
 const QString kstrModelFilter = QStringLiteral("Arborvane Models (*.avp);;All Files (*)");
+
+// Generators and links are what the generation editor selects.
+bool HasGenerationSelection(const CTreeModel& model)
+{
+    const auto bSelected = [](const auto* pObject) { return pObject != nullptr && pObject->IsSelected(); };
+    return std::any_of(model.GetGenerators().begin(), model.GetGenerators().end(), bSelected) ||
+           std::any_of(model.GetLinks().begin(), model.GetLinks().end(), bSelected);
+}
 
 } // namespace
 
@@ -448,7 +461,20 @@ void MainWindow::SlotDelete()
 {
     if (CTreeSubWindow* pWindow = GetActiveTreeWindow())
     {
-        pWindow->GetTreeWindow().DeleteSelection();
+        CTreeWindow& tree = pWindow->GetTreeWindow();
+        // Selected vertices go first and alone. A selection of generators is deleted as the
+        // generation editor deletes it, which keeps the tree generator and takes along what a
+        // collapse hides; the editor's deletion then removes the selected scene objects too.
+        const bool bGenerators = m_pGenerationEditor != nullptr &&
+                                 m_pGenerationEditor->GetModel() == &tree.GetModel() &&
+                                 HasGenerationSelection(tree.GetModel());
+        if (!tree.DeleteManipulatorSelection())
+        {
+            if (bGenerators)
+                m_pGenerationEditor->DeleteSelection();
+            else
+                tree.DeleteSelection();
+        }
         RequestRedraw();
         RequestPropertyBarRefresh(true, false);
         UpdateUndoMenu();

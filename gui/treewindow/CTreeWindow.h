@@ -257,6 +257,8 @@ public:
     // Selection, deletion and edit modes
     void GetSelectedObjects(std::vector<ZelBase*>& apObjects);
     void DeleteSelection() override;
+    // Deletes the selected vertices of the node in vertex editing; false when none is selected.
+    bool DeleteManipulatorSelection();
     void AfterUndo();
     void StartClickPlacement(ZelDisplayObject* pObject, int nMode);
     // The next click on a node (kind 1) or the next clicked points (kind 2) go to the requester;
@@ -847,7 +849,6 @@ private:
     void LoadViewSettings(ZelMasterXMLInterface& xml);
     void CollectSelectedDisplayObjects(std::vector<ZelBase*>& apObjects);
     void DeselectDisplayObjects();
-    bool DeleteManipulatorSelection();
     void DropSceneCamera(ZelDisplayObject* pCamera);
     void ArmClickPlacement(ZelDisplayObject* pObject, int nMode);
     // The render view's camera moves as if dragged by the two buttons.

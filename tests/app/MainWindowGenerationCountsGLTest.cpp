@@ -1,3 +1,4 @@
+#include "app/CConsoleDock.h"
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "gui/generation/CGenerationEditor.h"
@@ -7,20 +8,26 @@
 #include "gui/treewindow/CCollisionObjectDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "model/generators/CGenerator.h"
+#include "nodes/CNode.h"
 #include "tests/support/MainMenuAction.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QOpenGLWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -41,7 +48,140 @@ protected:
         return false;
     }
 };
+
+// The nodes each generator holds, by name, as the generation editor counts them.
+std::map<std::string, int> NodesPerGenerator(const CTreeModel& model)
+{
+    std::map<std::string, int> mapNodes;
+    for (const CGenerator* pGenerator : model.GetGenerators())
+        mapNodes[pGenerator->GetName().toStdString()] =
+            int(std::count_if(pGenerator->GetNodes().begin(), pGenerator->GetNodes().end(),
+                              [](const CNode* pNode) { return pNode != nullptr; }));
+    return mapNodes;
+}
+
+CGenerator* GeneratorNamed(const CTreeModel& model, const char* pName)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QLatin1String(pName))
+            return pGenerator;
+    return nullptr;
+}
+
+void SelectOnly(CTreeModel& model, CGenerator* pGenerator)
+{
+    model.SetAllSelected(false, false);
+    pGenerator->SetSelected(true);
+}
+
+std::string ConsoleText(MainWindow& window)
+{
+    window.GetConsole()->Flush();
+    return window.GetConsole()->PlainText().toStdString();
+}
+
+// The generation editor's deletion asks before node edits go; the user goes on.
+void AnswerYesToALossOfEdits()
+{
+    ActOnNextModal<QMessageBox>([](QMessageBox* pBox) { pBox->button(QMessageBox::Yes)->click(); });
+}
+
+// The Edit menu's entry of that text, triggered; false when the menu has none.
+bool TriggerEdit(MainWindow& window, const char* pText)
+{
+    window.UpdateUndoMenu();
+    QAction* pAction = MainMenuAction(window, QStringLiteral("&Edit"), QString::fromLatin1(pText));
+    if (pAction == nullptr || !pAction->isEnabled())
+        return false;
+    pAction->trigger();
+    return true;
+}
+
 } // namespace
+
+// Edit > Undo of a generator's deletion gives back the tree as it was: the generator's child
+// generator used to keep its old nodes, parentless, beside those it grew again, so the editor's
+// counts rose with every undo and each compute printed an error.
+TEST(MainWindowGenerationCounts, UndoingAGeneratorsDeletionShowsTheCountsItHadBefore)
+{
+    std::unique_ptr<MainWindow> pWindow;
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Learning/Stump_shoots.avp", QSize(1400, 1000));
+    ASSERT_NE(pSubWindow, nullptr);
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget& view = *pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+    CTreeModel& model = tree.GetModel();
+    const std::map<std::string, int> mapBefore = NodesPerGenerator(model);
+    ASSERT_EQ(mapBefore.at("Leader"), 1);
+    CGenerator* pStitch = GeneratorNamed(model, "Band stitch");
+    ASSERT_NE(pStitch, nullptr);
+    SelectOnly(model, pStitch);
+    AnswerYesToALossOfEdits();
+    ASSERT_TRUE(TriggerEdit(*pWindow, "&Delete"));
+    ASSERT_EQ(GeneratorNamed(model, "Band stitch"), nullptr);
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+
+    for (const char* pStep : {"Undo object deletion", "Redo object deletion", "Undo object deletion"})
+    {
+        SCOPED_TRACE(pStep);
+        ASSERT_TRUE(TriggerEdit(*pWindow, pStep));
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+    }
+    EXPECT_EQ(NodesPerGenerator(model), mapBefore);
+    // A later compute finds no stale node either.
+    model.RequestFullRecompute();
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+    EXPECT_EQ(NodesPerGenerator(model), mapBefore);
+    EXPECT_EQ(ConsoleText(*pWindow).find("no parent"), std::string::npos) << ConsoleText(*pWindow);
+}
+
+// The Delete key deletes generators as the generation editor does, although the main window's
+// Edit > Delete holds it as its shortcut: a collapsed generator takes the generators it hides
+// along, the tree generator stays with its warning, and Ctrl+Z brings the whole tree back.
+TEST(MainWindowGenerationCounts, TheDeleteKeyOnACollapsedGeneratorTakesWhatItHides)
+{
+    std::unique_ptr<MainWindow> pWindow;
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Learning/Ground_zones.avp", QSize(1400, 1000));
+    ASSERT_NE(pSubWindow, nullptr);
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget& view = *pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+    CGenerationEditor* pEditor = pWindow->GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    pWindow->GetGenerationDock()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pEditor->GetWidget()));
+    CTreeModel& model = tree.GetModel();
+    const std::map<std::string, int> mapBefore = NodesPerGenerator(model);
+    const std::size_t uGenerators = model.GetGenerators().size();
+    CGenerator* pStems = GeneratorNamed(model, "Stems");
+    ASSERT_NE(pStems, nullptr);
+    ASSERT_NE(GeneratorNamed(model, "Leaves"), nullptr);
+    // As a double click on its icon collapses it.
+    pStems->ToggleCollapsed(1.0f);
+    ASSERT_TRUE(pStems->IsCollapsed());
+    ASSERT_TRUE(GeneratorNamed(model, "Leaves")->IsHiddenByCollapse());
+    pEditor->ComputeLayout();
+
+    QApplication::setActiveWindow(pWindow.get());
+    pEditor->GetWidget()->setFocus();
+    SelectOnly(model, pStems);
+    AnswerYesToALossOfEdits();
+    QTest::keyClick(pEditor->GetWidget(), Qt::Key_Delete);
+    EXPECT_EQ(GeneratorNamed(model, "Stems"), nullptr);
+    EXPECT_EQ(GeneratorNamed(model, "Leaves"), nullptr);
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators - 2);
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+
+    QTest::keyClick(pEditor->GetWidget(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+    EXPECT_EQ(NodesPerGenerator(model), mapBefore);
+    EXPECT_EQ(ConsoleText(*pWindow).find("no parent"), std::string::npos) << ConsoleText(*pWindow);
+
+    SelectOnly(model, model.GetTreeGenerator());
+    QTest::keyClick(pEditor->GetWidget(), Qt::Key_Delete);
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+    EXPECT_NE(ConsoleText(*pWindow).find("The 'Tree Generator' cannot be deleted."), std::string::npos);
+}
 
 // The generation editor prints how many collision objects the tree has: after the dock's
 // "Generate collision objects..." it draws again, so the count shown is the new one.

@@ -13,6 +13,7 @@
 #include "render/CNodeManipulator.h"
 #include "tests/support/EditingMainWindow.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/MainMenuAction.h"
 #include "tests/support/OutlineYellowPixels.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/TestPicturePath.h"
@@ -216,4 +217,37 @@ TEST(CTreeWindowEditingGL, SelectAllInVertexEditShowsTheSampleTrunksVerticesInTh
     picture.save(TestPicturePath(QStringLiteral("tree_window_vertex_selection.png")));
     // The selected vertices' dots and edges are yellow.
     EXPECT_GT(CountOutlineYellowPixels(picture), nBefore + 2000);
+}
+
+// Edit > Delete with vertices selected deletes those vertices alone, even while the generation
+// editor's selection holds the node's generator, whose deletion goes another way.
+TEST(CTreeWindowEditingGL, EditDeleteTakesTheSelectedVerticesAloneBeforeASelectedGenerator)
+{
+    SEditingWindow w;
+    w.OpenBareTree();
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    CGenerator* pGenerator = w.m_pTrunkNode->GetGenerator();
+    ASSERT_NE(pGenerator, nullptr);
+    const std::size_t uGenerators = model.GetGenerators().size();
+    model.SetEditedNode(w.m_pTrunkNode);
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
+    pManipulator->EnsureVertexEditData();
+    pManipulator->SelectAllVertices();
+    ASSERT_GT(pManipulator->GetSelectedVertexCount(), 0);
+    pGenerator->SetSelected(true);
+    CTreeDocument& document = w.m_pSubWindow->GetDocument();
+    document.FinalizeUndoStep();
+    const std::size_t uSteps = document.GetUndoSteps().size();
+
+    QAction* pDelete = MainMenuAction(w.m_window, QStringLiteral("&Edit"), QStringLiteral("&Delete"));
+    ASSERT_NE(pDelete, nullptr);
+    pDelete->trigger();
+    EXPECT_EQ(model.GetGenerators().size(), uGenerators);
+    EXPECT_EQ(pManipulator->GetSelectedVertexCount(), 0);
+    document.FinalizeUndoStep();
+    ASSERT_EQ(document.GetUndoSteps().size(), uSteps + 1);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("delete vertex"));
 }
