@@ -244,6 +244,8 @@ private:
     ZelBase* FindUndoObject(const SUndoObjectRef& ref);
     // Reads one step taken off its stack back over the model; false when its data is damaged.
     bool RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo);
+    // Records of the nodes of the created generators among the objects, those a save would write.
+    void WriteNodesOfCreatedGenerators(const std::vector<ZelBase*>& apCreated, ZelMasterXMLInterface& xml);
 
     // Clipboard and selection history
     // False, with a message, when the source is empty, foreign or holds a damaged record.

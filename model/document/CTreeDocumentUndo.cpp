@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -262,6 +264,7 @@ bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo
             WriteObject(pObject, *inverse.m_pSnapshot, 0, false);
             apCreated.push_back(pObject);
         }
+        WriteNodesOfCreatedGenerators(apCreated, *inverse.m_pSnapshot);
         // The views let go of them first: scene helpers read from a file are shown by the window.
         for (ZelBase* pObject : apCreated)
             OnObjectRemoved(pObject);
@@ -334,6 +337,39 @@ bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo
     m_bReading = 0;
     m_bApplyingUndo = false;
     return true;
+}
+
+void CTreeDocument::WriteNodesOfCreatedGenerators(const std::vector<ZelBase*>& apCreated,
+                                                  ZelMasterXMLInterface& xml)
+{
+    // A redo reads the generators back and their compute grows procedural nodes alike, but node
+    // edits live in the nodes: those go into the step as a save writes them, every parent before
+    // its children, so that the nodes the generators grow again find them.
+    std::unordered_set<const CGenerator*> setGenerators;
+    for (ZelBase* pObject : apCreated)
+    {
+        if (auto* pGenerator = dynamic_cast<CGenerator*>(pObject))
+            setGenerators.insert(pGenerator);
+    }
+    CNode* pStart = m_model.GetStartNode();
+    if (setGenerators.empty() || pStart == nullptr)
+        return;
+    pStart->MarkUnedited();
+    std::deque<CNode*> queue{pStart};
+    while (!queue.empty())
+    {
+        CNode* pNode = queue.front();
+        queue.pop_front();
+        if (setGenerators.count(pNode->GetGenerator()) != 0)
+            WriteObject(pNode, xml, 0, false);
+        if (pNode->TestState(CNode::NS_SMART_SAVE))
+            continue;
+        for (ZelDisplayObject* pChild : pNode->GetChildList())
+        {
+            if (pChild != nullptr && pChild->IsNode())
+                queue.push_back(static_cast<CNode*>(pChild));
+        }
+    }
 }
 
 void CTreeDocument::RollBackLastStep()

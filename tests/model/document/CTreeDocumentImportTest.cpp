@@ -4,12 +4,15 @@
 #include "framework/CSplineProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "model/generators/CGenerator.h"
+#include "model/CTreeModel.h"
 #include "model/document/SImportContext.h"
 #include "model/generators/CLink.h"
+#include "nodes/CNode.h"
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/DocumentTestModel.h"
 #include "tests/model/LegacyUpgradeTestTypes.h"
 #include "tests/model/document/TwoDocumentTest.h"
+#include "tests/support/SampleTree.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +20,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -241,4 +248,60 @@ TEST_F(CTreeDocumentImportTest, NewerVersionIsReportedAndStillImported)
                                     "] was created in a newer version of Arborvane and may not load correctly.\n"),
               std::string::npos);
     EXPECT_NE(FindGeneratorByName(Target(), QStringLiteral("Newer")), nullptr);
+}
+
+
+namespace
+{
+
+// Per generator, by name: its nodes, their edited ones and their triangles. Grown nodes take new
+// identifiers at every compute, so the tree is compared by what it shows.
+std::map<std::string, std::array<std::uint64_t, 3>> GrownTree(const CTreeModel& model)
+{
+    std::map<std::string, std::array<std::uint64_t, 3>> mapTree;
+    for (const CGenerator* pGenerator : model.GetGenerators())
+    {
+        const auto nNodes = std::count_if(pGenerator->GetNodes().begin(), pGenerator->GetNodes().end(),
+                                          [](const CNode* pNode) { return pNode != nullptr; });
+        mapTree[pGenerator->GetName().toStdString()] = {std::uint64_t(nNodes),
+                                                        std::uint64_t(pGenerator->CountEditedNodes()),
+                                                        pGenerator->CountPolygons()};
+    }
+    return mapTree;
+}
+
+} // namespace
+
+// Redo of an import gives back the tree the import made: the generators came back without the
+// imported nodes, so the redone tree grew without their edits (the stitch anchors among them).
+TEST(CTreeDocumentImport, RedoOfAnImportBringsBackTheImportedNodeEdits)
+{
+    SSampleTree tree;
+    tree.m_app.SetHeadless(true);
+    // The template File > New from Template opens.
+    ASSERT_TRUE(tree.Load("../tree_templates/Games/Shrub.avp"));
+    CTreeModel& model = tree.Model();
+    CTreeDocument& document = tree.m_document;
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const auto shrub = GrownTree(model);
+    document.FinalizeUndoStep();
+    document.ClearUndoStacks(true, true);
+
+    ASSERT_TRUE(document.ImportFile(InstalledSamplePath("Learning/Stump_shoots.avp"), SImportOptions()));
+    document.FinalizeUndoStep();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const auto imported = GrownTree(model);
+    ASSERT_GT(imported.size(), shrub.size());
+
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        EXPECT_EQ(GrownTree(model), shrub);
+        ASSERT_TRUE(document.ApplyUndoStep(document.GetRedoSteps(), &document.GetUndoSteps()));
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        EXPECT_EQ(GrownTree(model), imported);
+    }
+    EXPECT_EQ(tree.m_app.m_strText.find("<error>"), std::string::npos) << tree.m_app.m_strText;
 }
