@@ -13,6 +13,7 @@ varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
 varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
+varying float v_fOcclusion;
 varying vec4 v_vBlendMask;
 
 // A program made for one frame's switches has each as a define of 0 or 1, so that the branches

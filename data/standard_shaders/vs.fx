@@ -30,6 +30,8 @@ varying vec3 v_vWorldPosition;
 varying vec3 v_vNormal;
 varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
+// The vertex's occlusion as the light shades it; alone, so that a mode reading it interpolates one value.
+varying float v_fOcclusion;
 // A blend layer's mask coordinates (U, V), which mask (1 top, 0 bottom) and its opacity.
 varying vec4 v_vBlendMask;
 #ifdef AV_CAPTURE_WIND
@@ -91,7 +93,7 @@ void main()
 #if !defined(SHADER_GROUND) && !defined(SHADER_ENVIRONMENT) && !defined(SHADER_DEPTH) && !defined(SHADER_SOLID) && \
     !defined(SHADER_TEXTURE_PREVIEW)
     // The colour's alpha carries the vertex's occlusion (render/CTreeBufferGL.cpp packs it).
-    v_vColor.a = ShadedOcclusion(in_vColor.a, vPosition.z);
+    v_fOcclusion = ShadedOcclusion(in_vColor.a, vPosition.z);
 #endif
     v_vBlendMask = vec4(in_vBranchWindAlpha.xyz, in_vLodData.w);
     gl_Position = vPosition * g_mViewProjection;
