@@ -14,6 +14,7 @@
 #include "tests/support/NextModal.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
+#include "tests/support/NodesPerGenerator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,17 +49,6 @@ protected:
         return false;
     }
 };
-
-// The nodes each generator holds, by name, as the generation editor counts them.
-std::map<std::string, int> NodesPerGenerator(const CTreeModel& model)
-{
-    std::map<std::string, int> mapNodes;
-    for (const CGenerator* pGenerator : model.GetGenerators())
-        mapNodes[pGenerator->GetName().toStdString()] =
-            int(std::count_if(pGenerator->GetNodes().begin(), pGenerator->GetNodes().end(),
-                              [](const CNode* pNode) { return pNode != nullptr; }));
-    return mapNodes;
-}
 
 CGenerator* GeneratorNamed(const CTreeModel& model, const char* pName)
 {

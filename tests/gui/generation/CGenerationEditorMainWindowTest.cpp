@@ -169,6 +169,13 @@ protected:
         m_window.GetConsole()->Flush();
         return m_window.GetActiveTreeWindow();
     }
+    // A copy of the installed Hazel, opened.
+    CTreeSubWindow* OpenHazelCopy()
+    {
+        const QString strPath = m_folder.filePath("Hazel.avp");
+        EXPECT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
+        return Open(strPath);
+    }
 
     // Before the window, which needs the application and reads the settings.
     bool m_bSettingsCleared = (ClearTestSettings(), true);
@@ -344,9 +351,7 @@ TEST_F(CGenerationEditorMainWindow, ALegacyTreeWarnsAndTheDocksUpgradeReplacesIt
 // generators and the geometry templates have nowhere to go. A batch of leaves takes children.
 TEST_F(CGenerationEditorMainWindow, GeneratorsThatCarryNothingTakeNoChildGenerators)
 {
-    const QString strPath = m_folder.filePath("Hazel.avp");
-    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
-    CTreeSubWindow* pTreeWindow = Open(strPath);
+    CTreeSubWindow* pTreeWindow = OpenHazelCopy();
     ASSERT_NE(pTreeWindow, nullptr);
     CTreeModel& model = pTreeWindow->GetDocument().GetModel();
     CGenerationEditor* pEditor = m_window.GetGenerationEditor();
@@ -434,9 +439,7 @@ TEST_F(CGenerationEditorMainWindow, GeneratorsThatCarryNothingTakeNoChildGenerat
 // The number on a link is what its target made: for a batch of leaves, the leaves it holds.
 TEST_F(CGenerationEditorMainWindow, ALinkIntoABatchOfLeavesShowsHowManyLeavesItHolds)
 {
-    const QString strPath = m_folder.filePath("Hazel.avp");
-    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
-    CTreeSubWindow* pTreeWindow = Open(strPath);
+    CTreeSubWindow* pTreeWindow = OpenHazelCopy();
     ASSERT_NE(pTreeWindow, nullptr);
     CTreeModel& model = pTreeWindow->GetDocument().GetModel();
     CGenerationEditor* pEditor = m_window.GetGenerationEditor();
@@ -475,9 +478,7 @@ TEST_F(CGenerationEditorMainWindow, ALinkIntoABatchOfLeavesShowsHowManyLeavesItH
 // usual permissions, and a template written over keeps the permissions it had.
 TEST_F(CGenerationEditorMainWindow, ASavedTemplateTakesTheUsersFilePermissions)
 {
-    const QString strPath = m_folder.filePath("Hazel.avp");
-    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strPath));
-    CTreeSubWindow* pTreeWindow = Open(strPath);
+    CTreeSubWindow* pTreeWindow = OpenHazelCopy();
     ASSERT_NE(pTreeWindow, nullptr);
     CTreeModel& model = pTreeWindow->GetDocument().GetModel();
     CGenerationEditor* pEditor = m_window.GetGenerationEditor();

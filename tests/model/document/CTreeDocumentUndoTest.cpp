@@ -10,6 +10,7 @@
 #include "tests/model/DocumentTestApp.h"
 #include "tests/model/UndoTestModel.h"
 #include "tests/support/SampleTree.h"
+#include "tests/support/NodesPerGenerator.h"
 
 #include <QString>
 
@@ -337,22 +338,6 @@ TEST_F(CTreeDocumentUndoTest, DeletionUndoRecreatesWithSameGuidAndRedoDeletesAga
     EXPECT_EQ(m_document.FindGenerator(guid), nullptr);
     EXPECT_TRUE(Model().GetLinks().empty());
 }
-
-namespace
-{
-
-// The nodes each generator holds, by name, as the generation editor counts them.
-std::map<std::string, int> NodesPerGenerator(const CTreeModel& model)
-{
-    std::map<std::string, int> mapNodes;
-    for (const CGenerator* pGenerator : model.GetGenerators())
-        mapNodes[pGenerator->GetName().toStdString()] =
-            int(std::count_if(pGenerator->GetNodes().begin(), pGenerator->GetNodes().end(),
-                              [](const CNode* pNode) { return pNode != nullptr; }));
-    return mapNodes;
-}
-
-} // namespace
 
 // Deleting a generator took its nodes but left the nodes of its child generator, parentless, in
 // that generator's list: once undo relinked it, it grew its nodes again beside them, and every
