@@ -155,7 +155,7 @@ TEST(MainWindowGenerationCounts, TheDeleteKeyOnACollapsedGeneratorTakesWhatItHid
     QApplication::setActiveWindow(pWindow.get());
     pEditor->GetWidget()->setFocus();
     SelectOnly(model, pStems);
-    AnswerYesToALossOfEdits();
+    // No node of Stems or Leaves carries edits: nothing asks before they go.
     QTest::keyClick(pEditor->GetWidget(), Qt::Key_Delete);
     EXPECT_EQ(GeneratorNamed(model, "Stems"), nullptr);
     EXPECT_EQ(GeneratorNamed(model, "Leaves"), nullptr);
