@@ -1,13 +1,13 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/ZelDataFolders.h"
+#include "framework/ZelProperty.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/treewindow/CTreeWindow.h"
-#include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "scene/helpers/ZelLight.h"
-#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // A tree made new from a template and given its occlusion shows it in the occlusion view: the
 // branches and leaves shade darker where they hide each other, not one flat white.
@@ -78,14 +80,10 @@ std::pair<int, int> CountDarkerAndDifferent(const QImage& a, const QImage& b)
 // occluded tree is darker than the cleared one, and a minimum and maximum of 1 take the shading away.
 TEST(MainWindowNewTreeOcclusion, TheLitViewShadesWithTheOcclusionAndTheLightsSettings)
 {
-    GLWidgetTestApp();
-    ClearTestSettings();
-    MainWindow window;
-    window.resize(1000, 760);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    std::unique_ptr<MainWindow> pWindow;
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Learning/Hazel.avp", QSize(1000, 760));
+    ASSERT_NE(pSubWindow, nullptr);
+    MainWindow& window = *pWindow;
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
     const auto frame = [&] {
