@@ -53,6 +53,32 @@ std::vector<float> NodePlaces(const CGenerator& generator)
     return afPlaces;
 }
 
+// Selects the generator alone and answers the property bar's row of the property, shown.
+CAviNumber* ShownNumberRow(MainWindow& window, CTreeModel& model, CGenerator& generator, const ZelProperty* pProperty)
+{
+    model.SetAllSelected(false, true);
+    generator.SetSelected(true);
+    window.SelectionChanged(true);
+    window.RebuildPropertyBar();
+    CScrollableToolbox& toolbox = *window.GetPropertyBar()->GetToolbox();
+    toolbox.grab();
+    CAviNumber* pRow = nullptr;
+    std::function<void(CScrollableToolboxItem*)> find = [&](CScrollableToolboxItem* pItem) {
+        if (pItem->GetProperty() == pProperty)
+            pRow = qobject_cast<CAviNumber*>(pItem);
+        for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+            find(pChild);
+    };
+    for (CScrollableToolboxItem* pItem : toolbox.GetItems())
+        find(pItem);
+    if (pRow != nullptr)
+    {
+        toolbox.ScrollToItem(pRow, true);
+        toolbox.grab();
+    }
+    return pRow;
+}
+
 // Numbers of an object of the test's own: an enumeration of materials with a separator and
 // underscored names, and a bounded real.
 class CNumberSheetObject : public CPropertySheetObject
@@ -154,24 +180,8 @@ TEST(CAviNumber, ChoosingAGenerationModeRecomputesTheTree)
     const std::vector<float> afAbsolute = NodePlaces(*pTwigs);
     ASSERT_GT(afAbsolute[0], 0.0f);
 
-    model.SetAllSelected(false, true);
-    pTwigs->SetSelected(true);
-    window.SelectionChanged(true);
-    window.RebuildPropertyBar();
-    CScrollableToolbox& toolbox = *window.GetPropertyBar()->GetToolbox();
-    toolbox.grab();
-    CAviNumber* pRow = nullptr;
-    std::function<void(CScrollableToolboxItem*)> find = [&](CScrollableToolboxItem* pItem) {
-        if (pItem->GetProperty() == pMode)
-            pRow = qobject_cast<CAviNumber*>(pItem);
-        for (CScrollableToolboxItem* pChild : pItem->GetChildren())
-            find(pChild);
-    };
-    for (CScrollableToolboxItem* pItem : toolbox.GetItems())
-        find(pItem);
+    CAviNumber* pRow = ShownNumberRow(window, model, *pTwigs, pMode);
     ASSERT_NE(pRow, nullptr);
-    toolbox.ScrollToItem(pRow, true);
-    toolbox.grab();
     auto* pCombo = qobject_cast<QComboBox*>(pRow->GetPrimaryWidget());
     ASSERT_NE(pCombo, nullptr);
 
@@ -185,6 +195,39 @@ TEST(CAviNumber, ChoosingAGenerationModeRecomputesTheTree)
         ASSERT_EQ(pMode->GetInt(), pCombo->itemData(nEntry).toInt());
         EXPECT_TRUE(model.NeedsCompute());
         ComputeToTheEnd(model);
+        EXPECT_NE(NodePlaces(*pTwigs), afBefore);
+    }
+}
+
+// A new generation seed on a generator below the root places its nodes anew at once.
+TEST(CAviNumber, ANewGenerationSeedOnABranchGeneratorRecomputesTheTree)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    ComputeToTheEnd(model);
+    CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
+    ASSERT_NE(pTwigs, nullptr);
+    ZelProperty* pSeed = pTwigs->FindProperty(u"Random Seeds:Generation");
+    ASSERT_NE(pSeed, nullptr);
+
+    CAviNumber* pRow = ShownNumberRow(window, model, *pTwigs, pSeed);
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_NE(pRow->GetRandomizeButton(), nullptr);
+
+    for (int nThrow = 0; nThrow < 2; ++nThrow)
+    {
+        SCOPED_TRACE(nThrow);
+        const std::vector<float> afBefore = NodePlaces(*pTwigs);
+        const qint32 nOld = pSeed->GetInt();
+        pRow->GetRandomizeButton()->click();
+        ASSERT_NE(pSeed->GetInt(), nOld);
+        EXPECT_TRUE(model.NeedsCompute());
+        ComputeToTheEnd(model);
+        EXPECT_GT(pTwigs->GetNodeCount(), 0);
         EXPECT_NE(NodePlaces(*pTwigs), afBefore);
     }
 }
