@@ -332,7 +332,15 @@ void CTreeWindow::ZoomViews(bool bAll, bool bAllViews)
 
 void CTreeWindow::SetActiveProjection(int nProjection)
 {
-    // The camera projection offered to the user is the window's own fly-around camera.
+    // The camera projection offered to the user is the window's own fly-around camera, placed on
+    // its path now so that the first frame through it shows the tree.
+    if (nProjection == CProjection::kCamera)
+    {
+        SBox box;
+        GetModel().GetBoundingBox(box);
+        ZelSysApp* pApp = ZelSysApp::Get();
+        m_demoCamera.Advance(pApp != nullptr ? float(pApp->GetTime()) : 0.0f, box);
+    }
     m_display.SetProjection(nProjection, nProjection == CProjection::kCamera ? &m_demoCamera : nullptr, QString());
     RequestRedraw();
 }

@@ -477,6 +477,9 @@ TEST_F(CTreeWindowCommandsTest, TheDemoCameraEntryLooksThroughTheWindowsDemoCame
     EXPECT_EQ(pProjection->GetType(), CProjection::kCamera);
     EXPECT_EQ(pProjection->GetCamera(), &m_pWindow->GetDemoCamera());
     EXPECT_EQ(pProjection->GetName(), QStringLiteral("Demo camera"));
+    // The first frame already looks from the camera's path, outside the empty scene's 10 units
+    // about the origin, not from the origin itself.
+    EXPECT_GT(m_pWindow->GetDemoCamera().GetTranslation().Length(), 10.0f);
     QMenu again;
     m_pWindow->BuildContextMenu(&again, true);
     EXPECT_TRUE(CommandsFindAction(&again, QStringLiteral("Demo camera"))->isChecked());
