@@ -1153,7 +1153,7 @@ private:
     bool m_bCollisionDue = false;
     std::uint32_t m_auRunningCollisionTotals[2] = {0, 0};
     std::uint32_t m_auPublishedCollisionTotals[2] = {0, 0};
-    float m_fClusterPlaneScale = 1.0f;
+    float m_fClusterPlaneScale = 0.0f;
     bool m_bCollisionInspection = false;
     std::int32_t m_nInspectedSpinePoint = 0;
 

@@ -133,6 +133,7 @@ bool WriteInstalledFile(CHeadlessApp& app, const QString& strRoot, const SInstal
         {
             pCollision->SetShape({afCapsule[0], afCapsule[1], afCapsule[2]}, afCapsule[6], true,
                                  {afCapsule[3], afCapsule[4], afCapsule[5]});
+            pCollision->SetName(model.MakeCollisionObjectName(QStringLiteral("Trunk capsule")));
             // The game's proxy, exported but not in the way of the tree in the default view.
             pCollision->SetHidden(true);
         }

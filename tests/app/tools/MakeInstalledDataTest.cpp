@@ -1041,13 +1041,18 @@ TEST(MakeInstalledData, RealTimeSamplesExportLevelsAndCollisionProxies)
         const QByteArray xml = raw.readAll();
         EXPECT_TRUE(xml.contains(QStringLiteral("<CollisionObjects Count=\"%1\"").arg(sCase.m_nProxies).toUtf8()));
         EXPECT_EQ(int(xml.count("Type=\"Capsule\"")), sCase.m_nProxies);
-        // The proxies are hidden in the window until the user shows them.
+        // The proxies are hidden in the window until the user shows them, and named in its lists.
         SOpenDocument open;
         ASSERT_TRUE(open.Load(DataFolder("samples") + "/Games/" + strName + ".avp"));
         const std::vector<ZelDisplayObject*>& apProxies = open.m_document.GetModel().GetCollisionObjects();
         EXPECT_EQ(int(apProxies.size()), sCase.m_nProxies);
         for (const ZelDisplayObject* pProxy : apProxies)
+        {
             EXPECT_TRUE(pProxy->IsHidden());
+            EXPECT_TRUE(pProxy->GetName().startsWith(QStringLiteral("Trunk capsule"))) << pProxy->GetName().toStdString();
+        }
+        // Quality alone chooses the collision tests: the cluster planes stay off.
+        EXPECT_EQ(open.m_document.GetModel().GetClusterPlaneScale(), 0.0f);
     }
 }
 

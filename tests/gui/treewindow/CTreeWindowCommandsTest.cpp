@@ -592,6 +592,15 @@ TEST_F(CTreeWindowCommandsTest, PopupsCheckAndEnableByTheWindowState)
     EXPECT_EQ(Model().GetCollisionQuality(), 3);
     m_pWindow->FinalizeUndoStep();
     EXPECT_EQ(m_pWindow->GetUndoSteps().size(), nSteps + 1);
+    // A new tree tests no cluster planes: a chosen quality alone leaves the leaves that only
+    // overlap seen from above.
+    EXPECT_EQ(Model().GetClusterPlaneScale(), 0.0f);
+    QMenu qualityChosen;
+    m_pWindow->BuildCollisionMenu(&qualityChosen);
+    QAction* pOverlap = CommandsFindAction(&qualityChosen, "Cluster plane overlap prevention");
+    ASSERT_TRUE(pOverlap != nullptr && pOverlap->menu() != nullptr);
+    EXPECT_TRUE(pOverlap->isEnabled());
+    EXPECT_TRUE(CommandsFindAction(pOverlap->menu(), "None")->isChecked());
 
     QMenu gizmo;
     m_pWindow->BuildGizmoMenu(&gizmo);

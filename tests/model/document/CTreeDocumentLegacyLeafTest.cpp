@@ -274,6 +274,8 @@ TEST_F(CTreeDocumentLegacyLeafTest, LegacyLeavesMeetTheirNeighboursInTheLeafColl
     std::vector<SVector3> aBuilt;
     for (const CLeafNode* pLeaf : apLeaves)
         aBuilt.push_back(pLeaf->GetLodRecords()[0].m_pMesh->m_pVertices[0].m_vecPosition);
+    // Cards that cover one another seen from above: the cluster-plane test at its "High" setting.
+    model.SetClusterPlaneScale(0.8f);
     auto collisionPass = [&](int nQuality) {
         model.SetCollisionQuality(nQuality);
         model.ComputeCollision();
