@@ -337,6 +337,9 @@ ZelDisplayObject* CTreeWindow::AddCollisionObject(bool bCapsule)
     pObject->SetShape(SVector3(0.0f, 0.0f, 0.0f), 5.0f, bCapsule, SVector3(0.0f, 0.0f, 5.0f));
     AddObject(pObject);
     FinishObjectCreation(pObject, QStringLiteral("new collision object"));
+    // The generation editor prints the tree's count of collision objects.
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->RequestGenerationEditorRefresh(false, false);
     return pObject;
 }
 

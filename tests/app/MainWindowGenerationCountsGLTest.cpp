@@ -224,4 +224,19 @@ TEST(MainWindowGenerationCounts, GeneratedCollisionObjectsRedrawTheEditorsCount)
         EXPECT_TRUE(QTest::qWaitFor([&] { return paints.m_nPaints > 0; }, 5000)) << pStep;
     }
     EXPECT_EQ(model.GetCollisionObjects().size(), uGenerated);
+
+    // A capsule added by hand is counted at once too.
+    paints.m_nPaints = 0;
+    ActOnNextModal<QMenu>([](QMenu* pMenu) {
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->menu() != nullptr && pAction->text() == QStringLiteral("Add collision object"))
+                for (QAction* pShape : pAction->menu()->actions())
+                    if (pShape->text() == QStringLiteral("Capsule"))
+                        pShape->trigger();
+        pMenu->close();
+    });
+    pWindow->ShowSceneObjectMenu(CGenerationEditorHost::ESceneObjectMenu::CollisionObjects);
+    ASSERT_EQ(model.GetCollisionObjects().size(), uGenerated + 1);
+    EXPECT_EQ(buttonCount().toStdString(), std::to_string(uGenerated + 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.m_nPaints > 0; }, 5000));
 }
