@@ -42,6 +42,7 @@ bool ConfirmStrokeLoss(int nCount)
 // Switches one node; the question about lost strokes has been asked by the caller.
 bool ConvertNode(CTreeModel& model, CNode* pNode, bool bMakeHandDrawn, bool bKeepForces)
 {
+    pNode->PrepareHandDrawnChange();
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->AddUndo(pNode, kstrToggleLabel, false);
     if (!bMakeHandDrawn)
@@ -59,8 +60,11 @@ bool ConvertNode(CTreeModel& model, CNode* pNode, bool bMakeHandDrawn, bool bKee
         return false;
     std::vector<SVector3> aStroke;
     ResamplePolyline(aSpine, aStroke, std::max(int(aSpine.size()), knMinimumStrokePoints));
+    // The drawn spine is laid out in the frame the placement gives the node; a grown branch's start
+    // frame is its first spine sample's, which already leans away from it.
+    pNode->FreezePlacement();
     const float fCurveFit = pNode->GetNewCurveFit();
-    pNode->SetHandDrawn(true, pNode->GetStartPosition(), pNode->GetStartFrame(), fCurveFit, bKeepForces);
+    pNode->SetHandDrawn(true, pNode->GetStartPosition(), pNode->GetPlacementFrame(), fCurveFit, bKeepForces);
     SVector3 vecHintPosition;
     float fHintValue = 0.0f;
     SVector3 vecHintDirection(1.0f, 0.0f, 0.0f);

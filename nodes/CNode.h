@@ -585,6 +585,14 @@ public:
 
     // ---- Hand-drawn spines ----
     virtual void PrepareHandDrawnProperties(PropertyList& aGeneratorProperties);
+    // Before the node switches between a drawn and a grown spine: it lets go of its handles.
+    virtual void PrepareHandDrawnChange();
+    // Adds the Position and Rotation edits to the start values and clears them: a drawn node keeps
+    // its start values, so it stays where the edits had put it.
+    virtual void FreezePlacement();
+    // The frame the node was placed in, before its spine turned away from it; a drawn spine is laid
+    // out in it.
+    SMatrix3x3 GetPlacementFrame() const { return m_matStartFrame; }
     virtual void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
                               bool bKeepForces);
     virtual void SetHandDrawnStartHint(const SVector3& vecPosition, float fValue, const SVector3& vecDirection);

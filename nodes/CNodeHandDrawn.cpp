@@ -111,6 +111,34 @@ CTreeModel* ModelOf(const CGenerator* pGenerator)
 
 } // namespace
 
+void CNode::PrepareHandDrawnChange()
+{
+    // A handle being dragged would outlive the polygon it edits.
+    if (CTreeModel* pModel = ModelOf(m_pGenerator))
+        pModel->RemoveControlPoints(this, true);
+}
+
+void CNode::FreezePlacement()
+{
+    // Click-placed and hit-placed nodes, and copies of their parent's start, never read the edits.
+    const bool bPlacedAlong = !TestState(NS_CLICK_PLACED) && !TestState(NS_PARENT_GENERATION) && m_nHitIndex == -1;
+    const int nPosition = m_anCommonEditIndex[CE_POSITION];
+    if (nPosition >= 0 && std::size_t(nPosition) < m_vecEdits.size())
+    {
+        if (bPlacedAlong)
+            m_fAbsoluteStartPercent = CNode::GetPositionAlong();
+        m_vecEdits[std::size_t(nPosition)].m_value.SetFloat(0.0f);
+    }
+    const int nRotation = m_anCommonEditIndex[CE_ROTATION];
+    if (nRotation >= 0 && std::size_t(nRotation) < m_vecEdits.size())
+    {
+        // Unwrapped, as the placement adds them: the parent's frame is the same a whole turn on.
+        if (bPlacedAlong)
+            m_fAngleStartPercent = CNode::GetAngleAlong();
+        m_vecEdits[std::size_t(nRotation)].m_value.SetFloat(0.0f);
+    }
+}
+
 void CNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,
                          bool /*bKeepForces*/)
 {

@@ -522,6 +522,8 @@ public:
     float GetResampleCurveFitScalar() const override;
     int GetResampleControlPointStyle() const override;
     bool ClearHandDrawn() override;
+    // The roll frame: a drawn spine is laid out turned by it, so a stroke is recorded in it too.
+    void GetSurfaceFrame(SMatrix3x3& matFrame) const override;
     // Drawing a spine switches its forces off (unless bKeepForces) and drops the edits that rolled,
     // turned or moved its start, since the drawing now decides them.
     void SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix3x3& matBasis, float fCurveFit,

@@ -52,6 +52,11 @@ void CBranchNode::SetHandDrawn(bool bOn, const SVector3& vecStart, const SMatrix
     CNode::SetHandDrawn(bOn, vecStart, matBasis, fCurveFit, bKeepForces);
 }
 
+void CBranchNode::GetSurfaceFrame(SMatrix3x3& matFrame) const
+{
+    matFrame = GetRollFrame();
+}
+
 void CBranchNode::BuildHandDrawnSpine()
 {
     if (!m_pHandDrawn || m_pHandDrawn->m_vTransformedControlPoints.size() < 2)
@@ -162,7 +167,11 @@ void CBranchNode::AlignHandDrawnRoll()
     if (!m_pHandDrawn || !m_pHandDrawnSpine || !m_pHandDrawn->m_bStartHintSet)
         return;
     const SVector3 X0 = m_pHandDrawnSpine->m_matFirstFrame.GetRow(0).Normalized();
-    const SVector3& r = m_pHandDrawn->m_vecStartHintDir;
+    // A roll turns about the spine: the hint counts only across it. A drawn path may leave its start
+    // steeper or flatter than the grown spine did, and that tilt is no roll.
+    const SVector3 Z0 = m_pHandDrawnSpine->m_matFirstFrame.GetRow(2).Normalized();
+    const SVector3& vecHint = m_pHandDrawn->m_vecStartHintDir;
+    const SVector3 r = vecHint - Z0 * vecHint.Dot(Z0);
     float fRoll = SpineAngleBetween(X0, r);
     if (SpineAngleBetween(m_pHandDrawnSpine->m_matFirstFrame.GetRow(2), X0.Cross(r)) > 90.0f)
         fRoll = -fRoll;

@@ -11,13 +11,17 @@
 #include "tests/model/RecordingApp.h"
 #include "tests/model/TestNodeTypes.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/SampleTree.h"
 #include "tests/support/VectorExpect.h"
 
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -575,4 +579,86 @@ TEST_F(CTreeModelHandDrawnTest, AFailedTemplateLoadLeavesNoDrawingBehind)
     EXPECT_EQ(m_pModel->GetGenerators().size(), uGenerators);
     EXPECT_EQ(m_pModel->GetLinks().size(), uLinks);
     EXPECT_EQ(m_pBranches->GetNodeCount(), 3);
+}
+
+namespace
+{
+// Every spine of the tree by generator name and node index, as the last compute left them.
+using SpineMap = std::map<std::pair<QString, std::size_t>, std::vector<SVector3>>;
+SpineMap SampleSpines(CTreeModel& model)
+{
+    SpineMap spines;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (std::size_t i = 0; i < pGenerator->GetNodes().size(); ++i)
+            pGenerator->GetNodes()[i]->GetSpinePolyline(spines[{pGenerator->GetName(), i}]);
+    return spines;
+}
+
+// The farthest that a spine's start or tip moved, per generator name.
+std::map<QString, float> SpineMoves(const SpineMap& before, const SpineMap& after)
+{
+    std::map<QString, float> moves;
+    for (const auto& [key, aBefore] : before)
+    {
+        const auto it = after.find(key);
+        float& fMove = moves[key.first];
+        if (it == after.end() || aBefore.empty() != it->second.empty())
+        {
+            fMove = 1.0e9f;
+            continue;
+        }
+        if (aBefore.empty())
+            continue;
+        fMove = std::max({fMove, (aBefore.front() - it->second.front()).Length(),
+                          (aBefore.back() - it->second.back()).Length()});
+    }
+    return moves;
+}
+} // namespace
+
+// A grown branch, or a whole generator, made hand drawn keeps the shape it had, and so do the
+// branches and twigs it carries.
+TEST(CTreeModelHandDrawnSample, ConvertingKeepsTheShapeOfTheBranchAndOfWhatGrowsOnIt)
+{
+    struct SCase
+    {
+        const char* m_pszSample;
+        const char* m_pszGenerator;
+        bool m_bWholeGenerator;
+        float m_fHeight; // the sample's height, near enough
+    };
+    const SCase aCases[] = {
+        {"Learning/Bare_tree.avp", "Trunk", false, 10.0f},
+        {"Learning/Hazel.avp", "Stems", false, 3.3f},
+        {"Learning/Hazel.avp", "Stems", true, 3.3f},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(std::string(sCase.m_pszSample) + (sCase.m_bWholeGenerator ? " generator" : " node"));
+        SSampleTree tree;
+        ASSERT_TRUE(tree.LoadComputed(sCase.m_pszSample));
+        CTreeModel& model = tree.Model();
+        CGenerator* pGenerator = nullptr;
+        for (CGenerator* pCandidate : model.GetGenerators())
+            if (pCandidate->GetName() == QLatin1String(sCase.m_pszGenerator))
+                pGenerator = pCandidate;
+        ASSERT_NE(pGenerator, nullptr);
+        ASSERT_FALSE(pGenerator->GetNodes().empty());
+        const SpineMap before = SampleSpines(model);
+
+        if (sCase.m_bWholeGenerator)
+            model.ToggleHandDrawn(pGenerator);
+        else
+            model.ConvertToHandDrawn(pGenerator->GetNodes().front(), false, false, false);
+        ASSERT_NE(pGenerator->GetNodes().front()->GetHandDrawnRecord(), nullptr);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+
+        // The drawn spines follow the grown ones closely; what grows on them may shift a little
+        // as their frames are built anew, but keeps its place and direction.
+        for (const auto& [strName, fMove] : SpineMoves(before, SampleSpines(model)))
+        {
+            SCOPED_TRACE(strName.toStdString());
+            EXPECT_LE(fMove, (strName == QLatin1String(sCase.m_pszGenerator) ? 0.001f : 0.03f) * sCase.m_fHeight);
+        }
+    }
 }
