@@ -1159,8 +1159,23 @@ void CFreehandWidget::ScaleCurveFit(float fFactor, const char* pszUndo)
     if (CTreeModel* pModel = FreehandModel(*pManipulator))
         pModel->RemoveControlPoints(pNode, true);
     const double dEvaluated = double(pNode->GetResampleCurveFitScalar());
-    const double dStored = pProperty->GetReal();
-    pProperty->SetReal(double(fFactor) * dEvaluated - (dEvaluated - dStored));
+    if (pProperty->IsSplineProperty())
+    {
+        // A spline keeps its value apart from the plain one; setting it commits the edit, which
+        // clamps it to the range and has the node react.
+        auto* pSpline = static_cast<CSplineProperty*>(pProperty);
+        const double dStored = double(pSpline->GetBaseValue());
+        pSpline->SetValue(float(double(fFactor) * dEvaluated - (dEvaluated - dStored)));
+    }
+    else
+    {
+        const double dStored = pProperty->GetReal();
+        pProperty->SetReal(double(fFactor) * dEvaluated - (dEvaluated - dStored));
+    }
+    // The node takes the edit now, as after a row of the property bar, and computes it.
+    pProperty->Update();
+    // The handles went with the old fit; the edited node shows them again at once.
+    pNode->CreateControlPoints();
     RequestFreehandRedraw();
 }
 
@@ -1184,6 +1199,7 @@ void CFreehandWidget::RedistributeControlPoints()
     if (CTreeModel* pModel = FreehandModel(*pManipulator))
         pModel->RemoveControlPoints(pNode, true);
     pNode->RefitHandDrawn();
+    pNode->CreateControlPoints();
     RequestFreehandRedraw();
 }
 

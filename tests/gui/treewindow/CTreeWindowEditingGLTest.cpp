@@ -3,10 +3,14 @@
 #include "app/CTreeSubWindow.h"
 #include "framework/SCameraView.h"
 #include "framework/SSpinePoint.h"
+#include "gui/editing/CFreehandWidget.h"
+#include "gui/properties/CPropertyBar.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/CControlPoint.h"
 #include "nodes/CNode.h"
+#include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
 #include "nodes/branch/CBranchNode.h"
 #include "render/C3dDisplaySystem.h"
@@ -18,6 +22,7 @@
 #include "tests/support/SettledFrame.h"
 #include "tests/support/TestPicturePath.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -94,8 +99,31 @@ struct SEditingWindow : SEditingMainWindow
                 }
     }
 
+    // The property bar's freehand panel for the window's edited node, in freehand mode.
+    CFreehandWidget* FreehandPanel(CNode* pNode)
+    {
+        m_pTree->GetModel().SetEditedNode(pNode);
+        m_pTree->GetNodeManipulator()->EnterFreehandMode();
+        m_window.RebuildPropertyBar();
+        return qobject_cast<CFreehandWidget*>(m_window.GetPropertyBar()->GetFreehandPanel());
+    }
+
     CBranchNode* m_pTrunkNode = nullptr;
 };
+
+void ClickPanelButton(QWidget* pPanel, const char* pszName)
+{
+    auto* pButton = pPanel->findChild<QAbstractButton*>(QString::fromLatin1(pszName));
+    ASSERT_NE(pButton, nullptr) << pszName;
+    pButton->click();
+}
+
+// The control-point objects the model lists for the node.
+std::size_t ListedControlPoints(CTreeModel& model, const CNode* pNode)
+{
+    return std::size_t(std::count_if(model.GetControlPoints().begin(), model.GetControlPoints().end(),
+                                     [pNode](const CControlPoint* pPoint) { return pPoint->GetNode() == pNode; }));
+}
 } // namespace
 
 TEST(CTreeWindowEditingGL, SpaceStrokeOnABranchDrawsAHandDrawnChildThatOneUndoTakesBack)
@@ -140,6 +168,46 @@ TEST(CTreeWindowEditingGL, SpaceStrokeOnABranchDrawsAHandDrawnChildThatOneUndoTa
     EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("hand drawn node"));
     ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
     EXPECT_EQ(document.GetModel().GetGenerators().size(), nGenerators);
+}
+
+TEST(CTreeWindowEditingGL, MoreFewerAndRedistributeRefitTheSampleTrunksControlPointsAndShowThem)
+{
+    SEditingWindow w;
+    w.OpenBareTree();
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    CFreehandWidget* pPanel = w.FreehandPanel(w.m_pTrunkNode);
+    ASSERT_NE(pPanel, nullptr);
+    w.m_pTree->GetNodeManipulator()->SetTool(CNodeManipulator::knToolHandDraw);
+    ClickPanelButton(pPanel, "m_pwConvertButton");
+    w.Frame();
+    CNode* pNode = model.GetEditedNode();
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pNode->GetHandDrawnRecord(), nullptr);
+    const std::vector<SVector3> aFirstFit = pNode->GetHandDrawnRecord()->m_vTransformedControlPoints;
+    const float fScalar = pNode->GetResampleCurveFitScalar();
+    ASSERT_GT(fScalar, 0.0f);
+
+    // "More" makes the node's own value half as large again; its handles come back at once.
+    ClickPanelButton(pPanel, "m_pwMoreControlPoints");
+    EXPECT_EQ(ListedControlPoints(model, pNode), aFirstFit.size());
+    w.Frame();
+    EXPECT_NEAR(pNode->GetResampleCurveFitScalar(), 1.5f * fScalar, 1e-5f);
+    EXPECT_EQ(ListedControlPoints(model, pNode), aFirstFit.size());
+
+    // "Redistribute" fits the stroke again with the new scalar, and shows every new point.
+    ClickPanelButton(pPanel, "m_pwRedistributeControlPoints");
+    const std::vector<SVector3> aRefit = pNode->GetHandDrawnRecord()->m_vTransformedControlPoints;
+    EXPECT_NE(aRefit, aFirstFit);
+    EXPECT_EQ(ListedControlPoints(model, pNode), aRefit.size());
+    w.Frame();
+    EXPECT_EQ(ListedControlPoints(model, pNode), aRefit.size());
+
+    // "Fewer" halves the value it finds.
+    ClickPanelButton(pPanel, "m_pwFewerControlPoints");
+    w.Frame();
+    EXPECT_NEAR(pNode->GetResampleCurveFitScalar(), 0.75f * fScalar, 1e-5f);
+    EXPECT_EQ(ListedControlPoints(model, pNode), aRefit.size());
 }
 
 TEST(CTreeWindowEditingGL, ClickPlacementWithoutAnEditedNodeTakesTheGeneratorsLastClickId)
