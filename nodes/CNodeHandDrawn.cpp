@@ -18,6 +18,7 @@
 namespace
 {
 constexpr int knDefaultStrokePoints = 20;
+constexpr float kfPlaneTolerance = 1.0e-5f;
 
 // A singular frame keeps itself as its inverse, as Invert leaves it.
 SMatrix3x3 Inverse(const SMatrix3x3& mat)
@@ -189,7 +190,11 @@ void CNode::CreateDefaultHandDrawn(const SVector3& vecClicked, float fCurveFit, 
         const float fLength = std::max(5.0f * r, 0.05f * pParent->GetLength() + 2.0f * r);
         const SVector3 vecAxis = frame.m_matFrame.GetRow(2);
         // The plane holding the parent's axis and the clicked point; the stroke leans within it.
-        const SVector3 vecNormal = (frame.m_vecPosition - vecClicked).Cross(vecAxis).Normalized();
+        // A point on the axis itself names no plane: rounding would pick one at random.
+        SVector3 vecNormal = (frame.m_vecPosition - vecClicked).Cross(vecAxis);
+        if (vecNormal.Length() <= kfPlaneTolerance * std::max(r, 1.0f))
+            vecNormal = SVector3();
+        vecNormal.Normalize();
         const SVector3 q = frame.m_vecPosition - vecDirection;
         const SVector3 qProjected = q - vecNormal * (q - vecClicked).Dot(vecNormal);
         vecStroke = (qProjected - frame.m_vecPosition).Normalized() * fLength;

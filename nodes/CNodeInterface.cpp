@@ -609,9 +609,10 @@ void CNode::OrientAtPoint(const SVector3& vecPoint, SMatrix3x3& matFrame, CNode*
 
 void CNode::BeginHandDrawnCurve(const SVector3& vecPoint, float /*fLength*/, const SMatrix3x3& matFrame)
 {
+    // The type switches itself to a drawn spine first (forces, edits); then a click that never
+    // drags still leaves a straight branch out of the parent's surface, which a drag replaces.
     SetHandDrawn(true, vecPoint, matFrame, GetNewCurveFit(), false);
-    if (SHandDrawnRecord* pRecord = m_pHandDrawn.get())
-        pRecord->m_vHandDrawnPoints.assign(1, vecPoint);
+    CreateDefaultHandDrawn(vecPoint, GetNewCurveFit(), matFrame.GetRow(2));
 }
 
 void CNode::SetParentPosition(float fPosition)

@@ -160,10 +160,9 @@ void CTreeWindow::PlacePendingStroke()
             });
         }
     }
-    // Only a node made for this stroke takes it: an older one must not be redrawn by it.
+    // Only a node made for this stroke takes it: an older one must not be redrawn by it. The new
+    // node has its start frame and a default stroke already, which the drag's points replace.
     m_display.SetStrokeTarget(pDrawn);
-    if (pDrawn != nullptr)
-        pDrawn->UpdateHandDrawn();
 }
 
 void CTreeWindow::ApplyTransparencyMode(int nMode)

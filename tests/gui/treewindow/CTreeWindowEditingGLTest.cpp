@@ -108,6 +108,15 @@ struct SEditingWindow : SEditingMainWindow
         return qobject_cast<CFreehandWidget*>(m_window.GetPropertyBar()->GetFreehandPanel());
     }
 
+    // The first node of the tree's hand-drawn generator; null without one.
+    CNode* FirstHandDrawnNode()
+    {
+        for (CGenerator* pGenerator : m_pTree->GetModel().GetGenerators())
+            if (pGenerator->IsHandDrawn() && !pGenerator->GetNodes().empty())
+                return pGenerator->GetNodes().front();
+        return nullptr;
+    }
+
     CBranchNode* m_pTrunkNode = nullptr;
 };
 
@@ -168,6 +177,60 @@ TEST(CTreeWindowEditingGL, SpaceStrokeOnABranchDrawsAHandDrawnChildThatOneUndoTa
     EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("hand drawn node"));
     ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
     EXPECT_EQ(document.GetModel().GetGenerators().size(), nGenerators);
+}
+
+TEST(CTreeWindowEditingGL, SpaceClickOnABranchDrawsAStraightChildThatShowsAndSaves)
+{
+    SEditingWindow w;
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolHandDraw);
+    CGenerator* pTrunk = w.m_pTrunkNode->GetGenerator();
+
+    // A press and a release on one spot, a few frames apart as a click takes, nothing dragged.
+    const QPoint click = w.TrunkPixel(0.5f);
+    w.Hover(click);
+    QTest::keyPress(w.m_pWidget, Qt::Key_Space);
+    QTest::mousePress(w.m_pWidget, Qt::LeftButton, Qt::NoModifier, click);
+    for (int i = 0; i < 3; ++i)
+        w.m_pWidget->grabFramebuffer();
+    QTest::mouseRelease(w.m_pWidget, Qt::LeftButton, Qt::NoModifier, click);
+    QTest::keyRelease(w.m_pWidget, Qt::Key_Space);
+    w.Frame();
+
+    // The new node follows a default straight stroke that starts on the trunk and grows a spine.
+    CNode* pNode = w.FirstHandDrawnNode();
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pNode->GetParentNode(), nullptr);
+    EXPECT_EQ(pNode->GetParentNode()->GetGenerator(), pTrunk);
+    std::vector<SVector3> aStroke;
+    pNode->CopyHandDrawnPoints(aStroke);
+    ASSERT_EQ(aStroke.size(), 20u);
+    EXPECT_GT((aStroke.back() - aStroke.front()).Length(), 0.0f);
+    EXPECT_GE(pNode->GetHandDrawnPointCount(), 3);
+    std::vector<SVector3> aSpine;
+    pNode->GetSpinePolyline(aSpine);
+    ASSERT_GE(aSpine.size(), 2u);
+    EXPECT_NEAR((aSpine.back() - aSpine.front()).Length(), (aStroke.back() - aStroke.front()).Length(),
+                0.05f * (aStroke.back() - aStroke.front()).Length());
+
+    // The file keeps the stroke: the saved tree opened again holds the same drawn node.
+    const QString strSaved = w.m_folder.filePath("Clicked.avp");
+    ASSERT_TRUE(w.m_pSubWindow->GetDocument().SaveModel(strSaved, nullptr));
+    CTreeDocument reopened;
+    ASSERT_TRUE(reopened.LoadModel(strSaved, false));
+    std::size_t nDrawnPoints = 0;
+    for (CGenerator* pGenerator : reopened.GetModel().GetGenerators())
+        if (pGenerator->IsHandDrawn() && !pGenerator->GetNodes().empty())
+        {
+            std::vector<SVector3> aReopened;
+            pGenerator->GetNodes().front()->CopyHandDrawnPoints(aReopened);
+            nDrawnPoints = aReopened.size();
+        }
+    EXPECT_EQ(nDrawnPoints, 20u);
+    EXPECT_EQ(model.GetGenerators().size(), reopened.GetModel().GetGenerators().size());
 }
 
 TEST(CTreeWindowEditingGL, MoreFewerAndRedistributeRefitTheSampleTrunksControlPointsAndShowThem)
