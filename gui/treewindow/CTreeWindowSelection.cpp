@@ -134,6 +134,8 @@ void CTreeWindow::AfterUndo()
     for (CAnchor* pAnchor : m_apSceneAnchors)
         DeleteSceneAnchor(pAnchor);
     m_apSceneAnchors.clear();
+    // The restored nodes may stand elsewhere: the gizmos follow them before the pointer moves.
+    m_pManipulator->MarkHandlesDirty();
 }
 
 void CTreeWindow::DeleteSceneAnchor(CAnchor* pAnchor)
