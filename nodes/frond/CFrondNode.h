@@ -238,6 +238,8 @@ public:
 
     // The season's progress for this frond in [0, 1]; bDropped once past "Season:Drop time".
     float ComputeSeasonState(bool& bDropped) const;
+    // The material's season curves weigh the frond at its own progress; a dropped frond is blown away.
+    float GetSeasonValue(bool& bBlownAway) const override;
 
     // ---- Levels of detail, parts and export ----
     int GetSkinCount() const override { return 2; }
@@ -326,6 +328,8 @@ private:
     void AlignPathPointToForces(SSpinePoint& point);
     // Empties the path, keeping its rib storage for the next build.
     void ClearPath();
+    // The generator's season choice of "Material:Frond" into the material id; the selector is the mesh's.
+    void ResolveFrondMaterial(std::int32_t& nSelector);
     void WriteRibWind(std::vector<SSpinePoint>& aRib, float fStep);
     void DecideFlip();
     void BuildPair(SLodSkinPair& pair, int nLevel, float fX);

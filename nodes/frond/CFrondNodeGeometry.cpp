@@ -51,6 +51,9 @@ void CFrondNode::ComputeSpine()
     m_fSeasonProgress = ComputeSeasonState(bDropped);
     if (bDropped)
     {
+        // The season lookup reports the frond as blown away, as it does a dropped leaf.
+        std::int32_t nSelector = 0;
+        ResolveFrondMaterial(nSelector);
         ClearFrondGeometry();
         return;
     }
@@ -71,6 +74,11 @@ float CFrondNode::ComputeSeasonState(bool& bDropped) const
     const float fProgress = std::clamp(ParamFloat(R_SEASON_TIME_SCALE) * fSeason + fOffset, 0.0f, 1.0f);
     bDropped = ParamFloat(R_SEASON_DROP_TIME) < fProgress;
     return fProgress;
+}
+
+float CFrondNode::GetSeasonValue(bool& bBlownAway) const
+{
+    return ComputeSeasonState(bBlownAway);
 }
 
 void CFrondNode::BuildGeometry(std::uint8_t /*uState*/)

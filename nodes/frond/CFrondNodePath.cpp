@@ -174,6 +174,12 @@ void CFrondNode::AlignPathPointToForces(SSpinePoint& point)
     RotateFrameTowards(vecTarget, vecX, vecZ, point.m_mFrame);
 }
 
+void CFrondNode::ResolveFrondMaterial(std::int32_t& nSelector)
+{
+    m_aParameters[R_MATERIAL_FROND].ResolveMaterial(this, R_MATERIAL_FROND, m_vecEdits, m_nAltOffset, m_nMaterial,
+                                                    nSelector, false, nullptr);
+}
+
 bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
 {
     const auto fail = [this]() {
@@ -184,8 +190,7 @@ bool CFrondNode::BuildFrondPath(CNode* pParent, int nLevel)
         return fail();
 
     std::int32_t nSelector = 0;
-    m_aParameters[R_MATERIAL_FROND].ResolveMaterial(this, R_MATERIAL_FROND, m_vecEdits, m_nAltOffset, m_nMaterial,
-                                                    nSelector, false, nullptr);
+    ResolveFrondMaterial(nSelector);
     if (m_nMaterial == -9)
     {
         ReportMessage(knMessageNoSeasonMaterial);

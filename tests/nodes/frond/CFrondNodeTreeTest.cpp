@@ -503,6 +503,53 @@ TEST(CFrondNodeTree, SeasonsBendAndDropFronds)
     }
 }
 
+// The fern's fronds carry one material whose season curve rises from 0 to 1: each frond weighs it
+// at its own season progress, and a frond the season drops is reported blown away, as a leaf is.
+TEST(CFrondNodeTree, FernFrondsWeighTheirMaterialAtTheirSeason)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fSeason;
+        float m_fDropTime;
+        bool m_bBuilt;
+    };
+    const SCase aCases[] = {{"summer", 0.333f, 1.0f, true}, {"winter", 1.0f, 1.0f, true}, {"dropped", 1.0f, 0.5f, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        SSampleTree tree;
+        ASSERT_TRUE(tree.Load("VFX/Fern.avp"));
+        std::vector<CAssets::SMaterial>& aMaterials = tree.Model().GetAssets()->GetMaterials();
+        const auto itRachis = std::find_if(aMaterials.begin(), aMaterials.end(),
+                                           [](const CAssets::SMaterial& m) { return m.Name == "Fern rachis"; });
+        ASSERT_NE(itRachis, aMaterials.end());
+        itRachis->SeasonCurve = ZelBezierSpline(0.0f, 0.0f, 1.0f, 0.0f);
+        const std::int32_t nRachis = itRachis->ID;
+        CGenerator* pFronds = nullptr;
+        for (CGenerator* pGenerator : tree.Model().GetGenerators())
+            if (pGenerator->GetName() == QStringLiteral("Fronds"))
+                pFronds = pGenerator;
+        ASSERT_NE(pFronds, nullptr);
+        FrondTreeSet(pFronds, u"Season:Drop time", c.m_fDropTime);
+        STimelineData timeline = tree.Model().GetTimelineData();
+        timeline.m_fSeason = c.m_fSeason;
+        tree.Model().SetTimelineData(timeline);
+        ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+
+        const std::vector<CFrondNode*> apFronds = FrondTreeNodes(pFronds);
+        ASSERT_FALSE(apFronds.empty());
+        for (const CFrondNode* pFrond : apFronds)
+        {
+            EXPECT_EQ(pFrond->GetMaterial(), c.m_bBuilt ? nRachis : -9);
+            EXPECT_EQ(pFrond->GetFullDetail().m_main.m_uiNumVertices > 0, c.m_bBuilt);
+        }
+        const std::set<int> setMessages = FrondTreeMessages(pFronds);
+        EXPECT_EQ(setMessages.count(68), 0u); // "No material passed the season test"
+        EXPECT_EQ(setMessages.count(97), c.m_bBuilt ? 0u : 1u); // "Leaf removed because it was 'blown away'"
+    }
+}
+
 TEST(CFrondNodeTree, FailedPathsBuildNothing)
 {
     SFrondTree tree;
