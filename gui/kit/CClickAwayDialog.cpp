@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+
+#include <vector>
 
 namespace
 {
@@ -38,6 +41,71 @@ int CClickAwayDialog::exec()
     m_bRunningModally = true;
     const int nResult = QDialog::exec();
     m_bRunningModally = false;
+    return nResult;
+}
+
+void CClickAwayDialog::SetWindowKind(Qt::WindowType eType)
+{
+    const QRect geometry = this->geometry();
+    // A new window kind re-creates the window hidden; it comes back where it was.
+    setWindowFlags(eType | Qt::FramelessWindowHint);
+    setGeometry(geometry);
+    show();
+}
+
+int CClickAwayDialog::RunOverPopups(const std::function<int()>& fnRun)
+{
+    struct SHeld
+    {
+        QPointer<CClickAwayDialog> m_pPopup;
+        bool m_bCloseOnDeactivate = true;
+    };
+    // Outermost first: turned back in this order, the innermost is the active pop-up again.
+    std::vector<SHeld> aHeld;
+    for (QWidget* pWidget = this; pWidget != nullptr; pWidget = pWidget->parentWidget())
+    {
+        auto* pPopup = qobject_cast<CClickAwayDialog*>(pWidget);
+        if (pPopup != nullptr && pPopup->isVisible() && pPopup->windowType() == Qt::Popup)
+            aHeld.insert(aHeld.begin(), {pPopup, pPopup->m_bCloseOnDeactivate});
+    }
+    const auto forEachHeld = [&aHeld](const std::function<void(CClickAwayDialog&)>& fnDo) {
+        for (const SHeld& held : aHeld)
+            if (held.m_pPopup != nullptr)
+                fnDo(*held.m_pPopup);
+    };
+
+    forEachHeld([](CClickAwayDialog& popup) {
+        popup.m_bChangingWindowKind = true;
+        popup.m_bCloseOnDeactivate = false;
+    });
+    // Innermost first, so no pop-up is left to grab the pointer; an outer window's new kind may
+    // hide the inner ones, which show again.
+    for (auto it = aHeld.rbegin(); it != aHeld.rend(); ++it)
+        if (it->m_pPopup != nullptr)
+            it->m_pPopup->SetWindowKind(Qt::Tool);
+    forEachHeld([](CClickAwayDialog& popup) {
+        popup.show();
+        popup.m_bChangingWindowKind = false;
+    });
+
+    const int nResult = fnRun();
+
+    forEachHeld([](CClickAwayDialog& popup) {
+        popup.m_bChangingWindowKind = true;
+        popup.SetWindowKind(Qt::Popup);
+    });
+    for (const SHeld& held : aHeld)
+    {
+        if (held.m_pPopup == nullptr)
+            continue;
+        held.m_pPopup->m_bChangingWindowKind = false;
+        held.m_pPopup->m_bCloseOnDeactivate = held.m_bCloseOnDeactivate;
+    }
+    if (!aHeld.empty() && aHeld.back().m_pPopup != nullptr)
+    {
+        aHeld.back().m_pPopup->activateWindow();
+        aHeld.back().m_pPopup->setFocus();
+    }
     return nResult;
 }
 

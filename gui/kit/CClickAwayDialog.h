@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QPushButton;
 
 // The frameless pop-up base of most dialogs: it closes when it loses activation unless it runs
@@ -27,6 +29,13 @@ public:
     void SetFrameWidth(int nWidth) { m_nFrameWidth = nWidth; }
     // Adds the "m_pClose" button in the top right corner, once.
     void AddCloseButton();
+    // Runs a message box or child dialog over the pop-up and the pop-ups it was opened from, and
+    // returns its answer. Qt closes every pop-up window when another window shows, so for the while
+    // they become plain frameless windows in place that stay open when they lose activation.
+    int RunOverPopups(const std::function<int()>& fnRun);
+    // Set while RunOverPopups turns the pop-up into a plain window or back: that hide and show are
+    // not the user's.
+    bool IsChangingWindowKind() const { return m_bChangingWindowKind; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -40,12 +49,14 @@ protected:
 
 private:
     int EdgesAt(const QPoint& point) const;
+    void SetWindowKind(Qt::WindowType eType);
 
     int m_nFrameWidth = 2;
     int m_nCloseKeyGuard = 0;
     bool m_bCloseOnDeactivate = true;
     bool m_bReturnCloses = true;
     bool m_bRunningModally = false;
+    bool m_bChangingWindowKind = false;
     QPushButton* m_pClose = nullptr;
     // Dragging: the edges taken (0 moves the whole pop-up), where the drag began and the geometry then.
     int m_nDragEdges = -1;

@@ -145,8 +145,12 @@ void CSeasonLabelDialog::Reset()
     SetCloseOnDeactivate(false);
     constexpr int knYes = 0x10;
     constexpr int knNo = 0x40;
-    if (CMessageBox::Question(this, tr("Are you sure you wish to reset the season labels to default?"), knYes | knNo,
-                              knYes) == knYes)
+    // The editor and the selector stay open under the question, and No leaves the rows unapplied.
+    const int nAnswer = RunOverPopups([this] {
+        return CMessageBox::Question(this, tr("Are you sure you wish to reset the season labels to default?"),
+                                     knYes | knNo, knYes);
+    });
+    if (nAnswer == knYes)
         ResetToDefaults();
     SetCloseOnDeactivate(true);
 }
@@ -186,6 +190,11 @@ void CSeasonLabelDialog::ApplyLabels()
 
 void CSeasonLabelDialog::hideEvent(QHideEvent* pEvent)
 {
+    if (IsChangingWindowKind())
+    {
+        CClickAwayDialog::hideEvent(pEvent);
+        return;
+    }
     ApplyLabels();
     CClickAwayDialog::hideEvent(pEvent);
     emit Closed();

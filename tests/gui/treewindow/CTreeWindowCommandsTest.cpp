@@ -27,6 +27,7 @@
 #include "scene/wind/CFan.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/TreeWindowTestApp.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -39,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -839,6 +841,66 @@ TEST_F(CTreeWindowCommandsTest, SeasonLabelEditsReachTheModelAndMarkItChanged)
     EXPECT_TRUE(m_pWindow->IsChanged());
     dialog.GetDeleteButton(0)->click();
     EXPECT_EQ(Model().GetTimelineData().m_aSeasonLabels.size(), 4);
+}
+
+// The label editor's reset asks first: while the question is open neither pop-up closes and the
+// question takes the pointer; No leaves the labels as they were, renames not yet applied included,
+// and Yes resets them. Both stay pop-ups that close on a press outside them.
+TEST_F(CTreeWindowCommandsTest, TheSeasonLabelResetAsksOverBothPopUps)
+{
+    STimelineData data = Model().GetTimelineData();
+    data.m_aSeasonLabels = {{"Bloom", 0.0f}, {"Fall", 1.0f}};
+    Model().SetTimelineData(data);
+    CSeasonSelector* pSelector = m_pWindow->GetSeasonSelector();
+    pSelector->ShowAt(QPoint(100, 100), QStringLiteral("Season"));
+    QPushButton* pEdit = nullptr;
+    for (QPushButton* pButton : pSelector->findChildren<QPushButton*>())
+        if (pButton->text() == QStringLiteral("Edit..."))
+            pEdit = pButton;
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->click();
+    CSeasonLabelDialog* pDialog = pSelector->GetLabelDialog();
+    ASSERT_TRUE(pDialog->isVisible());
+    ASSERT_EQ(pDialog->GetRowCount(), 2);
+    pDialog->GetNameField(0)->setText(QStringLiteral("Thaw"));
+
+    for (const QMessageBox::StandardButton eAnswer : {QMessageBox::No, QMessageBox::Yes})
+    {
+        SCOPED_TRACE(eAnswer == QMessageBox::No ? "No" : "Yes");
+        bool bAsked = false;
+        bool bBothShown = false;
+        ActOnNextModal<QMessageBox>([&](QMessageBox* pBox) {
+            bAsked = pBox->text() == QStringLiteral("Are you sure you wish to reset the season labels to default?");
+            bBothShown = pSelector->isVisible() && pDialog->isVisible();
+            QTest::mouseClick(pBox->button(eAnswer), Qt::LeftButton);
+            if (pBox->isVisible())
+                pBox->close();
+        });
+        pDialog->findChild<QPushButton*>(QStringLiteral("m_pReset"))->click();
+        EXPECT_TRUE(bAsked);
+        EXPECT_TRUE(bBothShown);
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_TRUE(pSelector->isVisible());
+        EXPECT_EQ(pDialog->windowType(), Qt::Popup);
+        EXPECT_EQ(pSelector->windowType(), Qt::Popup);
+        const QList<SSeasonLabel>& aLabels = Model().GetTimelineData().m_aSeasonLabels;
+        if (eAnswer == QMessageBox::No)
+        {
+            ASSERT_EQ(aLabels.size(), 2);
+            EXPECT_EQ(aLabels[0].Name, QStringLiteral("Bloom"));
+            EXPECT_EQ(pDialog->GetNameField(0)->text(), QStringLiteral("Thaw"));
+        }
+        else
+        {
+            ASSERT_EQ(aLabels.size(), 4);
+            EXPECT_EQ(aLabels[0].Name, QStringLiteral("Spring"));
+        }
+    }
+    const QPoint outside(-30, pDialog->height() + 40);
+    QTest::mousePress(pDialog, Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(pDialog->isVisible());
+    QTest::mouseRelease(pDialog, Qt::LeftButton, {}, outside);
+    pSelector->close();
 }
 
 TEST(CCollisionObjectDialog, LoadsAndStoresTheModelSettings)
