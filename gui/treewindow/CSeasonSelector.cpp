@@ -93,8 +93,13 @@ void CSeasonSelector::SlotSliderMoved(int nValue)
     if (m_bLoading || pWindow == nullptr)
         return;
     STimelineData data = pWindow->GetModel().GetTimelineData();
-    data.m_fSeason = float(nValue) / float(m_pwSeasonSlider->maximum());
+    const float fSeason = float(nValue) / float(m_pwSeasonSlider->maximum());
+    if (fSeason == data.m_fSeason)
+        return;
+    data.m_fSeason = fSeason;
     pWindow->GetModel().SetTimelineData(data);
+    // The season is saved with the tree; moving it is no undo step.
+    pWindow->MarkChangedWithoutUndo();
 }
 
 void CSeasonSelector::SlotShowDroppedLeaves(bool bShow)
@@ -103,8 +108,11 @@ void CSeasonSelector::SlotShowDroppedLeaves(bool bShow)
     if (m_bLoading || pWindow == nullptr)
         return;
     STimelineData data = pWindow->GetModel().GetTimelineData();
+    if (data.m_bSeasonShowDroppedLeaves == bShow)
+        return;
     data.m_bSeasonShowDroppedLeaves = bShow;
     pWindow->GetModel().SetTimelineData(data);
+    pWindow->MarkChangedWithoutUndo();
 }
 
 void CSeasonSelector::JumpTo(float fPosition)

@@ -68,6 +68,12 @@ public:
         if (!bChanged)
             m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
     }
+    // An edit that records no undo step: no undo brings the document back to its file.
+    void MarkChangedWithoutUndo()
+    {
+        m_bChanged = true;
+        m_nSavedUndoDepth = -1;
+    }
     // Folder, with its trailing separator, of the file being read or written; empty otherwise.
     const QString& GetIoFolder() const { return m_strIoFolder; }
     const QString& GetLastFolder() const { return m_strLastFolder; }

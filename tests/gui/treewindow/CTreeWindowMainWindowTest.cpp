@@ -4,19 +4,30 @@
 #include "app/MainWindow.h"
 #include "framework/ZelSysApp.h"
 #include "gui/generation/CGenerationEditor.h"
+#include "gui/kit/CClickSlider.h"
 #include "gui/treewindow/CSeasonLabelDialog.h"
+#include "gui/treewindow/CSeasonSelector.h"
 #include "model/CTreeModel.h"
 #include "model/STimelineData.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -115,6 +126,71 @@ TEST(CTreeWindowMainWindow, SeasonLabelEditIsOneUndoStep)
     ASSERT_EQ(aAfter.size(), aBefore.size());
     for (qsizetype i = 0; i < aAfter.size(); ++i)
         EXPECT_EQ(aAfter[i].Name, aBefore[i].Name);
+}
+
+// The season, moved by the slider or a label or by showing dropped leaves, is saved with the tree:
+// the tree counts as changed, with no undo step, and closing it asks, even after an edit is undone.
+TEST(CTreeWindowMainWindow, MovingTheSeasonLeavesTheTreeToBeSaved)
+{
+    ClearTestSettings();
+    MainWindow window;
+    QTemporaryDir folder;
+    const QString strModel = folder.filePath("Hazel.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strModel));
+    ASSERT_TRUE(window.OpenTree(strModel));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    STimelineData data = tree.GetModel().GetTimelineData();
+    data.m_aSeasonLabels = {{"Spring", 0.0f}, {"Summer", 0.5f}, {"Winter", 1.0f}};
+    tree.GetModel().SetTimelineData(data);
+    CSeasonSelector* pSelector = tree.GetSeasonSelector();
+    pSelector->ShowAt(QPoint(100, 100), QStringLiteral("Season"));
+    ASSERT_EQ(pSelector->GetLabelButtons().size(), 3);
+
+    const std::function<void()> afnMoves[] = {
+        [&] { pSelector->GetSeasonSlider()->setValue(2500); },
+        [&] { pSelector->GetLabelButtons()[2]->click(); },
+        [&] { pSelector->findChild<QCheckBox*>()->click(); },
+    };
+    const float afSeasons[] = {0.25f, 1.0f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        tree.FinalizeUndoStep();
+        tree.SetChanged(false);
+        pSubWindow->UpdateTitle();
+        ASSERT_FALSE(pSubWindow->Title().endsWith(QLatin1Char('*')));
+        const std::size_t nSteps = tree.GetUndoSteps().size();
+        afnMoves[i]();
+        tree.FinalizeUndoStep();
+        EXPECT_FLOAT_EQ(tree.GetModel().GetTimelineData().m_fSeason, afSeasons[i]);
+        EXPECT_EQ(tree.GetUndoSteps().size(), nSteps);
+        EXPECT_TRUE(tree.IsChanged());
+        EXPECT_TRUE(pSubWindow->Title().endsWith(QLatin1Char('*')));
+    }
+    EXPECT_TRUE(tree.GetModel().GetTimelineData().m_bSeasonShowDroppedLeaves);
+
+    // An edit made and undone after the move does not bring the tree back to its file.
+    CGenerator* pTree = tree.GetModel().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    ZelSysApp::Get()->AddUndo(pTree, QStringLiteral("edit"), false);
+    tree.FinalizeUndoStep();
+    ZelSysApp::Get()->UpdateUndoMenu();
+    QAction* pUndo = MainWindowUndoAction(window);
+    ASSERT_NE(pUndo, nullptr);
+    ASSERT_TRUE(pUndo->isEnabled());
+    pUndo->trigger();
+    EXPECT_TRUE(tree.IsChanged());
+
+    pSelector->close();
+    QString strAsked;
+    ActOnNextModal<QMessageBox>([&](QMessageBox* pBox) {
+        strAsked = pBox->text();
+        pBox->button(QMessageBox::Cancel)->click();
+    });
+    FindMenuAction(window, QStringLiteral("&File"), QStringLiteral("&Close"))->trigger();
+    EXPECT_EQ(strAsked, QStringLiteral("Save changes to Hazel.avp?"));
+    EXPECT_EQ(window.TreeWindows().size(), 1);
 }
 
 TEST(CTreeWindowMainWindow, DeleteRemovesTheSelectionAndUndoBringsItBack)
