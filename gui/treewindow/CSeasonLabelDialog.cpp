@@ -1,6 +1,5 @@
 #include "gui/treewindow/CSeasonLabelDialog.h"
 
-#include "framework/ZelSysApp.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CMessageBox.h"
 #include "gui/kit/CSVGIconEngine.h"
@@ -175,14 +174,11 @@ void CSeasonLabelDialog::ApplyLabels()
                     return true;
             return false;
         }();
-        // The labels travel in the window's record, so its snapshot brings them back on undo.
-        if (bChanged)
-            if (ZelSysApp* pApp = ZelSysApp::Get())
-                pApp->AddUndo(pWindow, QStringLiteral("season labels"), false);
         model.SetTimelineData(data);
-        // The labels are written with the model, so an edit leaves the document to be saved.
+        // The labels are written with the model, so an edit leaves the document to be saved. It is
+        // no undo step: the window's snapshot would also take back the season moved since.
         if (bChanged)
-            pWindow->SetChanged(true);
+            pWindow->MarkChangedWithoutUndo();
     }
     if (QWidget* pParent = parentWidget())
         pParent->update();

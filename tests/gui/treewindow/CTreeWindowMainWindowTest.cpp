@@ -100,32 +100,42 @@ TEST(CTreeWindowMainWindow, ContextMenuOffersTheGenerationEditorsTemplatesForGen
     EXPECT_EQ(mixed.actions().front()->text(), QStringLiteral("Add force"));
 }
 
-TEST(CTreeWindowMainWindow, SeasonLabelEditIsOneUndoStep)
+// A label edit is saved with the tree but records no undo step, so Undo never takes back a season
+// moved after it.
+TEST(CTreeWindowMainWindow, SeasonLabelEditRecordsNoUndoStepAndLeavesLaterSeasonMoves)
 {
     ClearTestSettings();
     MainWindow window;
     QTemporaryDir folder;
     CTreeWindow& tree = MainWindowOpenEmptyTree(window, folder);
     CTreeModel& model = tree.GetModel();
-    CSeasonLabelDialog dialog(nullptr);
-    dialog.ResetToDefaults();
+    CSeasonSelector* pSelector = tree.GetSeasonSelector();
+    pSelector->ShowAt(QPoint(100, 100), QStringLiteral("Season"));
+    CSeasonLabelDialog* pDialog = pSelector->GetLabelDialog();
+    pDialog->ShowLabels(QPoint(100, 200));
     tree.FinalizeUndoStep();
+    tree.SetChanged(false);
     const QList<SSeasonLabel> aBefore = model.GetTimelineData().m_aSeasonLabels;
     const std::size_t nSteps = tree.GetUndoSteps().size();
-    dialog.AddRow(QStringLiteral("Bloom"), 0.1f, false);
-    dialog.ApplyLabels();
+    pDialog->AddRow(QStringLiteral("Bloom"), 0.1f, false);
+    pDialog->close();
     EXPECT_EQ(model.GetTimelineData().m_aSeasonLabels.size(), aBefore.size() + 1);
-    EXPECT_EQ(tree.GetUndoSteps().size(), nSteps + 1);
+    EXPECT_TRUE(tree.IsChanged());
+
+    pSelector->GetSeasonSlider()->setValue(7000);
     tree.FinalizeUndoStep();
+    EXPECT_EQ(tree.GetUndoSteps().size(), nSteps);
     ZelSysApp::Get()->UpdateUndoMenu();
     QAction* pUndo = MainWindowUndoAction(window);
     ASSERT_NE(pUndo, nullptr);
-    EXPECT_TRUE(pUndo->isEnabled());
-    pUndo->trigger();
+    if (pUndo->isEnabled())
+        pUndo->trigger();
+    EXPECT_FLOAT_EQ(tree.GetModel().GetTimelineData().m_fSeason, 0.7f);
     const QList<SSeasonLabel>& aAfter = tree.GetModel().GetTimelineData().m_aSeasonLabels;
-    ASSERT_EQ(aAfter.size(), aBefore.size());
-    for (qsizetype i = 0; i < aAfter.size(); ++i)
-        EXPECT_EQ(aAfter[i].Name, aBefore[i].Name);
+    ASSERT_EQ(aAfter.size(), aBefore.size() + 1);
+    EXPECT_TRUE(std::any_of(aAfter.begin(), aAfter.end(),
+                            [](const SSeasonLabel& label) { return label.Name == QStringLiteral("Bloom"); }));
+    pSelector->close();
 }
 
 // The season, moved by the slider or a label or by showing dropped leaves, is saved with the tree:
