@@ -191,7 +191,8 @@ void CSeasonSelector::UpdateLabelButtons()
     {
         const int nWidth = metrics.horizontalAdvance(aLabels[i].Name);
         QPushButton* pButton = m_apLabelButtons[i];
-        pButton->setText(aLabels[i].Name);
+        // A lone "&" would mark a shortcut and vanish from the name.
+        pButton->setText(QString(aLabels[i].Name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         pButton->show();
         pButton->raise();
         pButton->setGeometry(int(float(rect.width()) * aLabels[i].Position - 0.5f * float(nWidth) + float(rect.left())),

@@ -744,6 +744,22 @@ TEST_F(CTreeWindowCommandsTest, SeasonSelectorJumpsBetweenLabelsAndWraps)
     pSelector->hide();
 }
 
+// A label's name shows on its button as written, an "&" included rather than taken as a shortcut mark.
+TEST_F(CTreeWindowCommandsTest, SeasonLabelButtonsShowTheNamesAsWritten)
+{
+    STimelineData data = Model().GetTimelineData();
+    data.m_aSeasonLabels = {{"Spring", 0.0f}, {"Summer & autumn", 0.5f}, {"R&&D", 1.0f}};
+    Model().SetTimelineData(data);
+    CSeasonSelector* pSelector = m_pWindow->GetSeasonSelector();
+    pSelector->ShowAt(QPoint(0, 0), QStringLiteral("Season"));
+    const QList<QPushButton*>& apButtons = pSelector->GetLabelButtons();
+    ASSERT_EQ(apButtons.size(), 3);
+    EXPECT_EQ(apButtons[0]->text(), QStringLiteral("Spring"));
+    EXPECT_EQ(apButtons[1]->text(), QStringLiteral("Summer && autumn"));
+    EXPECT_EQ(apButtons[2]->text(), QStringLiteral("R&&&&D"));
+    pSelector->hide();
+}
+
 // The LOD slider's menu button and a right-click on its bar open the LOD pop-up; its entries set
 // the tree's LOD mode.
 TEST_F(CTreeWindowCommandsTest, TheLodSlidersButtonOpensTheLodMenu)
