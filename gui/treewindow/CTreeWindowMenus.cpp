@@ -593,9 +593,10 @@ void CTreeWindow::BuildViewportMenu(QMenu* pMenu)
     pRestore->setEnabled(pProjection != nullptr && !bLocked && pProjection->HasSavedCamera());
     connect(pRestore, &QAction::triggered, this, [this] { m_display.StoreOrRecallCamera(1); });
     pMenu->addSeparator();
-    connect(AddCheckable(pMenu, tr("Disable background image"), m_apSettings[VS_BACKGROUND_IMAGE]->GetString().isEmpty()),
-            &QAction::triggered, this,
-            &CTreeWindow::SlotViewportDisableBackground);
+    QAction* pBackground =
+        AddCheckable(pMenu, tr("Disable background image"), pProjection != nullptr && !pProjection->GetShowBackground());
+    pBackground->setEnabled(pProjection != nullptr);
+    connect(pBackground, &QAction::triggered, this, &CTreeWindow::SlotViewportDisableBackground);
 }
 
 void CTreeWindow::BuildContextMenu(QMenu* pMenu, bool bCaptionStrip)

@@ -102,8 +102,9 @@ void CTreeWindow::SlotToggleHighlighting()
 
 void CTreeWindow::SlotViewportDisableBackground()
 {
-    // Clears the image the view shows behind the tree; the grid is a separate switch.
-    SlotClearBackgroundImage();
+    // A switch of the active view alone: the image setting stays for the other views and the file.
+    m_display.ToggleActiveGrid();
+    RequestRedraw();
 }
 
 void CTreeWindow::SlotClearBackgroundImage()

@@ -649,11 +649,31 @@ TEST_F(CTreeWindowCommandsTest, BackgroundCommandsKeepTheUsersImage)
         m_pWindow->ClearDefaultBackgroundImage();
         EXPECT_EQ(pImage->GetString(), QLatin1String(sCase.m_pKept));
     }
-    // The viewport entry clears the image; the grid stays as it was.
+    // The caption strip's entry switches the active view's background off and on again; the image,
+    // which the file saves, and the grid stay as they were, and its check mark is the view's.
     const bool bGrid = m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool();
-    m_pWindow->SlotViewportDisableBackground();
-    EXPECT_TRUE(pImage->GetString().isEmpty());
-    EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool(), bGrid);
+    CProjection* pProjection = m_pWindow->GetDisplaySystem().GetActiveProjection();
+    ASSERT_NE(pProjection, nullptr);
+    ASSERT_TRUE(pProjection->GetShowBackground());
+    pImage->SetString(QStringLiteral("/x/sky.png"));
+    for (const bool bShownAfter : {false, true})
+    {
+        SCOPED_TRACE(bShownAfter);
+        QMenu caption;
+        m_pWindow->BuildContextMenu(&caption, true);
+        QAction* pDisable = CommandsFindAction(&caption, "Disable background image");
+        ASSERT_NE(pDisable, nullptr);
+        EXPECT_EQ(pDisable->isChecked(), bShownAfter);
+        pDisable->trigger();
+        EXPECT_EQ(pProjection->GetShowBackground(), bShownAfter);
+        EXPECT_EQ(pImage->GetString(), QStringLiteral("/x/sky.png"));
+        EXPECT_EQ(m_pWindow->GetSetting(CTreeWindow::VS_SHOW_GRID)->GetBool(), bGrid);
+    }
+    // Without an image the view still shows its background: the entry is not checked.
+    pImage->SetString(QString());
+    QMenu caption;
+    m_pWindow->BuildContextMenu(&caption, true);
+    EXPECT_FALSE(CommandsFindAction(&caption, "Disable background image")->isChecked());
 }
 
 // "Toggle highlighting" in the Show menu's selection styles, and its key, take the selection's

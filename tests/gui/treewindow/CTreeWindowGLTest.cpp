@@ -20,13 +20,17 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "scene/helpers/ZelLight.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/SettledFrame.h"
 #include "tests/support/TestPicturePath.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include <QAction>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLayout>
@@ -34,6 +38,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QOpenGLFramebufferObject>
 #include <QTest>
 
@@ -599,4 +604,77 @@ TEST(CTreeWindowGL, RibbonStaysOneRowAndItsIconsStandOutFromTheTheme)
                         int(CTreeWindow::RB_GENERATOR)})
         EXPECT_GT(RibbonIconContrastPixels(tree.GetRibbonButton(nButton)), 12) << "button " << nButton;
     EXPECT_GT(RibbonIconContrastPixels(tree.GetCompressButton()), 12) << "compress";
+}
+
+// "Disable background image" of the caption strip's menu takes the image out of the active view
+// and brings it back; the image stays the window's setting, so that the saved tree keeps it. The
+// entry once emptied the setting while the image stayed on screen, and could not bring it back.
+TEST(CTreeWindowGL, TheCaptionStripsBackgroundEntryHidesAndShowsTheImageAndKeepsItSaved)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strImage = folder.filePath(QStringLiteral("magenta.png"));
+    QImage magenta(64, 64, QImage::Format_RGB32);
+    magenta.fill(QColor(255, 0, 255));
+    ASSERT_TRUE(magenta.save(strImage));
+
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.OpenTree(
+        QDir::cleanPath(QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/Games/Linden.avp")));
+    CTreeSubWindow* pSubWindow = window.GetActiveTreeWindow();
+    ASSERT_NE(pSubWindow, nullptr);
+    CDisplaySystemWidget* pWidget = pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    ASSERT_TRUE(WaitTreeSettled(tree));
+    // "Full frame image".
+    tree.FindProperty(u"Viewport:Background:Style")->SetInt(2);
+    tree.FindProperty(u"Viewport:Background:Image")->SetString(strImage);
+    tree.Refresh();
+
+    // The sky above the tree, below the caption strip.
+    const auto skyIsMagenta = [pWidget] {
+        const QImage frame = SettledFrame(pWidget);
+        const QRgb sky = frame.pixel(frame.width() / 2, frame.height() / 12);
+        return qRed(sky) > 200 && qGreen(sky) < 60 && qBlue(sky) > 200;
+    };
+    const auto chooseEntry = [&](bool bCheckedBefore) {
+        bool bSeen = false;
+        ActOnNextModal<QMenu>([&](QMenu* pMenu) {
+            for (QAction* pAction : pMenu->actions())
+            {
+                if (pAction->text() != QStringLiteral("Disable background image"))
+                    continue;
+                bSeen = true;
+                EXPECT_EQ(pAction->isChecked(), bCheckedBefore);
+                pAction->trigger();
+            }
+            pMenu->close();
+        });
+        tree.ShowContextMenu(true);
+        EXPECT_TRUE(bSeen);
+    };
+    ASSERT_TRUE(skyIsMagenta());
+    chooseEntry(false);
+    EXPECT_FALSE(tree.GetDisplaySystem().GetActiveProjection()->GetShowBackground());
+    EXPECT_FALSE(skyIsMagenta());
+    EXPECT_EQ(tree.FindProperty(u"Viewport:Background:Image")->GetString(), strImage);
+
+    // Saved while hidden, the tree keeps its image.
+    const QString strSaved = folder.filePath(QStringLiteral("Saved.avp"));
+    ASSERT_TRUE(window.SaveActiveTree(strSaved));
+    chooseEntry(true);
+    EXPECT_TRUE(skyIsMagenta());
+    // A copy opens in a window of its own; the saved file is the one the first window shows.
+    const QString strCopy = folder.filePath(QStringLiteral("Copy.avp"));
+    ASSERT_TRUE(QFile::copy(strSaved, strCopy));
+    ASSERT_TRUE(window.OpenTree(strCopy));
+    CTreeSubWindow* pReopened = window.GetActiveTreeWindow();
+    ASSERT_TRUE(pReopened != nullptr && pReopened != pSubWindow);
+    EXPECT_EQ(pReopened->GetTreeWindow().FindProperty(u"Viewport:Background:Image")->GetString(), strImage);
 }
