@@ -113,6 +113,8 @@ void CFan::ToggleEnabled()
         m_pEnabled->SetBool(!m_pEnabled->GetBool());
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {
+        // The key and the menus flip it past the property bar, whose box must show it too.
+        pApp->RequestPropertyBarRefresh(false, false);
         pApp->RequestRedraw();
         pApp->RequestGenerationEditorRefresh(false, false);
         pApp->RequestWindowRefresh();
@@ -125,6 +127,7 @@ void CFan::ToggleGusting()
         pGusting->SetBool(!pGusting->GetBool());
     if (ZelSysApp* pApp = ZelSysApp::Get())
     {
+        pApp->RequestPropertyBarRefresh(false, false);
         pApp->RequestRedraw();
         pApp->RequestWindowRefresh();
     }
