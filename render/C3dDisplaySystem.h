@@ -230,6 +230,8 @@ public:
     bool IsViewChanged() const { return m_bViewChanged; }
     // The pointer of the last mouse event.
     const ZelMouseState& GetMouseState() const { return m_mouse; }
+    // The pointer where no mouse event tells it: focus coming back to the view.
+    void SetMousePosition(float fX, float fY) { m_mouse.SetPosition(fX, fY); }
 
     // ---- Drawing ----
     void DrawTrees(const SCameraView& view);

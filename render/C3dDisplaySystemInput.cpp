@@ -270,7 +270,9 @@ bool C3dDisplaySystem::MouseMove(ZelMouseState& mouse, float fDeltaX, float fDel
     const bool bKind0 = mouse.IsNavigating(0);
     const bool bKind1 = mouse.IsNavigating(1);
     const bool bKind2 = mouse.IsNavigating(2);
-    if (bKind0 || bKind1 || (bKind2 && IsAlternateModifier()))
+    // A drag from another widget holds its button over the view: it hovers, it does not navigate.
+    const bool bHover = m_ePickRequest >= PICK_HOVER_NODE && m_ePickRequest <= PICK_HOVER_NODE_ALWAYS;
+    if (!bHover && (bKind0 || bKind1 || (bKind2 && IsAlternateModifier())))
         m_bNavigating = true;
     int nX = 0;
     int nY = 0;
@@ -279,7 +281,7 @@ bool C3dDisplaySystem::MouseMove(ZelMouseState& mouse, float fDeltaX, float fDel
     CProjection* pProjection = GetActiveProjection();
     SCameraView& view = *GetActiveView();
 
-    if (m_ePickRequest >= PICK_HOVER_NODE && m_ePickRequest <= PICK_HOVER_NODE_ALWAYS)
+    if (bHover)
     {
         pProjection->SetMousePosition(nX, nY);
         pProjection->OnMouseMove(nX, nY, int(fDeltaX), int(fDeltaY), mouse, true, bRestart);

@@ -731,6 +731,8 @@ bool CModelRenderer::PickAt(CGenerator*& pGenerator, CNode*& pNode, const SCamer
         pGenerator = pCaged->GetGenerator();
     }
     glPopAttrib();
+    // An asset dropped here replaces the material or mesh of the part under the pointer.
+    m_model.SetLastPick(pNode, nMaterial, nValue);
     return pGenerator != nullptr;
 }
 

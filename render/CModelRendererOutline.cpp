@@ -327,16 +327,18 @@ bool CModelRenderer::DrawOutlineAhead(const SCameraView& view)
     return bDrawn;
 }
 
-void CModelRenderer::DrawHoverHighlight(const SCameraView& /*view*/)
+void CModelRenderer::DrawHoverHighlight(const SCameraView& view)
 {
     ZelDisplayObject* pHover = m_model.GetHoverObject();
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pHover == nullptr)
         return;
-    // Nodes light up only while space is held; a drag with the primary button hides the outline.
-    if (pHover->IsNode() && (pApp == nullptr || !pApp->IsKeyDown(' ')))
+    // Space navigates over the tree: its nodes are not offered then.
+    if (pHover->IsNode() && pApp != nullptr && pApp->IsKeyDown(' '))
         return;
-    if (pApp != nullptr && pApp->GetInteractionState(0))
+    // The primary button turning the view hides the outline; the same button holding an asset's
+    // drag over the tree shows where the asset goes.
+    if (view.m_bNavigating && pApp != nullptr && pApp->GetInteractionState(0))
         return;
     if (m_model.AreHoverBuffersDirty())
     {

@@ -389,6 +389,9 @@ public:
     bool MouseMove(ZelMouseState& mouse, int nDeltaX, int nDeltaY, bool& bReanchor) override;
     void KeyPressEvent(QKeyEvent* pEvent) override;
     void KeyReleaseEvent(QKeyEvent* pEvent) override;
+    void DropEvent(QDropEvent* pEvent) override;
+    void DragMoveEvent(QDragMoveEvent* pEvent) override;
+    void FocusInEvent(QFocusEvent* pEvent) override;
     C3dDisplaySystem& GetDisplaySystem() { return m_display; }
     // Gives the views' splitters their colour once the widget is in the workspace.
     void OnViewportShown();

@@ -18,7 +18,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPoint>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -216,6 +218,20 @@ void CTreeWindow::KeyReleaseEvent(QKeyEvent* pEvent)
     m_display.UpdateManipulator();
     m_display.IsMouseOverManipulator();
     RequestRedraw();
+}
+
+void CTreeWindow::FocusInEvent(QFocusEvent* /*pEvent*/)
+{
+    // The pointer may have moved while another widget had the keys: the gizmo hover follows it now.
+    QWidget* pHost = GetHostWidget();
+    if (pHost == nullptr)
+        return;
+    const QPoint point = pHost->mapFromGlobal(QCursor::pos());
+    ZelSysApp* pApp = ZelSysApp::Get();
+    const float fX = pApp != nullptr ? pApp->ScaleForDisplay(float(point.x())) : float(point.x());
+    const float fY = pApp != nullptr ? pApp->ScaleForDisplay(float(point.y())) : float(point.y());
+    m_display.SetMousePosition(fX, float(m_uHeight) - fY);
+    m_display.IsMouseOverManipulator();
 }
 
 void CTreeWindow::OrientGizmoToViewer(int nAxis)

@@ -1,9 +1,11 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "assets/CAssets.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
 #include "framework/SVector3.h"
 #include "framework/ZelProperty.h"
+#include "gui/assets/CAssetMaterialPane.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/kit/CScrollableToolbox.h"
@@ -20,17 +22,24 @@
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
 #include "render/SHandleScreenRecord.h"
+#include "tests/support/FrameDifference.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/PointerOverPoint.h"
+#include "tests/support/SettledFrame.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMimeData>
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
@@ -376,4 +385,89 @@ TEST(MainWindowNodePick, UndoAndRedoOfALimbMoveShowTheRestoredValuesInThePropert
     EXPECT_FLOAT_EQ(pLimb->GetCommonEditValue(CNode::CE_ROTATION), fSecondRotation);
     EXPECT_NEAR(ShownValue(*w.m_pWindow, strPosition), fSecondPosition, 1e-3);
     EXPECT_NEAR(ShownValue(*w.m_pWindow, strRotation), fSecondRotation, 1e-3);
+}
+
+// A material dragged from the Materials pane with its hand button onto the trunk in the view: the
+// trunk is the hovered object while the drag is over it, and the drop gives it the material in one
+// undo step; the trunk then draws with it. The view once ignored drags and drops.
+TEST(MainWindowNodePick, AMaterialDroppedOnTheTrunkInTheViewIsApplied)
+{
+    std::unique_ptr<MainWindow> pWindow;
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Games/Linden.avp", QSize(1400, 1000));
+    ASSERT_NE(pSubWindow, nullptr);
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+    CTreeModel& model = tree.GetModel();
+    C3dDisplaySystem& display = tree.GetDisplaySystem();
+    CGenerator* pTrunks = FindGeneratorByName(model, "Trunk");
+    ASSERT_TRUE(pTrunks != nullptr && !pTrunks->GetNodes().empty());
+    CNode* pTrunk = pTrunks->GetNodes().front();
+
+    int nLeaves = -1;
+    for (const CAssets::SMaterial& material : model.GetAssets()->GetMaterials())
+        if (material.Name == "Linden leaves")
+            nLeaves = material.ID;
+    ASSERT_GE(nLeaves, 0);
+    auto* pMaterials = pWindow->findChild<CAssetMaterialPane*>();
+    ASSERT_NE(pMaterials, nullptr);
+    pMaterials->SelectRecord(pMaterials->FindRecord(nLeaves));
+    std::unique_ptr<QMimeData> pData(pMaterials->MakeDragData());
+
+    SBox box;
+    model.GetBoundingBox(box);
+    ASSERT_TRUE(box.IsValid());
+    QPoint trunk;
+    ASSERT_TRUE(PointerOverPoint(display, *pView,
+                                 SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), 0,
+                                 trunk));
+    // White above the status line: the hover outline (the tree and its sky hold none).
+    const auto whitePixels = [](const QImage& picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height() - knStatusLineRows; ++y)
+            for (int x = 0; x < picture.width(); ++x)
+            {
+                const QRgb rgb = picture.pixel(x, y);
+                n += qRed(rgb) > 240 && qGreen(rgb) > 240 && qBlue(rgb) > 240 ? 1 : 0;
+            }
+        return n;
+    };
+    const int nWhiteBefore = whitePixels(SettledFrame(pView));
+    // A drag coming over the trunk, as Qt delivers it, until the frame that answers its pick.
+    const auto hoverTrunk = [&] {
+        QDragEnterEvent enter(trunk, Qt::MoveAction, pData.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pView, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(trunk, Qt::MoveAction, pData.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pView, &move);
+        EXPECT_TRUE(move.isAccepted());
+        return QTest::qWaitFor(
+            [&] {
+                pView->grabFramebuffer();
+                return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE;
+            },
+            60000);
+    };
+    ASSERT_TRUE(hoverTrunk());
+    EXPECT_EQ(model.GetHoverObject(), pTrunk);
+    EXPECT_NE(model.GetPickedPart(), nLeaves);
+    EXPECT_FALSE(display.IsNavigating());
+    EXPECT_GT(whitePixels(SettledFrame(pView)), nWhiteBefore + 50);
+
+    CTreeDocument& document = pSubWindow->GetDocument();
+    document.FinalizeUndoStep();
+    const std::size_t nSteps = document.GetUndoSteps().size();
+    QDropEvent drop(QPointF(trunk), Qt::MoveAction, pData.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pView, &drop);
+    EXPECT_EQ(model.GetHoverObject(), nullptr);
+    document.FinalizeUndoStep();
+    ASSERT_EQ(document.GetUndoSteps().size(), nSteps + 1);
+    EXPECT_EQ(document.GetUndoSteps().back().m_strDescription, QStringLiteral("dropped material"));
+    EXPECT_TRUE(pTrunk->IsParameterOverridden(model.GetPickedRecord()));
+
+    // Recomputed, the trunk under the pointer draws with the leaves' material.
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+    ASSERT_TRUE(hoverTrunk());
+    EXPECT_EQ(model.GetHoverObject(), pTrunk);
+    EXPECT_EQ(model.GetPickedPart(), nLeaves);
 }
