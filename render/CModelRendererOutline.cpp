@@ -333,11 +333,11 @@ void CModelRenderer::DrawHoverHighlight(const SCameraView& view)
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pHover == nullptr)
         return;
-    // Space navigates over the tree: its nodes are not offered then.
-    if (pHover->IsNode() && pApp != nullptr && pApp->IsKeyDown(' '))
+    // Nodes light up only while space is held.
+    if (pHover->IsNode() && (pApp == nullptr || !pApp->IsKeyDown(' ')))
         return;
     // The primary button turning the view hides the outline; the same button holding an asset's
-    // drag over the tree shows where the asset goes.
+    // drag over a generator shows where the asset goes.
     if (view.m_bNavigating && pApp != nullptr && pApp->GetInteractionState(0))
         return;
     if (m_model.AreHoverBuffersDirty())

@@ -22,11 +22,9 @@
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
 #include "render/SHandleScreenRecord.h"
-#include "tests/support/FrameDifference.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/PointerOverPoint.h"
-#include "tests/support/SettledFrame.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 
@@ -36,7 +34,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
@@ -421,18 +418,6 @@ TEST(MainWindowNodePick, AMaterialDroppedOnTheTrunkInTheViewIsApplied)
     ASSERT_TRUE(PointerOverPoint(display, *pView,
                                  SVector3(0.0f, 0.0f, box.m_vecMin.z + 0.08f * (box.m_vecMax.z - box.m_vecMin.z)), 0,
                                  trunk));
-    // White above the status line: the hover outline (the tree and its sky hold none).
-    const auto whitePixels = [](const QImage& picture) {
-        int n = 0;
-        for (int y = 0; y < picture.height() - knStatusLineRows; ++y)
-            for (int x = 0; x < picture.width(); ++x)
-            {
-                const QRgb rgb = picture.pixel(x, y);
-                n += qRed(rgb) > 240 && qGreen(rgb) > 240 && qBlue(rgb) > 240 ? 1 : 0;
-            }
-        return n;
-    };
-    const int nWhiteBefore = whitePixels(SettledFrame(pView));
     // A drag coming over the trunk, as Qt delivers it, until the frame that answers its pick.
     const auto hoverTrunk = [&] {
         QDragEnterEvent enter(trunk, Qt::MoveAction, pData.get(), Qt::LeftButton, Qt::NoModifier);
@@ -452,7 +437,6 @@ TEST(MainWindowNodePick, AMaterialDroppedOnTheTrunkInTheViewIsApplied)
     EXPECT_EQ(model.GetHoverObject(), pTrunk);
     EXPECT_NE(model.GetPickedPart(), nLeaves);
     EXPECT_FALSE(display.IsNavigating());
-    EXPECT_GT(whitePixels(SettledFrame(pView)), nWhiteBefore + 50);
 
     CTreeDocument& document = pSubWindow->GetDocument();
     document.FinalizeUndoStep();

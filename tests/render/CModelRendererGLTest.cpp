@@ -417,9 +417,9 @@ TEST_F(CModelRendererSample, HoveringAGeneratorOutlinesItInWhite)
     Model().SetHoverObject(pTrunk);
     const std::vector<std::uint8_t> aHovered = Render();
     EXPECT_GT(White(aHovered), White(aPlain) + 50);
-    // A hovered node is outlined as well: an asset dragged over the tree shows where it goes.
+    // A node lights up only while space is held, which nothing holds here.
     Model().SetHoverObject(pTrunk->GetNodes().front());
-    EXPECT_GT(White(Render()), White(aPlain) + 50);
+    EXPECT_EQ(Render(), aPlain);
     Model().SetHoverObject(nullptr);
     EXPECT_EQ(Render(), aPlain);
 }
