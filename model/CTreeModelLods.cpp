@@ -293,7 +293,7 @@ void CTreeModel::GenerateLods()
     for (CGenerator* pGenerator : m_aGenerators)
     {
         if (pGenerator != nullptr)
-            pGenerator->SetRenderBuffersDirty();
+            pGenerator->MarkLodRowsForRebuild();
     }
     for (CForceObject* pForce : m_aForces)
     {

@@ -412,6 +412,14 @@ public:
     void SetFullyHidden(bool bFullyHidden) { m_bFullyHidden = bFullyHidden; }
     void SetVisibilityChanged() { m_bVisibilityChanged.store(true, std::memory_order_relaxed); }
     void SetRenderBuffersDirty() { m_bRenderBuffersDirty = true; }
+    // The level pass rebuilt the nodes' reduced levels: the next refresh of rows 1 and up fills them
+    // anew even when nothing was computed since the last one, which may have filled them from the
+    // levels as they were. Row 0 draws the full skins, which the pass leaves alone.
+    void MarkLodRowsForRebuild()
+    {
+        m_bRenderBuffersDirty = true;
+        m_bLodRowsStale = true;
+    }
     bool AreRenderBuffersDirty() const { return m_bRenderBuffersDirty; }
     float GetLastComputeTime() const { return m_fLastComputeTime; }
     // The pass of the sliced compute that last computed the generator; 0 for the first, -1 for none.
@@ -659,6 +667,7 @@ private:
     std::int32_t m_nLastPass = 0;
     bool m_bRenderRowResetPending = false;
     bool m_bRenderRowsDeferred = false;
+    bool m_bLodRowsStale = false;
     std::int32_t m_nFocusFlag = 0;
     bool m_bFocusSource = false;
     std::int32_t m_nBatchMode = 1;

@@ -599,13 +599,14 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
     // A row whose batches were dropped is built again even when nothing was computed, and so is one
     // whose nodes turned visible or not (a deleted or hidden ancestor) without a compute of their own.
     const bool bVisibility = m_bVisibilityChanged.load(std::memory_order_relaxed);
+    const bool bLodStale = nRow > 0 && m_bLodRowsStale;
     const bool bRowMissing = m_bRenderRowsDeferred || m_aRenderRows.size() <= size_t(nRow) ||
-                             m_aRenderRows[size_t(nRow)].size() != 1 || bVisibility;
+                             m_aRenderRows[size_t(nRow)].size() != 1 || bVisibility || bLodStale;
     if (!m_bDirty && !bRowMissing)
         return;
     bool bRebuild = !bKeep || m_bRefreshRenderRows;
     bool bClear = m_nResumeIndex != 0 || m_bDone || m_bFinishedThisPass || m_bRenderRowResetPending ||
-                  m_bRenderRowsDeferred || bVisibility;
+                  m_bRenderRowsDeferred || bVisibility || bLodStale;
     if (m_bRenderRowResetPending)
     {
         m_bRenderRowResetPending = false;
@@ -666,6 +667,9 @@ void CGenerator::RefreshRenderRow(int nRow, int nRowCount, bool bKeep)
         m_bDirty = false;
         m_bRenderRowsDeferred = false;
         m_bVisibilityChanged.store(false, std::memory_order_relaxed);
+        // A refresh of row 0 alone leaves the reduced rows as stale as they were.
+        if (nRowCount > 1)
+            m_bLodRowsStale = false;
     }
     m_bRefreshRenderRows = false;
 }

@@ -3,6 +3,7 @@
 #include "framework/ZelStringUtils.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CLodSlider.h"
 #include "gui/treewindow/CResolutionSelector.h"
 #include "gui/treewindow/CTreeWindow.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,5 +126,143 @@ TEST(MainWindowLodRows, TheLodSlidersLowEndDrawsEveryGeneratorsCoarsestLevel)
             EXPECT_FALSE(shown(uFull));
         }
         EXPECT_EQ(astrKinds, c.m_astrKinds);
+    }
+}
+
+namespace
+{
+// Each generator's triangles in the view's render row nRow.
+std::vector<std::uint64_t> RowTriangles(const CTreeModel& model, int nRow)
+{
+    std::vector<std::uint64_t> auTriangles;
+    for (const CGenerator* pGenerator : model.GetGenerators())
+        auTriangles.push_back(pGenerator != nullptr ? RenderRowTriangles(*pGenerator, nRow) : 0u);
+    return auTriangles;
+}
+
+// The same once every row is emptied and filled again from the nodes' levels as they are now: what
+// a freshly opened file would draw.
+std::vector<std::uint64_t> RefilledRowTriangles(CTreeModel& model, int nRow)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator != nullptr)
+            pGenerator->SetRenderRowCount(int(model.GetLodCount()));
+    }
+    model.FinishCompute(0, true);
+    return RowTriangles(model, nRow);
+}
+
+// Moves the LOD pop-up's slider in its manual style and turns the loop until the view draws that
+// level of the settled tree.
+bool PreviewLod(CTreeWindow& tree, CDisplaySystemWidget& view, bool bLow)
+{
+    tree.GetRibbonButton(CTreeWindow::RB_LOD)->click();
+    CResolutionSelector* pSelector = tree.GetResolutionSelector();
+    pSelector->GetLodStyleBox()->setCurrentIndex(0);
+    CLodSlider* pSlider = pSelector->GetLodSlider();
+    pSlider->setValue(bLow ? pSlider->maximum() : pSlider->minimum());
+    pSelector->hide();
+    const int nLod = bLow ? int(tree.GetModel().GetLodCount()) - 1 : 0;
+    return QTest::qWaitFor(
+        [&] {
+            view.grabFramebuffer();
+            return tree.GetModel().GetPreviewLod() == nLod && IsTreeSettled(tree);
+        },
+        600000);
+}
+
+bool ClickResolution(CTreeWindow& tree, CDisplaySystemWidget& view, int nButton)
+{
+    tree.GetRibbonButton(CTreeWindow::RB_LOD)->click();
+    CResolutionSelector* pSelector = tree.GetResolutionSelector();
+    pSelector->GetResolutionButton(nButton)->click();
+    pSelector->hide();
+    return WaitTreeDrawnAndSettled(tree, view);
+}
+
+} // namespace
+
+// A recompute while a reduced level is shown, or one at full detail before it is shown again,
+// gives the view that level of the new tree. The rows of the reduced levels were filled before the
+// level pass rebuilt the nodes' levels and then taken as up to date: the Linden vanished after a
+// randomize, lost its leaves at another resolution, and the Hazel kept its old branch count.
+TEST(MainWindowLodRows, ARecomputeRefillsTheReducedLevelsTheViewDraws)
+{
+    enum EStep
+    {
+        STEP_LOW,
+        STEP_HIGH,
+        STEP_MEDIUM,
+        STEP_DRAFT,
+        STEP_RANDOMIZE,
+    };
+    struct SCase
+    {
+        const char* m_szSample;
+        bool m_bEnable;
+        std::vector<EStep> m_aeSteps;
+    };
+    const SCase aCases[] = {{"Games/Linden.avp", false, {STEP_LOW, STEP_RANDOMIZE}},
+                            {"Games/Linden.avp", false, {STEP_LOW, STEP_MEDIUM}},
+                            {"Learning/Hazel.avp", true, {STEP_LOW, STEP_HIGH, STEP_DRAFT, STEP_LOW}}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szSample);
+        std::unique_ptr<MainWindow> pWindow;
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, c.m_szSample, QSize(1200, 900));
+        ASSERT_NE(pSubWindow, nullptr);
+        CTreeWindow& tree = pSubWindow->GetTreeWindow();
+        CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        CTreeModel& model = tree.GetModel();
+        if (c.m_bEnable)
+        {
+            CGenerator* pTree = model.GetTreeGenerator();
+            ASSERT_NE(pTree, nullptr);
+            pTree->FindProperty(u"Dynamic LOD:Number")->SetInt(3);
+            pTree->FindProperty(u"Dynamic LOD:Enabled")->SetBool(true);
+            pTree->Refresh();
+            ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        }
+        ASSERT_TRUE(model.IsLodEnabled());
+        const int nLast = int(model.GetLodCount()) - 1;
+        ASSERT_GT(nLast, 0);
+
+        std::vector<std::uint64_t> auFirstLow;
+        for (const EStep eStep : c.m_aeSteps)
+        {
+            SCOPED_TRACE(int(eStep));
+            switch (eStep)
+            {
+            case STEP_LOW:
+                ASSERT_TRUE(PreviewLod(tree, *pView, true));
+                if (auFirstLow.empty())
+                    auFirstLow = RowTriangles(model, nLast);
+                break;
+            case STEP_HIGH: ASSERT_TRUE(PreviewLod(tree, *pView, false)); break;
+            case STEP_MEDIUM: ASSERT_TRUE(ClickResolution(tree, *pView, 1)); break;
+            case STEP_DRAFT: ASSERT_TRUE(ClickResolution(tree, *pView, 3)); break;
+            case STEP_RANDOMIZE:
+                pWindow->GetGenerationEditor()->SlotRandomize();
+                ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+                break;
+            }
+        }
+        ASSERT_EQ(model.GetPreviewLod(), nLast);
+
+        const std::vector<std::uint64_t> auDrawn = RowTriangles(model, nLast);
+        const std::vector<std::uint64_t> auRefilled = RefilledRowTriangles(model, nLast);
+        EXPECT_EQ(auDrawn, auRefilled);
+        // The edit changed the tree, so its coarsest level too, leaves and all.
+        EXPECT_NE(auDrawn, auFirstLow);
+        for (std::size_t i = 0; i < auDrawn.size(); ++i)
+        {
+            SCOPED_TRACE(model.GetGenerators()[i]->GetName().toStdString());
+            if (auFirstLow[i] > 0)
+            {
+                EXPECT_GT(auDrawn[i], 0u);
+            }
+        }
     }
 }
