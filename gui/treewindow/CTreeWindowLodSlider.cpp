@@ -48,7 +48,9 @@ bool CTreeWindow::LayOutLodSlider(float r)
     if (!bData)
         return true;
     lod.m_rectBar = {0.0f, 0.0f, c + a + e, lod.m_fTop + c};
-    lod.m_fHandleY = lod.m_fBottom + (lod.m_fTop - lod.m_fBottom) * (1.0f - std::clamp(model.GetManualLod(), 0.0f, 1.0f));
+    // The value the view draws with: in the screen-area styles the model takes it from the tree's size.
+    const float fLod = std::clamp(model.GetLodPreviewAmount(), 0.0f, 1.0f);
+    lod.m_fHandleY = lod.m_fBottom + (lod.m_fTop - lod.m_fBottom) * (1.0f - fLod);
     lod.m_rectHandle = {c + a, lod.m_fHandleY - 0.5f * e, c + a + e, lod.m_fHandleY + 0.5f * e};
     return true;
 }

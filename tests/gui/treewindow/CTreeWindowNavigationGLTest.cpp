@@ -411,6 +411,40 @@ TEST_F(CTreeWindowNavigationGL, FrustumCullingLeavesOutWhatTheViewDoesNotShow)
     EXPECT_EQ(DrawComputed(), uiAway);
 }
 
+// In the screen-area LOD styles the viewport's LOD handle sits at the value the view draws with, not
+// at the manual value the user left it at: zoomed out, the Linden's handle went down with its level.
+TEST_F(CTreeWindowNavigationGL, TheLodHandleFollowsTheLevelDrawnByScreenSize)
+{
+    Open("Games/Linden.avp");
+    CTreeModel& model = Model();
+    const int nLods = int(model.GetLodCount());
+    ASSERT_GT(nLods, 2);
+    // The handle left at the second level, then the "Screen area" > "Close" style.
+    model.SetManualLod(1.0f / float(nLods - 1));
+    DrawComputed();
+    EXPECT_EQ(model.GetPreviewLod(), 1);
+    model.SetLodPreviewMode(1);
+
+    const QPoint centre = m_pWidget->rect().center();
+    for (int i = 0; i < 60 && model.GetPreviewLod() < nLods - 1; ++i)
+    {
+        QWheelEvent wheel(centre, m_pWidget->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_pWidget, &wheel);
+        DrawComputed();
+    }
+    ASSERT_EQ(model.GetPreviewLod(), nLods - 1);
+    const float fDrawn = model.GetLodPreviewAmount();
+    EXPECT_GT(fDrawn, model.GetManualLod());
+
+    const CTreeWindow::SLodSlider& lod = m_pTree->GetLodSlider();
+    ASSERT_GT(lod.m_fTop, lod.m_fBottom);
+    EXPECT_FLOAT_EQ(lod.m_fHandleY, lod.m_fBottom + (lod.m_fTop - lod.m_fBottom) * (1.0f - fDrawn));
+    // Within the lowest band, where the drawn level is.
+    EXPECT_LE(lod.m_fHandleY, lod.m_fBottom + (lod.m_fTop - lod.m_fBottom) / float(nLods - 1));
+    EXPECT_FLOAT_EQ(0.5f * (lod.m_rectHandle[1] + lod.m_rectHandle[3]), lod.m_fHandleY);
+}
+
 // With the LOD style that follows the tree's size on the screen, zooming far out draws a lower
 // level of detail while "General Rendering:Level of detail" is on, and the highest one when off.
 TEST_F(CTreeWindowNavigationGL, LevelOfDetailSwitchesTheDrawnLevelByScreenSize)
