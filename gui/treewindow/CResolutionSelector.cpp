@@ -168,8 +168,8 @@ void CResolutionSelector::EditLod()
 
 void CResolutionSelector::ShowCurrentLod()
 {
-    // Showing the automatic value is no user move: the manual value stays as the user left it.
-    const QSignalBlocker block(m_pLod);
+    // Not blocked: the slider's signal copies the shown value into the manual one, so that switching
+    // back to Manual starts from the level the automatic style last drew.
     const float fLod = m_pOwner->GetModel().GetLodPreviewAmount();
     m_pLod->setValue(int(float(m_pLod->minimum()) + float(m_pLod->maximum() - m_pLod->minimum()) * fLod));
 }

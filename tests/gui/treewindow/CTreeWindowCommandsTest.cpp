@@ -712,7 +712,9 @@ TEST_F(CTreeWindowCommandsTest, ExtrasCommandRemembersWhatItHid)
     EXPECT_EQ(Model().GetDrawFlags(), 0x2cu);
 }
 
-TEST_F(CTreeWindowCommandsTest, ResolutionSelectorShowsTheModelWithoutWritingIt)
+// The pop-up shows the model's resolution and LOD state; the only value it writes back is the shown
+// LOD, into the manual value, so that switching back to Manual starts from it.
+TEST_F(CTreeWindowCommandsTest, ResolutionSelectorShowsTheModelAndKeepsTheShownLod)
 {
     CResolutionSelector* pSelector = m_pWindow->GetResolutionSelector();
     Model().SetResolution(0.5f);
@@ -724,8 +726,13 @@ TEST_F(CTreeWindowCommandsTest, ResolutionSelectorShowsTheModelWithoutWritingIt)
         EXPECT_FALSE(pSelector->GetResolutionButton(i)->isChecked()) << i;
     EXPECT_EQ(pSelector->GetLodSlider()->value(), 7500);
     EXPECT_EQ(pSelector->GetLodStyleBox()->currentIndex(), 1);
+    EXPECT_FLOAT_EQ(Model().GetManualLod(), 0.75f);
+    EXPECT_EQ(Model().GetResolution(), 0.5f);
+    EXPECT_EQ(Model().GetLodPreviewMode(), 1);
+    Model().SetLodPreviewAmount(0.5f);
     pSelector->CheckLodTimer();
-    EXPECT_EQ(Model().GetManualLod(), 0.25f);
+    EXPECT_EQ(pSelector->GetLodSlider()->value(), 5000);
+    EXPECT_FLOAT_EQ(Model().GetManualLod(), 0.5f);
 
     pSelector->GetLodStyleBox()->setCurrentIndex(0);
     pSelector->GetLodSlider()->setValue(2000);

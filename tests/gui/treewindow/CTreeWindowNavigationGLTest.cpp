@@ -7,6 +7,8 @@
 #include "framework/ZelSoftwareRenderer.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/kit/CLodSlider.h"
+#include "gui/treewindow/CResolutionSelector.h"
 #include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
@@ -16,11 +18,13 @@
 #include "tests/support/ShownSampleWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -443,6 +447,48 @@ TEST_F(CTreeWindowNavigationGL, TheLodHandleFollowsTheLevelDrawnByScreenSize)
     // Within the lowest band, where the drawn level is.
     EXPECT_LE(lod.m_fHandleY, lod.m_fBottom + (lod.m_fTop - lod.m_fBottom) / float(nLods - 1));
     EXPECT_FLOAT_EQ(0.5f * (lod.m_rectHandle[1] + lod.m_rectHandle[3]), lod.m_fHandleY);
+}
+
+// The Resolution/LOD pop-up's slider follows the level the screen-area style draws, and switching
+// the style back to "Manual" keeps that level instead of jumping back to the old manual value.
+TEST_F(CTreeWindowNavigationGL, SwitchingBackToManualKeepsTheLastAutomaticLevel)
+{
+    Open("Games/Linden.avp");
+    CTreeModel& model = Model();
+    const int nLast = int(model.GetLodCount()) - 1;
+    ASSERT_GT(nLast, 0);
+    ASSERT_EQ(model.GetManualLod(), 0.0f);
+    QPushButton* pLodButton = m_pTree->GetRibbonButton(CTreeWindow::RB_LOD);
+    CResolutionSelector* pSelector = m_pTree->GetResolutionSelector();
+    pLodButton->click();
+    ASSERT_TRUE(pSelector->isVisible());
+    pSelector->GetLodStyleBox()->setCurrentIndex(1);
+    ASSERT_EQ(model.GetLodPreviewMode(), 1);
+    pSelector->hide();
+
+    const QPoint centre = m_pWidget->rect().center();
+    for (int i = 0; i < 60 && model.GetPreviewLod() < nLast; ++i)
+    {
+        QWheelEvent wheel(centre, m_pWidget->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_pWidget, &wheel);
+        DrawComputed();
+    }
+    ASSERT_EQ(model.GetPreviewLod(), nLast);
+    const float fDrawn = model.GetLodPreviewAmount();
+    ASSERT_GT(fDrawn, 0.0f);
+
+    // Shown again, the pop-up's slider is at the drawn value; then the style goes back to Manual.
+    pLodButton->click();
+    ASSERT_TRUE(pSelector->isVisible());
+    CLodSlider* pSlider = pSelector->GetLodSlider();
+    EXPECT_EQ(pSlider->value(), int(float(pSlider->maximum()) * fDrawn));
+    pSelector->GetLodStyleBox()->setCurrentIndex(0);
+    pSelector->hide();
+    EXPECT_EQ(model.GetLodPreviewMode(), 0);
+    EXPECT_NEAR(model.GetManualLod(), fDrawn, 1.0f / float(pSlider->maximum()));
+    DrawComputed();
+    EXPECT_EQ(model.GetPreviewLod(), nLast);
 }
 
 // With the LOD style that follows the tree's size on the screen, zooming far out draws a lower
