@@ -6,7 +6,6 @@
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
-#include "nodes/structural/CStartNode.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -133,8 +132,7 @@ void CResolutionSelector::Draft()
 
 void CResolutionSelector::LodEnabled()
 {
-    if (auto* pStart = dynamic_cast<CStartNode*>(m_pOwner->GetModel().GetStartNode()))
-        pStart->ToggleDynamicLod();
+    m_pOwner->ToggleDynamicLod();
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
 }

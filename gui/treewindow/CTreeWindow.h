@@ -610,6 +610,8 @@ public:
     // The tree model's draw flags XOR the mask; the saved extras are forgotten.
     void ToggleDrawFlags(std::uint32_t uMask);
     void ToggleExtras();
+    // Flips the tree's "Dynamic LOD:Enabled", which the file keeps: the document is changed.
+    void ToggleDynamicLod();
     void ToggleSetting(const char* pKey);
     void RaiseResolution();
     void LowerResolution();

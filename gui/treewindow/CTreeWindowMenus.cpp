@@ -518,10 +518,8 @@ void CTreeWindow::BuildLodMenu(QMenu* pMenu)
 {
     CTreeModel& model = GetModel();
     auto* pStart = dynamic_cast<CStartNode*>(model.GetStartNode());
-    connect(AddCheckable(pMenu, tr("LOD enabled"), model.IsLodEnabled()), &QAction::triggered, this, [pStart] {
-        if (pStart != nullptr)
-            pStart->ToggleDynamicLod();
-    });
+    connect(AddCheckable(pMenu, tr("LOD enabled"), model.IsLodEnabled()), &QAction::triggered, this,
+            &CTreeWindow::ToggleDynamicLod);
     if (!model.IsLodEnabled())
         return;
     pMenu->addSeparator();

@@ -7,6 +7,7 @@
 #include "model/SGenerateCollisionSettings.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/CNode.h"
+#include "nodes/structural/CStartNode.h"
 #include "render/CNodeManipulator.h"
 #include "scene/wind/CFan.h"
 
@@ -70,6 +71,16 @@ void CTreeWindow::ToggleExtras()
     model.SetDrawFlags(uFlags);
     RequestInterfaceRefresh();
     RequestRedraw();
+}
+
+void CTreeWindow::ToggleDynamicLod()
+{
+    auto* pStart = dynamic_cast<CStartNode*>(GetModel().GetStartNode());
+    if (pStart == nullptr || !pStart->ToggleDynamicLod())
+        return;
+    // No undo step, as the tree's other switches in these menus have none; but the file must be
+    // saved again and closing it must ask.
+    SetChanged(true);
 }
 
 void CTreeWindow::ToggleSetting(const char* pKey)

@@ -199,7 +199,8 @@ public:
     void SetLowDetailNavigation(bool bOn);
     void ToggleDegradation();
     void ToggleLowDetailNavigation();
-    void ToggleDynamicLod();
+    // False when the tree generator has no such property.
+    bool ToggleDynamicLod();
     void ClearLeafCollision();
     bool UnifiesChildOrientations() const;
 
@@ -241,7 +242,7 @@ private:
     CTreeModel* GetModel() const;
     // The tree generator's property of that key; null without one.
     ZelProperty* FindGeneratorProperty(const char* szKey) const;
-    void SetGeneratorBool(const char* szKey, bool bValue, bool bToggle);
+    bool SetGeneratorBool(const char* szKey, bool bValue, bool bToggle);
     // What a change of parameter nIndex asks of the tree model.
     void ReactToParameter(int nIndex);
     // Packed RGBA8 colour of the disc's vertices.

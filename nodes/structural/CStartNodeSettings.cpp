@@ -330,14 +330,15 @@ QString CStartNode::GetUserData() const
     return pProperty != nullptr ? pProperty->GetString() : QString();
 }
 
-void CStartNode::SetGeneratorBool(const char* szKey, bool bValue, bool bToggle)
+bool CStartNode::SetGeneratorBool(const char* szKey, bool bValue, bool bToggle)
 {
     ZelProperty* pProperty = FindGeneratorProperty(szKey);
     if (pProperty == nullptr)
-        return;
+        return false;
     pProperty->SetBool(bToggle ? !pProperty->GetBool() : bValue);
     // The refresh runs the generator's update, which pushes the value into this node.
     m_pGenerator->Refresh();
+    return true;
 }
 
 void CStartNode::SetDegradation(bool bOn)
@@ -360,9 +361,9 @@ void CStartNode::ToggleLowDetailNavigation()
     SetGeneratorBool("Interactive Degradation:Low detail navigation", false, true);
 }
 
-void CStartNode::ToggleDynamicLod()
+bool CStartNode::ToggleDynamicLod()
 {
-    SetGeneratorBool("Dynamic LOD:Enabled", false, true);
+    return SetGeneratorBool("Dynamic LOD:Enabled", false, true);
 }
 
 void CStartNode::ClearLeafCollision()

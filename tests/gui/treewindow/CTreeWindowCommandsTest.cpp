@@ -844,6 +844,44 @@ TEST_F(CTreeWindowCommandsTest, TheLodSlidersButtonOpensTheLodMenu)
     }
 }
 
+// "Dynamic LOD:Enabled" is kept in the file: turning it on or off, from the Resolution/LOD pop-up's
+// group check or from the LOD button's menu, leaves the tree to be saved.
+TEST_F(CTreeWindowCommandsTest, TurningDynamicLodOnOrOffMarksTheTreeChanged)
+{
+    ASSERT_TRUE(m_pWindow->LoadModel(InstalledSamplePath("Games/Linden.avp"), false));
+    CGenerator* pTree = Model().GetTreeGenerator();
+    ASSERT_NE(pTree, nullptr);
+    ZelProperty* pEnabled = pTree->FindProperty(u"Dynamic LOD:Enabled");
+    ASSERT_NE(pEnabled, nullptr);
+    const bool bWasOn = pEnabled->GetBool();
+    m_pWindow->SetChanged(false);
+
+    CResolutionSelector* pSelector = m_pWindow->GetResolutionSelector();
+    ShowPopupAt(pSelector, QPoint(100, 100));
+    ASSERT_TRUE(pSelector->isVisible());
+    QGroupBox* pGroup = pSelector->GetLodGroup();
+    pGroup->setFocus();
+    QTest::keyClick(pGroup, Qt::Key_Space);
+    pSelector->hide();
+    EXPECT_NE(pEnabled->GetBool(), bWasOn);
+    EXPECT_EQ(Model().IsLodEnabled(), !bWasOn);
+    EXPECT_TRUE(m_pWindow->IsChanged());
+
+    m_pWindow->SetChanged(false);
+    QTimer::singleShot(0, [] {
+        if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        {
+            if (QAction* pChoice = CommandsFindAction(pMenu, QStringLiteral("LOD enabled")))
+                pChoice->trigger();
+            pMenu->close();
+        }
+    });
+    m_pWindow->ShowLodMenu();
+    EXPECT_EQ(pEnabled->GetBool(), bWasOn);
+    EXPECT_EQ(Model().IsLodEnabled(), bWasOn);
+    EXPECT_TRUE(m_pWindow->IsChanged());
+}
+
 // A pop-up holds the pointer while it is open, so a press anywhere else reaches it: that press
 // closes it, unless its label editor is open over it; a press inside it keeps it.
 TEST_F(CTreeWindowCommandsTest, ThePopUpsCloseOnAPressOutsideThem)
