@@ -123,8 +123,8 @@ void CFan::CreateWindProperties()
 {
     for (const char* pKey : kapszFanCommands)
         MakeFanProperty(*this, QString::fromLatin1(pKey), PT_BOOLEAN, false);
-    // Kept with the document, so that a saved tree opens with its wind on or off as it was.
-    m_pEnabled = MakeFanProperty(*this, QStringLiteral("Settings:Enabled"), PT_BOOLEAN, true, "Main:Enabled");
+    // Not kept with the document: a tree always opens with its wind off, whatever it was when saved.
+    m_pEnabled = MakeFanProperty(*this, QStringLiteral("Settings:Enabled"), PT_BOOLEAN, false, "Main:Enabled");
     m_pMode = MakeFanEnum(*this, QStringLiteral("Settings:Mode"),
                           {QStringLiteral("Visual Effects"), QStringLiteral("Games"),
                            QStringLiteral("Legacy Quorvel / UnrealEngine"), QStringLiteral("Lumberyard")},

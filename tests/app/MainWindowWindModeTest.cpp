@@ -1,26 +1,32 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/ZelMasterXMLInterface.h"
+#include "framework/ZelProperty.h"
 #include "gui/properties/NumberRowEdits.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
-#include "framework/ZelProperty.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/WindMenuAction.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -60,6 +66,14 @@ QAction* FindCommand(MainWindow& window, QKeySequence::StandardKey eKey)
             return pAction;
     }
     return nullptr;
+}
+
+// The text of a tree file, compressed or not.
+std::string TreeFileText(const QString& strPath)
+{
+    ZelMasterXMLInterface xml;
+    EXPECT_TRUE(xml.Load(strPath.toStdString())) << qPrintable(strPath);
+    return xml.SaveToString();
 }
 
 } // namespace
@@ -172,4 +186,58 @@ TEST(MainWindowWindMode, AModeEditChangesTheAnswerAndTheNextComputeOnce)
     EXPECT_EQ(window.GetVertexAttributeLayout(), 8);
     ComputeAsFramesDo(tree);
     EXPECT_GT(CountWindModeUnsupported(model), 0);
+}
+
+TEST(MainWindowWindMode, AReopenedTreeStartsWithItsWindOff)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeDocument* pDocument = window.GetActiveDocument();
+    ASSERT_NE(pDocument, nullptr);
+    CFan* pFan = pDocument->GetModel().GetFan();
+    ASSERT_NE(pFan, nullptr);
+    EXPECT_FALSE(pFan->IsEnabled());
+    TriggerWindMenu(window, QStringLiteral("Enabled\t8"));
+    ASSERT_TRUE(pFan->IsEnabled());
+    pFan->FindProperty(u"Settings:Strength")->SetReal(0.625);
+    const QString strSaved = folder.filePath(QStringLiteral("Windy.avp"));
+    ASSERT_TRUE(pDocument->SaveModel(strSaved, nullptr));
+    const std::string strText = TreeFileText(strSaved);
+    const std::size_t nFan = strText.find("<Fan>");
+    ASSERT_NE(nFan, std::string::npos);
+    const std::string strFan = strText.substr(nFan, strText.find("</Fan>", nFan) - nFan);
+    EXPECT_EQ(strFan.find("<Name>Settings:Enabled</Name>"), std::string::npos);
+
+    // A file written before the switch was left out still carries it; it opens all the same.
+    std::string strOlder = strText;
+    const std::size_t nProperties = strOlder.find("<Properties>", nFan);
+    ASSERT_NE(nProperties, std::string::npos);
+    strOlder.insert(nProperties + std::strlen("<Properties>"),
+                    "<Property><Name>Settings:Enabled</Name><Value>false</Value></Property>");
+    const QString strOlderPath = folder.filePath(QStringLiteral("Older.avp"));
+    {
+        QFile file(strOlderPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(strOlder.data(), qint64(strOlder.size()));
+    }
+
+    for (const QString& strPath : {strSaved, strOlderPath})
+    {
+        SCOPED_TRACE(qPrintable(strPath));
+        const QString strCopy = folder.filePath(QStringLiteral("Reopened_") + QFileInfo(strPath).fileName());
+        ASSERT_TRUE(QFile::copy(strPath, strCopy));
+        ASSERT_TRUE(window.OpenTree(strCopy));
+        CFan* pReopened = window.GetActiveDocument()->GetModel().GetFan();
+        ASSERT_NE(pReopened, nullptr);
+        ASSERT_NE(pReopened, pFan);
+        EXPECT_FALSE(pReopened->IsEnabled());
+        EXPECT_FALSE(window.GetActiveDocument()->GetModel().IsWindEnabled());
+        EXPECT_FLOAT_EQ(float(pReopened->FindProperty(u"Settings:Strength")->GetReal()), 0.625f);
+        EXPECT_TRUE(pReopened->IsGustingEnabled());
+    }
 }

@@ -9,6 +9,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelDisplayObject.h"
+#include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelTextureText.h"
@@ -866,10 +867,12 @@ TEST(MakeInstalledData, OakLeavesTurnWithTheSeasons)
     }
 }
 
-// Real-time samples come with games wind, offline ones with visual-effects wind, both gusting.
+// Real-time samples come with games wind, offline ones with visual-effects wind, both gusting;
+// each opens with the wind off, as every tree does, and no sample's file says otherwise.
 TEST(MakeInstalledData, SamplesCarryTheWindOfTheirKind)
 {
-    const std::pair<const char*, int> aCases[] = {{"Games/Linden.avp", 1}, {"VFX/Coconut_palm.avp", 0}};
+    const std::pair<const char*, int> aCases[] = {{"Games/Linden.avp", 1}, {"VFX/Coconut_palm.avp", 0},
+                                                  {"Learning/Hazel.avp", 0}, {"Learning/Bare_tree.avp", 0}};
     for (const auto& [szPath, nMode] : aCases)
     {
         SCOPED_TRACE(szPath);
@@ -879,6 +882,16 @@ TEST(MakeInstalledData, SamplesCarryTheWindOfTheirKind)
         ASSERT_NE(pFan, nullptr);
         EXPECT_EQ(pFan->FindProperty(u"Settings:Mode")->GetInt(), nMode);
         EXPECT_TRUE(pFan->FindProperty(u"Gusting:Enabled")->GetBool());
+        EXPECT_FALSE(pFan->IsEnabled());
+
+        ZelMasterXMLInterface xml;
+        ASSERT_TRUE(xml.Load((DataFolder("samples") + "/" + QString::fromLatin1(szPath)).toStdString()));
+        const std::string strText = xml.SaveToString();
+        const std::size_t nFan = strText.find("<Fan>");
+        ASSERT_NE(nFan, std::string::npos);
+        const std::string strFan = strText.substr(nFan, strText.find("</Fan>", nFan) - nFan);
+        EXPECT_NE(strFan.find("<Name>Settings:Mode</Name>"), std::string::npos);
+        EXPECT_EQ(strFan.find("<Name>Settings:Enabled</Name>"), std::string::npos);
     }
 }
 

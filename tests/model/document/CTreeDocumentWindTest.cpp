@@ -76,7 +76,8 @@ TEST_F(CTreeDocumentWindTest, WindObjectRoundTripsThroughTheFile)
     EXPECT_EQ(WindProperty(pLoaded, "Presets:Style")->GetInt(), CFan::knStylePalm);
     EXPECT_FLOAT_EQ(float(WindProperty(pLoaded, "Settings:Strength")->GetReal()), 0.625f);
     EXPECT_FLOAT_EQ(pLoaded->GetGustingStrengthHigh(), 0.125f);
-    EXPECT_TRUE(pLoaded->IsEnabled());
+    // The switch stays with the session: a reopened tree has its wind off.
+    EXPECT_FALSE(pLoaded->IsEnabled());
     EXPECT_FLOAT_EQ(pLoaded->GetRotation().m_fAngle, 90.0f);
     // The loaded settings reach the loaded model's state.
     const SWindAnimationState& state = m_loaded.GetModel().GetWindState();
