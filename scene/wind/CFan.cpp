@@ -651,6 +651,10 @@ void CFan::Update()
     if (m_bSuppressActions)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
+    // A wind edit computes nothing, so no compute's end asks for the idle step that closes its undo
+    // step; without it the next edit would join the same step.
+    if (pApp != nullptr)
+        pApp->RequestIdle(1.0f);
     const auto refresh = [pApp](bool bRebuild)
     {
         if (pApp != nullptr)

@@ -1,0 +1,172 @@
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
+#include "framework/CSplineProperty.h"
+#include "framework/ZelProperty.h"
+#include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDisplaySystemWidget.h"
+#include "gui/kit/CDoubleSpinBox.h"
+#include "gui/kit/CScrollableToolbox.h"
+#include "gui/kit/CScrollableToolboxItem.h"
+#include "gui/properties/CAviValueRow.h"
+#include "gui/properties/CPropertyBar.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
+#include "scene/wind/CFan.h"
+#include "tests/support/ShownSampleWindow.h"
+#include "tests/support/TreeSettled.h"
+#include "tests/support/WindMenuAction.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The real main window shown with a Learning sample open and drawn, its wind object in the
+// property bar as the wind menu's "Edit wind properties..." puts it there.
+class MainWindowWindProperties : public testing::Test
+{
+protected:
+    void Open(const char* pSample)
+    {
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(m_pWindow, pSample, QSize(1400, 900));
+        ASSERT_NE(pSubWindow, nullptr) << pSample;
+        m_pTree = &pSubWindow->GetTreeWindow();
+        m_pView = pSubWindow->GetFrame()->GetDisplayWidget();
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(*m_pTree, *m_pView, 120000));
+        m_pDocument = &pSubWindow->GetDocument();
+        m_pFan = m_pTree->GetModel().GetFan();
+        ASSERT_NE(m_pFan, nullptr);
+        EditWindProperties();
+    }
+
+    void EditWindProperties()
+    {
+        TriggerWindMenu(*m_pWindow, QStringLiteral("Edit wind properties..."));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+        ASSERT_EQ(m_pWindow->GetPropertyBar()->GetObjects(), std::vector<ZelPropertyContainer*>{m_pFan});
+    }
+
+    // The bar's row of the property, scrolled into view with its widgets built; null when the bar
+    // shows no such row.
+    CScrollableToolboxItem* Row(const QString& strKey)
+    {
+        CScrollableToolbox* pToolbox = m_pWindow->GetPropertyBar()->GetToolbox();
+        // Laid out first, so that the scroll reaches the row's place.
+        pToolbox->SetOption(false);
+        pToolbox->grab();
+        CScrollableToolboxItem* pFound = nullptr;
+        std::function<void(CScrollableToolboxItem*)> walk = [&](CScrollableToolboxItem* pItem) {
+            if (pFound == nullptr && pItem->GetProperty() != nullptr && pItem->GetProperty()->GetName() == strKey)
+                pFound = pItem;
+            for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+                walk(pChild);
+        };
+        for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
+            walk(pItem);
+        if (pFound != nullptr)
+        {
+            pToolbox->ScrollToItem(pFound, true);
+            pToolbox->grab();
+        }
+        return pFound;
+    }
+
+    // A value typed into a number or curve row's box and confirmed, as the user does.
+    void Type(const char* pKey, double dValue)
+    {
+        auto* pRow = qobject_cast<CAviValueRow*>(Row(QLatin1String(pKey)));
+        ASSERT_NE(pRow, nullptr) << pKey;
+        CDoubleSpinBox* pSpin = pRow->GetSpinBox();
+        ASSERT_NE(pSpin, nullptr) << pKey;
+        pSpin->setValue(dValue);
+        emit pSpin->editingFinished();
+    }
+
+    float Value(const char* pKey)
+    {
+        ZelProperty* pProperty = m_pFan->FindProperty(QLatin1String(pKey));
+        EXPECT_NE(pProperty, nullptr) << pKey;
+        if (const auto* pCurve = dynamic_cast<const CSplineProperty*>(pProperty))
+            return pCurve->GetBaseValue();
+        return pProperty != nullptr ? float(pProperty->GetReal()) : 0.0f;
+    }
+
+    // The program's own idle step, served by the event loop, has closed the newest undo step.
+    bool StepClosedByIdle()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return !m_pDocument->GetUndoSteps().empty() && m_pDocument->GetUndoSteps().back().m_pSnapshot == nullptr;
+            },
+            5000);
+    }
+
+    // Edit > Undo, as the user picks it.
+    void Undo()
+    {
+        QAction* pUndo = nullptr;
+        for (QAction* pAction : m_pWindow->findChildren<QAction*>())
+        {
+            if (pAction->shortcut() == QKeySequence(QKeySequence::Undo))
+                pUndo = pAction;
+        }
+        ASSERT_NE(pUndo, nullptr);
+        m_pWindow->UpdateUndoMenu();
+        pUndo->trigger();
+    }
+
+    std::unique_ptr<MainWindow> m_pWindow;
+    CTreeWindow* m_pTree = nullptr;
+    CDisplaySystemWidget* m_pView = nullptr;
+    CTreeDocument* m_pDocument = nullptr;
+    CFan* m_pFan = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowWindProperties, EachTypedWindValueAndEachPasteUndoesOnItsOwn)
+{
+    Open("Learning/Hazel.avp");
+    m_pFan->FindProperty(u"Settings:Mode")->SetInt(CFan::knModeLegacy);
+    m_pFan->FindProperty(u"Presets:Style")->SetInt(CFan::knStyleBest);
+    m_pFan->Refresh();
+    // The new kind's recompute done, no compute's end asks for an idle step on the edits' behalf.
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(*m_pTree, *m_pView, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    const char* const pKey = "Branch Motion:Level 1:Distance";
+    const float fBefore = Value(pKey);
+    ASSERT_NE(fBefore, 0.7f);
+
+    // Two values typed one after the other, each closed by the idle step that follows it.
+    Type(pKey, 0.7);
+    EXPECT_FLOAT_EQ(Value(pKey), 0.7f);
+    EXPECT_TRUE(StepClosedByIdle());
+    Type(pKey, 0.9);
+    EXPECT_FLOAT_EQ(Value(pKey), 0.9f);
+    EXPECT_TRUE(StepClosedByIdle());
+    Undo();
+    EXPECT_FLOAT_EQ(Value(pKey), 0.7f);
+    Undo();
+    EXPECT_FLOAT_EQ(Value(pKey), fBefore);
+
+    // Wind menu Copy, a typed value, Wind menu Paste: the paste's undo keeps the value typed.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    TriggerWindMenu(*m_pWindow, QStringLiteral("Copy"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    Type(pKey, 0.5);
+    EXPECT_TRUE(StepClosedByIdle());
+    TriggerWindMenu(*m_pWindow, QStringLiteral("Paste"));
+    EXPECT_FLOAT_EQ(Value(pKey), fBefore);
+    EXPECT_TRUE(StepClosedByIdle());
+    EXPECT_EQ(m_pDocument->GetUndoSteps().back().m_strDescription, QStringLiteral("wind object paste"));
+    Undo();
+    EXPECT_FLOAT_EQ(Value(pKey), 0.5f);
+}
