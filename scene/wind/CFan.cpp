@@ -648,6 +648,9 @@ void CFan::ReadExtraXml(ZelMasterXMLInterface& xml)
 void CFan::Update()
 {
     ZelDisplayObject::Update();
+    // The gust rows follow the switch also when a file, an undo step or a paste set it while this
+    // step was held back and its change mark is gone.
+    ApplyGustRowStates();
     if (m_bSuppressActions)
         return;
     ZelSysApp* pApp = ZelSysApp::Get();
@@ -696,18 +699,7 @@ void CFan::Update()
     }
     bRebuild = bRebuild || IsChanged("SDK Shared Motion:Enabled") || IsChanged("SDK Branch Motion:Level 1:Enabled") ||
                IsChanged("SDK Branch Motion:Level 2:Enabled") || IsChanged("SDK Ripple Motion:Enabled");
-    if (IsChanged("Gusting:Enabled"))
-    {
-        const bool bGusting = Bool("Gusting:Enabled");
-        for (const char* pKey : {"Gusting:Frequency", "Gusting:Strength", "Gusting:Duration",
-                                 "Gusting:Response Scalars:Rise", "Gusting:Response Scalars:Fall"})
-        {
-            if (ZelProperty* pProperty = Find(pKey))
-                pProperty->SetEnabled(bGusting);
-        }
-        bRebuild = true;
-    }
-    bRebuild = bRebuild || IsChanged("Leaf Motion:Group") || bStyleChanged;
+    bRebuild = bRebuild || IsChanged("Gusting:Enabled") || IsChanged("Leaf Motion:Group") || bStyleChanged;
     if (bRebuild)
         refresh(true);
 

@@ -216,6 +216,8 @@ private:
     bool IsShownInVfxMode(ZelProperty* pProperty, const QString& strKey);
     bool IsShownInGamesMode(ZelProperty* pProperty, const QString& strKey);
     bool IsShownInLegacyMode(const QString& strKey, std::int32_t nStyle);
+    // The five gust rows are greyed while gusting is off.
+    void ApplyGustRowStates();
 
     IWindHost* m_pHost = nullptr; // not owned
     SSceneModel m_bodyModel;

@@ -140,6 +140,17 @@ bool CFan::IsShownInLegacyMode(const QString& strKey, std::int32_t nStyle)
     return IsFanLegacyRow(strKey, nStyle);
 }
 
+void CFan::ApplyGustRowStates()
+{
+    const bool bGusting = Bool("Gusting:Enabled");
+    for (const char* pKey : {"Gusting:Frequency", "Gusting:Strength", "Gusting:Duration",
+                             "Gusting:Response Scalars:Rise", "Gusting:Response Scalars:Fall"})
+    {
+        if (ZelProperty* pProperty = Find(pKey))
+            pProperty->SetEnabled(bGusting);
+    }
+}
+
 void CFan::HideRollingProperties()
 {
     m_bRollingDisabled = true;

@@ -18,6 +18,7 @@
 #include "tests/support/WindMenuAction.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QKeySequence>
 #include <QTest>
 
@@ -169,4 +170,43 @@ TEST_F(MainWindowWindProperties, EachTypedWindValueAndEachPasteUndoesOnItsOwn)
     EXPECT_EQ(m_pDocument->GetUndoSteps().back().m_strDescription, QStringLiteral("wind object paste"));
     Undo();
     EXPECT_FLOAT_EQ(Value(pKey), 0.5f);
+}
+
+TEST_F(MainWindowWindProperties, GustRowsAreGreyedExactlyWhileGustingIsOff)
+{
+    const char* const apszGustRows[] = {"Gusting:Frequency", "Gusting:Strength", "Gusting:Duration",
+                                        "Gusting:Response Scalars:Rise", "Gusting:Response Scalars:Fall"};
+    const auto expectRows = [&](bool bEnabled) {
+        for (const char* pKey : apszGustRows)
+        {
+            SCOPED_TRACE(pKey);
+            auto* pRow = qobject_cast<CAviValueRow*>(Row(QLatin1String(pKey)));
+            ASSERT_NE(pRow, nullptr) << "greyed rows are still shown";
+            EXPECT_EQ(pRow->GetProperty()->IsEnabled(), bEnabled);
+            ASSERT_NE(pRow->GetFocusWidget(), nullptr);
+            EXPECT_EQ(pRow->GetFocusWidget()->isEnabled(), bEnabled);
+        }
+    };
+
+    // Both samples are saved with gusting on.
+    for (const char* pSample : {"Learning/Bare_tree.avp", "Learning/Hazel.avp"})
+    {
+        SCOPED_TRACE(pSample);
+        Open(pSample);
+        ASSERT_TRUE(m_pFan->IsGustingEnabled());
+        expectRows(true);
+    }
+
+    // A click on the switch greys them; Edit > Undo of the click brings them back.
+    auto* pSwitch = qobject_cast<QCheckBox*>(Row(QStringLiteral("Gusting:Enabled"))->GetFocusWidget());
+    ASSERT_NE(pSwitch, nullptr);
+    ASSERT_TRUE(pSwitch->isChecked());
+    pSwitch->click();
+    EXPECT_FALSE(m_pFan->IsGustingEnabled());
+    EXPECT_TRUE(StepClosedByIdle());
+    expectRows(false);
+    Undo();
+    ASSERT_TRUE(m_pFan->IsGustingEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    expectRows(true);
 }
