@@ -699,7 +699,9 @@ void CFan::Update()
     }
     bRebuild = bRebuild || IsChanged("SDK Shared Motion:Enabled") || IsChanged("SDK Branch Motion:Level 1:Enabled") ||
                IsChanged("SDK Branch Motion:Level 2:Enabled") || IsChanged("SDK Ripple Motion:Enabled");
-    bRebuild = bRebuild || IsChanged("Gusting:Enabled") || IsChanged("Leaf Motion:Group") || bStyleChanged;
+    // Another mode shows other rows.
+    bRebuild = bRebuild || IsChanged("Gusting:Enabled") || IsChanged("Leaf Motion:Group") || bStyleChanged ||
+               bModeChanged;
     if (bRebuild)
         refresh(true);
 

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QTest>
 
@@ -209,4 +210,32 @@ TEST_F(MainWindowWindProperties, GustRowsAreGreyedExactlyWhileGustingIsOff)
     ASSERT_TRUE(m_pFan->IsGustingEnabled());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
     expectRows(true);
+}
+
+TEST_F(MainWindowWindProperties, AModeChosenInTheBarShowsThatModesRowsAtOnce)
+{
+    Open("Learning/Hazel.avp");
+    m_pFan->FindProperty(u"Settings:Mode")->SetInt(CFan::knModeGames);
+    m_pFan->FindProperty(u"Presets:Style")->SetInt(CFan::knStyleNoWind);
+    m_pFan->Refresh();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    ASSERT_NE(Row(QStringLiteral("SDK Shared Motion:Bend")), nullptr);
+
+    // Legacy chosen in the Mode row's list, as the user picks it; the idle step serves the bar.
+    CScrollableToolboxItem* pModeRow = Row(QStringLiteral("Settings:Mode"));
+    ASSERT_NE(pModeRow, nullptr);
+    auto* pCombo = qobject_cast<QComboBox*>(pModeRow->GetFocusWidget());
+    ASSERT_NE(pCombo, nullptr);
+    const int nLegacy = pCombo->findText(QStringLiteral("Legacy Quorvel / UnrealEngine"));
+    ASSERT_GE(nLegacy, 0);
+    pCombo->setCurrentIndex(nLegacy);
+    ASSERT_EQ(m_pFan->GetMode(), CFan::knModeLegacy);
+    EXPECT_TRUE(StepClosedByIdle());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    // "No wind" shows the mode, the docs, the preset and the wizard, nothing else.
+    EXPECT_EQ(Row(QStringLiteral("SDK Shared Motion:Bend")), nullptr);
+    EXPECT_EQ(Row(QStringLiteral("Gusting:Enabled")), nullptr);
+    EXPECT_EQ(Row(QStringLiteral("Settings:Strength")), nullptr);
+    EXPECT_NE(Row(QStringLiteral("Presets:Style")), nullptr);
+    EXPECT_NE(Row(QStringLiteral("Settings:Actions:Wind wizard...")), nullptr);
 }
