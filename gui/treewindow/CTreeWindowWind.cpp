@@ -98,7 +98,7 @@ void CTreeWindow::DrawWindOverlay(float r)
     for (int i = 0; i < WH_COUNT; ++i)
     {
         if (wind.m_abHovered[size_t(i)] && (i == WH_STRENGTH || wind.m_bGusting))
-            m_painter.DrawText(a + 1.0f, B, 0, afLines, kapNames[i], false);
+            m_painter.DrawText(a + 1.0f, B, 0, afLines, kapNames[i], true);
     }
     m_painter.DrawText(w - 15.0f - 22.0f * r, B, 9, afLines, "Min", true);
     m_painter.DrawText(w - 15.0f - 22.0f * r, T, 11, afLines, "Max", true);

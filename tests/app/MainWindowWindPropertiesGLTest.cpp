@@ -20,11 +20,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QKeySequence>
+#include <QPoint>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -132,6 +135,24 @@ protected:
     CFan* m_pFan = nullptr;
 };
 
+// Pixels of the two frames that differ clearly inside the box, given in the view's bottom-up pixels.
+int DifferingPixels(const QImage& first, const QImage& second, int nLeft, int nBottom, int nRight, int nTop)
+{
+    int nDiffering = 0;
+    for (int y = nBottom; y <= nTop; ++y)
+    {
+        for (int x = nLeft; x <= nRight; ++x)
+        {
+            const QRgb a = first.pixel(x, first.height() - 1 - y);
+            const QRgb b = second.pixel(x, second.height() - 1 - y);
+            nDiffering += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                      std::abs(qBlue(a) - qBlue(b)) > 30
+                              ? 1
+                              : 0;
+        }
+    }
+    return nDiffering;
+}
 } // namespace
 
 TEST_F(MainWindowWindProperties, EachTypedWindValueAndEachPasteUndoesOnItsOwn)
@@ -238,4 +259,48 @@ TEST_F(MainWindowWindProperties, AModeChosenInTheBarShowsThatModesRowsAtOnce)
     EXPECT_EQ(Row(QStringLiteral("Settings:Strength")), nullptr);
     EXPECT_NE(Row(QStringLiteral("Presets:Style")), nullptr);
     EXPECT_NE(Row(QStringLiteral("Settings:Actions:Wind wizard...")), nullptr);
+}
+
+TEST_F(MainWindowWindProperties, TheHoveredStrengthHandlesNameRunsUpwardsInsideTheView)
+{
+    Open("Learning/Hazel.avp");
+    // Wind on shows the sliders; without gusts only the strength handle is left, and at full
+    // strength it stands at the top, clear of its name.
+    TriggerWindMenu(*m_pWindow, QStringLiteral("Enabled\t8"));
+    if (m_pFan->IsGustingEnabled())
+        TriggerWindMenu(*m_pWindow, QStringLiteral("Gusting"));
+    m_pFan->FindProperty(u"Settings:Strength")->SetReal(1.0);
+    m_pFan->Refresh();
+    m_pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pView->grabFramebuffer();
+    const CTreeWindow::SWindOverlay& wind = m_pTree->GetWindOverlay();
+    ASSERT_TRUE(wind.m_bShown);
+    ASSERT_FALSE(wind.m_bGusting);
+
+    // The pointer first beside the sliders, then over the strength handle.
+    const double dRatio = m_pView->devicePixelRatioF();
+    const auto toWidget = [&](float fX, float fY) {
+        return QPoint(int(fX / dRatio), m_pView->height() - 1 - int(fY / dRatio));
+    };
+    QTest::mouseMove(m_pView, toWidget(wind.m_fAxis - 200.0f, 0.5f * (wind.m_fBottom + wind.m_fTop)));
+    const QImage plain = m_pView->grabFramebuffer();
+    ASSERT_FALSE(wind.m_abHovered[CTreeWindow::WH_STRENGTH]);
+    const COverlayPainter::SRect& handle = wind.m_aRects[CTreeWindow::WH_STRENGTH];
+    // At full strength the handle's middle is the overlay's top edge: the pointer goes a little lower.
+    QTest::mouseMove(m_pView, toWidget(0.5f * (handle[0] + handle[2]), 0.5f * (handle[1] + handle[3]) - 3.0f));
+    // The move reaches the view through the display server.
+    ASSERT_TRUE(QTest::qWaitFor([&wind] { return wind.m_abHovered[CTreeWindow::WH_STRENGTH]; }, 5000));
+    const QImage hovered = m_pView->grabFramebuffer();
+    ASSERT_EQ(plain.size(), hovered.size());
+
+    const int a = int(wind.m_fAxis);
+    const int B = int(wind.m_fBottom);
+    const int w = plain.width();
+    // The name hangs from the slider's foot beside the axis and runs up along it, in the few
+    // pixels between the axis and the view's edge; nothing of it lies below the foot, where a
+    // line of text running right would be cut off by the edge.
+    ASSERT_GT(w - a, 16);
+    EXPECT_GT(DifferingPixels(plain, hovered, a + 2, B + 20, a + 16, B + 60), 10);
+    EXPECT_EQ(DifferingPixels(plain, hovered, a + 3, B - 14, w - 1, B - 2), 0);
 }
