@@ -918,6 +918,12 @@ void CTreeDocument::ReadProperties(ZelPropertyContainer* pObject, ZelMasterXMLIn
                 ZelProperty* pProperty = finder.Find(strName);
                 if (pProperty == nullptr || pObject->IsActionProperty(pProperty))
                     continue;
+                // Older files carry the wind's on/off switch; it belongs to the session, not the file.
+                if (!pProperty->IsSaved() && dynamic_cast<CFan*>(pObject) != nullptr)
+                {
+                    abHandled[size_t(nRecord)] = true;
+                    continue;
+                }
                 abHandled[size_t(nRecord)] = true;
                 bAnyHandled = true;
 

@@ -213,12 +213,13 @@ TEST(MainWindowWindMode, AReopenedTreeStartsWithItsWindOff)
     const std::string strFan = strText.substr(nFan, strText.find("</Fan>", nFan) - nFan);
     EXPECT_EQ(strFan.find("<Name>Settings:Enabled</Name>"), std::string::npos);
 
-    // A file written before the switch was left out still carries it; it opens all the same.
+    // A file written before the switch was left out still carries it, even switched on; it opens
+    // with the wind off all the same.
     std::string strOlder = strText;
     const std::size_t nProperties = strOlder.find("<Properties>", nFan);
     ASSERT_NE(nProperties, std::string::npos);
     strOlder.insert(nProperties + std::strlen("<Properties>"),
-                    "<Property><Name>Settings:Enabled</Name><Value>false</Value></Property>");
+                    "<Property><Name>Settings:Enabled</Name><Value>true</Value></Property>");
     const QString strOlderPath = folder.filePath(QStringLiteral("Older.avp"));
     {
         QFile file(strOlderPath);
