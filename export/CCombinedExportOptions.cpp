@@ -371,7 +371,7 @@ void CCombinedExportOptions::Update()
     if (nFrom == 0 && pFirst != nullptr)
     {
         bool bAnimated = false;
-        m_apOptions[44]->SetReal(double(pFirst->GetWindStrength(bAnimated)));
+        m_apOptions[44]->SetReal(double(pFirst->GetSettledWindStrength(bAnimated)));
     }
     auto setText = [this](int nNumber, const QString& strText) {
         if (m_apOptions[std::size_t(nNumber)]->GetString() != strText)

@@ -53,7 +53,7 @@ void CCombinedExportOptions::GatherOptions(SExportOptions& sOptions) const
     if (sOptions.m_eAnimationWindStrengthFrom == 0)
     {
         bool bAnimated = false;
-        sOptions.m_fAnimationWindStrength = pFirst->GetWindStrength(bAnimated);
+        sOptions.m_fAnimationWindStrength = pFirst->GetSettledWindStrength(bAnimated);
     }
 }
 

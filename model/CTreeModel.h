@@ -659,6 +659,9 @@ public:
     void GetTreeBounds(SBox& boxOut) const override;
     bool IsWindEnabled() const override;
     float GetWindStrength(bool& bAnimated) const override;
+    // Where the strength's ramp ends rather than where it is now: exports take it, so that a file
+    // does not depend on how long the program has been running.
+    float GetSettledWindStrength(bool& bAnimated) const;
     void MarkWindParametersDirty() override;
     void OnWindFeaturesChanged() override;
     void OnWindModeChanged() override;
@@ -884,6 +887,8 @@ private:
     // The wind state first: the wind object fills it while it is built.
     void CreateWindObjects();
     void DeleteWindObjects();
+    // The timeline's strength curve at the current frame.
+    float TimelineWindStrength() const;
     CSplineProperty* CreateTimelineCurve(const QString& strName, int nPreset);
     CGenerator* FindLoadedTemplateRoot(std::size_t uFirstNew) const;
     void RemoveLink(CLink* pLink);

@@ -59,6 +59,19 @@ float CTreeModel::GetWindStrength(bool& bAnimated) const
     bAnimated = m_sTimelineData.m_bWind && m_pWindStrengthCurve != nullptr;
     if (!bAnimated)
         return m_pWindState != nullptr ? m_pWindState->m_fStrength : 0.0f;
+    return TimelineWindStrength();
+}
+
+float CTreeModel::GetSettledWindStrength(bool& bAnimated) const
+{
+    bAnimated = m_sTimelineData.m_bWind && m_pWindStrengthCurve != nullptr;
+    if (!bAnimated)
+        return m_pWindState != nullptr ? m_pWindState->m_fTargetStrength : 0.0f;
+    return TimelineWindStrength();
+}
+
+float CTreeModel::TimelineWindStrength() const
+{
     const float fEnd = float(std::max<std::uint32_t>(m_sTimelineData.m_uiEndFrame, 1));
     const float fAt = std::clamp(float(m_sTimelineData.m_uiCurrentFrame) / fEnd, 0.0f, 1.0f);
     return m_pWindStrengthCurve->GetBaseValue() * m_pWindStrengthCurve->EvaluateProfile(fAt);

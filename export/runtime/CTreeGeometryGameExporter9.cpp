@@ -122,7 +122,8 @@ bool CTreeGeometryGameExporter9::ExportGameEngine9()
         {
             const SWindAnimationState& state = geometry.m_pTreeModel->GetWindState();
             CTreeGeometryCustomGameExporter::FillWindConfig(state, w.m_cWind, o.m_fScale, kfWindSpeedFactor, false);
-            w.m_cWind.m_fStrength = state.m_fStrength;
+            // Where the strength settles: the viewport's ramp towards it depends on the clock.
+            w.m_cWind.m_fStrength = state.m_fTargetStrength;
         }
         w.m_aLods.reserve(geometry.m_sRoot.m_aChildren.size());
         // A cancelled export writes nothing: a file missing levels would pass for a whole one.

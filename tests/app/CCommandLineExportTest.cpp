@@ -6,7 +6,9 @@
 #include "tests/model/BranchModelSetup.h"
 #include "tests/support/ExportProgramRun.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/RuntimeSdkFileCheck.h"
+#include "tests/support/UsdaChecker.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -53,6 +57,22 @@ void WriteOneTrunkTree(const QString& strPath)
     ASSERT_NO_FATAL_FAILURE(SetGeneratorNumber(pTrunk, u"Generation:Absolute:Number", 1.0f));
     ASSERT_TRUE(document.SaveModel(strPath, nullptr)) << app.TakeText();
     app.SetActiveDocument(nullptr);
+}
+// The largest distance any point of any mesh moves from its first frame over the animation.
+double LargestPointMotion(const UsdaCheck::SResult& result)
+{
+    double dLargest = 0.0;
+    for (const auto& [strPath, prim] : result.m_mapPrims)
+    {
+        const auto it = prim.m_mapAttributes.find("points");
+        if (it == prim.m_mapAttributes.end() || it->second.m_mapSamples.size() < 2)
+            continue;
+        const std::vector<double>& adFirst = it->second.m_mapSamples.begin()->second.m_adNumbers;
+        for (const auto& [dTime, value] : it->second.m_mapSamples)
+            for (std::size_t i = 0; i < std::min(adFirst.size(), value.m_adNumbers.size()); ++i)
+                dLargest = std::max(dLargest, std::fabs(value.m_adNumbers[i] - adFirst[i]));
+    }
+    return dLargest;
 }
 } // namespace
 
@@ -324,4 +344,33 @@ TEST(CCommandLineExport, FailureIsOneLineOnStandardError)
         << qPrintable(strErrors);
     EXPECT_FALSE(QString::fromUtf8(process.readAllStandardOutput()).contains("Something went wrong"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"tree.avp"}));
+}
+
+// A wind animation with "Wind strength from: Current" blows at the tree's own strength from the
+// first run: the same file as with that strength given, and the tree sways, however short a time
+// the program has run.
+TEST(CCommandLineExport, CurrentWindStrengthIsTheTreesOwnStrength)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.filePath("Hazel.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), strTree));
+    const QByteArray animation("[Options]\nType=VFX\nAnimationWind=true\nAnimationWindGusting=false\n"
+                               "AnimationFPS=24\nAnimationLength=0.5\n");
+    WriteCommandLineFile(dir.filePath("current.ini"), animation);
+    // Hazel's wind has "Settings:Strength" 0.25.
+    WriteCommandLineFile(dir.filePath("custom.ini"),
+                         animation + "AnimationWindStrengthFrom=Custom\nAnimationWindStrength=0.25\n");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("current") && QDir(dir.path()).mkpath("custom"));
+    for (const char* szName : {"current", "custom"})
+    {
+        const SExportRun run = RunExportProgram({strTree, "-export", dir.filePath(QString(szName) + "/Hazel.usd"),
+                                                 "-export_options", dir.filePath(QString(szName) + ".ini")});
+        ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    }
+    const QByteArray current = ReadBytes(dir.filePath("current/Hazel.usd"));
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_TRUE(current == ReadBytes(dir.filePath("custom/Hazel.usd")));
+    const UsdaCheck::SResult result = UsdaCheck::Check(current.toStdString());
+    ASSERT_TRUE(result.IsValid()) << result.Errors();
+    EXPECT_GT(LargestPointMotion(result), 0.05);
 }

@@ -641,3 +641,26 @@ TEST_F(MainWindowExportDialogTest, TickingAnOptionKeepsTheOptionsDrawn)
         EXPECT_LT(nDiffering, after.width() * after.height() / 50);
     });
 }
+
+// Right after the tree opens, "Wind strength from: Current" shows the strength the tree's wind is
+// set to, not how far the viewport's wind has come towards it yet.
+TEST_F(MainWindowExportDialogTest, CurrentWindStrengthIsTheTreesOwnStrengthAtOnce)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Stump_shoots.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+    ASSERT_NE(model.GetFan(), nullptr);
+    const float fOwn = model.GetFan()->FindProperty(QStringLiteral("Settings:Strength"))->GetFloat();
+    ASSERT_GT(fOwn, 0.1f);
+    LookAtExportDialog(window, [&](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, false, "abc");
+        const int nRow = PresetTexts(dialog).indexOf(QStringLiteral("Point cache Alembic"));
+        ASSERT_GE(nRow, 0) << qPrintable(PresetTexts(dialog).join(' '));
+        dialog.GetPresetList()->setCurrentRow(nRow);
+        dialog.Refresh();
+        ASSERT_TRUE(dialog.GetOptionBool(40));
+        EXPECT_EQ(dialog.GetOptionText(43), QStringLiteral("Current"));
+        EXPECT_FLOAT_EQ(dialog.GetOption(44)->GetFloat(), fOwn);
+    });
+}

@@ -195,7 +195,7 @@ TEST_F(CCombinedExportOptionsTest, UpdateKeepsOptionsConsistent)
     pOptions->Refresh();
     EXPECT_FALSE(enabled(44));
     bool bAnimated = false;
-    EXPECT_FLOAT_EQ(pOptions->GetOption(44)->GetFloat(), m_tree.Model().GetWindStrength(bAnimated));
+    EXPECT_FLOAT_EQ(pOptions->GetOption(44)->GetFloat(), m_tree.Model().GetSettledWindStrength(bAnimated));
 
     // Leaf references switch off both animations and all that follows them.
     pOptions->SetOptionBool(9, true);

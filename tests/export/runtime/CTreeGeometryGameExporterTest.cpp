@@ -417,3 +417,22 @@ TEST(CTreeGeometryGameExporter, FacesOfAnUnexportedMaterialWarnOnce)
     EXPECT_EQ(strOutput.find("which is not exported", uFirst + 1), std::string::npos);
     EXPECT_EQ(WalkFile(ReadFileBytes(e.m_strPath), kaKinds[1]), 2u);
 }
+
+// The engine-9 file's wind strength is where the tree's wind settles, not how far the viewport's
+// ramp towards it has come by the time of the export.
+TEST(CTreeGeometryGameExporter, Engine9WindStrengthIsTheSettledStrength)
+{
+    SGameExport e("av9");
+    SExportTestGeometry geometry(e.m_options);
+    SWindAnimationState& state = geometry.m_tree.m_model.GetWindState();
+    state.m_fStrength = 0.01f;
+    state.m_fTargetStrength = 0.4f;
+    ASSERT_TRUE(geometry.m_pGeometry->Export(e.m_strPath.toStdString()));
+    const Bytes aFile = ReadFileBytes(e.m_strPath);
+    CGameFileReader reader(kaKinds[1].m_szSignature);
+    ASSERT_TRUE(reader.Attach(aFile.data(), aFile.size(), false));
+    // The wind table's first field is the common block, whose field 15 is the strength.
+    const ArborvaneDataBuffer::CTable common = reader.GetTable(15).GetTable(0);
+    ASSERT_EQ(common.GetCount(), 16u);
+    EXPECT_EQ(common.GetFloat(15), 0.4f);
+}
