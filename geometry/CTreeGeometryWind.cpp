@@ -35,6 +35,22 @@ void ClearWindExportGust(SWindAnimationState& state)
     state.m_fGustFallEnd = 0.0f;
 }
 
+// The same tree and options give the same file: the export takes the source's settings and the
+// direction it is heading for, but the clock, gusts, gust generator, transitions and phases of a new
+// state, never what the viewport has played so far.
+void StartWindExportState(SWindAnimationState& state, const SWindAnimationState& source)
+{
+    state = SWindAnimationState(source.m_nKind);
+    state.m_sLegacy = source.m_sLegacy;
+    state.m_sGames = source.m_sGames;
+    state.m_sVfx = source.m_sVfx;
+    state.m_sLumberyard = source.m_sLumberyard;
+    std::copy_n(source.m_vTargetDirection, 3, state.m_vDirection);
+    std::copy_n(source.m_vTargetDirection, 3, state.m_vTargetDirection);
+    std::copy_n(source.m_vTargetDirection, 3, state.m_vStartDirection);
+    std::copy_n(source.m_vTargetDirection, 3, state.m_vMidDirection);
+}
+
 bool WindExportFollowsTimeline(const SExportOptions& o, const STimelineData* pTimeline)
 {
     return o.m_eAnimationWindStrengthFrom == 2 && pTimeline != nullptr && pTimeline->m_bWind &&
@@ -213,7 +229,7 @@ bool CTreeGeometry::PrepareWindAnimation(float fStart, float fWarmUp, const floa
         if (pSource == nullptr && m_pTreeModel != nullptr)
             pSource = &m_pTreeModel->GetWindState();
         if (pSource != nullptr)
-            m_sWindStateAnim = *pSource;
+            StartWindExportState(m_sWindStateAnim, *pSource);
         if (m_sWindStateAnim.m_pActiveParams == nullptr)
             m_sWindStateAnim.SelectActiveParams();
         m_sWindStateAnim.Reset();

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CTreeSubWindow.h"
 #include "export/CExportManager.h"
 #include "framework/CAnalytics.h"
 #include "geometry/CTreeGeometryExporter.h"
@@ -7,6 +8,8 @@
 #include "gui/export/CCombinedExportDialog.h"
 #include "gui/export/CExportProgressDialog.h"
 #include "gui/kit/CNoWheelComboBox.h"
+#include "model/CTreeModel.h"
+#include "scene/wind/CFan.h"
 #include "model/document/CTreeDocument.h"
 #include "tests/support/ExportDialogSession.h"
 #include "tests/support/InstalledSamplePath.h"
@@ -21,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -177,4 +181,39 @@ TEST_F(MainWindowExportTest, ATreeWithoutGeometryIsNotExported)
     EXPECT_TRUE(session.m_astrMessageBoxes.front().contains("no geometry")) << qPrintable(session.m_astrMessageBoxes.front());
     EXPECT_FALSE(session.m_bProgressSeen);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("Empty.obj")));
+}
+
+// A wind animation with gusts is the same file however the viewport's wind has blown before: the
+// same tree and options exported twice, with a gust in the viewport between, give the same bytes.
+TEST_F(MainWindowExportTest, GustingWindAnimationIsTheSameEveryTime)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("first") && QDir(folder.path()).mkpath("second"));
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Stump_shoots.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+    SExportSession session;
+    session.m_fnConfigure = [](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, false, "abc");
+        QListWidget* pPresets = dialog.GetPresetList();
+        const QList<QListWidgetItem*> aFound = pPresets->findItems(QStringLiteral("Point cache Alembic"), Qt::MatchExactly);
+        ASSERT_EQ(aFound.size(), 1);
+        pPresets->setCurrentItem(aFound.front());
+        dialog.GetOption(46)->SetReal(2.0);
+        dialog.Refresh();
+        ASSERT_TRUE(dialog.GetOptionBool(40) && dialog.GetOptionBool(42));
+    };
+    session.Run(window, folder.filePath("first/Stump_shoots.abc"), false);
+    // The viewport's wind goes on between the exports: the clock moves on and the wind object
+    // refreshes the state, as redraws do, which draws from the gust generator.
+    model.UpdateViewportWind();
+    model.GetFan()->Refresh();
+    SExportSession again = session;
+    again.Run(window, folder.filePath("second/Stump_shoots.abc"), false);
+    EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+    EXPECT_TRUE(again.m_astrMessageBoxes.isEmpty()) << qPrintable(again.m_astrMessageBoxes.join('\n'));
+    const QByteArray first = ReadExported(folder.filePath("first/Stump_shoots.abc"));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first == ReadExported(folder.filePath("second/Stump_shoots.abc")));
 }

@@ -368,6 +368,41 @@ TEST(CTreeGeometryWind, DirectionChangeStartsATransition)
                      SVector3(-1.0f, 0.0f, 0.0f), 1e-5f);
 }
 
+// The viewport's wind history (clock, gusts, gust generator, phases, a turn under way) never
+// reaches an export: two sources with the same settings prepare the same running state.
+TEST(CTreeGeometryWind, PreparedStateDoesNotDependOnWhatTheSourceHasPlayed)
+{
+    CTreeModel model;
+    SExportOptions o = MakeWindOptions(8.0f, 1.0f, true);
+    o.m_bAnimationWindGusting = true;
+    SWindAnimationState fresh(WIND_KIND_VFX);
+    FillWindTestState(fresh, WIND_KIND_VFX);
+    fresh.m_sVfx.m_sCommon.m_fGustFrequency = 1.0f;
+    const float afDirection[3] = {0.0f, 1.0f, 0.0f};
+    fresh.StartDirectionTransition(afDirection);
+    SWindAnimationState played = fresh;
+    for (int i = 0; i < 200; ++i)
+        played.Advance(30.0f + 0.1f * float(i), true);
+    played.m_afPhase[0] = 3.0f;
+    ASSERT_NE(played.m_uRandom, fresh.m_uRandom);
+
+    CTreeGeometry first(model, o);
+    CTreeGeometry second(model, o);
+    ASSERT_TRUE(first.PrepareWindAnimation(0.0f, 2.0f, nullptr, nullptr, &fresh));
+    ASSERT_TRUE(second.PrepareWindAnimation(0.0f, 2.0f, nullptr, nullptr, &played));
+    const SWindAnimationState& a = first.m_sWindStateAnim;
+    const SWindAnimationState& b = second.m_sWindStateAnim;
+    EXPECT_EQ(a.m_uRandom, b.m_uRandom);
+    EXPECT_EQ(a.m_fTime, b.m_fTime);
+    EXPECT_EQ(a.m_fGust, b.m_fGust);
+    EXPECT_EQ(a.m_fGustFallEnd, b.m_fGustFallEnd);
+    EXPECT_EQ(std::memcmp(a.m_vDirection, b.m_vDirection, sizeof(a.m_vDirection)), 0);
+    EXPECT_EQ(std::memcmp(a.m_afPhase, b.m_afPhase, sizeof(a.m_afPhase)), 0);
+    EXPECT_EQ(std::memcmp(&a.m_sVfxOutput, &b.m_sVfxOutput, sizeof(a.m_sVfxOutput)), 0);
+    // The wind blows the way it is heading, from the first frame.
+    EXPECT_EQ(a.m_vDirection[1], 1.0f);
+}
+
 TEST(SWindFrames, UnmeasuredLevelLengthsCountAsOne)
 {
     SWindAnimationState state(WIND_KIND_VFX);
