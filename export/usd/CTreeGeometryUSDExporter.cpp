@@ -137,17 +137,13 @@ bool CTreeGeometryUSDExporter::ExportGeometry()
     if (m_bHierarchy)
         m_hierarchy.Build(*m_pGeometry);
 
-    // A root without a usable name would leave a stage with nothing to find: that is a failure.
-    m_pGeometry->m_sRoot.m_strName = UsdPrimNames::SanitizePrimName(m_pGeometry->m_sRoot.m_strName);
-    const std::string strRoot = UsdPrimNames::MakePrimPath("/" + m_pGeometry->m_sRoot.m_strName);
-    if (strRoot.empty())
-    {
-        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>USD export: the tree's name [%s] cannot name a prim.\n",
-                                m_pGeometry->m_sRoot.m_strName.c_str());
-        CleanUp();
-        ReportProgress("Exporting geometry", 1.0f);
-        return false;
-    }
+    // The root's name comes from the file name, which may hold what no prim name can ("a.b.usd"):
+    // a stage without the tree would be of no use, so such a name becomes an identifier.
+    std::string& strRootName = m_pGeometry->m_sRoot.m_strName;
+    strRootName = UsdPrimNames::SanitizePrimName(strRootName);
+    if (UsdPrimNames::MakePrimPath("/" + strRootName).empty())
+        strRootName = UsdPrimNames::MakeIdentifier(strRootName);
+    const std::string strRoot = UsdPrimNames::MakePrimPath("/" + strRootName);
 
     m_pStage = std::make_unique<CUsdaStage>();
     WriteLayerMetadata();

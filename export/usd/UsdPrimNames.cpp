@@ -46,6 +46,17 @@ bool UsdPrimNames::IsValidIdentifier(const std::string& strName)
     return true;
 }
 
+std::string UsdPrimNames::MakeIdentifier(const std::string& strName)
+{
+    std::string strOut;
+    strOut.reserve(strName.size() + 1);
+    if (strName.empty() || IsAsciiDigit(strName[0]))
+        strOut += '_';
+    for (const char c : strName)
+        strOut += IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' ? c : '_';
+    return strOut;
+}
+
 bool UsdPrimNames::IsValidPrimPath(const std::string& strPath)
 {
     if (strPath.size() < 2 || strPath[0] != '/')

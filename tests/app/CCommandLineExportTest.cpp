@@ -374,3 +374,21 @@ TEST(CCommandLineExport, CurrentWindStrengthIsTheTreesOwnStrength)
     ASSERT_TRUE(result.IsValid()) << result.Errors();
     EXPECT_GT(LargestPointMotion(result), 0.05);
 }
+
+// A USD file name with dots in its stem gives a file that holds the tree, under a prim whose name
+// has "_" for each dot.
+TEST(CCommandLineExport, UsdFileNameWithDotsHoldsTheTree)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.filePath("tree.avp");
+    ASSERT_NO_FATAL_FAILURE(WriteOneTrunkTree(strTree));
+    const SExportRun run = RunExportProgram({strTree, "-export", dir.filePath("b_25_1.5.usd")});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    const UsdaCheck::SResult result = UsdaCheck::Check(ReadBytes(dir.filePath("b_25_1.5.usd")).toStdString());
+    ASSERT_TRUE(result.IsValid()) << result.Errors();
+    EXPECT_EQ(result.m_mapLayerMetadata.at("defaultPrim"), "b_25_1_5");
+    bool bMesh = false;
+    for (const auto& [strPath, prim] : result.m_mapPrims)
+        bMesh = bMesh || (prim.m_strType == "Mesh" && (strPath + "/").rfind("/b_25_1_5/", 0) == 0);
+    EXPECT_TRUE(bMesh);
+}

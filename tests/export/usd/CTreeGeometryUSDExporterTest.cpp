@@ -306,6 +306,25 @@ TEST(CTreeGeometryUSDExporter, UnnameableNodeIsSkippedWithAWarning)
     EXPECT_EQ(result.m_mapPrims.count("/tree/Materials"), 1u);
 }
 
+// A file name that no repair makes a prim name ("a.b.usd") still gives the whole tree: its prim
+// takes the name with what a prim name cannot hold turned into "_".
+TEST(CTreeGeometryUSDExporter, FileNameThatNamesNoPrimStillHoldsTheTree)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, const char*> aCases[] = {{"a.b.usd", "a_b"}, {"tree(1).usd", "tree_1_"}};
+    for (const auto& [szFile, szPrim] : aCases)
+    {
+        SCOPED_TRACE(szFile);
+        SUsdTestExport test(FullOptions());
+        const UsdaCheck::SResult result = test.Export(dir.filePath(QString::fromLatin1(szFile)));
+        EXPECT_EQ(test.m_app.TakeText().find("<error>"), std::string::npos);
+        EXPECT_EQ(result.m_astrRoots, std::vector<std::string>({std::string("/") + szPrim}));
+        EXPECT_EQ(result.m_mapLayerMetadata.at("defaultPrim"), szPrim);
+        EXPECT_EQ(result.m_mapPrims.count(std::string("/") + szPrim + "/Materials"), 1u);
+        EXPECT_GT(CountUsdMeshes(result).first, 0u);
+    }
+}
+
 TEST(CTreeGeometryUSDExporter, FailuresReportAndWriteNothing)
 {
     QTemporaryDir dir;
@@ -313,13 +332,6 @@ TEST(CTreeGeometryUSDExporter, FailuresReportAndWriteNothing)
         SUsdTestExport test(FullOptions());
         EXPECT_FALSE(test.m_pGeometry->Export(dir.filePath(QStringLiteral("missing/tree.usd")).toStdString()));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
-    }
-    {
-        // A name that no repair makes a prim name fails instead of leaving an empty stage.
-        SUsdTestExport test(FullOptions());
-        EXPECT_FALSE(test.m_pGeometry->Export(dir.filePath(QStringLiteral("tree(1).usd")).toStdString()));
-        EXPECT_NE(test.m_app.TakeText().find("cannot name a prim"), std::string::npos);
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tree(1).usd"))));
     }
     {
         // A cancel in the first frame leaves no file behind.

@@ -39,6 +39,20 @@ TEST(UsdPrimNames, MakePrimPathRepairsOnlyWhatItMust)
     }
 }
 
+TEST(UsdPrimNames, MakeIdentifierTurnsWhatNoPrimNameHoldsIntoUnderscores)
+{
+    const std::pair<const char*, const char*> aCases[] = {
+        {"a.b", "a_b"}, {"b_25_1.5", "b_25_1_5"}, {"tree(1)", "tree_1_"}, {"2tree", "_2tree"},
+        {"", "_"},      {"Oak_2", "Oak_2"},       {"\xC3\xA9t\xC3\xA9", "__t__"},
+    };
+    for (const auto& [szIn, szOut] : aCases)
+    {
+        SCOPED_TRACE(szIn);
+        EXPECT_EQ(UsdPrimNames::MakeIdentifier(szIn), szOut);
+        EXPECT_TRUE(UsdPrimNames::IsValidIdentifier(szOut));
+    }
+}
+
 TEST(UsdPrimNames, OutputPathTakesTheStemAsAPrimNameAndEndsInUsd)
 {
     const std::pair<const char*, const char*> aCases[] = {
