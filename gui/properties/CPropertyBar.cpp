@@ -189,12 +189,21 @@ QToolButton* CPropertyBar::FindFilterButton(const QString& strLabel) const
     return nullptr;
 }
 
+bool CPropertyBar::PassesGroup(ZelProperty* pProperty) const
+{
+    const QString strPattern = m_tabExpression.pattern();
+    if (strPattern.isEmpty())
+        return true;
+    const QString strName = pProperty->GetEditorName();
+    return strName.contains(strPattern) || m_tabExpression.match(strName).hasMatch();
+}
+
 bool CPropertyBar::PassesFilter(ZelProperty* pProperty, const QStringList& astrFavorites) const
 {
     const QString strName = pProperty->GetEditorName();
     if (m_strFilter == kstrFavorites && !astrFavorites.contains(strName))
         return false;
-    if (!m_tabExpression.pattern().isEmpty() && !m_tabExpression.match(strName).hasMatch())
+    if (!PassesGroup(pProperty))
         return false;
     return m_searchExpression.pattern().isEmpty() || m_searchExpression.match(strName).hasMatch();
 }
@@ -358,7 +367,9 @@ void CPropertyBar::Rebuild()
         if (tab.m_strLabel == m_strFilter)
             strPattern = tab.m_strPattern;
     }
-    m_tabExpression = strPattern.isEmpty() ? QRegularExpression() : GlobToRegularExpression(strPattern, false, true);
+    // Node types write their groups as regular expressions (anchors, look-aheads); the search field
+    // keeps the pattern language users type.
+    m_tabExpression = QRegularExpression(strPattern, QRegularExpression::CaseInsensitiveOption);
     m_searchExpression = GlobToRegularExpression(m_pSearch->text(), false, true);
 
     ZelPropertyContainer* pFirst = m_apObjects.front();

@@ -19,9 +19,10 @@ class QToolButton;
 class ZelProperty;
 class ZelPropertyContainer;
 
-// The property sheet of the selection: filter tabs from the object's property groups plus "All"
-// and "Favorites", a search field with the pattern language, and the sheet with one row per
-// property that every selected object has. Rows edit the same property of every selected object.
+// The property sheet of the selection: filter tabs from the object's property groups (each a
+// regular expression) plus "All" and "Favorites", a search field with the pattern language, and the
+// sheet with one row per property that every selected object has. Rows edit the same property of
+// every selected object.
 class CPropertyBar : public QWidget
 {
     Q_OBJECT
@@ -80,6 +81,8 @@ private:
 
     void RebuildFilterButtons();
     bool PassesFilter(ZelProperty* pProperty, const QStringList& astrFavorites) const;
+    // The chosen group's filter contained in, or found as a regular expression in, the editor name.
+    bool PassesGroup(ZelProperty* pProperty) const;
     bool IsShown(ZelPropertyContainer* pObject, ZelProperty* pProperty) const;
     // " [behaviour]" for a force's curve row whose force has several behaviours; else empty.
     static QString BehaviorSuffix(ZelPropertyContainer* pObject, ZelProperty* pProperty);

@@ -3,6 +3,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "framework/ZelProperty.h"
+#include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CAviCheckbox.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CScrollableToolboxItem.h"
@@ -11,6 +12,7 @@
 #include "model/generators/CGenerator.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/PropertyBarTree.h"
 #include "tests/support/WidgetTestApp.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -85,7 +88,105 @@ protected:
     QTemporaryDir folder;
 };
 
+// The real main window with the Bare_tree sample open, to add generators below its limbs.
+class CPropertyBarSampleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Bare_tree.avp")));
+    }
+
+    // Right-click Limbs > Add geometry to selected > Default generator > the type; the new
+    // generator is selected and the property bar shows it.
+    void AddBelowLimbs(const QString& strType)
+    {
+        CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+        bool bLimbs = false;
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Limbs"));
+            bLimbs = bLimbs || pGenerator->IsSelected();
+        }
+        ASSERT_TRUE(bLimbs);
+        QMenu menu;
+        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
+        QAction* pType = nullptr;
+        for (QAction* pAdd : menu.actions())
+            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
+                for (QAction* pDefaults : pAdd->menu()->actions())
+                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
+                        for (QAction* pAction : pDefaults->menu()->actions())
+                            if (pAction->text() == strType)
+                                pType = pAction;
+        ASSERT_NE(pType, nullptr) << strType.toStdString();
+        const std::size_t nBefore = model.GetGenerators().size();
+        pType->trigger();
+        ASSERT_EQ(model.GetGenerators().size(), nBefore + 1);
+        window.RebuildPropertyBar();
+        ASSERT_EQ(window.GetPropertyBar()->GetObjects().size(), 1u);
+    }
+
+    // The editor names of the rows the group's own button leaves in the sheet.
+    QStringList ClickGroup(const QString& strLabel)
+    {
+        CPropertyBar* pBar = window.GetPropertyBar();
+        QToolButton* pButton = pBar->FindFilterButton(strLabel);
+        EXPECT_NE(pButton, nullptr) << strLabel.toStdString();
+        if (pButton == nullptr)
+            return {};
+        pButton->click();
+        EXPECT_EQ(pBar->GetFilterName(), strLabel);
+        QStringList astrNames;
+        for (CScrollableToolboxItem* pRow : Rows(pBar->GetToolbox()))
+            astrNames.append(pRow->GetProperty()->GetEditorName());
+        return astrNames;
+    }
+
+    bool m_bSettingsCleared = (ClearTestSettings(), true);
+    MainWindow window;
+};
+
+// Whether some name starts with the text.
+bool AnyStartsWith(const QStringList& astrNames, const char* szStart)
+{
+    for (const QString& strName : astrNames)
+        if (strName.startsWith(QLatin1String(szStart)))
+            return true;
+    return false;
+}
+
 } // namespace
+
+// A node type's groups are regular expressions: anchors and look-aheads keep each of the knot's
+// materials with its own part.
+TEST_F(CPropertyBarSampleTest, AKnotsGroupsShowItsOwnSettings)
+{
+    AddBelowLimbs(QStringLiteral("Knot"));
+    struct SCase
+    {
+        const char* m_szGroup;
+        std::vector<const char*> m_aszShown;  // a row starts with each
+        std::vector<const char*> m_aszHidden; // no row starts with any
+    };
+    const SCase aCases[] = {
+        {"Geometry", {"Outer:", "Inner:", "Core:", "Segments:"}, {"Material:", "Dynamic LOD:"}},
+        {"Inner", {"Material:Inner", "Inner:Size"}, {"Material:Core", "Core:", "Outer:"}},
+        {"Core", {"Material:Core", "Core:Size"}, {"Material:Inner", "Inner:", "Outer:"}},
+        {"Outer", {"Outer:"}, {"Inner:", "Core:"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szGroup);
+        const QStringList astrNames = ClickGroup(QString::fromLatin1(c.m_szGroup));
+        for (const char* szShown : c.m_aszShown)
+            EXPECT_TRUE(AnyStartsWith(astrNames, szShown)) << szShown << " in " << astrNames.join(", ").toStdString();
+        for (const char* szHidden : c.m_aszHidden)
+            EXPECT_FALSE(AnyStartsWith(astrNames, szHidden)) << szHidden << " in " << astrNames.join(", ").toStdString();
+    }
+}
 
 TEST_F(CPropertyBarWindowTest, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep)
 {
