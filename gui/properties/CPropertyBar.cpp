@@ -3,6 +3,7 @@
 #include "framework/CArborvaneBaseObject.h"
 #include "framework/CSplineProperty.h"
 #include "framework/GlobToRegularExpression.h"
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "framework/ZelPropertyContainer.h"
 #include "framework/ZelStaticTables.h"
@@ -194,8 +195,21 @@ bool CPropertyBar::PassesGroup(ZelProperty* pProperty) const
     const QString strPattern = m_tabExpression.pattern();
     if (strPattern.isEmpty())
         return true;
-    const QString strName = pProperty->GetEditorName();
-    return strName.contains(strPattern) || m_tabExpression.match(strName).hasMatch();
+    const auto passes = [&](const QString& strName) {
+        return strName.contains(strPattern) || m_tabExpression.match(strName).hasMatch();
+    };
+    if (passes(pProperty->GetEditorName()))
+        return true;
+    // A list's rows are rows of the sheet too: a group may name them ("Mesh:Material:") and not the list.
+    if (pProperty->IsMultiProperty())
+    {
+        for (ZelProperty* pChild : static_cast<ZelMultiProperty*>(pProperty)->GetAllChildren())
+        {
+            if (passes(pChild->GetEditorName()))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool CPropertyBar::PassesFilter(ZelProperty* pProperty, const QStringList& astrFavorites) const

@@ -81,7 +81,8 @@ private:
 
     void RebuildFilterButtons();
     bool PassesFilter(ZelProperty* pProperty, const QStringList& astrFavorites) const;
-    // The chosen group's filter contained in, or found as a regular expression in, the editor name.
+    // The chosen group's filter contained in, or found as a regular expression in, the editor name
+    // of the property or of one of its rows.
     bool PassesGroup(ZelProperty* pProperty) const;
     bool IsShown(ZelPropertyContainer* pObject, ZelProperty* pProperty) const;
     // " [behaviour]" for a force's curve row whose force has several behaviours; else empty.

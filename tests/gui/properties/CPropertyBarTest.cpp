@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -186,6 +185,20 @@ TEST_F(CPropertyBarSampleTest, AKnotsGroupsShowItsOwnSettings)
         for (const char* szHidden : c.m_aszHidden)
             EXPECT_FALSE(AnyStartsWith(astrNames, szHidden)) << szHidden << " in " << astrNames.join(", ").toStdString();
     }
+}
+
+// A group whose filter names a list's rows ("Mesh:Material:") shows the list with its rows.
+TEST_F(CPropertyBarSampleTest, ABranchMeshsMaterialGroupShowsItsMaterialLists)
+{
+    AddBelowLimbs(QStringLiteral("Mesh"));
+    const QStringList astrNames = ClickGroup(QStringLiteral("Material"));
+    const std::string strNames = astrNames.join(", ").toStdString();
+    EXPECT_TRUE(astrNames.contains(QStringLiteral("Mesh:Material"))) << strNames;
+    EXPECT_TRUE(astrNames.contains(QStringLiteral("Mesh:Render Material"))) << strNames;
+    EXPECT_TRUE(AnyStartsWith(astrNames, "Mesh:Material:0:")) << "the list's rows with it: " << strNames;
+    EXPECT_TRUE(AnyStartsWith(astrNames, "Bake Stitch Tools:")) << strNames;
+    EXPECT_FALSE(AnyStartsWith(astrNames, "Weld:")) << strNames;
+    EXPECT_FALSE(AnyStartsWith(astrNames, "Dynamic LOD:")) << strNames;
 }
 
 TEST_F(CPropertyBarWindowTest, SelectedGeneratorsFillTheBarAndRowsEditEveryOneWithAnUndoStep)
