@@ -541,7 +541,8 @@ public:
     // The ribbon's checked states follow the window.
     void UpdateToolbar();
     bool IsToolbarCompressed() const { return m_bToolbarCompressed; }
-    // False while the expanded form shows icons only because its labels do not fit in one row.
+    // False while the expanded form shows icons only because its labels would wrap onto more rows
+    // than a small tree window can spare.
     bool AreRibbonLabelsShown() const { return m_bRibbonLabelsShown; }
     QPushButton* GetRibbonButton(int nButton) const { return m_apRibbonButtons[std::size_t(nButton)]; }
     QPushButton* GetCompressButton() const { return m_pCompressButton; }
@@ -1016,7 +1017,7 @@ private:
     QPushButton* m_pCompressButton = nullptr;
     std::array<QAction*, DF_COUNT> m_apDrawFlagActions{};
     bool m_bToolbarCompressed = false;
-    // The expanded form drops its labels while the ribbon is narrower than they need in one row.
+    // The expanded form drops its labels only where they would wrap onto more than two rows.
     bool m_bRibbonLabelsShown = false;
     int m_nLabelledRibbonWidth = 0;
     // The ribbon this window filters events of; never dereferenced.
@@ -1028,7 +1029,7 @@ private:
     CSeasonSelector* m_pSeasonSelector = nullptr;         // deleted by the destructor
     void DeselectEverything();
     void SetRibbonLabels(bool bShown);
-    // Measures the labelled ribbon's one-row width, then shows the labels only where they fit.
+    // Measures the labelled ribbon's one-row width, then shows the labels where they fit in two rows.
     void MeasureRibbonLabels();
     void FitRibbonLabels();
     // Only the wind object is selected, with the whole property bar.

@@ -27,6 +27,8 @@
 namespace
 {
 const QString kstrCompressedKey = QStringLiteral("preferences/m_bCompressedToolbar");
+// Rows the expanded ribbon may wrap its labelled groups onto.
+constexpr int knLabelledRibbonRows = 2;
 
 struct SRibbonButtonDef
 {
@@ -277,7 +279,9 @@ void CTreeWindow::FitRibbonLabels()
         MeasureRibbonLabels();
         return;
     }
-    SetRibbonLabels(m_nLabelledRibbonWidth <= pRibbon->width());
+    // The flow layout wraps the labelled groups; past about two rows the ribbon would take the view's
+    // height in a small tree window, so there the labels drop to icons.
+    SetRibbonLabels(m_nLabelledRibbonWidth <= knLabelledRibbonRows * pRibbon->width());
 }
 
 bool CTreeWindow::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -8,6 +8,7 @@
 #include "framework/ZelProperty.h"
 #include "geometry/CAmbientOcclusion.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/kit/CDisplaySystemWidget.h"
 #include "mesh/CTreeBuffer.h"
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
@@ -503,18 +504,24 @@ TEST(CTreeWindowGL, OpenedSampleIsFramedInTheViewAndSettingsChangeItAtOnce)
 
 namespace
 {
-// The ribbon's groups and compress button stand side by side in one row.
-bool RibbonFitsOneRow(QWidget* pRibbon)
+// The ribbon's groups and compress button lie inside the ribbon, none over another, in rows that
+// the flow layout wraps; the count of rows they take.
+int RibbonRows(QWidget* pRibbon, std::string& strFault)
 {
     QLayout* pLayout = pRibbon->layout();
-    const int nTop = pLayout->itemAt(0)->geometry().top();
+    std::vector<int> anTops;
     for (int i = 0; i < pLayout->count(); ++i)
     {
         const QRect rect = pLayout->itemAt(i)->geometry();
-        if (rect.top() != nTop || !pRibbon->rect().contains(rect))
-            return false;
+        if (!pRibbon->rect().contains(rect))
+            strFault += " item " + std::to_string(i) + " outside the ribbon;";
+        for (int j = 0; j < i; ++j)
+            if (rect.intersects(pLayout->itemAt(j)->geometry()))
+                strFault += " items " + std::to_string(j) + " and " + std::to_string(i) + " overlap;";
+        if (std::find(anTops.begin(), anTops.end(), rect.top()) == anTops.end())
+            anTops.push_back(rect.top());
     }
-    return true;
+    return int(anTops.size());
 }
 
 // Pixels at the centre of an icon-only button that stand out from the button's background.
@@ -534,12 +541,13 @@ int RibbonIconContrastPixels(QPushButton* pButton)
 }
 } // namespace
 
-TEST(CTreeWindowGL, RibbonStaysOneRowAndItsIconsStandOutFromTheTheme)
+TEST(CTreeWindowGL, ExpandedRibbonWrapsItsLabelsAtUsualWidthsAndItsIconsStandOutFromTheTheme)
 {
     GLWidgetTestApp();
     ClearTestSettings();
     MainWindow window;
-    window.resize(1100, 700);
+    // The whole screen, with the generation and property docks open beside the tree window.
+    window.resize(1600, 1000);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString strSample =
@@ -550,6 +558,10 @@ TEST(CTreeWindowGL, RibbonStaysOneRowAndItsIconsStandOutFromTheTheme)
     CTreeWindow& tree = pSubWindow->GetTreeWindow();
     QWidget* pFrame = pSubWindow->GetFrame();
     QWidget* pRibbon = pSubWindow->GetFrame()->GetRibbon();
+    QWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    QCoreApplication::processEvents();
+    const int nNormalWidth = pFrame->width();
+    EXPECT_LT(nNormalWidth, 1300) << "the docks take their room";
 
     // Grows or shrinks the main window until the tree window has the given width.
     const auto setFrameWidth = [&](int nWidth)
@@ -564,40 +576,53 @@ TEST(CTreeWindowGL, RibbonStaysOneRowAndItsIconsStandOutFromTheTheme)
 
     struct SCase
     {
-        int m_nWidth;
+        int m_nWidth; // 0: as the window opened
         bool m_bCompressed;
         bool m_bLabels;
     };
-    // Labels show where they fit; the user's compressed choice holds at any width.
+    // The expanded form has its labels, wrapped onto another row, at the tree window's usual widths;
+    // only a window too narrow for them in two rows shows icons, so that its view keeps its room.
     const SCase aCases[] = {
-        {2400, false, true},
-        {800, false, false},
-        {2400, true, false},
-        {800, true, false},
-        {2400, false, true},
+        {0, false, true},     {0, true, false},     {0, false, true}, {2400, false, true}, {2400, true, false},
+        {500, true, false},   {500, false, false},  {0, false, true},
     };
+    int nExpandedRows = 0;
+    int nCompressedRows = 0;
     for (const SCase& c : aCases)
     {
         if (tree.IsToolbarCompressed() != c.m_bCompressed)
             tree.GetCompressButton()->click();
-        setFrameWidth(c.m_nWidth);
+        setFrameWidth(c.m_nWidth == 0 ? nNormalWidth : c.m_nWidth);
         QCoreApplication::processEvents();
-        const std::string strCase = std::to_string(c.m_nWidth) + (c.m_bCompressed ? " compressed" : " expanded");
-        EXPECT_TRUE(RibbonFitsOneRow(pRibbon)) << strCase;
-        EXPECT_LT(pRibbon->height(), 2 * tree.GetRibbonButton(CTreeWindow::RB_ZOOM)->parentWidget()->height())
-            << strCase;
+        const std::string strCase =
+            std::to_string(pFrame->width()) + (c.m_bCompressed ? " compressed" : " expanded");
+        std::string strFault;
+        const int nRows = RibbonRows(pRibbon, strFault);
+        EXPECT_TRUE(strFault.empty()) << strCase << strFault;
+        if (c.m_nWidth == 0)
+            (c.m_bCompressed ? nCompressedRows : nExpandedRows) = nRows;
+        // The ribbon grows down for its rows and the view starts below it.
+        EXPECT_LE(pRibbon->geometry().bottom(), pView->mapTo(pFrame, QPoint(0, 0)).y()) << strCase;
+        EXPECT_GT(pView->height(), 300) << strCase;
         EXPECT_EQ(tree.AreRibbonLabelsShown(), c.m_bLabels) << strCase;
-        EXPECT_EQ(tree.GetRibbonButton(CTreeWindow::RB_LIGHT)->text().isEmpty(), !c.m_bLabels) << strCase;
         for (int i = 0; i < CTreeWindow::RB_COUNT; ++i)
         {
             QPushButton* pButton = tree.GetRibbonButton(i);
             EXPECT_TRUE(pButton->isVisible()) << strCase << " button " << i;
+            EXPECT_EQ(pButton->text().isEmpty(), !c.m_bLabels) << strCase << " button " << i;
             EXPECT_FALSE(pButton->toolTip().isEmpty()) << strCase << " button " << i;
+            if (c.m_bLabels)
+                EXPECT_GE(pButton->width(), pButton->sizeHint().width()) << strCase << " a label cut, button " << i;
         }
     }
     EXPECT_FALSE(tree.IsToolbarCompressed());
+    EXPECT_GT(nExpandedRows, nCompressedRows) << "the labelled groups wrap onto another row";
+    // For the developer to look at, beside the test program.
+    pFrame->grab(QRect(0, 0, pFrame->width(), pView->mapTo(pFrame, QPoint(0, 0)).y()))
+        .save(TestPicturePath(QStringLiteral("tree_window_ribbon.png")));
 
-    // At 800 pixels the icons alone show; those in the standard tint stand out from the light theme.
+    // At 800 pixels compressed the icons alone show; those in the standard tint stand out from the light theme.
+    tree.GetCompressButton()->click();
     setFrameWidth(800);
     ASSERT_GT(pRibbon->palette().color(QPalette::Button).lightness(), 128) << "a light theme";
     for (int nButton : {int(CTreeWindow::RB_SCENE_OBJECTS), int(CTreeWindow::RB_WIND), int(CTreeWindow::RB_LIGHT),

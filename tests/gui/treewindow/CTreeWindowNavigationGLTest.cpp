@@ -403,8 +403,10 @@ TEST_F(CTreeWindowNavigationGL, FrustumCullingLeavesOutWhatTheViewDoesNotShow)
     const std::uint64_t uiRest = DrawComputed();
     ASSERT_GT(uiRest, 1000u);
 
-    // The middle button pans; far enough that the tree leaves the view.
-    Drag(Qt::MiddleButton, QPoint(60, 0), 12);
+    // The middle button pans; far enough that the tree leaves the view. A pan's world distance per
+    // pixel does not follow the view's size, and a view made short by a wrapped ribbon shows more
+    // of the world's width: twice the view's width leaves room for that.
+    Drag(Qt::MiddleButton, QPoint(m_pWidget->width() / 6, 0), 12);
     Release();
     const std::uint64_t uiAway = DrawComputed();
     EXPECT_LT(uiAway, uiRest / 10);
