@@ -48,6 +48,30 @@ const char* LeafKind(const CGenerator& generator)
     return nullptr;
 }
 
+// The sample in its window, drawn and settled; bEnable gives it three levels first.
+CTreeSubWindow* ShowSampleWithLods(std::unique_ptr<MainWindow>& pWindow, const char* pszSample, bool bEnable)
+{
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, pszSample, QSize(1200, 900));
+    if (pSubWindow == nullptr)
+        return nullptr;
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+    if (!WaitTreeDrawnAndSettled(tree, *pView))
+        return nullptr;
+    if (bEnable)
+    {
+        CGenerator* pTree = tree.GetModel().GetTreeGenerator();
+        if (pTree == nullptr)
+            return nullptr;
+        pTree->FindProperty(u"Dynamic LOD:Number")->SetInt(3);
+        pTree->FindProperty(u"Dynamic LOD:Enabled")->SetBool(true);
+        pTree->Refresh();
+        if (!WaitTreeDrawnAndSettled(tree, *pView))
+            return nullptr;
+    }
+    return pSubWindow;
+}
+
 } // namespace
 
 // With the LOD slider at its low end the view draws the tree's coarsest level: its cards, fronds
@@ -69,21 +93,11 @@ TEST(MainWindowLodRows, TheLodSlidersLowEndDrawsEveryGeneratorsCoarsestLevel)
     {
         SCOPED_TRACE(c.m_szSample);
         std::unique_ptr<MainWindow> pWindow;
-        CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, c.m_szSample, QSize(1200, 900));
+        CTreeSubWindow* pSubWindow = ShowSampleWithLods(pWindow, c.m_szSample, c.m_bEnable);
         ASSERT_NE(pSubWindow, nullptr);
         CTreeWindow& tree = pSubWindow->GetTreeWindow();
         CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
         CTreeModel& model = tree.GetModel();
-        if (c.m_bEnable)
-        {
-            CGenerator* pTree = model.GetTreeGenerator();
-            ASSERT_NE(pTree, nullptr);
-            pTree->FindProperty(u"Dynamic LOD:Number")->SetInt(3);
-            pTree->FindProperty(u"Dynamic LOD:Enabled")->SetBool(true);
-            pTree->Refresh();
-            ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
-        }
         ASSERT_TRUE(model.IsLodEnabled());
         const int nLast = int(model.GetLodCount()) - 1;
         ASSERT_GT(nLast, 0);
@@ -210,21 +224,11 @@ TEST(MainWindowLodRows, ARecomputeRefillsTheReducedLevelsTheViewDraws)
     {
         SCOPED_TRACE(c.m_szSample);
         std::unique_ptr<MainWindow> pWindow;
-        CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, c.m_szSample, QSize(1200, 900));
+        CTreeSubWindow* pSubWindow = ShowSampleWithLods(pWindow, c.m_szSample, c.m_bEnable);
         ASSERT_NE(pSubWindow, nullptr);
         CTreeWindow& tree = pSubWindow->GetTreeWindow();
         CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
-        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
         CTreeModel& model = tree.GetModel();
-        if (c.m_bEnable)
-        {
-            CGenerator* pTree = model.GetTreeGenerator();
-            ASSERT_NE(pTree, nullptr);
-            pTree->FindProperty(u"Dynamic LOD:Number")->SetInt(3);
-            pTree->FindProperty(u"Dynamic LOD:Enabled")->SetBool(true);
-            pTree->Refresh();
-            ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
-        }
         ASSERT_TRUE(model.IsLodEnabled());
         const int nLast = int(model.GetLodCount()) - 1;
         ASSERT_GT(nLast, 0);

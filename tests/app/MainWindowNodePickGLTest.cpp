@@ -23,6 +23,7 @@
 #include "render/CNodeManipulator.h"
 #include "render/SHandleScreenRecord.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/MainWindowEditAction.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/PointerOverPoint.h"
 #include "tests/support/ShownSampleWindow.h"
@@ -307,18 +308,11 @@ double ShownValue(MainWindow& window, const QString& strKey)
 
 void TriggerEditAction(MainWindow& window, QKeySequence::StandardKey eKey)
 {
-    window.UpdateUndoMenu();
-    for (QAction* pAction : window.findChildren<QAction*>())
-    {
-        if (pAction->shortcut() == QKeySequence(eKey))
-        {
-            pAction->trigger();
-            // The bar's rows are made again as soon as the step's event is over.
-            QCoreApplication::processEvents();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no Edit action for the key";
+    QAction* pAction = MainWindowEditAction(window, eKey);
+    ASSERT_NE(pAction, nullptr);
+    pAction->trigger();
+    // The bar's rows are made again as soon as the step's event is over.
+    QCoreApplication::processEvents();
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "scene/wind/CFan.h"
+#include "tests/support/MainWindowEditAction.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WindMenuAction.h"
@@ -117,14 +118,8 @@ protected:
     // Edit > Undo, as the user picks it.
     void Undo()
     {
-        QAction* pUndo = nullptr;
-        for (QAction* pAction : m_pWindow->findChildren<QAction*>())
-        {
-            if (pAction->shortcut() == QKeySequence(QKeySequence::Undo))
-                pUndo = pAction;
-        }
+        QAction* pUndo = MainWindowEditAction(*m_pWindow, QKeySequence::Undo);
         ASSERT_NE(pUndo, nullptr);
-        m_pWindow->UpdateUndoMenu();
         pUndo->trigger();
     }
 

@@ -7,6 +7,7 @@
 #include "model/document/CTreeDocument.h"
 #include "gui/assets/CAssetAddRemoveDialog.h"
 #include "gui/kit/CMenuToolButton.h"
+#include "tests/support/MainWindowEditAction.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAbstractButton>
@@ -138,13 +139,7 @@ struct SAssetPaneWindow
         Document().FinalizeUndoStep();
         m_window.UpdateUndoMenu();
     }
-    QAction* EditAction(QKeySequence::StandardKey eKey)
-    {
-        for (QAction* pAction : m_window.findChildren<QAction*>())
-            if (pAction->shortcut() == QKeySequence(eKey))
-                return pAction;
-        return nullptr;
-    }
+    QAction* EditAction(QKeySequence::StandardKey eKey) { return MainWindowEditAction(m_window, eKey); }
     // The Edit menu's text for the next undo: "Undo" and the step's label.
     QString UndoText()
     {

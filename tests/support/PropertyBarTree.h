@@ -10,6 +10,7 @@
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/MainWindowEditAction.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QAction>
@@ -117,14 +118,8 @@ struct SPropertyBarTree
     // Edit > Undo, as the user picks it.
     void Undo()
     {
-        QAction* pUndo = nullptr;
-        for (QAction* pAction : m_pWindow->findChildren<QAction*>())
-        {
-            if (pAction->shortcut() == QKeySequence(QKeySequence::Undo))
-                pUndo = pAction;
-        }
+        QAction* pUndo = MainWindowEditAction(*m_pWindow, QKeySequence::Undo);
         ASSERT_NE(pUndo, nullptr);
-        m_pWindow->UpdateUndoMenu();
         pUndo->trigger();
     }
     QString LastUndoLabel() const

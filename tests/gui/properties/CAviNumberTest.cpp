@@ -161,9 +161,9 @@ TEST(CAviNumber, GeneratorNumbersEditEverySelectedGeneratorWithOneUndoStep)
     EXPECT_EQ(tree.NewUndoSteps(), 1u);
 }
 
-// Another generation mode chosen in the combo places the generator's nodes anew at once, not at
-// the next edit of some other value.
-TEST(CAviNumber, ChoosingAGenerationModeRecomputesTheTree)
+// Another generation mode chosen in the combo, or a new generation seed, places the generator's
+// nodes anew at once, not at the next edit of some other value.
+TEST(CAviNumber, ChoosingAGenerationModeOrSeedRecomputesTheTree)
 {
     ClearTestSettings();
     MainWindow window;
@@ -180,6 +180,25 @@ TEST(CAviNumber, ChoosingAGenerationModeRecomputesTheTree)
     const std::vector<float> afAbsolute = NodePlaces(*pTwigs);
     ASSERT_GT(afAbsolute[0], 0.0f);
 
+    // A new generation seed thrown by the seed row's button places them anew.
+    ZelProperty* pSeed = pTwigs->FindProperty(u"Random Seeds:Generation");
+    ASSERT_NE(pSeed, nullptr);
+    CAviNumber* pSeedRow = ShownNumberRow(window, model, *pTwigs, pSeed);
+    ASSERT_NE(pSeedRow, nullptr);
+    ASSERT_NE(pSeedRow->GetRandomizeButton(), nullptr);
+    for (int nThrow = 0; nThrow < 2; ++nThrow)
+    {
+        SCOPED_TRACE(nThrow);
+        const std::vector<float> afBefore = NodePlaces(*pTwigs);
+        const qint32 nOld = pSeed->GetInt();
+        pSeedRow->GetRandomizeButton()->click();
+        ASSERT_NE(pSeed->GetInt(), nOld);
+        EXPECT_TRUE(model.NeedsCompute());
+        ComputeToTheEnd(model);
+        EXPECT_GT(pTwigs->GetNodeCount(), 0);
+        EXPECT_NE(NodePlaces(*pTwigs), afBefore);
+    }
+
     CAviNumber* pRow = ShownNumberRow(window, model, *pTwigs, pMode);
     ASSERT_NE(pRow, nullptr);
     auto* pCombo = qobject_cast<QComboBox*>(pRow->GetPrimaryWidget());
@@ -195,39 +214,6 @@ TEST(CAviNumber, ChoosingAGenerationModeRecomputesTheTree)
         ASSERT_EQ(pMode->GetInt(), pCombo->itemData(nEntry).toInt());
         EXPECT_TRUE(model.NeedsCompute());
         ComputeToTheEnd(model);
-        EXPECT_NE(NodePlaces(*pTwigs), afBefore);
-    }
-}
-
-// A new generation seed on a generator below the root places its nodes anew at once.
-TEST(CAviNumber, ANewGenerationSeedOnABranchGeneratorRecomputesTheTree)
-{
-    ClearTestSettings();
-    MainWindow window;
-    window.resize(1400, 900);
-    window.show();
-    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
-    ComputeToTheEnd(model);
-    CGenerator* pTwigs = FindGeneratorByName(model, QStringLiteral("Twigs"));
-    ASSERT_NE(pTwigs, nullptr);
-    ZelProperty* pSeed = pTwigs->FindProperty(u"Random Seeds:Generation");
-    ASSERT_NE(pSeed, nullptr);
-
-    CAviNumber* pRow = ShownNumberRow(window, model, *pTwigs, pSeed);
-    ASSERT_NE(pRow, nullptr);
-    ASSERT_NE(pRow->GetRandomizeButton(), nullptr);
-
-    for (int nThrow = 0; nThrow < 2; ++nThrow)
-    {
-        SCOPED_TRACE(nThrow);
-        const std::vector<float> afBefore = NodePlaces(*pTwigs);
-        const qint32 nOld = pSeed->GetInt();
-        pRow->GetRandomizeButton()->click();
-        ASSERT_NE(pSeed->GetInt(), nOld);
-        EXPECT_TRUE(model.NeedsCompute());
-        ComputeToTheEnd(model);
-        EXPECT_GT(pTwigs->GetNodeCount(), 0);
         EXPECT_NE(NodePlaces(*pTwigs), afBefore);
     }
 }
