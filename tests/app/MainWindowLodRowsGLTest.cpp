@@ -258,8 +258,12 @@ TEST(MainWindowLodRows, ARecomputeRefillsTheReducedLevelsTheViewDraws)
         const std::vector<std::uint64_t> auDrawn = RowTriangles(model, nLast);
         const std::vector<std::uint64_t> auRefilled = RefilledRowTriangles(model, nLast);
         EXPECT_EQ(auDrawn, auRefilled);
-        // The edit changed the tree, so its coarsest level too, leaves and all.
-        EXPECT_NE(auDrawn, auFirstLow);
+        // Another resolution changes the coarsest level's counts; new seeds may happen to keep them.
+        const bool bResolution = std::find(c.m_aeSteps.begin(), c.m_aeSteps.end(), STEP_RANDOMIZE) == c.m_aeSteps.end();
+        if (bResolution)
+        {
+            EXPECT_NE(auDrawn, auFirstLow);
+        }
         for (std::size_t i = 0; i < auDrawn.size(); ++i)
         {
             SCOPED_TRACE(model.GetGenerators()[i]->GetName().toStdString());
