@@ -9,10 +9,11 @@
 
 namespace
 {
-// Where a skin vertex sits along the spine, as the ring steps stored it in its companion record.
+// Where a skin vertex sits along the spine. The skin builders keep it in words 13, 16 and 25 of its
+// companion record; every export writes its lightmap coordinates over words 12-13.
 float BranchExportVertexFraction(const SMeshVertexExtra& extra)
 {
-    return extra.m_afValues7[6];
+    return extra.m_afValues16[0];
 }
 } // namespace
 

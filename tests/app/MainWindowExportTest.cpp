@@ -217,3 +217,23 @@ TEST_F(MainWindowExportTest, GustingWindAnimationIsTheSameEveryTime)
     ASSERT_FALSE(first.isEmpty());
     EXPECT_TRUE(first == ReadExported(folder.filePath("second/Stump_shoots.abc")));
 }
+
+// Every export writes its lightmap coordinates into the skins' companion records; the next one
+// must still find where each vertex sits along its branch to hand it the bone it moves with.
+TEST_F(MainWindowExportTest, AGameExportRepeatedGivesEveryVertexTheSameBone)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("first") && QDir(folder.path()).mkpath("second"));
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Stump_shoots.avp")));
+    SExportSession session;
+    session.m_fnConfigure = [](CCombinedExportDialog& dialog) { ChooseFileType(dialog, true, "xml"); };
+    session.Run(window, folder.filePath("first/Stump_shoots.xml"), false);
+    SExportSession again = session;
+    again.Run(window, folder.filePath("second/Stump_shoots.xml"), false);
+    EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+    const QByteArray first = ReadExported(folder.filePath("first/Stump_shoots.xml"));
+    ASSERT_TRUE(first.contains("<BoneID>"));
+    EXPECT_TRUE(first == ReadExported(folder.filePath("second/Stump_shoots.xml")));
+}
