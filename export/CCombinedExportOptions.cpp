@@ -1,6 +1,7 @@
 #include "export/CCombinedExportOptions.h"
 
 #include "export/ExportOptionKeys.h"
+#include "export/sdk/CTreeGeometryCustomGameExporter.h"
 #include "framework/CAppPreferences.h"
 #include "framework/ZelDataFolders.h"
 #include "framework/ZelProperty.h"
@@ -86,6 +87,10 @@ void CCombinedExportOptions::CreateOptions()
     FillFolderChoices(57, InstalledFolder(QStringLiteral("vertex_packing")), QStringLiteral("*.xml"));
     FillFolderChoices(58, InstalledFolder(QStringLiteral("vertex_packing")), QStringLiteral("*.xml"));
     FillFolderChoices(59, InstalledFolder(QStringLiteral("mesh_packing")), QStringLiteral("*.lua"));
+    // The folder lists in no set order: without a choice, the packers the exporter takes when none is
+    // named, so the window packs as the command line does.
+    SetOptionText(57, QString::fromLatin1(CTreeGeometryCustomGameExporter::kszDefaultVertexPacker));
+    SetOptionText(58, QString::fromLatin1(CTreeGeometryCustomGameExporter::kszDefaultBillboardVertexPacker));
     // Every option starts from the record's defaults.
     for (int nNumber = 0; nNumber < ExportOptionKeys::kOptionCount; ++nNumber)
         SetOptionFromRecord(nNumber, sDefaults);

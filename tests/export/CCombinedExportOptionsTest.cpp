@@ -545,6 +545,23 @@ TEST_F(CCombinedExportOptionsTest, PackingActionsKeepOrSelectAChoice)
     EXPECT_EQ(options.GetOptionText(22), QStringLiteral("Mine"));
 }
 
+// Without a stored choice the SDK's packers are those a command-line export takes, whichever the
+// folder lists first.
+TEST_F(CCombinedExportOptionsTest, VertexPackingStartsAtTheExportersOwnPackers)
+{
+    for (const char* szName : {"Default Billboard", "Another", "Default", "Zebra"})
+        WriteFile(QStringLiteral("vertex_packing/%1.xml").arg(QLatin1String(szName)), "<ArborvaneVertexPacker/>");
+    const std::unique_ptr<CCombinedExportOptions> pOptions = Make(true);
+    ASSERT_TRUE(pOptions->SetFileType(QStringLiteral("Arborvane Runtime SDK (*.avsdk)")));
+    pOptions->Refresh();
+    EXPECT_EQ(pOptions->GetOptionText(57), QStringLiteral("Default"));
+    EXPECT_EQ(pOptions->GetOptionText(58), QStringLiteral("Default Billboard"));
+    SExportOptions sGathered;
+    pOptions->GatherOptions(sGathered);
+    EXPECT_EQ(sGathered.m_strSdkVertexPacking, "Default");
+    EXPECT_EQ(sGathered.m_strSdkBillboardVertexPacking, "Default Billboard");
+}
+
 // A file type entry whose extension finds no exporter (one registered in capitals, which the lookup
 // by lower-cased extension never finds) shows only the two extras and names no exporter, so that
 // accepting can say so.
