@@ -238,9 +238,9 @@ void CLeafMeshNode::PostPass()
         m_aLod0.Reset();
         return;
     }
+    // The parent's frame comes turned by the angle already, as the start frame did: turning it
+    // again would carry the final orientation onto a frame the leaf never started from.
     ApplyCommonTransform(vecPoint, F);
-    if (m_nAnchorIndex < 0)
-        F.RotateZ(360.0f * growth.m_fAngle);
 
     m_vecPosition = vecPoint;
     m_fSize = growth.m_fFullSize * ParamCurve(r, R_GROWTH_TRANSITIONS_SIZE, r);
