@@ -186,19 +186,29 @@ void CGenerationEditor::ConvertGenerator(CGenerator* pGenerator, const QString& 
         m_pModel->OnMaskAssetsChanged(true);
     }
 
-    // The replacement grows where the old one grew, and the old one's children move onto it.
+    // The replacement grows where the old one grew, and the old one's children move onto it. The
+    // old links go first, under the conversion's own label: left for the new links to replace,
+    // or for the deletion to record, they would make the step read "multiple actions".
     CGenerator* pParent = apIncoming.front()->GetSource();
-    if (CLink* pLink = m_pModel->CreateLink(pParent, pNew))
-        RecordCreatedForUndo(pLink, QStringLiteral("generator conversion"));
     std::vector<CGenerator*> apChildren;
     m_pModel->GetChildGenerators(pGenerator, apChildren);
+    if (pApp != nullptr)
+    {
+        for (CLink* pLink : m_pModel->GetLinks())
+        {
+            if (pLink->GetSource() == pGenerator || pLink->GetTarget() == pGenerator)
+                pApp->AddUndo(pLink, QStringLiteral("generator conversion"), false);
+        }
+    }
+    pGenerator->SetCollapsed(false);
+    m_pModel->DeleteObjects(std::vector<ZelBase*>{pGenerator}, false);
+    if (CLink* pLink = m_pModel->CreateLink(pParent, pNew))
+        RecordCreatedForUndo(pLink, QStringLiteral("generator conversion"));
     for (CGenerator* pChild : apChildren)
     {
         if (CLink* pLink = m_pModel->CreateLink(pNew, pChild))
             RecordCreatedForUndo(pLink, QStringLiteral("generator conversion"));
     }
-    pGenerator->SetCollapsed(false);
-    m_pModel->DeleteObjects(std::vector<ZelBase*>{pGenerator}, true);
     if (m_pHoverGenerator == pGenerator)
         m_pHoverGenerator = nullptr;
 

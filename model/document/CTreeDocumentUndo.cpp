@@ -1,5 +1,6 @@
 #include "model/document/CTreeDocument.h"
 
+#include "framework/SGUID.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelPropertyContainer.h"
 #include "framework/ZelSandboxIcon.h"
@@ -32,6 +33,15 @@ template <typename T>
 bool IsInList(const std::vector<T*>& apList, const ZelBase* pObject)
 {
     return std::find(apList.begin(), apList.end(), pObject) != apList.end();
+}
+
+// Which generators the model holds: a restored generator keeps the identifier it had.
+std::vector<SGUID> GeneratorGuids(const CTreeModel& model)
+{
+    std::vector<SGUID> aGuids;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        aGuids.push_back(pGenerator->GetGUID());
+    return aGuids;
 }
 
 // Compresses a pending snapshot into the step; false when the bytes could not be made.
@@ -188,7 +198,7 @@ void CTreeDocument::FinalizeUndoStep()
 bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUndoStep>* pTo)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
-    const std::size_t nGenerators = m_model.GetGenerators().size();
+    const std::vector<SGUID> aGenerators = GeneratorGuids(m_model);
     bool bResult = true;
 
     if (!aFrom.empty())
@@ -207,7 +217,8 @@ bool CTreeDocument::ApplyUndoStep(std::vector<SUndoStep>& aFrom, std::vector<SUn
     m_model.SetNeedsCompute();
     // Undone back to the file's state the document is as saved; a step redone has changed it.
     m_bChanged = !(&aFrom == &m_aUndoSteps && std::ptrdiff_t(aFrom.size()) == m_nSavedUndoDepth);
-    if (m_model.GetGenerators().size() != nGenerators)
+    // A step may trade one generator for another, as a conversion does, without the count changing.
+    if (!std::ranges::is_permutation(GeneratorGuids(m_model), aGenerators))
     {
         // A generator that came back or went away is offered, or no longer, by the projectors.
         m_model.RefreshProjectors();

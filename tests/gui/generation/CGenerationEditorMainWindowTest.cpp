@@ -40,8 +40,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -126,6 +129,37 @@ void GenMainClickIntoModal(QWidget* pButton, const std::function<void(QWidget*)>
     timer.start(0);
     QTest::mouseClick(pButton, Qt::LeftButton);
     EXPECT_TRUE(bRan);
+}
+
+// Add > Default generator > the type, as the ribbon's menu offers it.
+void GenMainAddDefault(QWidget* pAdd, const QString& strType)
+{
+    GenMainClickIntoModal(pAdd, [&](QWidget* pPopup) {
+        auto* pMenu = qobject_cast<QMenu*>(pPopup);
+        ASSERT_NE(pMenu, nullptr);
+        QAction* pType = nullptr;
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text() == QLatin1String("Default generator") && pAction->menu() != nullptr)
+                for (QAction* pDefault : pAction->menu()->actions())
+                    if (pDefault->text() == strType)
+                        pType = pDefault;
+        pMenu->close();
+        ASSERT_NE(pType, nullptr) << strType.toStdString();
+        pType->trigger();
+    });
+}
+
+// The first entry of the Edit menu (Undo) or the second (Redo), as the idle step labels it.
+QAction* GenMainEditAction(MainWindow& window, int nIndex)
+{
+    window.UpdateUndoMenu();
+    for (QAction* pMenu : window.menuBar()->actions())
+    {
+        if (pMenu->text() == QLatin1String("&Edit") && pMenu->menu() != nullptr &&
+            pMenu->menu()->actions().size() > nIndex)
+            return pMenu->menu()->actions()[nIndex];
+    }
+    return nullptr;
 }
 
 QString GenMainTypeOf(const CGenerator* pGenerator)
@@ -369,22 +403,7 @@ TEST_F(CGenerationEditorMainWindow, GeneratorsThatCarryNothingTakeNoChildGenerat
         pGenerator->SetSelected(true);
         m_window.SelectionChanged(false);
     };
-    // Add > Default generator > the type, as the ribbon's menu offers it.
-    const auto addDefault = [&](const QString& strType) {
-        GenMainClickIntoModal(pAdd, [&](QWidget* pPopup) {
-            auto* pMenu = qobject_cast<QMenu*>(pPopup);
-            ASSERT_NE(pMenu, nullptr);
-            QAction* pType = nullptr;
-            for (QAction* pAction : pMenu->actions())
-                if (pAction->text() == QLatin1String("Default generator") && pAction->menu() != nullptr)
-                    for (QAction* pDefault : pAction->menu()->actions())
-                        if (pDefault->text() == strType)
-                            pType = pDefault;
-            pMenu->close();
-            ASSERT_NE(pType, nullptr) << strType.toStdString();
-            pType->trigger();
-        });
-    };
+    const auto addDefault = [&](const QString& strType) { GenMainAddDefault(pAdd, strType); };
     const auto offersGeometry = [&] {
         QMenu menu;
         pEditor->BuildGeneratorMenu(&menu, false);
@@ -528,4 +547,89 @@ TEST_F(CGenerationEditorMainWindow, ASavedTemplateTakesTheUsersFilePermissions)
     saveTemplate();
     EXPECT_EQ(QFileInfo(strTemplate).size(), nOldSize) << "the template was written again";
     EXPECT_EQ(QFile::permissions(strTemplate), ePrivate | QFile::ReadGroup);
+}
+
+// The growth wizard turns a batch of leaves into leaf meshes as one step of its own, "generator
+// conversion". Taking it back brings the batch back where it stood in the graph, below its
+// branches, and taking it forward again puts the leaf meshes there: the generator set changed
+// while the number of generators stayed, and the graph was left with the returned generator drawn
+// over the tree's root until something else laid it out.
+TEST_F(CGenerationEditorMainWindow, UndoingTheGrowthWizardsConversionLaysTheGraphOutAgain)
+{
+    const QString strPath = m_folder.filePath("Bare_tree.avp");
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Bare_tree.avp"), strPath));
+    CTreeSubWindow* pTreeWindow = Open(strPath);
+    ASSERT_NE(pTreeWindow, nullptr);
+    CTreeModel& model = pTreeWindow->GetDocument().GetModel();
+    CGenerator* pBranches = FindGeneratorByName(model, QStringLiteral("Branches"));
+    ASSERT_NE(pBranches, nullptr);
+    model.SetAllSelected(false, false);
+    pBranches->SetSelected(true);
+    m_window.SelectionChanged(false);
+    GenMainAddDefault(pTreeWindow->GetTreeWindow().GetRibbonButton(CTreeWindow::RB_ADD), QStringLiteral("Batched leaf"));
+    emit m_window.GetScheduler().Idle();
+
+    const auto findType = [&](const char* szType) -> CGenerator* {
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (GenMainTypeOf(pGenerator) == QLatin1String(szType))
+                return pGenerator;
+        return nullptr;
+    };
+    // Where each generator's icon is going, by name and type.
+    const auto places = [&] {
+        std::map<std::string, std::array<float, 2>> mapPlaces;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            mapPlaces[(pGenerator->GetName() + QLatin1Char('/') + GenMainTypeOf(pGenerator)).toStdString()] =
+                pGenerator->GetEditorTarget();
+        return mapPlaces;
+    };
+    CGenerator* pBatch = findType("BatchedLeaf");
+    ASSERT_NE(pBatch, nullptr);
+    EXPECT_EQ(model.GetParentGenerator(pBatch), pBranches);
+    const auto mapBatch = places();
+    const std::array<float, 2> afRoot = model.GetTreeGenerator()->GetEditorTarget();
+    ASSERT_NE(pBatch->GetEditorTarget(), afRoot);
+
+    // Timeline > Wizard... > OK.
+    QPushButton* pWizard = nullptr;
+    for (QPushButton* pButton : m_window.findChildren<QPushButton*>())
+        if (pButton->text() == QLatin1String("Wizard..."))
+            pWizard = pButton;
+    ASSERT_NE(pWizard, nullptr);
+    bool bAccepted = false;
+    ActOnNextModal<QDialog>([&](QDialog* pDialog) {
+        bAccepted = pDialog->windowTitle() == QLatin1String("Growth Wizard");
+        pDialog->accept();
+    });
+    pWizard->click();
+    ASSERT_TRUE(bAccepted);
+    emit m_window.GetScheduler().Idle();
+    ASSERT_EQ(findType("BatchedLeaf"), nullptr);
+    CGenerator* pLeafMesh = findType("Leaf Mesh");
+    ASSERT_NE(pLeafMesh, nullptr);
+    EXPECT_EQ(model.GetParentGenerator(pLeafMesh), pBranches);
+    const auto mapLeafMesh = places();
+    ASSERT_NE(pLeafMesh->GetEditorTarget(), afRoot);
+
+    QAction* pUndo = GenMainEditAction(m_window, 0);
+    ASSERT_NE(pUndo, nullptr);
+    EXPECT_EQ(pUndo->text().toStdString(), "Undo Growth wizard");
+    pUndo->trigger();
+    emit m_window.GetScheduler().Idle();
+    pUndo = GenMainEditAction(m_window, 0);
+    ASSERT_NE(pUndo, nullptr);
+    EXPECT_EQ(pUndo->text().toStdString(), "Undo generator conversion");
+    pUndo->trigger();
+    emit m_window.GetScheduler().Idle();
+    ASSERT_NE(findType("BatchedLeaf"), nullptr);
+    EXPECT_EQ(findType("Leaf Mesh"), nullptr);
+    EXPECT_EQ(places(), mapBatch);
+
+    QAction* pRedo = GenMainEditAction(m_window, 1);
+    ASSERT_NE(pRedo, nullptr);
+    EXPECT_EQ(pRedo->text().toStdString(), "Redo generator conversion");
+    pRedo->trigger();
+    emit m_window.GetScheduler().Idle();
+    ASSERT_NE(findType("Leaf Mesh"), nullptr);
+    EXPECT_EQ(places(), mapLeafMesh);
 }

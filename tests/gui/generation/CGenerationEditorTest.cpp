@@ -444,7 +444,7 @@ TEST(CGenerationEditor, OperationsRecordTheirUndoSteps)
              model.SetAllSelected(false, false);
              editor.ConvertGenerator(GenEdFind(model, "a1"), QStringLiteral("Leaf Mesh"));
          },
-         "multiple actions", [&] {
+         "generator conversion", [&] {
              std::vector<CGenerator*> apA;
              model.GetChildGenerators(GenEdFind(model, "A"), apA);
              ASSERT_EQ(apA.size(), 1u);
