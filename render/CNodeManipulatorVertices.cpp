@@ -122,8 +122,10 @@ bool CNodeManipulator::ClickPickVertices(int nX, int nY, const SCameraView& view
                     const std::uint32_t uVertex = mesh.m_pIndices[uFirst + k];
                     if (uVertex >= mesh.m_uiNumVertices)
                         continue;
-                    fU += afWeights[k] * mesh.m_pVertexExtras[uVertex].m_afValues7[5];
-                    fV += afWeights[k] * mesh.m_pVertexExtras[uVertex].m_afValues7[6];
+                    // The skin builders keep the surface coordinates in words 24 and 16 as well as
+                    // in 12-13, which every export overwrites with its lightmap coordinates.
+                    fU += afWeights[k] * mesh.m_pVertexExtras[uVertex].m_afValues24[0];
+                    fV += afWeights[k] * mesh.m_pVertexExtras[uVertex].m_afValues16[0];
                 }
                 pEdits->AddCustomVertex(fU, fV);
             }

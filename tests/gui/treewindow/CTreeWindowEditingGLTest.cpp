@@ -12,10 +12,12 @@
 #include "nodes/CNode.h"
 #include "nodes/SHandDrawnRecord.h"
 #include "nodes/SNodeFreehandData.h"
+#include "nodes/SNodeVertexEdits.h"
 #include "nodes/branch/CBranchNode.h"
 #include "render/C3dDisplaySystem.h"
 #include "render/CNodeManipulator.h"
 #include "tests/support/EditingMainWindow.h"
+#include "tests/support/ExportDialogSession.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/MainMenuAction.h"
 #include "tests/support/OutlineYellowPixels.h"
@@ -348,6 +350,57 @@ TEST(CTreeWindowEditingGL, SelectAllInVertexEditShowsTheSampleTrunksVerticesInTh
     picture.save(TestPicturePath(QStringLiteral("tree_window_vertex_selection.png")));
     // The selected vertices' dots and edges are yellow.
     EXPECT_GT(CountOutlineYellowPixels(picture), nBefore + 2000);
+}
+
+// Space+click with the vertex tool adds a point where the trunk was clicked; an export in between,
+// which writes its lightmap coordinates beside the trunk's vertices, does not move it.
+TEST(CTreeWindowEditingGL, VertexSpaceClickAddsThePointClickedAlsoAfterAnExport)
+{
+    SEditingWindow w;
+    w.OpenBareTree();
+    ASSERT_NE(w.m_pTrunkNode, nullptr);
+    CTreeModel& model = w.m_pTree->GetModel();
+    model.SetEditedNode(w.m_pTrunkNode);
+    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
+    pManipulator->EnterFreehandMode();
+    pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
+    pManipulator->EnsureVertexEditData();
+    w.Frame();
+    // Space down with the press would start a brush selection: it comes down before the release,
+    // and the click's pick in the next frame sees it held.
+    const auto spaceClick = [&](float fAlong) -> std::array<float, 2> {
+        const QPoint click = w.TrunkPixel(fAlong);
+        w.Hover(click);
+        QTest::mousePress(w.m_pWidget, Qt::LeftButton, Qt::NoModifier, click);
+        QTest::keyPress(w.m_pWidget, Qt::Key_Space);
+        QTest::mouseRelease(w.m_pWidget, Qt::LeftButton, Qt::NoModifier, click);
+        w.Frame();
+        const SNodeVertexEdits* pEdits = pManipulator->GetCurrentVertexEdits();
+        std::array<float, 2> afPoint = {-1.0f, -1.0f};
+        if (pEdits != nullptr && !pEdits->CustomVerts.empty())
+            afPoint = pEdits->CustomVerts.back();
+        QTest::keyRelease(w.m_pWidget, Qt::Key_Space);
+        // The new point re-meshes the skin around it; its gizmo would take the next press there.
+        pManipulator->ClearVertexSelection();
+        w.Frame();
+        return afPoint;
+    };
+    // The first point turns the trunk's rings into a skin meshed around its points.
+    spaceClick(0.3f);
+    const std::array<float, 2> afBefore = spaceClick(0.6f);
+    // Around the trunk and 60 % up its length.
+    EXPECT_GE(afBefore[0], 0.0f);
+    EXPECT_LE(afBefore[0], 1.0f);
+    EXPECT_NEAR(afBefore[1], 0.6f, 0.1f);
+
+    SExportSession session;
+    session.m_fnConfigure = [](CCombinedExportDialog& dialog) { ChooseFileType(dialog, true, "xml"); };
+    session.Run(w.m_window, w.m_folder.filePath("Bare_tree.xml"), false);
+    ASSERT_TRUE(QFile::exists(w.m_folder.filePath("Bare_tree.xml")));
+    ASSERT_EQ(model.GetEditedNode(), w.m_pTrunkNode);
+    const std::array<float, 2> afAfter = spaceClick(0.6f);
+    EXPECT_NEAR(afAfter[0], afBefore[0], 0.02f);
+    EXPECT_NEAR(afAfter[1], afBefore[1], 0.02f);
 }
 
 // Edit > Delete with vertices selected deletes those vertices alone, even while the generation
