@@ -73,7 +73,10 @@ SPropertyTemplate& StitchRecord(std::vector<SPropertyTemplate>& aRecords, int nI
 // Boolean tools show as buttons; their value does not matter.
 void StitchTool(std::vector<SPropertyTemplate>& aRecords, int nIndex, const char* szKey, bool bDefault = false)
 {
-    StitchRecord(aRecords, nIndex, szKey, nullptr, 'B', bDefault ? 1.0f : 0.0f, 0, 1, 0, knStitchNoSeed, STITCH_NODE);
+    SPropertyTemplate& record =
+        StitchRecord(aRecords, nIndex, szKey, nullptr, 'B', bDefault ? 1.0f : 0.0f, 0, 1, 0, knStitchNoSeed, STITCH_NODE);
+    // A plain boolean: the three-way choice of the other booleans would draw a drop-down, not a button.
+    record.m_uFlagsD |= SPropertyTemplate::kD3PlainBoolean;
 }
 
 void StitchChoice(std::vector<SPropertyTemplate>& aRecords, int nIndex, const char* szKey, const char* szEditorName,

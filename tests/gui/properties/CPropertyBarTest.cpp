@@ -4,12 +4,14 @@
 #include "app/MainWindow.h"
 #include "framework/ZelProperty.h"
 #include "gui/generation/CGenerationEditor.h"
+#include "gui/kit/CAviButton.h"
 #include "gui/kit/CAviCheckbox.h"
 #include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CScrollableToolboxItem.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "nodes/stitch/CStitchNode.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GeneratorSetup.h"
 #include "tests/support/InstalledSamplePath.h"
@@ -22,7 +24,9 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -142,6 +146,45 @@ protected:
         for (CScrollableToolboxItem* pRow : Rows(pBar->GetToolbox()))
             astrNames.append(pRow->GetProperty()->GetEditorName());
         return astrNames;
+    }
+
+    bool m_bSettingsCleared = (ClearTestSettings(), true);
+    MainWindow window;
+};
+
+// The real main window with the Stump_shoots sample open: its Wrap and Band stitches.
+class CPropertyBarStitchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Stump_shoots.avp")));
+        ComputeToTheEnd();
+    }
+    // The model's sliced compute run to its end, as the window's frames would.
+    void ComputeToTheEnd()
+    {
+        CTreeModel& model = Model();
+        for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
+            model.ContinueCompute(nullptr);
+    }
+    CTreeModel& Model() { return window.GetActiveTreeWindow()->GetDocument().GetModel(); }
+    CGenerator* Generator(const char* szName)
+    {
+        for (CGenerator* pGenerator : Model().GetGenerators())
+            if (pGenerator->GetName() == QLatin1String(szName))
+                return pGenerator;
+        return nullptr;
+    }
+    // Only the object selected, and the bar rebuilt for it.
+    void Show(ZelDisplayObject* pObject)
+    {
+        Model().SetAllSelected(false, true);
+        pObject->SetSelected(true);
+        window.SelectionChanged(true);
+        window.RebuildPropertyBar();
     }
 
     bool m_bSettingsCleared = (ClearTestSettings(), true);
@@ -416,4 +459,62 @@ TEST(CPropertyBar, CopiedGroupPastesOntoAnotherGeneratorAsOneUndoStep)
         EXPECT_NE(tree.m_pLimbs->FindPropertyByEditorName(strName)->GetBool(),
                   tree.m_pTrunk->FindPropertyByEditorName(strName)->GetBool());
     }
+}
+
+// A stitch's tools are buttons on its own sheet: pressing one runs it, and its value is no edit
+// the file keeps.
+TEST_F(CPropertyBarStitchTest, AStitchsToolsAreButtonsThatLeaveNoEditInTheFile)
+{
+    CGenerator* pWraps = Generator("Wrap stitches");
+    ASSERT_NE(pWraps, nullptr);
+    ASSERT_FALSE(pWraps->GetNodes().empty());
+    CNode* pStitch = pWraps->GetNodes().front();
+    window.EditNodes();
+    Show(pStitch);
+    ASSERT_EQ(window.GetPropertyBar()->GetObjects(), (std::vector<ZelPropertyContainer*>{pStitch}));
+    CScrollableToolbox* pToolbox = window.GetPropertyBar()->GetToolbox();
+    pToolbox->grab();
+    const char* const aszTools[] = {
+        "Settings:Tools:Center",
+        "Settings:Tools:Align with parent (short branch)",
+        "Settings:Tools:Align with parent (medium branch)",
+        "Settings:Tools:Align with parent (long branch)",
+        "Settings:Tools:Orient to look vector",
+        "Settings:Tools:Reset",
+        "Settings:Tools:Copy placement",
+        "Settings:Tools:Paste placement",
+        "Band:Band Material:Generate textures...",
+        "Band:Band Material:Create/Apply material...",
+    };
+    for (const char* szTool : aszTools)
+    {
+        SCOPED_TRACE(szTool);
+        CScrollableToolboxItem* pRow = FindRow(pToolbox, QString::fromLatin1(szTool));
+        ASSERT_NE(pRow, nullptr);
+        EXPECT_NE(qobject_cast<CAviButton*>(pRow), nullptr) << pRow->metaObject()->className();
+        EXPECT_EQ(pRow->GetProperty()->GetType(), PT_BOOLEAN);
+    }
+
+    // Its button runs the tool: Reset takes the stitch back to its gizmo offset on the mesh.
+    auto* pReset = qobject_cast<CAviButton*>(FindRow(pToolbox, QStringLiteral("Settings:Tools:Reset")));
+    ASSERT_NE(pReset, nullptr);
+    const SVector3 vecPlaced = pStitch->GetStartPosition();
+    pToolbox->ScrollToItem(pReset, true);
+    pToolbox->grab();
+    auto* pPush = qobject_cast<QPushButton*>(pReset->GetPrimaryWidget());
+    ASSERT_NE(pPush, nullptr);
+    pPush->click();
+    pToolbox->ButtonTimer();
+    ComputeToTheEnd();
+    EXPECT_GT((pStitch->GetStartPosition() - vecPlaced).Length(), 0.01f);
+    CTreeDocument& document = window.GetActiveTreeWindow()->GetDocument();
+
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath(QStringLiteral("Pressed.avp"));
+    ASSERT_TRUE(document.SaveModel(strPath, nullptr));
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    for (const char* szTool : aszTools)
+        EXPECT_FALSE(text.contains(QByteArray("\"") + szTool + '"')) << szTool;
 }
