@@ -151,6 +151,8 @@ public:
     bool IsPropertyVisible(ZelProperty* pProperty, const PropertyList* pGeneratorProperties, bool bHandDrawn,
                            bool bDisplayFlag) const override;
     bool LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
+    // The sheet's tabs: the style's own groups, from the row's style or the node's.
+    void BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups, const PropertyList* pGeneratorProperties) override;
     bool IsStitch() const override { return true; }
     bool IsStitchType() const override { return true; }
     bool HasBandMesh() const override { return m_sBandMesh.m_uiNumIndices > 0; }

@@ -7,6 +7,7 @@
 #include "model/CTreeModel.h"
 #include "model/generators/CGenerator.h"
 #include "nodes/LeafParameters.h"
+#include "nodes/NodeToolbarGroups.h"
 #include "nodes/SPropertyTemplate.h"
 
 #include <algorithm>
@@ -94,6 +95,33 @@ bool CStitchNode::IsPropertyVisible(ZelProperty* pProperty, const PropertyList* 
                                     R_WELD_OFFSET, R_WELD_STRETCH, R_WELD_BLEND_AMOUNT, R_WELD_BLEND_CONTRAST,
                                     R_WELD_BLEND_NOISE, R_WELD_BLEND_ENABLED, R_LOD_WEIGHT, R_LOD_RESTITCH,
                                     R_LOD_SEGMENTS, R_LOD_TESSELATION});
+}
+
+void CStitchNode::BuildToolbarGroups(std::vector<SToolbarGroup>& aGroups, const PropertyList* pGeneratorProperties)
+{
+    std::int32_t nStyle = ParamInt(R_STYLE);
+    if (pGeneratorProperties != nullptr && std::size_t(R_STYLE) < pGeneratorProperties->size() &&
+        (*pGeneratorProperties)[R_STYLE] != nullptr)
+        nStyle = (*pGeneratorProperties)[R_STYLE]->GetInt();
+    aGroups.clear();
+    if (NodeToolbarShowsGeneration(false))
+        aGroups.push_back({QStringLiteral("Gen"), QStringLiteral("Generation:"), QString(),
+                           QStringLiteral("Sets how many nodes are made and where they start on their parent "
+                                          "(Stitches are always moved into position manually with the gizmo)")});
+    // Cut and Disabled build no style geometry: only the general settings apply, and no lightmap.
+    QString strFilter = QStringLiteral("Settings:");
+    if (nStyle == STYLE_WRAP)
+        strFilter += QStringLiteral("|Wrap:");
+    else if (nStyle == STYLE_BAND)
+        strFilter += QStringLiteral("|Band:");
+    else if (nStyle == STYLE_BAKE)
+        strFilter += QStringLiteral("|Bake:");
+    const bool bStyled = nStyle == STYLE_WRAP || nStyle == STYLE_BAND || nStyle == STYLE_BAKE;
+    aGroups.push_back({QStringLiteral("Settings"), strFilter, QString(),
+                       bStyled ? QStringLiteral("Stitch properties") : QStringLiteral("General stitch properties")});
+    if (nStyle == STYLE_WRAP || nStyle == STYLE_BAND)
+        aGroups.push_back(
+            {QStringLiteral("Lightmap"), QStringLiteral("Lightmap:"), QString(), QStringLiteral("Lightmap settings")});
 }
 
 // ---- Band texture bake ----

@@ -518,3 +518,62 @@ TEST_F(CPropertyBarStitchTest, AStitchsToolsAreButtonsThatLeaveNoEditInTheFile)
     for (const char* szTool : aszTools)
         EXPECT_FALSE(text.contains(QByteArray("\"") + szTool + '"')) << szTool;
 }
+
+// A stitch generator's tabs are the groups its style uses; Gen only outside node editing.
+TEST_F(CPropertyBarStitchTest, AStitchGeneratorsTabsFollowItsStyle)
+{
+    CGenerator* pBand = Generator("Band stitch");
+    ASSERT_NE(pBand, nullptr);
+    CPropertyBar* pBar = window.GetPropertyBar();
+    ZelProperty* pStyle = pBand->FindProperty(u"Settings:Style");
+    ASSERT_NE(pStyle, nullptr);
+    struct SCase
+    {
+        int m_nStyle;
+        QStringList m_astrTabs;
+    };
+    const QString strAll = QStringLiteral("All");
+    const QString strFavorites = QStringLiteral("Favorites");
+    const SCase aCases[] = {
+        {CStitchNode::STYLE_BAND, {strAll, "Gen", "Settings", "Lightmap", strFavorites}},
+        {CStitchNode::STYLE_WRAP, {strAll, "Gen", "Settings", "Lightmap", strFavorites}},
+        {CStitchNode::STYLE_BAKE, {strAll, "Gen", "Settings", strFavorites}},
+        {CStitchNode::STYLE_CUT, {strAll, "Gen", "Settings", strFavorites}},
+        {CStitchNode::STYLE_DISABLED, {strAll, "Gen", "Settings", strFavorites}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nStyle);
+        pStyle->SetInt(c.m_nStyle);
+        Show(pBand);
+        EXPECT_EQ(pBar->GetFilterLabels(), c.m_astrTabs);
+        QToolButton* pSettings = pBar->FindFilterButton(QStringLiteral("Settings"));
+        ASSERT_NE(pSettings, nullptr);
+        pSettings->click();
+        QStringList astrNames;
+        for (CScrollableToolboxItem* pRow : Rows(pBar->GetToolbox()))
+            astrNames.append(pRow->GetProperty()->GetEditorName());
+        const std::string strNames = astrNames.join(", ").toStdString();
+        EXPECT_TRUE(astrNames.contains(QStringLiteral("Settings:Style"))) << strNames;
+        EXPECT_EQ(AnyStartsWith(astrNames, "Band:"), c.m_nStyle == CStitchNode::STYLE_BAND) << strNames;
+        EXPECT_EQ(AnyStartsWith(astrNames, "Wrap:"), c.m_nStyle == CStitchNode::STYLE_WRAP) << strNames;
+        EXPECT_EQ(AnyStartsWith(astrNames, "Bake:"), c.m_nStyle == CStitchNode::STYLE_BAKE) << strNames;
+        EXPECT_FALSE(AnyStartsWith(astrNames, "Lightmap:")) << strNames;
+        EXPECT_FALSE(AnyStartsWith(astrNames, "Generation:")) << strNames;
+        if (c.m_astrTabs.contains(QStringLiteral("Lightmap")))
+        {
+            pBar->FindFilterButton(QStringLiteral("Lightmap"))->click();
+            ASSERT_FALSE(Rows(pBar->GetToolbox()).empty());
+            for (CScrollableToolboxItem* pRow : Rows(pBar->GetToolbox()))
+                EXPECT_TRUE(pRow->GetProperty()->GetEditorName().startsWith(QStringLiteral("Lightmap:")));
+        }
+    }
+
+    // Editing nodes, the stitch's own sheet has no Gen tab; its tabs follow the style it computed with.
+    pStyle->SetInt(CStitchNode::STYLE_BAND);
+    ComputeToTheEnd();
+    ASSERT_FALSE(pBand->GetNodes().empty());
+    window.EditNodes();
+    Show(pBand->GetNodes().front());
+    EXPECT_EQ(pBar->GetFilterLabels(), (QStringList{strAll, "Settings", "Lightmap", strFavorites}));
+}
