@@ -21,6 +21,7 @@
 #include <vector>
 
 struct SBandRingSettings;
+enum class EBandRingResult;
 
 // The node of type "Stitch": it sits inside a limb of its parent branch mesh and joins the limbs
 // that grow from it onto that mesh. It measures the limb around its point, offers its children the
@@ -386,6 +387,8 @@ private:
     // The vertex edits of skin nSkin at the level applied to mesh; message 104 when they were reset.
     void ApplyStitchVertexEdits(SSkinMesh& mesh, int nSkin, int nLevel);
     void FillBandRingSettings(SBandRingSettings& settings) const;
+    // A band whose rings could not be built: the user learns which surface a ray missed.
+    void FailBandRings(EBandRingResult eResult);
     // The limb has a skin at the level to join.
     bool HasChildAtLevel(int nLod) const;
     // The capture of the parent behind a Bake stitch; false when it failed.

@@ -3,6 +3,7 @@
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
 #include "framework/SVertexAttributes.h"
+#include "framework/ZelSysApp.h"
 #include "mesh/SBandRingSettings.h"
 #include "mesh/SBlendTextureSettings.h"
 #include "mesh/SSkinMesh.h"
@@ -19,6 +20,8 @@ namespace
 constexpr int knStitchParentLoopFailed = 72;
 constexpr int knStitchChildLoopFailed = 73;
 constexpr int knStitchTooFewVertices = 76;
+constexpr int knStitchBandParentMissed = 77;
+constexpr int knStitchBandChildMissed = 78;
 
 void StitchSetOpacity(std::initializer_list<SSkinMesh*> apMeshes)
 {
@@ -51,6 +54,17 @@ void CStitchNode::FillBandRingSettings(SBandRingSettings& settings) const
     settings.m_nAttributeMode = SVertexAttributes::CurrentMode();
     settings.m_fnOverlap = [this](float t) { return EvaluateParameterCurve(t, R_BAND_OVERLAP); };
     settings.m_fnCastRay = CastRayBothFaces;
+}
+
+void CStitchNode::FailBandRings(EBandRingResult eResult)
+{
+    SetState(NS_VALID_POSITION, false);
+    if (eResult == EBandRingResult::ChildMissed)
+        ReportMessage(knStitchBandChildMissed);
+    else if (eResult == EBandRingResult::ParentMissed)
+        ReportMessage(knStitchBandParentMissed);
+    else if (eResult == EBandRingResult::SpineTooShort)
+        ZelSysApp::PrintMessage(ZelSysApp::Get(), "<error>[INTERNAL ERROR] Stitch spine initialized improperly.\n");
 }
 
 void CStitchNode::ResampleSpine(const SStitchLodGeometry& record)
@@ -115,10 +129,14 @@ void CStitchNode::BuildBandGeometry(SStitchLodGeometry& record, int nLevel)
         ResampleSpine(record);
         SBandRingSettings settings;
         FillBandRingSettings(settings);
-        if (TestState(NS_VALID_POSITION) &&
-            BuildBandRings(settings, record.m_vParentLoop, record.m_vChildLoop, m_sChildCutMesh, m_sParentRegionMesh,
-                           m_vSpine, record.m_sBlendMesh, m_vProblemSegments, m_fBandMaxV) != EBandRingResult::Built)
-            SetState(NS_VALID_POSITION, false);
+        if (TestState(NS_VALID_POSITION))
+        {
+            const EBandRingResult eRings =
+                BuildBandRings(settings, record.m_vParentLoop, record.m_vChildLoop, m_sChildCutMesh,
+                               m_sParentRegionMesh, m_vSpine, record.m_sBlendMesh, m_vProblemSegments, m_fBandMaxV);
+            if (eRings != EBandRingResult::Built)
+                FailBandRings(eRings);
+        }
         if (TestState(NS_VALID_POSITION))
             TriangulateBand(record.m_sBlendMesh, m_vSpine);
         SplitBandSeam(record.m_sBlendMesh);
@@ -189,9 +207,11 @@ void CStitchNode::BuildBandGeometryInPlace(SStitchLodGeometry& record, int nLeve
         return;
     SBandRingSettings settings;
     FillBandRingSettings(settings);
-    if (BuildBandRingsInPlace(settings, record.m_vParentLoop, record.m_vChildLoop, m_sParentRegionMesh, m_vSpine,
-                              record.m_sBlendMesh, m_vProblemSegments, m_fBandMaxV) != EBandRingResult::Built)
-        SetState(NS_VALID_POSITION, false);
+    const EBandRingResult eRings = BuildBandRingsInPlace(settings, record.m_vParentLoop, record.m_vChildLoop,
+                                                         m_sParentRegionMesh, m_vSpine, record.m_sBlendMesh,
+                                                         m_vProblemSegments, m_fBandMaxV);
+    if (eRings != EBandRingResult::Built)
+        FailBandRings(eRings);
     else
         TriangulateBand(record.m_sBlendMesh, m_vSpine);
     StitchSetOpacity({&record.m_sParentMesh, &record.m_sChildMesh, &record.m_sBlendMesh});

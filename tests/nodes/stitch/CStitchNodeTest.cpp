@@ -802,3 +802,59 @@ TEST(CStitchNode, ABandOnTheExistingMapsJoinsTheLimbAtEveryLevel)
         EXPECT_EQ(one, eight);
     }
 }
+
+// A band whose rays miss the child's cut base leaves the stitch invalid, says so and draws the ray
+// in red: on the Stump_shoots sample the leader's base does not reach below the stump's cut all
+// round when the band makes its own maps, nor do the limbs' ends when the wrap stitches become
+// tall bands.
+TEST(CStitchNode, AFailedBandOnTheSampleReportsWhichRayMissed)
+{
+    struct SCase
+    {
+        const char* m_szGenerator;
+        std::vector<std::pair<const char16_t*, float>> m_aSettings;
+        int m_nMessage;
+    };
+    const SCase aCases[] = {
+        {"Band stitch", {{u"Band Region:Geometry:UV style", float(CStitchNode::UV_MAKE_NEW_MAPS)}}, 78},
+        {"Wrap stitches", {{u"Settings:Style", float(CStitchNode::STYLE_BAND)}, {u"Blend Region:Height", 0.5f}}, 78},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_szGenerator + std::to_string(c.m_nMessage));
+        SSampleTree tree;
+        tree.m_app.SetHeadless(true);
+        ASSERT_TRUE(tree.LoadComputed("Learning/Stump_shoots.avp"));
+        CGenerator* pStitches = nullptr;
+        for (CGenerator* pGenerator : tree.Model().GetGenerators())
+            if (pGenerator->GetName() == QLatin1String(c.m_szGenerator))
+                pStitches = pGenerator;
+        ASSERT_NE(pStitches, nullptr);
+        ASSERT_FALSE(pStitches->GetNodes().empty());
+        for (CNode* pNode : pStitches->GetNodes())
+            ASSERT_TRUE(static_cast<CStitchNode*>(pNode)->IsPlacementValid()) << "placed as the sample has it";
+        for (const auto& [szKey, fValue] : c.m_aSettings)
+        {
+            ZelProperty* pProperty = pStitches->FindProperty(szKey);
+            ASSERT_NE(pProperty, nullptr);
+            if (pProperty->GetType() == PT_INTEGER)
+                pProperty->SetInt(std::int32_t(fValue));
+            else
+                pProperty->SetReal(fValue);
+        }
+        ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+        std::set<int> setMessages;
+        for (const SGenerationMessageEntry& entry : pStitches->GetMessageQueue()->m_merged.m_aEntries)
+            setMessages.insert(entry.m_nMessage);
+        EXPECT_EQ(setMessages.count(c.m_nMessage), 1u);
+        int nMissed = 0;
+        for (CNode* pNode : pStitches->GetNodes())
+        {
+            const auto* pStitch = static_cast<const CStitchNode*>(pNode);
+            EXPECT_FALSE(pStitch->IsPlacementValid());
+            EXPECT_EQ(pStitch->GetLodRecord(0)->m_sBlendMesh.m_uiNumVertices, 0u);
+            nMissed += pStitch->GetProblemSegments().empty() ? 0 : 1;
+        }
+        EXPECT_GE(nMissed, 1);
+    }
+}
