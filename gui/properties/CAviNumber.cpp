@@ -34,9 +34,11 @@ bool HasImportMaterialEntry(const QString& strKey)
     return strKey.contains(QStringLiteral(":Material"));
 }
 
+// Mesh lists keep their mesh in a row's ":%d:Geometry" cell; a key with a "Geometry" level inside
+// it ("Band Region:Geometry:UV style") chooses no mesh.
 bool HasImportMeshEntry(const QString& strKey)
 {
-    return strKey.contains(QStringLiteral(":Geometry")) && !strKey.contains(QStringLiteral("Generation:")) &&
+    return strKey.endsWith(QStringLiteral(":Geometry")) && !strKey.contains(QStringLiteral("Generation:")) &&
            !strKey.contains(QStringLiteral("Kill action"));
 }
 
@@ -303,7 +305,7 @@ void CAviNumber::ComboChange(int nIndex)
     ZelProperty* pFirst = GetProperty();
     int nData = pCombo->itemData(nIndex).toInt();
     const bool bImport = (nData == knImportMaterial && HasImportMaterialEntry(pFirst->GetName())) ||
-                         (nData == knImportMesh && pFirst->GetName().contains(QStringLiteral(":Geometry")));
+                         (nData == knImportMesh && HasImportMeshEntry(pFirst->GetName()));
     if (bImport)
     {
         ZelSysApp* pApp = ZelSysApp::Get();

@@ -1,5 +1,6 @@
 #include "gui/properties/CAviNumber.h"
 
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CDoubleSpinBox.h"
@@ -216,6 +217,58 @@ TEST(CAviNumber, ChoosingAGenerationModeOrSeedRecomputesTheTree)
         ComputeToTheEnd(model);
         EXPECT_NE(NodePlaces(*pTwigs), afBefore);
     }
+}
+
+// The band's UV style chooses between its two ways of mapping, not a mesh; a zone's mesh list
+// still offers the import in its geometry cells.
+TEST(CAviNumber, OnlyAMeshListsGeometryCellOffersToImportAMesh)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Stump_shoots.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    ComputeToTheEnd(model);
+    CGenerator* pBand = FindGeneratorByName(model, QStringLiteral("Band stitch"));
+    ASSERT_NE(pBand, nullptr);
+    ZelProperty* pUvStyle = pBand->FindProperty(u"Band Region:Geometry:UV style");
+    ASSERT_NE(pUvStyle, nullptr);
+    CAviNumber* pRow = ShownNumberRow(window, model, *pBand, pUvStyle);
+    ASSERT_NE(pRow, nullptr);
+    auto* pCombo = qobject_cast<QComboBox*>(pRow->GetPrimaryWidget());
+    ASSERT_NE(pCombo, nullptr);
+    QStringList astrEntries;
+    for (int i = 0; i < pCombo->count(); ++i)
+        astrEntries.append(pCombo->itemText(i));
+    EXPECT_EQ(astrEntries, (QStringList{QStringLiteral("Make new maps"), QStringLiteral("Use existing maps")}));
+
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Ground_zones.avp")));
+    CTreeModel& zones = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    ComputeToTheEnd(zones);
+    CGenerator* pGround = FindGeneratorByName(zones, QStringLiteral("Ground"));
+    ASSERT_NE(pGround, nullptr);
+    ZelProperty* pCell = nullptr;
+    std::vector<ZelProperty*> apProperties;
+    pGround->GetProperties(apProperties, false);
+    for (ZelProperty* pProperty : apProperties)
+    {
+        auto* pMulti = dynamic_cast<ZelMultiProperty*>(pProperty);
+        for (ZelProperty* pChild : pMulti != nullptr ? pMulti->GetAllChildren() : std::vector<ZelProperty*>())
+            if (pCell == nullptr && pChild->GetName().endsWith(QStringLiteral(":Geometry")))
+                pCell = pChild;
+    }
+    ASSERT_NE(pCell, nullptr) << "a zone's mesh list with its geometry column";
+    // The list shows while the zone grows meshes.
+    ZelProperty* pMeshesOn = pGround->FindProperty(u"Meshes:Enable");
+    ASSERT_NE(pMeshesOn, nullptr);
+    pMeshesOn->SetBool(true);
+    CAviNumber* pCellRow = ShownNumberRow(window, zones, *pGround, pCell);
+    ASSERT_NE(pCellRow, nullptr);
+    auto* pCellCombo = qobject_cast<QComboBox*>(pCellRow->GetPrimaryWidget());
+    ASSERT_NE(pCellCombo, nullptr);
+    EXPECT_EQ(pCellCombo->itemText(pCellCombo->count() - 1), QStringLiteral("----Import new mesh----"))
+        << pCell->GetName().toStdString();
 }
 
 TEST(CAviNumber, EnumerationEntriesSlidersAndTheirValues)
