@@ -95,7 +95,14 @@ void CTopoHelper::InvalidateTransform(bool /*bFromAncestor*/)
 {
     if (m_bUpdating || m_pOwner == nullptr)
         return;
-    m_pOwner->SetRegionEnd(m_nIndex, GetTranslation());
+    // The matrix is rebuilt later, at a draw, and reports again: only a new place is a move. The
+    // owner's point read back into the world differs in the last bits, so a placement by the owner
+    // taken for a move would recompute it for ever.
+    const SVector3 vecTranslation = GetTranslation();
+    if (vecTranslation == m_vecReported)
+        return;
+    m_vecReported = vecTranslation;
+    m_pOwner->SetRegionEnd(m_nIndex, vecTranslation);
     // The owner's refresh moves this dot again; that move must not come back to it.
     m_bUpdating = true;
     m_pOwner->RefreshRegionEndHelper(m_nIndex);
@@ -107,6 +114,7 @@ void CTopoHelper::SetTranslationQuietly(const SVector3& vecTranslation)
     const bool bWasUpdating = m_bUpdating;
     m_bUpdating = true;
     SetTranslation(vecTranslation);
+    m_vecReported = GetTranslation();
     m_bUpdating = bWasUpdating;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CArborvaneBaseObject.h"
+#include "framework/SVector3.h"
 #include "framework/ZelDisplayObject.h"
 
 #include <QString>
@@ -46,6 +47,8 @@ private:
     float m_fSizeScale = 1.0f;
     int m_nIndex = 0;
     bool m_bUpdating = false;
+    // Where the dot stood when the owner last heard of it or placed it.
+    SVector3 m_vecReported;
     // Whether the last ordinary draw showed the dot; picking draws follow it.
     bool m_bDrawable = false;
     ZelProperty* m_pCenter = nullptr;

@@ -813,3 +813,62 @@ TEST(CConversionToolsNode, PreviewTilesFollowTheViewAndTheRegionProportion)
         EXPECT_EQ(nTiles, c.m_nTiles) << c.m_nHeight;
     }
 }
+
+// A new converter under the stump of the learning sample, as Add > Default generator puts it there:
+// its compute makes the dots at the default points and settles. A view drawing the dots rebuilds
+// their matrices, which must not read as moves: each would recompute the converter and place the
+// dots again, for ever.
+TEST(CConversionToolsNode, NewConverterOnTheSampleStumpSettlesWithItsDots)
+{
+    CConverterTestApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    const QString strSamples = QFileInfo(QStringLiteral(AV_APP_PATH)).absolutePath() + "/../samples/";
+    ASSERT_TRUE(document.LoadModel(QDir::cleanPath(strSamples + QStringLiteral("Learning/Stump_shoots.avp")), false));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pStump = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() == QLatin1String("Stump"))
+            pStump = pGenerator;
+    }
+    ASSERT_NE(pStump, nullptr);
+    CGenerator* pConverter = AddTestGenerator(model, SGeneratorSetup(QStringLiteral("Conversion-Tools"), pStump));
+    ASSERT_NE(pConverter, nullptr);
+    pConverter->SetLevel(pStump->GetLevel() + 1);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    // One converter on each of the stump's anchors, each with its own dots.
+    ASSERT_FALSE(pConverter->GetNodes().empty());
+    std::vector<CConversionToolsNode*> apNodes;
+    for (CNode* pCandidate : pConverter->GetNodes())
+    {
+        auto* pNode = dynamic_cast<CConversionToolsNode*>(pCandidate);
+        ASSERT_NE(pNode, nullptr);
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_NE(pNode->GetRegionHandle(i), nullptr) << i;
+            EXPECT_LT((pNode->GetRegionHandle(i)->GetTranslation() - pNode->GetRegionWorld(i)).Length(), 1e-4f);
+        }
+        EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), SVector3(0.0f, 0.0f, 10.0f));
+        EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_BOTTOM), SVector3(0.0f, 0.0f, 1.0f));
+        apNodes.push_back(pNode);
+    }
+
+    for (int nFrame = 0; nFrame < 3; ++nFrame)
+    {
+        SCOPED_TRACE(nFrame);
+        for (CConversionToolsNode* pNode : apNodes)
+        {
+            for (int i = 0; i < CConversionToolsNode::POINT_COUNT; ++i)
+            {
+                SMatrix4x4 matDot;
+                pNode->GetRegionHandle(i)->GetMatrix(matDot);
+            }
+            EXPECT_FALSE(pNode->TestState(CNode::NS_STRUCTURE_DIRTY));
+        }
+        EXPECT_FALSE(model.NeedsCompute());
+        ASSERT_TRUE(model.ComputeHeadless(0));
+    }
+    for (CConversionToolsNode* pNode : apNodes)
+        EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), SVector3(0.0f, 0.0f, 10.0f));
+}
