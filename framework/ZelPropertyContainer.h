@@ -45,6 +45,9 @@ public:
     virtual bool IsActionProperty(ZelProperty* pProperty);
     virtual bool IsPropertyShown(ZelProperty* pProperty);
     virtual quint32 GetPackedColor();
+    // The object whose saved record holds this one's state: an undo step of this object keeps that
+    // record. Itself, unless the object only stands for part of another (a handle of a node).
+    virtual ZelPropertyContainer* GetUndoSubject() { return this; }
 
     // Null when AddProperty refuses. Duplicate keys are not checked.
     ZelProperty* CreateProperty(const QString& strName, int nType, int nSaved);

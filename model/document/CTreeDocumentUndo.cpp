@@ -86,6 +86,12 @@ void CTreeDocument::AddUndo(ZelPropertyContainer* pObject, const QString& strDes
         m_bRecordingUndo = false;
         return;
     }
+    pObject = pObject->GetUndoSubject();
+    if (pObject == nullptr)
+    {
+        m_bRecordingUndo = false;
+        return;
+    }
 
     if (m_setPendingUndoObjects.empty() || m_aUndoSteps.empty())
     {

@@ -143,6 +143,7 @@ public:
     bool SnapRegionEnd(int nIndex, SVector3& vecSnapped) override;
     bool ProjectOntoParentMesh(const SVector3& vecStart, const SVector3& vecDirection, SVector3& vecHit) override;
     bool IsRegionSurface(const ZelDisplayObject* pObject) const override;
+    ZelPropertyContainer* GetRegionEndRecord() override { return this; }
     // Moves every existing handle onto its world point.
     void PlaceRegionHandles();
     CTopoHelper* GetRegionHandle(int nIndex) const;

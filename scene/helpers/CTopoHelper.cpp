@@ -58,7 +58,10 @@ void CTopoHelper::OnPropertyAction(ZelProperty* pProperty)
     {
         SVector3 vecSnapped;
         if (m_pOwner != nullptr && m_pOwner->SnapRegionEnd(m_nIndex, vecSnapped))
+        {
+            RecordMoveUndo(QStringLiteral("center"));
             SetTranslation(vecSnapped);
+        }
     }
     else if (pProperty != nullptr && pProperty == m_pCopyPlacement)
     {
@@ -71,6 +74,7 @@ void CTopoHelper::OnPropertyAction(ZelProperty* pProperty)
     {
         if (!clipboard.m_bFilled)
             return;
+        RecordMoveUndo(QStringLiteral("paste placement"));
         SetTranslation(clipboard.m_vecPosition);
         SAxisAngle sRotation;
         clipboard.m_matOrientation.GetAxisAngle(sRotation);
@@ -121,6 +125,23 @@ void CTopoHelper::SetTranslationQuietly(const SVector3& vecTranslation)
 bool CTopoHelper::RecordsManipulationUndo() const
 {
     return false;
+}
+
+void CTopoHelper::BeforeManipulation()
+{
+    RecordMoveUndo(QStringLiteral("manipulation"));
+}
+
+ZelPropertyContainer* CTopoHelper::GetUndoSubject()
+{
+    ZelPropertyContainer* pRecord = m_pOwner != nullptr ? m_pOwner->GetRegionEndRecord() : nullptr;
+    return pRecord != nullptr ? pRecord : this;
+}
+
+void CTopoHelper::RecordMoveUndo(const QString& strLabel)
+{
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->AddUndo(this, strLabel, false);
 }
 
 bool CTopoHelper::CountsForBounds() const

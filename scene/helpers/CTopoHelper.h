@@ -25,6 +25,10 @@ public:
     // A move of the dot moves the owner's end.
     void InvalidateTransform(bool bFromAncestor) override;
     bool RecordsManipulationUndo() const override;
+    // A drag records the owner's ends once, as they were before it.
+    void BeforeManipulation() override;
+    // The ends live in the owner's data; the dot is made again from them.
+    ZelPropertyContainer* GetUndoSubject() override;
     bool CountsForBounds() const override;
     bool Supports3DRendering() const override;
     bool IsCollectedWhenSelected() const override;
@@ -42,6 +46,9 @@ public:
     void SetTranslationQuietly(const SVector3& vecTranslation);
 
 private:
+    // An undo step of the owner's ends before this dot moves them.
+    void RecordMoveUndo(const QString& strLabel);
+
     IRegionEndOwner* m_pOwner = nullptr; // not owned
     float m_afColor[3] = {};
     float m_fSizeScale = 1.0f;

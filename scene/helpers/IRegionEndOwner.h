@@ -2,6 +2,7 @@
 
 struct SVector3;
 class ZelDisplayObject;
+class ZelPropertyContainer;
 
 // The node whose region ends topology helpers stand for (the mesh converter): it hears of their
 // moves and answers where an end may lie on its parent's mesh.
@@ -20,6 +21,8 @@ public:
     virtual bool ProjectOntoParentMesh(const SVector3& vecStart, const SVector3& vecDirection, SVector3& vecHit) = 0;
     // The owner itself or the mesh node of its parent: the objects a fast placement may land on.
     virtual bool IsRegionSurface(const ZelDisplayObject* pObject) const = 0;
+    // The object whose saved data hold the ends: the helpers' undo steps record it.
+    virtual ZelPropertyContainer* GetRegionEndRecord() = 0;
 
 protected:
     ~IRegionEndOwner() = default;

@@ -872,3 +872,73 @@ TEST(CConversionToolsNode, NewConverterOnTheSampleStumpSettlesWithItsDots)
     for (CConversionToolsNode* pNode : apNodes)
         EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), SVector3(0.0f, 0.0f, 10.0f));
 }
+
+// A dot moved by a drag of the gizmo, by a value typed in the property bar or by its Center button
+// changes the tree, and each move is one undo step that puts the end back where it was.
+TEST(CConversionToolsNode, MovedRegionEndsChangeTheTreeAndUndo)
+{
+    SConverterTree tree(0.0f);
+    CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.0f, 3.0f);
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_FALSE(pNode->HasRegionFailed());
+    CTreeDocument& document = tree.document;
+    document.FinalizeUndoStep();
+    document.SetChanged(false);
+    const std::size_t uSteps = document.GetUndoSteps().size();
+    const SVector3 vecTop = pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP);
+    CTopoHelper* pTop = pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP);
+    ASSERT_NE(pTop, nullptr);
+    const SVector3 vecUp = tree.Mesh()->GetStartFrame().GetRow(1);
+    const auto undo = [&] {
+        ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+        ASSERT_TRUE(tree.Compute());
+        pNode = tree.Converter();
+        ASSERT_NE(pNode, nullptr);
+        pTop = pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP);
+        ASSERT_NE(pTop, nullptr);
+    };
+
+    // The gizmo: the drag begins, then moves the dot twice with the idle step between the moves.
+    const SVector3 vecStart = pTop->GetTranslation();
+    pTop->BeforeManipulation();
+    pTop->SetTranslation(vecStart - vecUp * 0.25f);
+    document.FinalizeUndoStep();
+    pTop->SetTranslation(vecStart - vecUp * 0.5f);
+    document.FinalizeUndoStep();
+    EXPECT_NE(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecTop);
+    EXPECT_TRUE(document.IsChanged());
+    ASSERT_EQ(document.GetUndoSteps().size(), uSteps + 1);
+    undo();
+    EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecTop);
+    EXPECT_LT((pTop->GetTranslation() - vecStart).Length(), 1e-4f);
+    EXPECT_FALSE(document.IsChanged());
+
+    // The property bar records its container before it sets the value; the view's draw passes it on.
+    ZelProperty* pY = pTop->FindProperty(u"Transform:Translation:Y");
+    ASSERT_NE(pY, nullptr);
+    tree.app.AddUndo(pTop, QStringLiteral("property change"), false);
+    pY->SetReal(pY->GetFloat() - 0.5f);
+    SMatrix4x4 matDot;
+    pTop->GetMatrix(matDot);
+    document.FinalizeUndoStep();
+    EXPECT_NE(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecTop);
+    EXPECT_TRUE(document.IsChanged());
+    ASSERT_EQ(document.GetUndoSteps().size(), uSteps + 1);
+    undo();
+    EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecTop);
+
+    // Center snaps the dot onto the limb's axis.
+    pTop->SetTranslation(vecStart + tree.Mesh()->GetStartFrame().GetRow(2) * 0.2f);
+    ASSERT_TRUE(tree.Compute());
+    document.FinalizeUndoStep();
+    pNode = tree.Converter();
+    pTop = pNode->GetRegionHandle(CConversionToolsNode::POINT_TOP);
+    const SVector3 vecOffAxis = pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP);
+    const std::size_t uBeforeCentre = document.GetUndoSteps().size();
+    pTop->OnPropertyAction(pTop->FindProperty(u"Actions:Center"));
+    document.FinalizeUndoStep();
+    EXPECT_NE(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecOffAxis);
+    ASSERT_EQ(document.GetUndoSteps().size(), uBeforeCentre + 1);
+    undo();
+    EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecOffAxis);
+}
