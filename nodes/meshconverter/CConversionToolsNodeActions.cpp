@@ -132,6 +132,9 @@ QString CConversionToolsNode::ExportMaps(float& fAspect, const QString& strPath)
                                       "bottom points on the mesh first.\n");
         return QString();
     }
+    // Every action bakes first. Choosing where the vertex heights go recomputes nothing, so the
+    // choice is read as it stands now, not as the last compute saw it.
+    m_bHeightInMaterial = ParamInt(R_ACTION_VERTEX_HEIGHT_MAP) == 0;
     const float fLength = m_aRegionSpine.empty() ? 0.0f : m_aRegionSpine.back().m_fLength;
     int nWidth = 0;
     int nHeight = 0;

@@ -39,7 +39,7 @@ constexpr float kfConverterRadius = 0.5f;
 constexpr float kfConverterHeight = 4.0f;
 
 // The application of the converter tests: the installed templates beside the program, and a bake
-// that writes a colour map and its normal map where it is told to.
+// that writes a colour map, its normal map and its two height maps where it is told to.
 class CConverterTestApp : public CSampleTreeApp
 {
 public:
@@ -62,7 +62,9 @@ public:
             m_afBakeValues = pGenerator->GetModel()->GetBakeShaderValues();
         }
         for (const QString& strFile :
-             {strPath, QString(strPath).replace(QStringLiteral(".png"), QStringLiteral("_Normal.png"))})
+             {strPath, QString(strPath).replace(QStringLiteral(".png"), QStringLiteral("_Normal.png")),
+              QString(strPath).replace(QStringLiteral(".png"), QStringLiteral("_Height.png")),
+              QString(strPath).replace(QStringLiteral(".png"), QStringLiteral("_VertexDisplacement.png"))})
         {
             QFile file(strFile);
             if (file.open(QIODevice::WriteOnly))
@@ -941,4 +943,53 @@ TEST(CConversionToolsNode, MovedRegionEndsChangeTheTreeAndUndo)
     ASSERT_EQ(document.GetUndoSteps().size(), uBeforeCentre + 1);
     undo();
     EXPECT_EQ(pNode->GetRegionLocal(CConversionToolsNode::POINT_TOP), vecOffAxis);
+}
+
+// "Vertex height map: In a displacement asset" chosen just before an action, with nothing
+// recomputed since: the material's height slot takes the height map and the vertex heights become
+// a displacement asset, which the new trunk's displacement reads.
+TEST(CConversionToolsNode, TheVertexHeightChoiceTakesEffectWithoutARecompute)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SConverterTree tree(0.0f);
+    CConversionToolsNode* pNode = ConverterCapture(tree, 0.0f, 1.0f, 3.0f);
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_FALSE(pNode->HasRegionFailed());
+    ASSERT_TRUE(pNode->IsHeightInMaterial());
+    CTreeModel& model = tree.document.GetModel();
+    CAssets& assets = *model.GetAssets();
+    const std::size_t uDisplacements = assets.GetRoughnesses().size();
+
+    // As the property bar sets it: the value, then the generator's refresh.
+    ZelProperty* pChoice = tree.pConverter->FindProperty(u"Actions:Settings:Vertex height map");
+    ASSERT_NE(pChoice, nullptr);
+    pChoice->SetInt(1);
+    tree.pConverter->Refresh();
+    ASSERT_TRUE(pNode->MakeNewMaterial(dir.filePath(QStringLiteral("bark.png"))));
+    EXPECT_FALSE(pNode->IsHeightInMaterial());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(assets.GetMaterials().back().Maps[CAssets::SLOT_HEIGHT].TexFilename))
+                  .fileName(),
+              QStringLiteral("bark_Height.png"));
+    ASSERT_EQ(assets.GetRoughnesses().size(), uDisplacements + 1);
+
+    ASSERT_TRUE(pNode->ConvertToTrunk(dir.filePath(QStringLiteral("trunk.png"))));
+    ASSERT_EQ(assets.GetRoughnesses().size(), uDisplacements + 2);
+    CGenerator* pTrunk = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() == QLatin1String("Trunk"))
+            pTrunk = pGenerator;
+    }
+    ASSERT_NE(pTrunk, nullptr);
+    EXPECT_EQ(pTrunk->FindProperty(u"Displacement:Source")->GetInt(), assets.GetRoughnesses().back().ID);
+
+    // Back to the material's height channel, again without a recompute.
+    pChoice->SetInt(0);
+    tree.pConverter->Refresh();
+    ASSERT_TRUE(pNode->MakeNewMaterial(dir.filePath(QStringLiteral("again.png"))));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(assets.GetMaterials().back().Maps[CAssets::SLOT_HEIGHT].TexFilename))
+                  .fileName(),
+              QStringLiteral("again_VertexDisplacement.png"));
+    EXPECT_EQ(assets.GetRoughnesses().size(), uDisplacements + 2);
 }
