@@ -5,9 +5,11 @@
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/CModelRenderer.h"
 #include "render/COffscreenGLContext.h"
 #include "render/COffscreenModelView.h"
+#include "render/SShaderConstants.h"
 #include "tests/support/GLTestApplication.h"
 #include "tests/support/SampleTree.h"
 #include "tests/support/StumpConverterSample.h"
@@ -15,6 +17,8 @@
 
 #include <QFileInfo>
 #include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +78,9 @@ SConverterDrawView FrameConverterDraw(CTreeModel& model, const CConversionToolsN
 } // namespace
 
 // The learning sample's converter shows its region on the stump; selected, it also shows the
-// unwrapped tile on a black panel at the lower left with the tile bar beside it.
+// unwrapped tile on a black panel at the lower left with the tile bar beside it. The view's depth
+// fade, on in a tree window, leaves the tile's bark alone: the tile is drawn in pixels, not at a
+// distance from the camera.
 TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
 {
     ASSERT_TRUE(EnsureGuiApplication());
@@ -96,19 +102,36 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
     const int nTileHeight = frame.m_nTileHeight;
     ASSERT_GT(nTileHeight, 4);
     ASSERT_LT(nTileHeight + 60, knConverterDrawHeight);
-    for (const bool bSelected : {false, true})
+    float* pFade = &g_ShaderConstants[SShaderConstants::knDepthFade];
+    float* pBackground = &g_ShaderConstants[SShaderConstants::knBackgroundColor];
+    float afSavedFade[3];
+    float afSavedBackground[4];
+    std::copy(pFade, pFade + 3, afSavedFade);
+    std::copy(pBackground, pBackground + 4, afSavedBackground);
+    for (const auto& [bSelected, bFade] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}})
     {
-        SCOPED_TRACE(bSelected);
+        SCOPED_TRACE(bFade ? "selected, with the depth fade" : bSelected ? "selected" : "not selected");
         pConverter->SetSelected(bSelected);
+        // As a tree window sets them for its view: the fade from the near distance on, into the
+        // view's clear colour.
+        if (bFade)
+        {
+            C3dDisplaySystem::ComputeDepthFade(0.0f, view.m_fFar, 1.0f, pFade);
+            std::copy(kafConverterDrawBackground, kafConverterDrawBackground + 4, pBackground);
+        }
         std::vector<std::uint8_t> aRgba;
         ASSERT_TRUE(COffscreenModelView::Render(model, view, kafConverterDrawBackground, aRgba));
+        std::copy(afSavedFade, afSavedFade + 3, pFade);
+        std::copy(afSavedBackground, afSavedBackground + 4, pBackground);
         const auto Black = [](int r, int g, int b) { return r < 12 && g < 12 && b < 12; };
         const auto Bar = [](int r, int g, int b) { return ConverterDrawNear(r, g, b, 255, 153, 204); };
+        const auto Background = [](int r, int g, int b) { return ConverterDrawNear(r, g, b, 0, 0, 255); };
         // The panel's black rim left of the tile, the bar right of it, the bark inside it.
         const int nRim = ConverterDrawCount(aRgba, 45, 50, 45, 50 + nTileHeight, Black);
         const int nBar = ConverterDrawCount(aRgba, nTileWidth + 56, nTileWidth + 59, 52, 48 + nTileHeight, Bar);
-        const int nBark = ConverterDrawCount(aRgba, 52, 48 + nTileWidth, 52, 48 + nTileHeight,
-                                             [&](int r, int g, int b) { return !Black(r, g, b) && !Bar(r, g, b); });
+        const int nBark =
+            ConverterDrawCount(aRgba, 52, 48 + nTileWidth, 52, 48 + nTileHeight, [&](int r, int g, int b)
+                               { return !Black(r, g, b) && !Bar(r, g, b) && !Background(r, g, b); });
         // The region's tube on the limb, away from the panel.
         const int nTube = ConverterDrawCount(aRgba, nTileWidth + 70, knConverterDrawWidth, 0, knConverterDrawHeight, Bar);
         EXPECT_GT(nTube, 20);
@@ -121,6 +144,8 @@ TEST(CConversionToolsNodeDraw, SelectedConverterShowsItsTileAtTheLowerLeft)
         EXPECT_GT(nRim, 4 * nTileHeight);
         EXPECT_GT(nBar, 2 * nTileHeight);
         EXPECT_GT(nBark, (nTileWidth - 8) * (nTileHeight - 8) / 2);
+        if (bFade)
+            continue;
         const QString strPicture = TestPicturePath(QStringLiteral("converter_preview.png"));
         QImage(aRgba.data(), knConverterDrawWidth, knConverterDrawHeight, knConverterDrawWidth * 4,
                QImage::Format_RGBA8888)
