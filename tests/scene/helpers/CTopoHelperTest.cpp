@@ -1,5 +1,6 @@
 #include "scene/helpers/CTopoHelper.h"
 
+#include "framework/SMatrix4x4.h"
 #include "framework/ZelProperty.h"
 #include "scene/helpers/IRegionEndOwner.h"
 #include "scene/helpers/SPlacementClipboard.h"
@@ -37,6 +38,7 @@ public:
         return true;
     }
     bool IsRegionSurface(const ZelDisplayObject* pObject) const override { return pObject == m_pSurface; }
+    ZelPropertyContainer* GetRegionEndRecord() override { return nullptr; }
 
     CTopoHelper* m_pHelper = nullptr;
     const ZelDisplayObject* m_pSurface = nullptr;
@@ -61,6 +63,10 @@ TEST(CTopoHelper, MovingTheDotMovesTheEndOnceAndReleasesItOnDestruction)
         ASSERT_EQ(owner.m_avecEnds.size(), 1u);
         ExpectVectorNear(owner.m_avecEnds[0], SVector3(1.0f, 2.0f, 3.0f));
         EXPECT_EQ(owner.m_nRefreshes, 1);
+        // A draw rebuilds the matrix later: the dot has not moved again.
+        SMatrix4x4 matDot;
+        helper.GetMatrix(matDot);
+        EXPECT_EQ(owner.m_avecEnds.size(), 1u);
 
         helper.OnPropertyAction(helper.FindProperty(u"Actions:Center"));
         ExpectVectorNear(helper.GetTranslation(), SVector3(0.0f, 0.0f, 7.0f));
