@@ -379,7 +379,7 @@ private:
     // File > Render Photo...: the photo dialog over the active tree, through its active scene camera.
     void SlotRenderPhoto();
     // The one photo dialog of the run, made on first use.
-    void RunPhotoDialog(CSceneCamera* pCamera, bool bLookThroughActiveCamera);
+    void RunPhotoDialog(CSceneCamera* pCamera, bool bUseActiveCamera);
     void CreateDocks();
     void CreateGenerationDock();
     // The model library: the samples' thumbnails, a click opens the tree (Window > Library).

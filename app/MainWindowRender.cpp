@@ -33,11 +33,10 @@ void MainWindow::SlotRenderPhoto()
 
 void MainWindow::RenderPhoto(CSceneCamera* pCamera)
 {
-    // The capture camera has put its own projection into the view.
     RunPhotoDialog(pCamera, false);
 }
 
-void MainWindow::RunPhotoDialog(CSceneCamera* pCamera, bool bLookThroughActiveCamera)
+void MainWindow::RunPhotoDialog(CSceneCamera* pCamera, bool bUseActiveCamera)
 {
     CTreeSubWindow* pWindow = GetActiveTreeWindow();
     if (pWindow == nullptr)
@@ -53,16 +52,21 @@ void MainWindow::RunPhotoDialog(CSceneCamera* pCamera, bool bLookThroughActiveCa
                                    strSuggested, QStringLiteral("Portable Network Graphics (*.png)"));
         });
     }
-    if (bLookThroughActiveCamera)
-    {
+    if (bUseActiveCamera)
         pCamera = tree.GetActiveSceneCamera();
-        if (pCamera != nullptr)
-            tree.BeginSceneCameraView(pCamera);
+    // The photo is the camera's picture, and the user sees it through the camera while choosing.
+    if (pCamera != nullptr)
+    {
+        tree.BeginSceneCameraView(pCamera);
+        tree.RequestRedraw();
+    }
+    if (bUseActiveCamera)
+    {
         tree.SelectionChanged(false);
         QCoreApplication::processEvents();
     }
     m_pPhotoDialog->Prepare(&tree, pCamera);
-    if (bLookThroughActiveCamera && pCamera != nullptr)
+    if (pCamera != nullptr)
         tree.EndSceneCameraView();
     RequestRedraw();
 }

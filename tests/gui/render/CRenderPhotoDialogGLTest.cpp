@@ -1,5 +1,6 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CProgressDialog.h"
 #include "gui/render/CPhotoPreview.h"
@@ -7,7 +8,9 @@
 #include "gui/render/Ui_RenderPhotoDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
+#include "render/C3dDisplaySystem.h"
 #include "render/PhotoRenderParameters.h"
+#include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
 #include "tests/support/NextModal.h"
 #include "tests/support/SampleWindowGLTest.h"
@@ -280,9 +283,13 @@ TEST_F(RenderPhotoDialogGL, ShadowMapPassesGiveTheWholeFramePassesPicture)
 }
 
 // A capture camera's render-photo button opens the dialog at the camera's export size, which the
-// user cannot change; the next photo without a camera keeps the aspect again.
-TEST_F(RenderPhotoDialogGL, CaptureCameraButtonFixesTheSizeToTheCamera)
+// user cannot change, with the tree window looking through the camera, so that the preview and the
+// photo are the camera's picture; the window's own view comes back afterwards. The next photo
+// without a camera keeps the aspect again.
+TEST_F(RenderPhotoDialogGL, CaptureCameraButtonPhotographsThroughTheCameraAtItsSize)
 {
+    CProjection* pOwnView = Tree().GetDisplaySystem().GetActiveProjection();
+    ASSERT_NE(pOwnView, nullptr);
     CSceneCamera* pCamera = Tree().AddDroppedCamera();
     ASSERT_NE(pCamera, nullptr);
     // The new camera takes its kind, and so its export size, in the window's next frame.
@@ -303,10 +310,17 @@ TEST_F(RenderPhotoDialogGL, CaptureCameraButtonFixesTheSizeToTheCamera)
         EXPECT_FALSE(ui.m_pDouble->isVisible());
         EXPECT_TRUE(ui.m_pCameraMessage->isVisible());
         EXPECT_EQ(ui.m_pCameraMessage->text(), QStringLiteral("Set by camera '%1'").arg(pCamera->GetName()));
+        CProjection* pLooking = Tree().GetDisplaySystem().GetActiveProjection();
+        ASSERT_NE(pLooking, nullptr);
+        EXPECT_EQ(pLooking->GetSceneCamera(), pCamera);
+        ASSERT_NE(Tree().GetActiveView(), nullptr);
+        EXPECT_TRUE(Tree().GetActiveView()->m_bSceneCameraView);
         pDialog->reject();
     });
     pCamera->OnPropertyAction(pCamera->GetCameraProperty(CSceneCamera::CP_RENDER_PHOTO));
     EXPECT_TRUE(bRan);
+    EXPECT_EQ(Tree().GetDisplaySystem().GetActiveProjection(), pOwnView);
+    EXPECT_EQ(pOwnView->GetSceneCamera(), nullptr);
 
     CRenderPhotoDialog dialog(m_pWindow.get());
     dialog.PrepareFor(&Tree(), pCamera);
