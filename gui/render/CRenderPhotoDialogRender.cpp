@@ -53,7 +53,7 @@ void SetPhotoShadingTerm(float fTerm)
     g_ShaderConstants[SShaderConstants::knImageSwitches + 2] = fTerm;
 }
 
-// Everything a render changes outside the dialog, put back on every way out.
+// Everything a render changes outside the dialog, put back on every way out; only the wind stays off.
 class CPhotoRenderScope
 {
 public:
@@ -66,9 +66,8 @@ public:
         if (bMultisampled)
             m_model.SetTextureFilterLevel(0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // The passes must see one still tree; the user's wind comes back afterwards.
-        m_bWindWasOn = m_model.IsWindEnabled() && m_model.GetFan() != nullptr;
-        if (m_bWindWasOn)
+        // The passes must see one still tree, and the user goes on with the tree as photographed.
+        if (m_model.IsWindEnabled() && m_model.GetFan() != nullptr)
             m_model.GetFan()->ToggleEnabled();
     }
     ~CPhotoRenderScope()
@@ -77,8 +76,6 @@ public:
         ResetPhotoRenderParameters();
         SetPhotoShadingTerm(0.0f);
         m_model.SetTextureFilterLevel(m_nFilterLevel);
-        if (m_bWindWasOn && !m_model.IsWindEnabled() && m_model.GetFan() != nullptr)
-            m_model.GetFan()->ToggleEnabled();
         QApplication::restoreOverrideCursor();
         m_bBusy = false;
         if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -91,7 +88,6 @@ private:
     bool& m_bBusy;
     CTreeModel& m_model;
     int m_nFilterLevel;
-    bool m_bWindWasOn = false;
 };
 
 // The passes may draw only the turned light's map when one view of the frame gives every pass's

@@ -5,7 +5,6 @@
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/kit/CDoubleSpinBox.h"
-#include "gui/kit/CScrollableToolbox.h"
 #include "gui/kit/CScrollableToolboxItem.h"
 #include "gui/properties/CAviValueRow.h"
 #include "gui/properties/CPropertyBar.h"
@@ -14,6 +13,7 @@
 #include "model/document/CTreeDocument.h"
 #include "scene/wind/CFan.h"
 #include "tests/support/MainWindowEditAction.h"
+#include "tests/support/PropertyBarRow.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WindMenuAction.h"
@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,28 +61,7 @@ protected:
 
     // The bar's row of the property, scrolled into view with its widgets built; null when the bar
     // shows no such row.
-    CScrollableToolboxItem* Row(const QString& strKey)
-    {
-        CScrollableToolbox* pToolbox = m_pWindow->GetPropertyBar()->GetToolbox();
-        // Laid out first, so that the scroll reaches the row's place.
-        pToolbox->SetOption(false);
-        pToolbox->grab();
-        CScrollableToolboxItem* pFound = nullptr;
-        std::function<void(CScrollableToolboxItem*)> walk = [&](CScrollableToolboxItem* pItem) {
-            if (pFound == nullptr && pItem->GetProperty() != nullptr && pItem->GetProperty()->GetName() == strKey)
-                pFound = pItem;
-            for (CScrollableToolboxItem* pChild : pItem->GetChildren())
-                walk(pChild);
-        };
-        for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
-            walk(pItem);
-        if (pFound != nullptr)
-        {
-            pToolbox->ScrollToItem(pFound, true);
-            pToolbox->grab();
-        }
-        return pFound;
-    }
+    CScrollableToolboxItem* Row(const QString& strKey) { return PropertyBarRow(*m_pWindow, strKey); }
 
     // A value typed into a number or curve row's box and confirmed, as the user does.
     void Type(const char* pKey, double dValue)

@@ -3,6 +3,7 @@
 #include "framework/SCameraView.h"
 #include "framework/ZelProperty.h"
 #include "gui/kit/CProgressDialog.h"
+#include "gui/kit/CScrollableToolboxItem.h"
 #include "gui/render/CPhotoPreview.h"
 #include "gui/render/CRenderPhotoDialog.h"
 #include "gui/render/Ui_RenderPhotoDialog.h"
@@ -12,13 +13,17 @@
 #include "render/PhotoRenderParameters.h"
 #include "render/views/CProjection.h"
 #include "scene/helpers/CSceneCamera.h"
+#include "scene/wind/CFan.h"
 #include "tests/support/NextModal.h"
+#include "tests/support/PropertyBarRow.h"
 #include "tests/support/SampleWindowGLTest.h"
 #include "tests/support/TreeSettled.h"
+#include "tests/support/WindMenuAction.h"
 
 #include <FreeImage.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -53,6 +58,34 @@ protected:
     static void FewPasses(CRenderPhotoDialog& dialog)
     {
         dialog.GetForm()->m_pFocusMaxBlur->SetValue(0.0f, false);
+    }
+
+    // A small photo of 160 x 120 and the dialog's own first two timer runs: the focus on the
+    // centre, then the preview that enables OK.
+    static void SmallPreview(CRenderPhotoDialog& dialog)
+    {
+        Ui_CRenderPhotoDialog& ui = *dialog.GetForm();
+        FewPasses(dialog);
+        dialog.resize(500, 300);
+        ui.m_pAspectRatio->setChecked(false);
+        ui.m_pWidth->setValue(160);
+        ui.m_pHeight->setValue(120);
+        dialog.OnTimer();
+        dialog.OnTimer();
+        ASSERT_NE(dialog.GetColorImage(), nullptr);
+        ASSERT_TRUE(ui.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+    }
+
+    // The wind menu's "Enabled" entry is ticked.
+    bool WindMenuTicked()
+    {
+        QMenu menu;
+        Tree().BuildWindMenu(&menu);
+        for (QAction* pAction : menu.actions())
+            if (pAction->text() == QStringLiteral("Enabled\t8"))
+                return pAction->isChecked();
+        ADD_FAILURE() << "no wind menu entry Enabled";
+        return false;
     }
 
     // The linear colour of the last render, red, green, blue per pixel, bottom row first.
@@ -190,11 +223,13 @@ TEST_F(RenderPhotoDialogGL, FileMenuPreviewsFocusesAndSavesThePhoto)
 }
 
 // Depth of field: with the focus on a branch its surroundings keep their detail; focused three times
-// as far, the same region is the blurred copy. The wind the render switches off comes back.
+// as far, the same region is the blurred copy. The wind the render switches off stays off.
 TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
 {
     CTreeModel& model = Tree().GetModel();
-    const bool bWindWas = model.IsWindEnabled();
+    if (!model.IsWindEnabled())
+        TriggerWindMenu(*m_pWindow, QStringLiteral("Enabled\t8"));
+    ASSERT_TRUE(model.IsWindEnabled());
     CRenderPhotoDialog dialog(m_pWindow.get());
     dialog.PrepareFor(&Tree(), nullptr);
     FewPasses(dialog);
@@ -242,7 +277,7 @@ TEST_F(RenderPhotoDialogGL, SharpAtTheFocusDistanceAndBlurredAwayFromIt)
         }
     EXPECT_GT(dSharp, 0.0);
     EXPECT_GT(dSharp, dBlurred * 1.5) << "sharp " << dSharp << " blurred " << dBlurred;
-    EXPECT_EQ(model.IsWindEnabled(), bWindWas);
+    EXPECT_FALSE(model.IsWindEnabled());
     EXPECT_EQ(g_fPhotoFocusDistance, 0.0f);
     EXPECT_EQ(g_fPhotoShadowSoftness, 0.0f);
 }
@@ -343,6 +378,10 @@ TEST_F(RenderPhotoDialogGL, CancelledPhotoWritesAndCopiesNothing)
     ASSERT_TRUE(dialog.Render(100, 75, true));
     FIBITMAP* pPreview = dialog.GetColorImage();
     ASSERT_NE(pPreview, nullptr);
+    // Switched on again between the preview and OK: the cancelled render switches it off too.
+    if (!Tree().GetModel().IsWindEnabled())
+        TriggerWindMenu(*m_pWindow, QStringLiteral("Enabled\t8"));
+    ASSERT_TRUE(Tree().GetModel().IsWindEnabled());
     // Thousands of passes: the progress window shows after three seconds on any driver.
     dialog.GetForm()->m_pFocusMaxBlur->SetValue(1.0f, false);
     bool bCancelled = false;
@@ -372,7 +411,50 @@ TEST_F(RenderPhotoDialogGL, CancelledPhotoWritesAndCopiesNothing)
     EXPECT_EQ(dialog.GetColorImage(), pPreview);
     EXPECT_EQ(dialog.GetLastError(), QStringLiteral("The photo was not rendered: nothing was saved or copied."));
     EXPECT_FALSE(dialog.IsBusy());
+    EXPECT_FALSE(Tree().GetModel().IsWindEnabled());
+    EXPECT_FALSE(WindMenuTicked());
     dialog.reject();
+}
+
+// The photo is taken in still air, and the wind stays off afterwards: the wind menu and the wind
+// object's row in the property bar show it off.
+TEST_F(RenderPhotoDialogGL, WindSwitchedOffForThePhotoStaysOff)
+{
+    CFan* pFan = Tree().GetModel().GetFan();
+    ASSERT_NE(pFan, nullptr);
+    if (!pFan->IsEnabled())
+        TriggerWindMenu(*m_pWindow, QStringLiteral("Enabled\t8"));
+    ASSERT_TRUE(pFan->IsEnabled());
+    TriggerWindMenu(*m_pWindow, QStringLiteral("Edit wind properties..."));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pWindow->IsPropertyBarRebuildPending(); }, 5000));
+    CScrollableToolboxItem* pRow = PropertyBarRow(*m_pWindow, QStringLiteral("Settings:Enabled"));
+    ASSERT_NE(pRow, nullptr);
+    auto* pSwitch = qobject_cast<QCheckBox*>(pRow->GetFocusWidget());
+    ASSERT_NE(pSwitch, nullptr);
+    ASSERT_TRUE(pSwitch->isChecked());
+
+    QAction* pAction = FileAction(QStringLiteral("Render Photo..."));
+    ASSERT_NE(pAction, nullptr);
+    const QString strPath = m_folder.filePath(QStringLiteral("still.png"));
+    bool bRan = false;
+    ActOnNextModal<CRenderPhotoDialog>([&](CRenderPhotoDialog* pDialog) {
+        bRan = true;
+        SmallPreview(*pDialog);
+        EXPECT_FALSE(pFan->IsEnabled());
+        pDialog->SetFileQuestion([&](const QString&) { return strPath; });
+        pDialog->GetForm()->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    pAction->trigger();
+    EXPECT_TRUE(bRan);
+    EXPECT_TRUE(QFile::exists(strPath));
+    EXPECT_FALSE(pFan->IsEnabled());
+    EXPECT_FALSE(Tree().GetModel().IsWindEnabled());
+    EXPECT_FALSE(WindMenuTicked());
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        CScrollableToolboxItem* pShown = PropertyBarRow(*m_pWindow, QStringLiteral("Settings:Enabled"));
+        auto* pBox = pShown != nullptr ? qobject_cast<QCheckBox*>(pShown->GetFocusWidget()) : nullptr;
+        return pBox != nullptr && !pBox->isChecked();
+    }, 5000));
 }
 
 // The saved photo of the oak draws its multisampled passes to the end, and the viewport gets its
