@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
@@ -33,6 +34,23 @@ void SetWheel(CThumbWheelNumber* pWheel, float fMinimum, float fMaximum, float f
 {
     pWheel->SetDoubleSpinRange(fMinimum, fMaximum);
     pWheel->SetValue(fDefault, true);
+}
+
+// The format the name asks for when the image library writes a 24-bit photo in it, else unknown.
+FREE_IMAGE_FORMAT WritablePhotoFormat(const QString& strPath)
+{
+    const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(QFile::encodeName(strPath).constData());
+    if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat) ||
+        !FreeImage_FIFSupportsExportBPP(eFormat, 24))
+        return FIF_UNKNOWN;
+    return eFormat;
+}
+
+QString UnwritableFormatText(const QString& strPath)
+{
+    return QCoreApplication::translate("CRenderPhotoDialog", "The image format of [%1] is not one that can be "
+                                                             "written: the photo was not saved.")
+        .arg(strPath);
 }
 } // namespace
 
@@ -475,13 +493,10 @@ FIBITMAP* CRenderPhotoDialog::RenderFinal()
 
 bool CRenderPhotoDialog::SavePhoto(FIBITMAP* pImage, const QString& strPath)
 {
-    const QByteArray path = QFile::encodeName(strPath);
-    const FREE_IMAGE_FORMAT eFormat = FreeImage_GetFIFFromFilename(path.constData());
-    if (eFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(eFormat) ||
-        !FreeImage_FIFSupportsExportBPP(eFormat, 24))
+    const FREE_IMAGE_FORMAT eFormat = WritablePhotoFormat(strPath);
+    if (eFormat == FIF_UNKNOWN)
     {
-        ReportProblem(tr("The image format of [%1] is not one that can be written: the photo was not saved.")
-                          .arg(strPath));
+        ReportProblem(UnwritableFormatText(strPath));
         return false;
     }
     // Written whole under another name first, so a failed save leaves an older photo as it was.
@@ -509,6 +524,13 @@ void CRenderPhotoDialog::Accepted()
     SetCloseOnDeactivate(bCloseOnDeactivate);
     if (strPath.isEmpty())
         return;
+    // Refused before the full-size render, which may take minutes: the user picks another name.
+    m_strLastError.clear();
+    if (WritablePhotoFormat(strPath) == FIF_UNKNOWN)
+    {
+        ReportProblem(UnwritableFormatText(strPath));
+        return;
+    }
     FIBITMAP* pImage = RenderFinal();
     if (pImage == nullptr)
         return;

@@ -457,6 +457,48 @@ TEST_F(RenderPhotoDialogGL, WindSwitchedOffForThePhotoStaysOff)
     }, 5000));
 }
 
+// A name whose format cannot be written is refused as soon as it is chosen, before the full-size
+// render: the dialog says so, stays open with its preview, and nothing is written.
+TEST_F(RenderPhotoDialogGL, UnwritableFileNameIsRefusedBeforeTheRender)
+{
+    QAction* pAction = FileAction(QStringLiteral("Render Photo..."));
+    ASSERT_NE(pAction, nullptr);
+    const QString strPath = m_folder.filePath(QStringLiteral("noext"));
+    bool bRan = false;
+    bool bTold = false;
+    ActOnNextModal<CRenderPhotoDialog>([&](CRenderPhotoDialog* pDialog) {
+        bRan = true;
+        SmallPreview(*pDialog);
+        FIBITMAP* pPreview = pDialog->GetColorImage();
+        const int nPreviewWidth = int(FreeImage_GetWidth(pPreview));
+        ASSERT_NE(nPreviewWidth, 160);
+        int nAsked = 0;
+        pDialog->SetFileQuestion([&](const QString&) {
+            ++nAsked;
+            return strPath;
+        });
+        ActOnNextModal<QMessageBox>([&](QMessageBox* pBox) {
+            bTold = true;
+            pBox->accept();
+        });
+        pDialog->GetForm()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(nAsked, 1);
+        EXPECT_TRUE(bTold);
+        EXPECT_EQ(pDialog->GetLastError(),
+                  QStringLiteral("The image format of [%1] is not one that can be written: the photo was not saved.")
+                      .arg(strPath));
+        // The preview's own render: no photo of 160 x 120 was made.
+        EXPECT_EQ(pDialog->GetColorImage(), pPreview);
+        EXPECT_EQ(int(FreeImage_GetWidth(pDialog->GetColorImage())), nPreviewWidth);
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_TRUE(pDialog->GetForm()->buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+        pDialog->reject();
+    });
+    pAction->trigger();
+    EXPECT_TRUE(bRan);
+    EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+}
+
 // The saved photo of the oak draws its multisampled passes to the end, and the viewport gets its
 // texture filtering back afterwards.
 TEST_F(RenderPhotoDialogGL, FinalPhotoOfTheOakFinishes)
