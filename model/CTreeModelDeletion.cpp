@@ -151,6 +151,7 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
     StopCollisionThread();
     ZelSysApp* pApp = ZelSysApp::Get();
     bool bProjectionGone = false;
+    bool bForceGone = false;
 
     if (!apObjects.empty())
     {
@@ -301,6 +302,8 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
             {
                 bProjectionGone = bProjectionGone || ProjectsNormals(pObject);
                 RemoveFromList(m_aForces, pObject);
+                std::erase(m_aGeneratorForces, static_cast<CForceObject*>(pObject));
+                bForceGone = true;
             }
             else
                 RemoveFromList(*pHelperList, pObject);
@@ -328,6 +331,15 @@ bool CTreeModel::DeleteObjects(const std::vector<ZelBase*>& apObjects, bool bRec
         }
     }
 
+    if (bForceGone)
+    {
+        // The generators drop their links to the force, and every node that bent by it grows again:
+        // an undone force would otherwise leave the tree shaped by it.
+        RefreshGeneratorReferences();
+        if (m_pStartNode != nullptr)
+            m_pStartNode->Invalidate();
+        SetNeedsCompute();
+    }
     // A deleted generator loses its projector switches.
     RefreshProjectors();
     BuildComputeOrder();

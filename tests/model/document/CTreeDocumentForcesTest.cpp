@@ -1,16 +1,22 @@
 #include "model/document/CTreeDocument.h"
 
 #include "assets/CAssets.h"
+#include "framework/SBox.h"
+#include "framework/SMeshVertex.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "model/CTreeModel.h"
 #include "model/SAssetDrop.h"
+#include "model/generators/CGenerator.h"
+#include "mesh/SSkinMesh.h"
+#include "nodes/CNode.h"
 #include "nodes/ForceEvaluation.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/model/DocumentFileTestModel.h"
 #include "tests/model/document/DocumentPairTest.h"
 #include "tests/model/DocumentTestApp.h"
+#include "tests/support/SampleTree.h"
 #include "tests/support/VectorExpect.h"
 
 #include <QFile>
@@ -20,9 +26,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
+// The bounds of every vertex the generator's nodes draw.
+SBox DrawnBounds(const CGenerator& generator)
+{
+    SBox box;
+    box.Reset();
+    for (CNode* pNode : generator.GetNodes())
+    {
+        if (pNode == nullptr)
+            continue;
+        std::vector<SSkinMesh*> apParts;
+        pNode->CollectRenderParts(apParts);
+        for (const SSkinMesh* pMesh : apParts)
+        {
+            for (std::uint32_t i = 0; i < pMesh->m_uiNumVertices; ++i)
+                box.AddBox(SBox(pMesh->m_pVertices[i].m_vecPosition, pMesh->m_pVertices[i].m_vecPosition));
+        }
+    }
+    return box;
+}
+
 // Alt held: a mesh dropped on empty space becomes a force without a question.
 class CForceDocumentApp : public CDocumentTestApp
 {
@@ -104,6 +131,50 @@ TEST_F(CTreeDocumentForcesTest, AddingAForceIsUndone)
     ASSERT_TRUE(m_document.ApplyUndoStep(m_document.GetRedoSteps(), &m_document.GetUndoSteps()));
     ASSERT_EQ(m_document.GetModel().GetForces().size(), 1u);
     EXPECT_EQ(m_document.GetModel().GetForces()[0]->GetForceType(), CForceObject::knTypeGnarl);
+}
+
+// Undo takes the force out through the model's deletion: the fronds it bent grow straight again,
+// and a redo bends them as the force did.
+TEST(CTreeDocumentForcesSample, UndoingAnAddedForceGrowsTheTreeWithoutIt)
+{
+    SSampleTree tree;
+    tree.m_app.SetHeadless(true);
+    ASSERT_TRUE(tree.Load("Learning/Hazel.avp"));
+    CTreeModel& model = tree.Model();
+    CTreeDocument& document = tree.m_document;
+    CGenerator* pStems = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        if (pGenerator->GetName() == QStringLiteral("Stems"))
+            pStems = pGenerator;
+    }
+    ASSERT_NE(pStems, nullptr);
+    CGenerator* pFronds = model.CreateGenerator(model.FindNodeTemplate(QStringLiteral("Frond")));
+    ASSERT_NE(pFronds, nullptr);
+    pFronds->SetLevel(pStems->GetLevel() + 1);
+    ASSERT_NE(model.CreateLink(pStems, pFronds), nullptr);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const SBox boxStraight = DrawnBounds(*pFronds);
+    ASSERT_TRUE(boxStraight.IsValid());
+    document.FinalizeUndoStep();
+    document.ClearUndoStacks(true, true);
+
+    ASSERT_NE(document.AddForce(CForceObject::knTypeDirection), nullptr);
+    document.FinalizeUndoStep();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const SBox boxBent = DrawnBounds(*pFronds);
+    ASSERT_FALSE(boxBent == boxStraight);
+
+    ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_TRUE(model.GetForces().empty());
+    EXPECT_TRUE(DrawnBounds(*pFronds) == boxStraight);
+
+    ASSERT_TRUE(document.ApplyUndoStep(document.GetRedoSteps(), &document.GetUndoSteps()));
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_EQ(model.GetForces().size(), 1u);
+    EXPECT_TRUE(DrawnBounds(*pFronds) == boxBent);
+    EXPECT_EQ(tree.m_app.m_strText.find("<error>"), std::string::npos) << tree.m_app.m_strText;
 }
 
 TEST_F(CTreeDocumentForcesTest, CopiedForcesPasteAsNewForces)
