@@ -669,10 +669,12 @@ void CTreeGeometry::FillExportVertex(SExportVertex& e, SExportVertexMotion* pMot
     const IAmbientOcclusion* pOcclusion = m_pTreeModel != nullptr ? m_pTreeModel->GetAmbientOcclusion() : nullptr;
     const bool bPlaced = b.m_eGeometryType == SGeometryBatch::Meshes && b.m_pNamedObject != nullptr;
     e.m_fAmbientOcclusion = pOcclusion != nullptr && !bPlaced ? pOcclusion->ShadeVertex(V, bTwoSided) : V.m_fPositionW;
+    // Lightmap generation leaves its coordinates in words 12-13; words 0-1 are a second texture
+    // pair of their own (object images, stitch cylinders) and zero on most skins.
     if (pX != nullptr && !bNoLightmap)
     {
-        e.m_vecLightmapTexCoord[0] = pX->m_afValues0[0];
-        e.m_vecLightmapTexCoord[1] = pX->m_afValues0[1];
+        e.m_vecLightmapTexCoord[0] = pX->m_afValues7[5];
+        e.m_vecLightmapTexCoord[1] = pX->m_afValues7[6];
     }
     if (pX != nullptr)
     {

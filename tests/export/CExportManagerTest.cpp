@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -297,6 +298,44 @@ TEST(CExportManager, BillboardOnlyRulesAndLightmaps)
         const bool bMessage = std::find(run.windows.m_astrMessages.begin(), run.windows.m_astrMessages.end(),
                                         QStringLiteral("Generating lightmap UVs")) != run.windows.m_astrMessages.end();
         EXPECT_EQ(bMessage, c.m_bExpectLightmapMessage);
+    }
+}
+
+// A game export with lightmap UVs hands every vertex the place lightmap generation gave it: inside
+// the lightmap, and different over a tree's many charts.
+TEST(CExportManager, GameExportVerticesCarryTheirLightmapCoordinates)
+{
+    for (const char* szSample : {"VFX/Fern.avp", "Games/Linden.avp", "Learning/Stump_shoots.avp"})
+    {
+        SCOPED_TRACE(szSample);
+        SWindowedExport run(szSample);
+        std::size_t uVertices = 0;
+        std::size_t uOutside = 0;
+        std::set<std::pair<float, float>> setPlaces;
+        CScriptedExporter exporter(true, [&](CTreeGeometry& geometry, const std::string& strTarget) {
+            std::vector<const SGeometryNode*> apNodes = {&geometry.m_sRoot};
+            while (!apNodes.empty())
+            {
+                const SGeometryNode* pNode = apNodes.back();
+                apNodes.pop_back();
+                for (const SExportVertex& v : pNode->m_aVertices)
+                {
+                    ++uVertices;
+                    const float u = v.m_vecLightmapTexCoord[0];
+                    const float w = v.m_vecLightmapTexCoord[1];
+                    uOutside += !(u >= 0.0f && u <= 1.0f && w >= 0.0f && w <= 1.0f) ? 1 : 0;
+                    setPlaces.insert({u, w});
+                }
+                apNodes.insert(apNodes.end(), pNode->m_aChildren.begin(), pNode->m_aChildren.end());
+            }
+            return WriteText(strTarget, "tree");
+        });
+        SExportOptions sOptions = ExportOptionKeys::DefaultOptions(true);
+        sOptions.m_bIncludeLightmapUVs = true;
+        ASSERT_TRUE(CExportManager::Get().Export(run.tree.Model(), sOptions, run.folder.filePath("tree.emtest"), {}, {}));
+        ASSERT_GT(uVertices, 100u);
+        EXPECT_EQ(uOutside, 0u);
+        EXPECT_GT(setPlaces.size(), uVertices / 4);
     }
 }
 
