@@ -180,6 +180,16 @@ CScrollableToolboxItem* CScrollableToolboxItem::FindByPath(const QString& strPat
     const qsizetype nColon = strPath.indexOf(u':');
     const QString strHead = nColon < 0 ? strPath : strPath.left(nColon);
     const QString strRest = nColon < 0 ? QString() : strPath.mid(nColon + 1);
+    // An unnamed group only carries its parent's rows on: a path looks through it.
+    if (m_strName.isEmpty() && !m_apChildren.isEmpty() && !strHead.isEmpty())
+    {
+        for (CScrollableToolboxItem* pChild : m_apChildren)
+        {
+            if (CScrollableToolboxItem* pFound = pChild->FindByPath(strPath))
+                return pFound;
+        }
+        return nullptr;
+    }
     if (m_strName != strHead)
         return nullptr;
     if (strRest.isEmpty())

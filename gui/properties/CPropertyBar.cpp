@@ -304,10 +304,25 @@ CScrollableToolboxItem* CPropertyBar::GroupFor(const QStringList& astrPath)
             else
                 m_pToolbox->AddItem(pGroup);
             it = m_mapGroups.emplace(strKey, pGroup).first;
+            m_setGroupItems.insert(pGroup);
         }
         pParent = it->second;
     }
-    return pParent;
+    // A row after a sub-group of its own group would read as one of the sub-group's rows: an
+    // unnamed group carries the group on, its line ending the sub-heading above.
+    if (pParent == nullptr)
+        return nullptr;
+    const QList<CScrollableToolboxItem*>& apChildren = pParent->GetChildren();
+    if (apChildren.isEmpty() || m_setGroupItems.count(apChildren.back()) == 0)
+        return pParent;
+    if (m_setContinuations.count(apChildren.back()) != 0)
+        return apChildren.back();
+    auto* pContinued = m_pToolbox->GetItem<CAviProperty>();
+    pContinued->SetName(QString());
+    pParent->AddChild(pContinued);
+    m_setGroupItems.insert(pContinued);
+    m_setContinuations.insert(pContinued);
+    return pContinued;
 }
 
 CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties)
@@ -358,6 +373,8 @@ void CPropertyBar::Rebuild()
     RebuildFilterButtons();
     m_pToolbox->RecycleWidgets();
     m_mapGroups.clear();
+    m_setGroupItems.clear();
+    m_setContinuations.clear();
     // Freehand editing (manipulator mode 2) shows its own panel in place of the filters and rows.
     ZelSysApp* pApp = ZelSysApp::Get();
     const bool bFreehand = m_pFreehandPanel != nullptr && pApp != nullptr && pApp->GetManipulatorMode() == 2;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CFlowLayout;
@@ -103,6 +104,10 @@ private:
     QRegularExpression m_tabExpression;
     QRegularExpression m_searchExpression;
     std::map<QString, CScrollableToolboxItem*> m_mapGroups;
+    // Every group item of the sheet, and the unnamed ones among them that carry a group on after
+    // one of its sub-groups.
+    std::set<const CScrollableToolboxItem*> m_setGroupItems;
+    std::set<const CScrollableToolboxItem*> m_setContinuations;
     QWidget* m_pFreehandPanel = nullptr;
     QScrollArea* m_pFreehandArea = nullptr; // a child, holding the panel
     std::function<void()> m_fnFreehandSync;

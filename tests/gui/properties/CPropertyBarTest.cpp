@@ -191,6 +191,35 @@ protected:
     MainWindow window;
 };
 
+// Each row's key group against the heading the sheet last showed above it, for every row whose
+// group differs: a sub-heading ends where its key group ends.
+QStringList RowsUnderAnotherHeading(CScrollableToolbox* pToolbox)
+{
+    QStringList astrWrong;
+    QString strHeading;
+    std::function<void(CScrollableToolboxItem*, const QString&)> walk = [&](CScrollableToolboxItem* pItem,
+                                                                           const QString& strPath) {
+        if (pItem->GetProperty() != nullptr)
+        {
+            const QString strKey = pItem->GetProperty()->GetEditorName();
+            const qsizetype nColon = strKey.lastIndexOf(u':');
+            const QString strGroup = nColon < 0 ? QStringLiteral("General") : strKey.left(nColon);
+            if (strGroup != strHeading)
+                astrWrong.append(strKey + QStringLiteral(" under ") + strHeading);
+            return;
+        }
+        const QString strGroup =
+            pItem->GetName().isEmpty() ? strPath
+                                       : (strPath.isEmpty() ? pItem->GetName() : strPath + u':' + pItem->GetName());
+        strHeading = strGroup;
+        for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+            walk(pChild, strGroup);
+    };
+    for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
+        walk(pItem, QString());
+    return astrWrong;
+}
+
 // Whether some name starts with the text.
 bool AnyStartsWith(const QStringList& astrNames, const char* szStart)
 {
@@ -231,6 +260,49 @@ TEST_F(CPropertyBarSampleTest, AKnotsGroupsShowItsOwnSettings)
 }
 
 // A group whose filter names a list's rows ("Mesh:Material:") shows the list with its rows.
+// A fronds generator lists Gravity, Fold, Curl and Roll after the Height rows of its Shape group:
+// they are shown below an unnamed continuation of Shape, not under the "Height" sub-heading. Every
+// node type's every tab keeps its rows under their own key group's heading.
+TEST_F(CPropertyBarSampleTest, RowsAfterASubHeadingAreNotShownUnderIt)
+{
+    QStringList astrTypes;
+    {
+        for (CGenerator* pGenerator : window.GetActiveTreeWindow()->GetDocument().GetModel().GetGenerators())
+            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Limbs"));
+        QMenu menu;
+        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
+        for (QAction* pAdd : menu.actions())
+            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
+                for (QAction* pDefaults : pAdd->menu()->actions())
+                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
+                        for (QAction* pAction : pDefaults->menu()->actions())
+                            astrTypes.append(pAction->text());
+    }
+    ASSERT_TRUE(astrTypes.contains(QStringLiteral("Frond"))) << astrTypes.join(", ").toStdString();
+    CPropertyBar* pBar = window.GetPropertyBar();
+    for (const QString& strType : astrTypes)
+    {
+        SCOPED_TRACE(strType.toStdString());
+        AddBelowLimbs(strType);
+        if (HasFatalFailure())
+            return;
+        for (const QString& strLabel : pBar->GetFilterLabels())
+        {
+            SCOPED_TRACE(strLabel.toStdString());
+            ClickGroup(strLabel);
+            const QStringList astrWrong = RowsUnderAnotherHeading(pBar->GetToolbox());
+            EXPECT_TRUE(astrWrong.isEmpty()) << astrWrong.join(", ").toStdString();
+        }
+    }
+    // The Fronds' Geometry tab, as the tester saw it; a path still finds a row past the unnamed group.
+    AddBelowLimbs(QStringLiteral("Frond"));
+    ClickGroup(QStringLiteral("Geometry"));
+    ASSERT_NE(FindRow(pBar->GetToolbox(), QStringLiteral("Shape:Height:Offset")), nullptr);
+    ASSERT_NE(FindRow(pBar->GetToolbox(), QStringLiteral("Shape:Gravity")), nullptr);
+    EXPECT_EQ(pBar->GetToolbox()->ShowPath(QStringLiteral("Shape:Gravity")),
+              FindRow(pBar->GetToolbox(), QStringLiteral("Shape:Gravity")));
+}
+
 TEST_F(CPropertyBarSampleTest, ABranchMeshsMaterialGroupShowsItsMaterialLists)
 {
     AddBelowLimbs(QStringLiteral("Mesh"));
