@@ -1,9 +1,12 @@
 #include "app/CHeadlessApp.h"
 
 #include "app/NodeMapsBake.h"
+#include "framework/CAppPreferences.h"
 #include "geometry/CTreeGeometry.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/GeneratorRowProperty.h"
+
+#include <QSettings>
 
 CHeadlessApp::CHeadlessApp() = default;
 
@@ -24,6 +27,14 @@ QString CHeadlessApp::BakeNodeMaps(const std::vector<ZelBase*>& apNodes, int nWi
                                    const QString& strPath, bool bOwnTextureSpace)
 {
     return NodeMapsBake::BakeToFile(apNodes, nWidth, nHeight, strPath, bOwnTextureSpace);
+}
+
+float CHeadlessApp::GetPreferredSceneUnitsScale()
+{
+    QSettings settings;
+    CAppPreferences preferences;
+    preferences.Load(settings);
+    return preferences.m_fSceneUnitScale;
 }
 
 void CHeadlessApp::KeepUntilExit(std::unique_ptr<CTreeDocument> pDocument, std::unique_ptr<CTreeGeometry> pGeometry)

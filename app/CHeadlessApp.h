@@ -25,6 +25,10 @@ public:
     // the active one, and its export's geometry. Reachable until the end; freed with this object.
     void KeepUntilExit(std::unique_ptr<CTreeDocument> pDocument, std::unique_ptr<CTreeGeometry> pGeometry);
 
+protected:
+    // The user's stored scene unit, as the main window would use it.
+    float GetPreferredSceneUnitsScale() override;
+
 private:
     std::unique_ptr<CTreeDocument> m_pKeptDocument;
     // Points into the document's model: declared after it, so it goes first.

@@ -278,6 +278,10 @@ public:
     float GetLastComputeMs() const { return m_fLastComputeMs; }
     bool IsComputeDisabled() const { return m_bComputeDisabled; }
     void SetComputeDisabled(bool bDisabled) { m_bComputeDisabled = bDisabled; }
+    // The scene unit scale the tree's file was saved in (six feet in that unit); -1 when the file
+    // had none or the tree was never read from a file.
+    float GetFileSceneUnit() const { return m_fFileSceneUnit; }
+    void SetFileSceneUnit(float fScale) { m_fFileSceneUnit = fScale; }
     bool HasContainerForces() const { return m_bHasContainerForces; }
     // Set by the window while it renders an offscreen image: the update step then keeps the
     // export geometry's lightmap layout current.
@@ -973,6 +977,7 @@ private:
     bool m_bGeometryChanged = false;
     bool m_bAnimating = false;
     bool m_bComputeDisabled = false;
+    float m_fFileSceneUnit = -1.0f;
     // The nodes' shares of knMaxSkinBytes, counted again as each compute starts.
     std::atomic<std::uint64_t> m_uiSkinBytes{0};
     // Some skin was refused since the last post pass, which says so.

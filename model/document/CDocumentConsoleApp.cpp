@@ -28,6 +28,14 @@ void CDocumentConsoleApp::NotifyPropertyEdited(const QString& strKey)
         pModel->SetHintMode(16);
 }
 
+float CDocumentConsoleApp::GetSceneUnitsScale()
+{
+    if (m_pDocument == nullptr)
+        return ZelConsoleApp::GetSceneUnitsScale();
+    const float fFile = m_pDocument->GetModel().GetFileSceneUnit();
+    return fFile > 0.0f ? fFile : GetPreferredSceneUnitsScale();
+}
+
 ZelDisplaySystem* CDocumentConsoleApp::GetActiveDisplaySystem()
 {
     return m_pDocument;

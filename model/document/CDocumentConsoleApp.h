@@ -40,6 +40,13 @@ public:
     // An edited "Shape Control:" value switches the active model's hints to show while values are
     // dragged.
     void NotifyPropertyEdited(const QString& strKey) override;
+    // Feet without a document; else the unit its file was saved in, or the preferred one when the
+    // file named none.
+    float GetSceneUnitsScale() override;
+
+protected:
+    // The scene unit of a tree whose file named none.
+    virtual float GetPreferredSceneUnitsScale() { return 6.0f; }
 
 private:
     CTreeDocument* m_pDocument = nullptr;

@@ -269,7 +269,7 @@ private:
     void WriteModelBody(ZelMasterXMLInterface& xml);
     bool ReadModelFile(ZelMasterXMLInterface& xml, const QString& strPath, bool& bMessageGiven,
                        QString& strVersion, bool& bRecoverWind);
-    void ReportSceneUnits(ZelMasterXMLInterface& xml);
+    void ReportSceneUnits(float fFileScale);
     void FinishLoad(const QString& strVersion, bool bRecoverWind);
 
     // Templates and import

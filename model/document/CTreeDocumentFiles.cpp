@@ -222,8 +222,9 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
                                 "<alert>File [%s] was created in a newer version of Arborvane and may not load "
                                 "correctly.\n",
                                 path.constData());
+    const float fFileScale = xml.GetChildFloat("SceneUnitScale", -1.0f);
     if (pApp != nullptr && !pApp->IsHeadless())
-        ReportSceneUnits(xml);
+        ReportSceneUnits(fFileScale);
 
     if (xml.GetRootName() != "Arborvane" || !xml.EnterChild("Window"))
     {
@@ -237,6 +238,8 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     ReleaseSerializer();
     m_pGuidObjectMap = std::make_unique<GuidObjectMap>();
     m_model.DeleteAllObjects(true, false);
+    // A headless export sizes and labels its files in this unit; the unit conversion starts from it.
+    m_model.SetFileSceneUnit(fFileScale);
     ReadObject(xml, true, true, nullptr, nullptr);
     xml.ExitChild();
 
@@ -319,13 +322,12 @@ bool CTreeDocument::ReadModelFile(ZelMasterXMLInterface& xml, const QString& str
     return true;
 }
 
-void CTreeDocument::ReportSceneUnits(ZelMasterXMLInterface& xml)
+void CTreeDocument::ReportSceneUnits(float fFile)
 {
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp == nullptr)
         return;
     const float fCurrent = pApp->GetSceneUnitsScale();
-    const float fFile = xml.GetChildFloat("SceneUnitScale", -1.0f);
     QString strFileUnit;
     if (fFile == -1.0f)
     {
@@ -452,6 +454,8 @@ bool CTreeDocument::SaveModel(const QString& strPath, const SSaveOptions* pOptio
         m_bChanged = false;
         m_nSavedUndoDepth = std::ptrdiff_t(m_aUndoSteps.size());
         UpdateTitle();
+        // The file now names the unit written into it.
+        m_model.SetFileSceneUnit(pApp != nullptr ? pApp->GetSceneUnitsScale() : 6.0f);
         m_mapSavedStates.clear();
         for (CGenerator* pGenerator : m_model.GetGenerators())
             SerializeObjectToMemory(pGenerator);

@@ -392,3 +392,57 @@ TEST(CCommandLineExport, UsdFileNameWithDotsHoldsTheTree)
         bMesh = bMesh || (prim.m_strType == "Mesh" && (strPath + "/").rfind("/b_25_1_5/", 0) == 0);
     EXPECT_TRUE(bMesh);
 }
+
+namespace
+{
+class CMetreSceneApp : public CGeneratorRowsTestApp
+{
+public:
+    float GetSceneUnitsScale() override { return 1.8288f; }
+};
+
+// The largest coordinate of the OBJ file's vertices.
+double LargestObjCoordinate(const QString& strPath)
+{
+    double dLargest = 0.0;
+    for (const QByteArray& line : ReadBytes(strPath).split('\n'))
+    {
+        if (!line.startsWith("v "))
+            continue;
+        for (const QByteArray& value : line.mid(2).simplified().split(' '))
+            dLargest = std::max(dLargest, std::fabs(value.toDouble()));
+    }
+    return dLargest;
+}
+} // namespace
+
+// A tree saved with the scene unit Meter exports without a display in metres: the USD file says
+// so, and converting to metres leaves the sizes as they are.
+TEST(CCommandLineExport, ATreeSavedInMetresExportsInItsOwnUnit)
+{
+    QTemporaryDir dir;
+    const QString strTree = dir.filePath("Hazel_m.avp");
+    {
+        CMetreSceneApp app;
+        CTreeDocument document;
+        app.SetActiveDocument(&document);
+        ASSERT_TRUE(document.LoadModel(InstalledSamplePath("Learning/Hazel.avp"), true)) << app.TakeText();
+        ASSERT_TRUE(document.SaveModel(strTree, nullptr)) << app.TakeText();
+        app.SetActiveDocument(nullptr);
+    }
+    SExportRun run = RunExportProgram({strTree, "-export", dir.filePath("Hazel.usd")});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    const UsdaCheck::SResult result = UsdaCheck::Check(ReadBytes(dir.filePath("Hazel.usd")).toStdString());
+    ASSERT_TRUE(result.IsValid()) << result.Errors();
+    EXPECT_EQ(result.m_mapLayerMetadata.at("metersPerUnit"), "1");
+
+    ASSERT_TRUE(QDir(dir.path()).mkpath("kept") && QDir(dir.path()).mkpath("metres"));
+    WriteCommandLineFile(dir.filePath("metres.ini"), "[Options]\nTransformConvertUnit=Meter\n");
+    run = RunExportProgram({strTree, "-export", dir.filePath("kept/Hazel.obj")});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    run = RunExportProgram({strTree, "-export", dir.filePath("metres/Hazel.obj"), "-export_options", dir.filePath("metres.ini")});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    const double dKept = LargestObjCoordinate(dir.filePath("kept/Hazel.obj"));
+    EXPECT_GT(dKept, 1.0);
+    EXPECT_NEAR(LargestObjCoordinate(dir.filePath("metres/Hazel.obj")), dKept, dKept * 1e-4);
+}
