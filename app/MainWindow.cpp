@@ -373,9 +373,11 @@ void MainWindow::SaveLayout()
 
 void MainWindow::SetPreferences(const CAppPreferences& preferences)
 {
+    const CAppPreferences previous = m_preferences;
     m_preferences = preferences;
     QSettings settings;
-    m_preferences.Save(settings);
+    // Only what changed: the ribbon, the messages window and the views write some of these keys too.
+    m_preferences.SaveChanges(settings, previous);
     // The selection style is program-wide: every open tree redraws in it.
     CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);
     CTreeSubWindow::SetViewportSamples(m_preferences.m_nViewportSamples);
@@ -553,21 +555,28 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
     // The selection style may have changed from a view's menu since.
     if (m_preferences.m_nSelectionStyle != CTreeModel::GetGlobalDisplayMode())
     {
-        m_preferences.m_nSelectionStyle = CTreeModel::GetGlobalDisplayMode();
+        CAppPreferences changed = m_preferences;
+        changed.m_nSelectionStyle = CTreeModel::GetGlobalDisplayMode();
         QSettings settings;
-        m_preferences.Save(settings);
+        changed.SaveChanges(settings, m_preferences);
+        m_preferences = changed;
     }
     SaveLayout();
     ReleaseShaders();
     pEvent->accept();
 }
 
-void MainWindow::SlotPreferences()
+void MainWindow::CatchUpPreferences()
 {
     QSettings settings;
     m_preferences.Load(settings);
     // The views' menu changes the same style.
     m_preferences.m_nSelectionStyle = CTreeModel::GetGlobalDisplayMode();
+}
+
+void MainWindow::SlotPreferences()
+{
+    CatchUpPreferences();
     CPreferencesDialog dialog(m_preferences, this);
     if (auto* pClear = dialog.findChild<QPushButton*>(QStringLiteral("ClearShaderCache")))
         connect(pClear, &QPushButton::clicked, this, &MainWindow::ClearShaderCache);

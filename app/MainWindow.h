@@ -442,6 +442,9 @@ private:
     // After an undo or redo step.
     void ShowRestoredValues();
     void SlotPreferences();
+    // The held preferences re-read from the settings store, where the ribbon, the messages window
+    // and the views' menu change some of them without the dialog.
+    void CatchUpPreferences();
     // Tools > "Atlas Creator..." over the active tree window.
     void SlotAtlasCreator();
     void SlotMessages();

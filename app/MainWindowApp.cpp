@@ -402,6 +402,7 @@ bool MainWindow::ConfirmEditLoss(int nCount)
     box.exec();
     if (box.clickedButton() == pAlways)
     {
+        CatchUpPreferences();
         CAppPreferences preferences = m_preferences;
         preferences.m_bWarnAboutNodeEditLosses = false;
         SetPreferences(preferences);

@@ -114,27 +114,41 @@ void CAppPreferences::Load(QSettings& settings)
 
 void CAppPreferences::Save(QSettings& settings) const
 {
-    WriteValue(settings, "m_bReversePanning", m_bReversePanning);
-    WriteValue(settings, "m_bReverseRotating", m_bReverseRotating);
-    WriteValue(settings, "m_bReverseZooming", m_bReverseZooming);
-    WriteValue(settings, "m_eControlScheme", m_eControlScheme);
-    WriteValue(settings, "m_bMultithreaded", m_bMultithreaded);
-    WriteValue(settings, "m_bBackgroundComputing", m_bBackgroundComputing);
-    WriteValue(settings, "m_nAutosaveMinutes", m_nAutosaveMinutes);
-    WriteValue(settings, "m_fSceneUnitScale", m_fSceneUnitScale);
-    WriteValue(settings, "m_nMaxTextureResolution", m_nMaxTextureResolution);
-    WriteValue(settings, "m_eMaterialLoadOtherMaps", m_eMaterialLoadOtherMaps);
-    WriteValue(settings, "m_eMeshLoadOtherLods", m_eMeshLoadOtherLods);
-    WriteValue(settings, "m_bCacheShadersToDisk", m_bCacheShadersToDisk);
-    WriteValue(settings, "m_bAlwaysUseNativeFileDialog", m_bAlwaysUseNativeFileDialog);
-    WriteValue(settings, "m_nShadowQuality", m_nShadowQuality);
-    WriteValue(settings, "m_nViewportSamples", m_nViewportSamples);
-    WriteValue(settings, "m_bHighlightSelection", m_bHighlightSelection);
-    WriteValue(settings, "m_bWarnAboutNodeEditLosses", m_bWarnAboutNodeEditLosses);
-    WriteValue(settings, "SelectionStyle", m_nSelectionStyle);
-    WriteValue(settings, "WindowMessageFull", m_bWindowMessageFull);
-    WriteValue(settings, "WindowMessageStyle", m_nWindowMessageStyle);
-    WriteValue(settings, "m_bSmoothScrolling", m_bSmoothScrolling);
-    WriteValue(settings, "m_bUseGroupStacking", m_bUseGroupStacking);
-    WriteValue(settings, "m_bCompressedToolbar", m_bCompressedToolbar);
+    Write(settings, nullptr);
+}
+
+void CAppPreferences::SaveChanges(QSettings& settings, const CAppPreferences& stored) const
+{
+    Write(settings, &stored);
+}
+
+void CAppPreferences::Write(QSettings& settings, const CAppPreferences* pStored) const
+{
+    const auto Put = [&](const char* pKey, auto pMember) {
+        if (pStored == nullptr || !(pStored->*pMember == this->*pMember))
+            WriteValue(settings, pKey, this->*pMember);
+    };
+    Put("m_bReversePanning", &CAppPreferences::m_bReversePanning);
+    Put("m_bReverseRotating", &CAppPreferences::m_bReverseRotating);
+    Put("m_bReverseZooming", &CAppPreferences::m_bReverseZooming);
+    Put("m_eControlScheme", &CAppPreferences::m_eControlScheme);
+    Put("m_bMultithreaded", &CAppPreferences::m_bMultithreaded);
+    Put("m_bBackgroundComputing", &CAppPreferences::m_bBackgroundComputing);
+    Put("m_nAutosaveMinutes", &CAppPreferences::m_nAutosaveMinutes);
+    Put("m_fSceneUnitScale", &CAppPreferences::m_fSceneUnitScale);
+    Put("m_nMaxTextureResolution", &CAppPreferences::m_nMaxTextureResolution);
+    Put("m_eMaterialLoadOtherMaps", &CAppPreferences::m_eMaterialLoadOtherMaps);
+    Put("m_eMeshLoadOtherLods", &CAppPreferences::m_eMeshLoadOtherLods);
+    Put("m_bCacheShadersToDisk", &CAppPreferences::m_bCacheShadersToDisk);
+    Put("m_bAlwaysUseNativeFileDialog", &CAppPreferences::m_bAlwaysUseNativeFileDialog);
+    Put("m_nShadowQuality", &CAppPreferences::m_nShadowQuality);
+    Put("m_nViewportSamples", &CAppPreferences::m_nViewportSamples);
+    Put("m_bHighlightSelection", &CAppPreferences::m_bHighlightSelection);
+    Put("m_bWarnAboutNodeEditLosses", &CAppPreferences::m_bWarnAboutNodeEditLosses);
+    Put("SelectionStyle", &CAppPreferences::m_nSelectionStyle);
+    Put("WindowMessageFull", &CAppPreferences::m_bWindowMessageFull);
+    Put("WindowMessageStyle", &CAppPreferences::m_nWindowMessageStyle);
+    Put("m_bSmoothScrolling", &CAppPreferences::m_bSmoothScrolling);
+    Put("m_bUseGroupStacking", &CAppPreferences::m_bUseGroupStacking);
+    Put("m_bCompressedToolbar", &CAppPreferences::m_bCompressedToolbar);
 }

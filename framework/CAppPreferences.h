@@ -36,6 +36,9 @@ public:
     // Reads every preference, keeping the default of any key the store lacks or holds out of range.
     void Load(QSettings& settings);
     void Save(QSettings& settings) const;
+    // Writes only the preferences that differ from stored, so that keys other code wrote since
+    // stored was read keep their values.
+    void SaveChanges(QSettings& settings, const CAppPreferences& stored) const;
 
     // Navigation
     bool m_bReversePanning = false;
@@ -72,4 +75,8 @@ public:
     bool m_bSmoothScrolling = true;
     bool m_bUseGroupStacking = true;
     bool m_bCompressedToolbar = false;
+
+private:
+    // Every key, or with pStored only those that differ from it.
+    void Write(QSettings& settings, const CAppPreferences* pStored) const;
 };

@@ -21,9 +21,11 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -31,6 +33,7 @@
 #include <QStatusBar>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QFile>
 #include <QSettings>
@@ -670,4 +673,33 @@ TEST(MainWindowServices, UndoSelectionGoesBackToTheGeneratorSelectedBefore)
     pRedoSelection->trigger();
     EXPECT_TRUE(pTwigs->IsSelected());
     EXPECT_FALSE(pStems->IsSelected());
+}
+
+// Settings changed outside the preferences dialog since it last ran outlive the quit: the ribbon's
+// form, the messages window's filter and the views' selection style.
+TEST_F(MainWindowServicesTest, QuittingKeepsTheSettingsChangedOutsideThePreferences)
+{
+    const bool bCompressed = QSettings().value(QStringLiteral("preferences/m_bCompressedToolbar")).toBool();
+    m_pTree->GetCompressButton()->click();
+    ASSERT_EQ(QSettings().value(QStringLiteral("preferences/m_bCompressedToolbar")).toBool(), !bCompressed);
+
+    QAction* pMessages = FindMenuAction(*m_pWindow, QStringLiteral("Messages..."));
+    ASSERT_NE(pMessages, nullptr);
+    pMessages->trigger();
+    auto* pDialog = m_pWindow->findChild<QDialog*>(QStringLiteral("MessagesDialog"));
+    ASSERT_NE(pDialog, nullptr);
+    auto* pFilter = pDialog->findChild<QComboBox*>();
+    ASSERT_NE(pFilter, nullptr);
+    pFilter->setCurrentIndex(2);
+    pDialog->hide();
+
+    const int nStyle = CTreeModel::GetGlobalDisplayMode() == 0 ? 1 : 0;
+    m_pTree->GetModel().SetGlobalDisplayMode(nStyle);
+    ASSERT_TRUE(m_pWindow->close());
+
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("preferences/m_bCompressedToolbar")).toBool(), !bCompressed);
+    EXPECT_EQ(settings.value(QStringLiteral("preferences/WindowMessageStyle")).toInt(), 2);
+    EXPECT_EQ(settings.value(QStringLiteral("preferences/SelectionStyle")).toInt(), nStyle);
+    CTreeModel::SetStartingDisplayMode(0);
 }
