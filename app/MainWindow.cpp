@@ -382,7 +382,13 @@ void MainWindow::SetPreferences(const CAppPreferences& preferences)
     CTreeModel::SetStartingDisplayMode(m_preferences.m_nSelectionStyle);
     CTreeSubWindow::SetViewportSamples(m_preferences.m_nViewportSamples);
     for (CTreeSubWindow* pWindow : TreeWindows())
-        pWindow->GetTreeWindow().GetModel().SetSelectionBuffersDirty();
+    {
+        CTreeModel& model = pWindow->GetTreeWindow().GetModel();
+        model.SetSelectionBuffersDirty();
+        // Materials of the default resolution load again at the new size.
+        if (m_preferences.m_nMaxTextureResolution != previous.m_nMaxTextureResolution && model.GetAssets() != nullptr)
+            model.GetAssets()->InvalidatePreferredSizeTextures();
+    }
     RequestRedraw();
     SetAppOptionFlags(m_preferences.m_bReversePanning, m_preferences.m_bReverseRotating,
                       m_preferences.m_bReverseZooming);

@@ -352,6 +352,9 @@ public:
     // Material textures in the viewport.
     // Marks all twelve slots of the material for reload and asks for a redraw.
     void InvalidateMaterialTextures(int nMaterialId);
+    // After the user's largest texture size changed: marks every slot of the materials whose
+    // Resolution takes that size for reload and asks for a redraw.
+    void InvalidatePreferredSizeTextures();
     // The sRGB transfer function undone, per component.
     static void SrgbToLinear(float afOut[3], const float afIn[3]);
     // A 4 x 4 texture of one colour packed 0xRRGGBBAA, left bound; needs a current context.

@@ -204,6 +204,22 @@ void CAssets::InvalidateMaterialTextures(int nMaterialId)
         pApp->RequestRedraw();
 }
 
+void CAssets::InvalidatePreferredSizeTextures()
+{
+    bool bMarked = false;
+    for (SMaterial& material : m_vMaterials)
+    {
+        // Resolutions 1 to 6 name a limit of their own.
+        if (material.Resolution >= 1 && material.Resolution <= 6)
+            continue;
+        for (STextureSlot& slot : material.Maps)
+            slot.m_bReload = true;
+        bMarked = true;
+    }
+    if (ZelSysApp* pApp = ZelSysApp::Get(); pApp != nullptr && bMarked)
+        pApp->RequestRedraw();
+}
+
 void CAssets::SrgbToLinear(float afOut[3], const float afIn[3])
 {
     for (int i = 0; i < 3; ++i)

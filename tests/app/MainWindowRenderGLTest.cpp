@@ -1,5 +1,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "assets/CAssets.h"
+#include "framework/CAppPreferences.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "gui/render/CRenderModeImage.h"
 #include "gui/render/CRenderModeImageDialog.h"
@@ -9,6 +11,7 @@
 #include "scene/helpers/CSceneCamera.h"
 #include "tests/support/FileMenuAction.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -131,4 +135,38 @@ TEST_F(MainWindowRender, SavedModelCarriesItsThumbnail)
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(auBytes.data(), nSize, "JPG"));
     EXPECT_EQ(thumbnail.size(), QSize(512, 512));
+}
+
+// A new largest texture size in the preferences reaches the open tree's maps of the default
+// resolution at once, without reloading them by hand.
+TEST(MainWindowRenderTextures, ANewLargestTextureSizeReloadsTheDefaultResolutionMaps)
+{
+    std::unique_ptr<MainWindow> pWindow;
+    CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, "Learning/Hazel.avp", QSize(1000, 700));
+    ASSERT_NE(pSubWindow, nullptr);
+    CTreeWindow& tree = pSubWindow->GetTreeWindow();
+    CDisplaySystemWidget& view = *pSubWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, view));
+    CAssets& assets = *tree.GetModel().GetAssets();
+    const auto itBark = std::find_if(assets.GetMaterials().begin(), assets.GetMaterials().end(),
+                                     [](const CAssets::SMaterial& material) {
+                                         return QString::fromStdString(material.Maps[0].TexFilename).endsWith("Hazel_bark.png");
+                                     });
+    ASSERT_NE(itBark, assets.GetMaterials().end());
+    const std::ptrdiff_t nIndex = itBark - assets.GetMaterials().begin();
+    const auto ColorWidth = [&] { return assets.GetMaterials()[std::size_t(nIndex)].m_aCombinedTextureSizes[0][0]; };
+    ASSERT_EQ(assets.GetMaterials()[std::size_t(nIndex)].Resolution, 0);
+    // The bark's picture is 512 pixels wide, under the preference's 2048.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view.grabFramebuffer();
+        return ColorWidth() == 512.0f;
+    }, 60000)) << ColorWidth();
+
+    CAppPreferences preferences = pWindow->GetPreferences();
+    preferences.m_nMaxTextureResolution = 256;
+    pWindow->SetPreferences(preferences);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        view.grabFramebuffer();
+        return ColorWidth() == 256.0f;
+    }, 20000)) << ColorWidth();
 }
