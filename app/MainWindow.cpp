@@ -270,12 +270,17 @@ void MainWindow::CreateMenus()
     pTools->addAction(tr("Clear Ambient Occlusion"), this, [this] { ClearAmbientOcclusion(); });
     pTools->addAction(tr("Remove Unused Assets"), this, &MainWindow::SlotRemoveUnusedAssets);
     pTools->addAction(tr("Scale Scene..."), this, &MainWindow::SlotScaleScene);
+    QAction* pUnitConversion = pTools->addAction(tr("Scene unit conversion"), this, &MainWindow::SlotConvertToSceneUnit);
+    pUnitConversion->setObjectName(QStringLiteral("SceneUnitConversion"));
+    pUnitConversion->setEnabled(false);
     pTools->addSeparator();
     // The atlas maker works on the active tree window's materials.
     QAction* pAtlasCreator = pTools->addAction(tr("Atlas Creator..."), this, &MainWindow::SlotAtlasCreator);
     pAtlasCreator->setEnabled(false);
-    connect(pTools, &QMenu::aboutToShow, this,
-            [this, pAtlasCreator] { pAtlasCreator->setEnabled(GetActiveTreeWindow() != nullptr); });
+    connect(pTools, &QMenu::aboutToShow, this, [this, pAtlasCreator, pUnitConversion] {
+        pAtlasCreator->setEnabled(GetActiveTreeWindow() != nullptr);
+        pUnitConversion->setEnabled(CanConvertToSceneUnit());
+    });
     pTools->addSeparator();
     QAction* pPreferences = pTools->addAction(tr("&Preferences..."), this, &MainWindow::SlotPreferences);
     pPreferences->setShortcut(QKeySequence::Preferences);

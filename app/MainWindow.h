@@ -375,6 +375,12 @@ private:
     // After the preferences change the scene units: the open trees converted to them, if the user
     // agrees, so that they keep their size.
     void ConvertSceneUnits(float fOldScale, float fNewScale);
+    // Tools > "Scene unit conversion": the active tree rescaled from its file's scene unit to the
+    // current one as one undo step; nothing when the two agree.
+    void SlotConvertToSceneUnit();
+    // The unit a tree's sizes are in: its file's, feet for a file that named none.
+    static float TreeSceneUnit(const CTreeModel& model);
+    bool CanConvertToSceneUnit() const;
     void RescaleTree(CTreeSubWindow& window, float fFactor, bool bAbsoluteSizes, const QString& strDescription);
     // File > Render Photo...: the photo dialog over the active tree, through its active scene camera.
     void SlotRenderPhoto();

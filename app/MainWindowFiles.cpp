@@ -202,6 +202,8 @@ void MainWindow::SlotNewFromSketch()
 {
     auto* pNew = new CTreeSubWindow;
     pNew->SetUntitled(true);
+    // A sketch is drawn in the current scene unit.
+    pNew->GetDocument().GetModel().SetFileSceneUnit(m_preferences.m_fSceneUnitScale);
     AddTreeWindow(pNew);
     CTreeSubWindow* pWindow = GetActiveTreeWindow();
     if (pWindow == nullptr)

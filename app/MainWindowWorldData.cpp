@@ -3,6 +3,7 @@
 #include "app/CTreeSubWindow.h"
 #include "app/CWorldExportDialog.h"
 #include "assets/CAssets.h"
+#include "framework/CAppPreferences.h"
 #include "framework/ZelSysApp.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
+
+#include <cmath>
 
 void MainWindow::AddWorldDataActions(QMenu* pFile)
 {
@@ -156,7 +159,36 @@ void MainWindow::ConvertSceneUnits(float fOldScale, float fNewScale)
                                   .arg(double(fFactor), 0, 'g', 6)) != QMessageBox::Yes)
         return;
     for (CTreeSubWindow* pWindow : TreeWindows())
+    {
         RescaleTree(*pWindow, fFactor, false, tr("Scene unit conversion"));
+        pWindow->GetDocument().GetModel().SetFileSceneUnit(fNewScale);
+    }
+    UpdateUndoMenu();
+    RequestPropertyBarRefresh(true, false);
+}
+
+float MainWindow::TreeSceneUnit(const CTreeModel& model)
+{
+    const float fFile = model.GetFileSceneUnit();
+    return fFile > 0.0f ? fFile : CAppPreferences::SceneUnitMetres(CAppPreferences::UNIT_FOOT);
+}
+
+bool MainWindow::CanConvertToSceneUnit() const
+{
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    // The same tolerance as the load's warning that the units differ.
+    return pWindow != nullptr &&
+           std::fabs(TreeSceneUnit(pWindow->GetDocument().GetModel()) - m_preferences.m_fSceneUnitScale) >= 0.0001f;
+}
+
+void MainWindow::SlotConvertToSceneUnit()
+{
+    if (!CanConvertToSceneUnit())
+        return;
+    CTreeSubWindow* pWindow = GetActiveTreeWindow();
+    CTreeModel& model = pWindow->GetDocument().GetModel();
+    RescaleTree(*pWindow, m_preferences.m_fSceneUnitScale / TreeSceneUnit(model), false, tr("Scene unit conversion"));
+    model.SetFileSceneUnit(m_preferences.m_fSceneUnitScale);
     UpdateUndoMenu();
     RequestPropertyBarRefresh(true, false);
 }

@@ -3,6 +3,7 @@
 #include "app/CWorldExportDialog.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
+#include "framework/CAppPreferences.h"
 #include "framework/CSplineProperty.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/AssetPaneWindow.h"
@@ -186,4 +187,39 @@ TEST(MainWindowWorldData, ANewSceneUnitConvertsTheOpenTrees)
     EXPECT_NE(strQuestion.indexOf(QStringLiteral("0.3048")), -1) << strQuestion.toStdString();
     EXPECT_NEAR(SizeScalar(app.Model()), 0.3048f * fBefore, 1e-5f);
     EXPECT_EQ(app.UndoText(), QStringLiteral("Undo Scene unit conversion"));
+}
+
+// A tree saved in feet opened with the scene unit Meter: the warning points at Tools > "Scene unit
+// conversion", which rescales the tree from feet to metres as one undo step and then has nothing
+// left to convert.
+TEST(MainWindowWorldData, SceneUnitConversionRescalesTheTreeFromItsFilesUnit)
+{
+    SAssetPaneWindow app;
+    CAppPreferences preferences = app.m_window.GetPreferences();
+    preferences.m_fSceneUnitScale = CAppPreferences::SceneUnitMetres(CAppPreferences::UNIT_METER);
+    app.m_window.SetPreferences(preferences);
+    QString strWarning;
+    ActOnNextModal<QMessageBox>([&strWarning](QMessageBox* pBox) {
+        strWarning = pBox->text();
+        pBox->accept();
+    });
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    EXPECT_NE(strWarning.indexOf(QStringLiteral("\"Scene unit conversion\" in the Tools menu")), -1)
+        << strWarning.toStdString();
+    const float fBefore = SizeScalar(app.Model());
+    ASSERT_GT(fBefore, 0.0f);
+
+    QAction* pEntry = MenuEntry(app.m_window, QStringLiteral("&Tools"), QStringLiteral("Scene unit conversion"));
+    ASSERT_NE(pEntry, nullptr);
+    QMenu* pTools = qobject_cast<QMenu*>(pEntry->parent());
+    ASSERT_NE(pTools, nullptr);
+    emit pTools->aboutToShow();
+    ASSERT_TRUE(pEntry->isEnabled());
+    pEntry->trigger();
+    EXPECT_NEAR(SizeScalar(app.Model()), 0.3048f * fBefore, 1e-5f);
+    EXPECT_EQ(app.UndoText(), QStringLiteral("Undo Scene unit conversion"));
+    emit pTools->aboutToShow();
+    EXPECT_FALSE(pEntry->isEnabled());
+    app.Undo();
+    EXPECT_FLOAT_EQ(SizeScalar(app.Model()), fBefore);
 }
