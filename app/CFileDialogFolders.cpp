@@ -1,5 +1,6 @@
 #include "app/CFileDialogFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -41,7 +42,15 @@ QString CFileDialogFolders::PersonalFolder()
 QString CFileDialogFolders::StartFolder(QSettings& settings, const QString& strFilter, const QString& strStartPath)
 {
     const int nSlash = int(std::max(strStartPath.lastIndexOf('/'), strStartPath.lastIndexOf('\\')));
-    return nSlash >= 0 ? strStartPath.left(nSlash + 1) : FolderFor(settings, strFilter);
+    if (nSlash >= 0)
+        return strStartPath.left(nSlash + 1);
+    const QString strStored = StoredFolder(settings, strFilter);
+    return !strStored.isEmpty() ? strStored : SamplesFolder();
+}
+
+QString CFileDialogFolders::SamplesFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../samples/");
 }
 
 void CFileDialogFolders::Remember(QSettings& settings, const QString& strFilter, const QString& strChosenPath)

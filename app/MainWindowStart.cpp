@@ -135,7 +135,7 @@ QStringList MainWindow::GetOpenFileNames(QWidget* pParent, const QString& strCap
     QSettings settings;
     QString strStart = CFileDialogFolders::StartFolder(settings, strFilter, strPath);
     if (!QFileInfo(strStart).isDir())
-        strStart = QCoreApplication::applicationDirPath() + QStringLiteral("/../samples/");
+        strStart = CFileDialogFolders::SamplesFolder();
     const QStringList astrChosen =
         m_preferences.m_bAlwaysUseNativeFileDialog
             ? QFileDialog::getOpenFileNames(pParent != nullptr ? pParent : this, strCaption, strStart, strFilter)

@@ -4,24 +4,29 @@
 #include "framework/ZelMultiProperty.h"
 #include "gui/assets/CAssetDisplacementPane.h"
 #include "gui/assets/CAssetMaskPane.h"
+#include "gui/assets/CAssetMaterialPane.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CWidgetKitHost.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/GenerationEditorTestApp.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/WindowMenuAction.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -165,4 +170,24 @@ TEST(MainWindowAssets, OpenDialogsStartInTheStartPathsFolderOrTheFiltersLastOne)
               QStringLiteral("C:\\maps\\"));
     EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QString()), app.m_folder.path());
     EXPECT_EQ(CFileDialogFolders::StartFolder(settings, strFilter, QStringLiteral("bark.png")), app.m_folder.path());
+}
+
+// With the platform's file dialogs, the Materials pane's add-from-file starts where the program's
+// own browser would: in the installed samples until a folder was used with the filter.
+TEST(MainWindowAssets, AddingAMaterialFromAFileStartsInTheSamplesFolder)
+{
+    SAssetPaneWindow app;
+    app.UseStandardFileDialogs();
+    app.OpenNewTree(QStringLiteral("Tree.avp"));
+    auto* pPane = app.m_window.findChild<CAssetMaterialPane*>();
+    ASSERT_NE(pPane, nullptr);
+    QString strFolder;
+    ActOnNextModal<QFileDialog>([&strFolder](QFileDialog* pDialog) {
+        strFolder = pDialog->directory().absolutePath();
+        pDialog->reject();
+    });
+    pPane->findChild<QPushButton*>(QStringLiteral("m_pwAddSpecial"))->click();
+    ASSERT_FALSE(strFolder.isEmpty());
+    EXPECT_EQ(QFileInfo(strFolder).canonicalFilePath().toStdString(),
+              QFileInfo(InstalledSamplePath("")).canonicalFilePath().toStdString());
 }
