@@ -963,8 +963,10 @@ SPlantRecipe ConverterStump()
     };
 }
 
-// The converter's bottom and top points on the stump's axis, above the roots and below the cut: the
-// centres of the full-detail mesh's fourth and eighth rings (16 sides and a seam twin each).
+// The converter's bottom and top points on the stump's axis, above the roots and below the cut: a
+// quarter of the way from the full-detail mesh's fourth ring to its fifth, and the centre of its
+// eighth (16 sides and a seam twin each). The bottom is where Convert in place puts its stitch,
+// whose probe rays would run along the ring's edges in the ring's own plane and slip between them.
 bool PlaceConverterPoints(CTreeModel& model)
 {
     for (CGenerator* pGenerator : model.GetGenerators())
@@ -982,7 +984,7 @@ bool PlaceConverterPoints(CTreeModel& model)
                     vecSum += pSkin->m_pVertices[uRing * 17 + k].m_vecPosition;
                 return vecSum / 16.0f;
             };
-            pConverter->SetRegionEnd(CConversionToolsNode::POINT_BOTTOM, RingCentre(3));
+            pConverter->SetRegionEnd(CConversionToolsNode::POINT_BOTTOM, RingCentre(3) * 0.75f + RingCentre(4) * 0.25f);
             pConverter->SetRegionEnd(CConversionToolsNode::POINT_TOP, RingCentre(7));
             return true;
         }

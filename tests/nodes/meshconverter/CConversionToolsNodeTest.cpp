@@ -6,6 +6,7 @@
 #include "framework/SMeshVertexExtra.h"
 #include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "model/SGenerationMessageQueue.h"
 #include "model/document/CTreeDocument.h"
@@ -670,6 +671,56 @@ TEST(CConversionToolsNode, SampleStumpRegionCaptures)
     EXPECT_GE(pConverter->GetRegionSpine().size(), 2u);
     EXPECT_GT(pConverter->GetRegionSkin().m_uiNumIndices, 0u);
     EXPECT_GT(pConverter->GetMeanRadius(), 0.0f);
+}
+
+// Convert in place on the learning sample's stump: the stitch is placed at the bottom of the
+// converted stretch with nothing to report, and its limb carries on up the stump's axis from there.
+TEST(CConversionToolsNode, ConvertsInPlaceOnTheSampleStumpIntoAPlacedStitchAndItsLimb)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CConverterTestApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    CConversionToolsNode* pConverter = LoadStumpConverterSample(document);
+    ASSERT_NE(pConverter, nullptr);
+    CTreeModel& model = document.GetModel();
+    const SVector3 vecBottom = pConverter->GetRegionSpine().front().m_vecCentre;
+    const SVector3 vecAxis = pConverter->GetRegionSpine().front().m_matFrame.GetRow(2);
+    const std::size_t uFirstNew = model.GetGenerators().size();
+    ASSERT_TRUE(pConverter->ConvertInPlace(dir.filePath(QStringLiteral("stump.png")))) << app.m_strText;
+    ASSERT_TRUE(model.ComputeHeadless(0));
+
+    ASSERT_EQ(model.GetGenerators().size(), uFirstNew + 2);
+    CGenerator* pStitch = model.GetGenerators()[uFirstNew];
+    CGenerator* pBranch = model.GetGenerators()[uFirstNew + 1];
+    for (CGenerator* pGenerator : {pStitch, pBranch})
+    {
+        SCOPED_TRACE(pGenerator->GetTypeKey().toStdString());
+        std::vector<int> anMessages;
+        for (const SGenerationMessageEntry& entry : pGenerator->GetMessageQueue()->m_merged.m_aEntries)
+            anMessages.push_back(entry.m_nMessage);
+        EXPECT_TRUE(anMessages.empty()) << anMessages.front();
+        ASSERT_EQ(pGenerator->GetNodes().size(), 1u);
+        EXPECT_TRUE(pGenerator->GetNodes().front()->TestState(CNode::NS_VALID_POSITION));
+    }
+    CNode* pStitchNode = pStitch->GetNodes().front();
+    EXPECT_LT((pStitchNode->GetStartPosition() - vecBottom).Length(), 1e-3f);
+    const SSkinMesh* pBand = pStitchNode->GetGeometryPartBuffer(0, 0);
+    ASSERT_NE(pBand, nullptr);
+    EXPECT_GT(pBand->m_uiNumIndices, 0u);
+
+    // The limb leaves the stitch along the stump, not across it.
+    CNode* pLimb = pBranch->GetNodes().front();
+    EXPECT_EQ(pLimb->GetParentNode(), pStitchNode);
+    const SSkinMesh* pSkin = pLimb->GetGeometryPartBuffer(0, 0);
+    ASSERT_NE(pSkin, nullptr);
+    ASSERT_GT(pSkin->m_uiNumVertices, 0u);
+    SVector3 vecMean;
+    for (std::uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+        vecMean += pSkin->m_pVertices[i].m_vecPosition;
+    vecMean = vecMean / float(pSkin->m_uiNumVertices);
+    EXPECT_GT((vecMean - vecBottom).Normalized().Dot(vecAxis), 0.95f);
 }
 
 TEST(CConversionToolsNode, BlendSourceAndFixedRegionSetWhatThePropertyBarOffers)
