@@ -1660,9 +1660,10 @@ std::vector<SInstalledFile> InternalTemplateFiles()
     SBranchLevel clicked = branch;
     clicked.m_fNumber = 0.0f;
     // The limb that replaces a converted stretch of a modelled mesh: one branch from the stitch,
-    // whose band joins it to the mesh on the mesh's own maps.
-    const SBranchLevel inPlace{.m_fLength = 4, .m_fRadius = 0.3f, .m_fRadiusOfParent = 0, .m_nRadial = 8,
-                               .m_nLength = 8};
+    // whose band joins it to the mesh on the mesh's own maps. Its start angle of 90 degrees carries
+    // on along the stitch's axis, which is the converted limb's; at 0 it would leave sideways.
+    const SBranchLevel inPlace{.m_fLength = 4, .m_fRadius = 0.3f, .m_fRadiusOfParent = 0, .m_fStartAngle = 0.5f,
+                               .m_nRadial = 8, .m_nLength = 8};
     const SRecipeGenerator stitch = Generator("Stitch", -1, "Stitch", MODE_ABSOLUTE,
                                               {Set(u"Generation:Absolute:Number", 1.0f, 0.0f),
                                                Set(u"Settings:Style", 1.0f, -1.0f),
