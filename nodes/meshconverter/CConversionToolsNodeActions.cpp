@@ -292,7 +292,12 @@ bool CConversionToolsNode::ConvertToBranch(const QString& strPath)
                          fLength * m_fAspectRatio / (2.0f * std::numbers::pi_v<float>));
     RecordConversion(*pModel, uFirstNew, uFirstLink);
     if (ZelSysApp* pApp = ZelSysApp::Get())
+    {
+        // Unattached, the branch is laid out by nobody else: its icon would stay where every new
+        // icon starts, on top of the tree's.
+        pApp->RefreshGenerationEditorLayout();
         pApp->RefreshAssetPanes();
+    }
     return true;
 }
 

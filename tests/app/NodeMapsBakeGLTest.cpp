@@ -1,4 +1,6 @@
 #include "app/CHeadlessApp.h"
+#include "app/CTreeSubWindow.h"
+#include "app/MainWindow.h"
 #include "export/CExportManager.h"
 #include "framework/ZelProperty.h"
 #include "model/document/CTreeDocument.h"
@@ -7,17 +9,22 @@
 #include "model/CTreeModel.h"
 #include "nodes/branchmesh/CBranchMeshNode.h"
 #include "nodes/meshconverter/CConversionToolsNode.h"
-#include "tests/support/WidgetTestApp.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "tests/support/InstalledSamplePath.h"
 #include "tests/support/StumpConverterSample.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -223,4 +230,42 @@ TEST(NodeMapsBake, ConverterRegionBlendsBakeThroughTheChosenMasks)
             nDiffering += std::abs(qGray(aImages[0].pixel(x, y)) - qGray(aImages[1].pixel(x, y))) > 12 ? 1 : 0;
     }
     EXPECT_GT(nDiffering, aImages[0].width() * aImages[0].height() / 50) << nDiffering;
+}
+
+// Convert to branch in the program's window: the new branch stands alone, and its icon takes a
+// place of its own in the generation editor instead of lying on the tree's.
+TEST(NodeMapsBake, ABranchConvertedInTheWindowTakesItsOwnPlaceInTheGenerationEditor)
+{
+    GLWidgetTestApp();
+    ClearTestSettings();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Stump_converter.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetTreeWindow().GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    CConversionToolsNode* pConverter = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        for (CNode* pNode : pGenerator->GetNodes())
+            if (auto* pCandidate = dynamic_cast<CConversionToolsNode*>(pNode))
+                pConverter = pCandidate;
+    ASSERT_NE(pConverter, nullptr);
+    pConverter->GetGenerator()->FindProperty(u"Actions:Settings:Resolution")->SetInt(0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::size_t uFirstNew = model.GetGenerators().size();
+    ASSERT_TRUE(pConverter->ConvertToBranch(folder.filePath(QStringLiteral("Stump bark.png"))));
+    ASSERT_GT(model.GetGenerators().size(), uFirstNew);
+    CGenerator* pBranch = model.GetGenerators()[uFirstNew];
+    CGenerator* pRoot = model.GetTreeGenerator();
+    ASSERT_NE(pRoot, nullptr);
+    const auto apart = [&] {
+        for (CGenerator* pOther : model.GetGenerators())
+        {
+            const std::array<float, 2>& a = pBranch->GetEditorTarget();
+            const std::array<float, 2>& b = pOther->GetEditorTarget();
+            if (pOther != pBranch && std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) < 1.0f)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(apart, 3000));
 }
