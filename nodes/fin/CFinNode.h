@@ -252,5 +252,8 @@ private:
     std::unique_ptr<std::array<std::uint64_t, 16>> m_pStartRecord;
     std::unique_ptr<SFinGrowthRecord> m_pGrowth;
     std::uint8_t m_uiFinFlags = 0;
+    // Set while the fin could not be wrapped onto its parent. The node base withdraws a node's
+    // warnings before every pass, so a geometry pass that skips the unplaced fin posts it again.
+    bool m_bAttachFailed = false;
     SManipulatorHandleList* m_pHandles = nullptr; // the manipulator's list, not owned
 };

@@ -75,6 +75,7 @@ void CFinNode::ComputeSpine()
     }
     SetState(NS_VALID_POSITION, false);
     SetState(NS_HAS_SKIN, false);
+    m_bAttachFailed = false;
     m_uiFinFlags &= std::uint8_t(~(FF_GROWTH_BUILD | FF_NOT_GROWN));
     m_aLodGeometry.clear();
 
@@ -128,6 +129,8 @@ void CFinNode::BuildGeometry(std::uint8_t /*uState*/)
         m_pGrowth->m_fSeason = s;
 
     bool bBuilt = false;
+    if (!TestState(NS_VALID_POSITION) && m_bAttachFailed)
+        ReportMessage(knMessageFailedToAttach);
     if (TestState(NS_VALID_POSITION))
     {
         // The flip draw depends on the seed id alone, so a fin keeps it while the tree changes.
@@ -418,7 +421,10 @@ void CFinNode::BuildFinMesh(std::int32_t nMesh, SLodSkinPair& target, int nLod, 
         ReportMessage(knMessageFailedToAttach);
         skin.ResetCounts();
         if (bFull)
+        {
             SetState(NS_VALID_POSITION, false);
+            m_bAttachFailed = true;
+        }
         return;
     }
     if (bFull)

@@ -238,6 +238,8 @@ private:
                        SMeshVertex& vertex, SMeshVertexExtra& extra, SVector3& vecUp) const;
     // The node's placement failed while sampling: the message by its position along the parent.
     void FailSampling(SKnotGeometry& level);
+    // Marks the knot unplaced and posts the warning that says why.
+    void ReportPlacementFailure(std::int32_t nMessage);
     // Builds every part of a level from the node's settings, with noise and offsets set up.
     void BuildParts(SKnotGeometry& level, int nLevel, float fLevelPosition);
     // The inner ring's or the core's start: tiles cleared, material and UV area resolved, grid
@@ -274,5 +276,8 @@ private:
     // State
     std::unique_ptr<SKnotGrowthState> m_pGrowth;
     bool m_bGrowthRebuild = false;
+    // The warning of the failed placement, -1 while placed. The node base withdraws a node's
+    // warnings before every pass, so a geometry pass that skips the unplaced knot posts it again.
+    std::int32_t m_nPlacementMessage = -1;
     SManipulatorHandleList* m_pHandles = nullptr; // not owned; the manipulator's list
 };

@@ -35,6 +35,7 @@ void SetKnotLodTarget(SKnotGeometry& level, const SVector3* pTarget)
 void CKnotNode::ComputeSpine()
 {
     SetState(NS_VALID_POSITION, false);
+    m_nPlacementMessage = -1;
     m_vecLods.clear();
     const CTreeModel* pModel = m_pGenerator != nullptr ? m_pGenerator->GetModel() : nullptr;
     if (pModel != nullptr && pModel->GetTimelineData().m_bGrowth)
@@ -60,12 +61,15 @@ void CKnotNode::BuildGeometry(std::uint8_t /*uState*/)
         SetState(NS_VALID_POSITION, false);
     if (!TestState(NS_VALID_POSITION))
     {
-        // A knot that is not placed shows nothing rather than its last shape.
+        // A knot that is not placed shows nothing rather than its last shape, and still says why.
         m_sLod0.ResetSkins();
         SBox box;
         SetBoundingBox(box);
+        if (m_nPlacementMessage >= 0)
+            ReportMessage(m_nPlacementMessage);
         return;
     }
+    m_nPlacementMessage = -1;
     BuildParts(m_sLod0, 0, 0.0f);
     SBox box;
     for (const SSkinMesh& skin : m_sLod0.m_aSkins)

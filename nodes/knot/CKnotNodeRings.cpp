@@ -187,10 +187,17 @@ bool CKnotNode::SampleSurface(float x, float y, float fRotation, float fAlongPer
 
 void CKnotNode::FailSampling(SKnotGeometry& level)
 {
-    SetState(NS_VALID_POSITION, false);
     const float t = GetPositionAlong();
-    ReportMessage(t < 0.25f ? knKnotMessageTooLow : (t > 0.75f ? knKnotMessageTooHigh : knKnotMessageDeformed));
+    ReportPlacementFailure(t < 0.25f ? knKnotMessageTooLow
+                                     : (t > 0.75f ? knKnotMessageTooHigh : knKnotMessageDeformed));
     level.ResetSkins();
+}
+
+void CKnotNode::ReportPlacementFailure(std::int32_t nMessage)
+{
+    SetState(NS_VALID_POSITION, false);
+    m_nPlacementMessage = nMessage;
+    ReportMessage(nMessage);
 }
 
 void CKnotNode::ApplyVertexEdits(SSkinMesh& skin, int nSkin, int nLevel)
@@ -264,8 +271,7 @@ void CKnotNode::BuildOuterLip(const SKnotShape& shape, SKnotGeometry& level, SRi
     {
         m_vecTopPoint = m_vecStartPosition;
         m_fHandleRadius = 0.0f;
-        SetState(NS_VALID_POSITION, false);
-        ReportMessage(knKnotMessageDeformed);
+        ReportPlacementFailure(knKnotMessageDeformed);
         level.ResetSkins();
         return;
     }
