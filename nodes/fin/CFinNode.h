@@ -134,7 +134,7 @@ public:
     void ResetLightmapScalars() override;
     void ResetLightmapWeights(PropertyList& aGeneratorProperties) override;
     // Sets the eight growth properties to the grow (in place) or the reveal (by the parent) preset.
-    void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bInPlace, int nLevel) override;
+    void ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bReveal, int nLevel) override;
 
     // ---- Mesh choice ----
     std::int32_t GetMeshOverride() const override { return m_nMeshOverride; }

@@ -157,7 +157,7 @@ float CFinNode::EvaluateGrowth(const STimelineData& timeline, const SGrowthState
     return fAmount;
 }
 
-void CFinNode::ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bInPlace, int /*nLevel*/)
+void CFinNode::ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bReveal, int /*nLevel*/)
 {
     ZelBezierSpline fall;
     fall.AddControlPoint({0.0f, 1.0f}, {1.0f, 0.0f}, 0.45f);
@@ -209,7 +209,8 @@ void CFinNode::ApplyGrowthWizard(PropertyList& aGeneratorProperties, bool bInPla
     }
     if (ZelProperty* pStyle = LeafRuleRecord(aGeneratorProperties, R_GROWTH_TIMING_STYLE))
     {
-        const std::int32_t nStyle = bInPlace ? 0 : 1;
+        // A growing fin starts where it sits on its parent; a revealed one follows its parent's timing.
+        const std::int32_t nStyle = bReveal ? 1 : 0;
         if (pStyle->GetInt() != nStyle)
             pStyle->SetInt(nStyle);
     }

@@ -568,6 +568,32 @@ TEST_F(CTimelineDockWidgetTest, GrowthWizardConvertsBatchedLeavesAndSwitchesGrow
     EXPECT_EQ(fnBatchedCount(), 0);
 }
 
+// Fins time their growth in place when the tree grows and by their parent when it is revealed:
+// the two styles once gave fins each other's timing.
+TEST_F(CTimelineDockWidgetTest, GrowthWizardTimesFinsInPlaceToGrowAndByTheirParentToReveal)
+{
+    CGenerator* pTrunk = AddTestGenerator(Model(), SGeneratorSetup(QStringLiteral("Branch"), nullptr, 3, 20));
+    ASSERT_NE(pTrunk, nullptr);
+    CGenerator* pFins = AddTestGenerator(Model(), SGeneratorSetup(QStringLiteral("Fin"), pTrunk, 3, 20));
+    ASSERT_NE(pFins, nullptr);
+    ZelProperty* pStyle = pFins->FindProperty(QStringLiteral("Growth:Timing:Style"));
+    ASSERT_NE(pStyle, nullptr);
+    for (const bool bReveal : {false, true, false})
+    {
+        SCOPED_TRACE(bReveal ? "reveal" : "grow");
+        AnswerNextDialog([bReveal](QWidget* pModal) {
+            auto* pDialog = qobject_cast<CGrowthWizardDialog*>(pModal);
+            ASSERT_NE(pDialog, nullptr);
+            auto* pChoice = pDialog->findChild<QRadioButton*>(bReveal ? "m_pwReveal" : "m_pwGrow");
+            ASSERT_NE(pChoice, nullptr);
+            pChoice->click();
+            pDialog->accept();
+        });
+        Click("m_pwGrowthWizard");
+        EXPECT_EQ(pStyle->GetEnumName().toStdString(), bReveal ? "Parent" : "In place");
+    }
+}
+
 TEST_F(CTimelineDockWidgetTest, ToolsMenuRunsBothWizards)
 {
     QMenu* pTools = nullptr;
