@@ -128,6 +128,8 @@ public:
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     // A selected cap's start point, and its disc's and lip's vertex frames under "Normals".
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
+    // Node editing may drive the cap's own values through handles.
+    int GetManipulatorKind() const override { return 0; }
 
     // ---- Export and lightmaps ----
     void AddGeometryBatches(IExportGeometrySink& geometry) override;

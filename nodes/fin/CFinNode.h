@@ -220,6 +220,8 @@ public:
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
     void PlaceManipulators(SManipulatorHandleList& handles);
+    // Node editing drives the fin's own values through its handles.
+    int GetManipulatorKind() const override { return 0; }
 
     // ---- State ----
     std::uint8_t GetFinFlags() const { return m_uiFinFlags; }

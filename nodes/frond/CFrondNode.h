@@ -270,6 +270,8 @@ public:
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
     void PlaceManipulators(SManipulatorHandleList& handles);
+    // Node editing drives the frond's own values through its handles.
+    int GetManipulatorKind() const override { return 0; }
     // A "Front" batch, and a "Back" batch when the back material is in use, on the parent's bone.
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
 

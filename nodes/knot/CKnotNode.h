@@ -189,6 +189,8 @@ public:
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
     void CreateManipulators(SManipulatorHandleList& handles) override;
     void UpdateManipulators() override;
+    // Node editing drives the knot's own values through its handles.
+    int GetManipulatorKind() const override { return 0; }
     // Fills the seven handles from the node's first one; the list may be shorter.
     void SetManipulators(SManipulatorHandleList& handles);
 

@@ -79,6 +79,8 @@ struct SHazelMessages
             return nullptr;
         model.SetAllSelected(false, false);
         pParent->SetSelected(true);
+        // The new generator's seeds, as the program draws them, the same in every run.
+        m_window.SeedRandomValues(7);
         m_window.GetGenerationEditor()->AddDefaultGeneratorUnderSelection(nTemplate);
         CGenerator* pAdded = model.GetGenerators().back();
         return pAdded->GetTemplateNode()->GetTypeKey() == strType ? pAdded : nullptr;

@@ -1,11 +1,14 @@
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
+#include "framework/CSplineProperty.h"
 #include "framework/SBox.h"
 #include "framework/SCameraView.h"
+#include "framework/SMeshVertex.h"
 #include "framework/SVector3.h"
 #include "framework/ZelProperty.h"
 #include "gui/assets/CAssetMaterialPane.h"
+#include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/kit/CScrollableToolbox.h"
@@ -13,6 +16,7 @@
 #include "gui/properties/CAviNumber.h"
 #include "gui/properties/CPropertyBar.h"
 #include "gui/treewindow/CTreeWindow.h"
+#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
@@ -47,7 +51,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -448,4 +455,281 @@ TEST(MainWindowNodePick, AMaterialDroppedOnTheTrunkInTheViewIsApplied)
     ASSERT_TRUE(hoverTrunk());
     EXPECT_EQ(model.GetHoverObject(), pTrunk);
     EXPECT_EQ(model.GetPickedPart(), nLeaves);
+}
+
+namespace
+{
+// The node's shape as its skins hold it: their vertex positions in order.
+std::vector<SVector3> SkinPositions(CNode& node)
+{
+    std::vector<SSkinMesh*> apSkins;
+    node.CollectRenderParts(apSkins);
+    std::vector<SVector3> aPositions;
+    for (const SSkinMesh* pSkin : apSkins)
+        for (std::uint32_t i = 0; pSkin != nullptr && i < pSkin->m_uiNumVertices; ++i)
+            aPositions.push_back(pSkin->m_pVertices[i].m_vecPosition);
+    return aPositions;
+}
+
+// How far the furthest vertex moved between two shapes; infinite when their vertex counts differ.
+float LargestMove(const std::vector<SVector3>& aBefore, const std::vector<SVector3>& aAfter)
+{
+    if (aBefore.size() != aAfter.size())
+        return std::numeric_limits<float>::infinity();
+    float fLargest = 0.0f;
+    for (std::size_t i = 0; i < aBefore.size(); ++i)
+        fLargest = std::max(fLargest, (aAfter[i] - aBefore[i]).Length());
+    return fLargest;
+}
+} // namespace
+
+// Fins, knots and fronds clicked in node editing show the handles of their own values, and a drag
+// of one changes the clicked node's value, its shape follows, and undo and redo take the change
+// back and bring it again. Only the move dot showed, or nothing at all.
+TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheirDragsEditTheNode)
+{
+    struct SCase
+    {
+        const char* m_pszSample;
+        const char* m_pszType;
+        // Added under "Stems" with these values, unless the sample has such nodes.
+        std::vector<std::pair<const char*, float>> m_aSetup;
+        std::vector<std::string> m_astrHandles;
+        // The arc dragged.
+        const char* m_pszDrag;
+        // Clicked in the view, or else chosen as the edited node.
+        bool m_bClicked;
+    };
+    const SCase aCases[] = {
+        {"Learning/Hazel.avp",
+         "Fin",
+         {{"Orientation:Style", 1.0f}, {"Orientation:Start angle", 0.3f}, {"Fins:Size", 0.6f}},
+         {"Start angle", "Roll", "Size", "Fold", "Curl", "Position", "Rotation"},
+         "Size",
+         true},
+        {"Learning/Hazel.avp",
+         "Knot",
+         {{"Outer:Size", 1.0f}},
+         {"Outer size", "Outer rotation", "Outer offset", "Inner size %", "Core size %", "Position", "Rotation"},
+         "Outer size",
+         true},
+        // A frond's thin blade lies along its stalk, under the stalk and the pinnae a click finds first.
+        {"VFX/Fern.avp", "Frond", {}, {"Roll", "Width scale", "Fold", "Curl"}, "Roll", false},
+    };
+    for (const SCase& sCase : aCases)
+    {
+        SCOPED_TRACE(sCase.m_pszType);
+        std::unique_ptr<MainWindow> pWindow;
+        CTreeSubWindow* pSubWindow = ShowSampleWindow(pWindow, sCase.m_pszSample, QSize(1400, 1000));
+        ASSERT_NE(pSubWindow, nullptr);
+        CTreeWindow& tree = pSubWindow->GetTreeWindow();
+        CDisplaySystemWidget* pView = pSubWindow->GetFrame()->GetDisplayWidget();
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        CTreeModel& model = tree.GetModel();
+        C3dDisplaySystem& display = tree.GetDisplaySystem();
+        CTreeDocument& document = pSubWindow->GetDocument();
+        const QString strType = QString::fromLatin1(sCase.m_pszType);
+
+        CGenerator* pGenerator = nullptr;
+        if (sCase.m_aSetup.empty())
+        {
+            for (CGenerator* pListed : model.GetGenerators())
+                if (pListed->GetTemplateNode()->GetTypeKey() == strType)
+                    pGenerator = pListed;
+        }
+        else
+        {
+            // Right-click "Stems" > Add geometry to selected > Default generator.
+            CGenerator* pStems = FindGeneratorByName(model, "Stems");
+            ASSERT_NE(pStems, nullptr);
+            int nTemplate = -1;
+            for (std::uint32_t i = 0; i < model.GetNodeTemplateCount(); ++i)
+                if (model.GetNodeTemplate(i) != nullptr && model.GetNodeTemplate(i)->GetTypeKey() == strType)
+                    nTemplate = int(i);
+            model.SetAllSelected(false, false);
+            pStems->SetSelected(true);
+            // The new generator's seeds, as the program draws them, the same in every run.
+            pWindow->SeedRandomValues(1);
+            pWindow->GetGenerationEditor()->AddDefaultGeneratorUnderSelection(nTemplate);
+            pGenerator = model.GetGenerators().back();
+            for (const auto& [pszKey, fValue] : sCase.m_aSetup)
+            {
+                ZelProperty* pProperty = pGenerator->FindProperty(QString::fromLatin1(pszKey));
+                ASSERT_NE(pProperty, nullptr) << pszKey;
+                if (pProperty->IsSplineProperty())
+                    static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
+                else
+                    pProperty->SetInt(int(fValue));
+                pProperty->Update();
+            }
+            document.FinalizeUndoStep();
+            ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        }
+        ASSERT_NE(pGenerator, nullptr);
+        ASSERT_EQ(pGenerator->GetTemplateNode()->GetTypeKey(), strType);
+        // The built node that faces the camera most, as a user turns the view to see one.
+        CNode* pNode = nullptr;
+        float fFacing = -2.0f;
+        const SVector3 vecLook = display.GetActiveView()->m_vDirection.Normalized();
+        for (CNode* pListed : pGenerator->GetNodes())
+        {
+            const float fListed = -pListed->GetStartFrame().GetRow(1).Normalized().Dot(vecLook);
+            if (pListed->TestState(CNode::NS_VALID_POSITION) && pListed->TestState(CNode::NS_HAS_SKIN) &&
+                fListed > fFacing)
+            {
+                pNode = pListed;
+                fFacing = fListed;
+            }
+        }
+        ASSERT_NE(pNode, nullptr);
+
+        // Node editing, the node brought into view and clicked.
+        tree.GetRibbonButton(CTreeWindow::RB_NODE)->click();
+        pWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow.get()));
+        model.SetAllSelected(false, false);
+        pNode->SetSelected(true);
+        // A frond's handles lie beyond its tip: the whole tree keeps them in the view.
+        if (sCase.m_bClicked)
+            display.ZoomSelected(true);
+        else
+            display.ZoomAll(true);
+        pNode->SetSelected(false);
+        pView->grabFramebuffer();
+        // Clicked on its box's middle, or else on triangles of its skin: a bent blade may leave the
+        // middle empty, and a click may find another node of the type in front of this one.
+        std::vector<SVector3> aAims;
+        SBox box;
+        pNode->GetBoundingBox(box);
+        aAims.push_back((box.m_vecMin + box.m_vecMax) * 0.5f);
+        std::vector<SSkinMesh*> apSkins;
+        pNode->CollectRenderParts(apSkins);
+        ASSERT_FALSE(apSkins.empty());
+        const SSkinMesh& skin = *apSkins.front();
+        const SVector3 vecAnchor = skin.m_bAnchorValid ? skin.m_vAnchor : SVector3();
+        const std::uint32_t uiTriangles = skin.m_uiNumIndices / 3;
+        for (std::uint32_t k = 0; k < 48 && uiTriangles > 0; ++k)
+        {
+            const std::uint32_t* puCorners = skin.m_pIndices + 3 * (uiTriangles * k / 48);
+            aAims.push_back(vecAnchor + (skin.m_pVertices[puCorners[0]].m_vecPosition +
+                                         skin.m_pVertices[puCorners[1]].m_vecPosition +
+                                         skin.m_pVertices[puCorners[2]].m_vecPosition) /
+                                            3.0f);
+        }
+        QPoint click;
+        if (!sCase.m_bClicked)
+        {
+            ASSERT_TRUE(PointerOverPoint(display, *pView, aAims.back(), 0, click));
+            pNode->SetSelected(true);
+            model.SetEditedNode(pNode);
+            // As a pick of the node in the view attaches the manipulator to it.
+            tree.GetNodeManipulator()->Attach();
+            pView->grabFramebuffer();
+        }
+        for (const SVector3& vecAim : aAims)
+        {
+            if (!sCase.m_bClicked)
+                break;
+            if (!PointerOverPoint(display, *pView, vecAim, 0, click))
+                continue;
+            QTest::mouseMove(pView, click);
+            QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, click);
+            pWindow->RequestRedraw();
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return display.GetPickRequest() == C3dDisplaySystem::PICK_NONE; }, 60000));
+            ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+            if (model.GetEditedNode() != nullptr && model.GetEditedNode()->GetTypeKey() == strType)
+                break;
+        }
+        ASSERT_NE(model.GetEditedNode(), nullptr);
+        ASSERT_EQ(model.GetEditedNode()->GetTypeKey(), strType);
+        pNode = model.GetEditedNode();
+        EXPECT_TRUE(pNode->IsSelected());
+
+        // Its own handles, each drawn and bound to a value of the node.
+        CNodeManipulator& manipulator = *tree.GetNodeManipulator();
+        QTest::mouseMove(pView, click + QPoint(3, 3));
+        pView->grabFramebuffer();
+        std::vector<std::string> astrHandles;
+        for (const SManipulatorHandle& handle : manipulator.GetNodeHandles())
+        {
+            SCOPED_TRACE(handle.m_strName.toStdString());
+            astrHandles.push_back(handle.m_strName.toStdString());
+            EXPECT_EQ(handle.m_pNode, pNode);
+            ASSERT_NE(handle.m_pProperty, nullptr);
+            EXPECT_EQ(pNode->FindProperty(handle.m_pProperty->GetName()), handle.m_pProperty);
+            EXPECT_TRUE(manipulator.IsHandleVisible(handle));
+            EXPECT_FALSE(manipulator.GetScreenRecord(handle).m_aScreenOutline.empty());
+        }
+        EXPECT_EQ(astrHandles, sCase.m_astrHandles);
+
+        // The arc hovered at a point of its outline where no other handle lies over it.
+        const auto pixel = [&](const SVector3& vecWindow) {
+            return QPoint(int(vecWindow.x + 0.5f), pView->height() - int(vecWindow.y + 0.5f));
+        };
+        const SManipulatorHandle* pArc = nullptr;
+        SVector3 vecStart;
+        SVector3 vecAlong;
+        for (const SManipulatorHandle& handle : manipulator.GetNodeHandles())
+        {
+            if (handle.m_strName != QLatin1String(sCase.m_pszDrag))
+                continue;
+            const std::vector<SVector3> aOutline = manipulator.GetScreenRecord(handle).m_aScreenOutline;
+            // Points of the outline a little inside it, towards its middle.
+            const std::size_t n = aOutline.size();
+            SVector3 vecMiddle;
+            for (const SVector3& vecPoint : aOutline)
+                vecMiddle = vecMiddle + vecPoint / float(n);
+            for (std::size_t k = 1; k + 1 < n && pArc == nullptr; ++k)
+            {
+                const SVector3 vecAcross = aOutline[k] + (vecMiddle - aOutline[k]) * 0.25f;
+                QTest::mouseMove(pView, pixel(vecAcross) + QPoint(2, 2));
+                QTest::mouseMove(pView, pixel(vecAcross));
+                pView->grabFramebuffer();
+                const SManipulatorHandle* pHovered = manipulator.GetHoveredHandle();
+                if (pHovered == nullptr || pHovered->m_strName != handle.m_strName)
+                    continue;
+                pArc = pHovered;
+                vecStart = vecAcross;
+                vecAlong = (aOutline[k + 1] - aOutline[k - 1]).Normalized();
+            }
+        }
+        ASSERT_NE(pArc, nullptr);
+        SCOPED_TRACE(pArc->m_strName.toStdString());
+        const QString strKey = pArc->m_pProperty->GetName();
+        const auto value = [&] {
+            ZelProperty* pProperty = pNode->FindProperty(strKey);
+            if (pProperty != nullptr && pProperty->IsSplineProperty())
+                return double(static_cast<CSplineProperty*>(pProperty)->GetBaseValue());
+            return pProperty != nullptr ? pProperty->GetReal() : -1000.0;
+        };
+        const double dBefore = value();
+        const std::vector<SVector3> aShapeBefore = SkinPositions(*pNode);
+        document.FinalizeUndoStep();
+        const std::size_t nSteps = document.GetUndoSteps().size();
+        QTest::mousePress(pView, Qt::LeftButton, Qt::NoModifier, pixel(vecStart));
+        pView->grabFramebuffer();
+        for (int i = 1; i <= 6; ++i)
+        {
+            QTest::mouseMove(pView, pixel(vecStart + vecAlong * (6.0f * float(i))));
+            pView->grabFramebuffer();
+        }
+        QTest::mouseRelease(pView, Qt::LeftButton, Qt::NoModifier, pixel(vecStart + vecAlong * 36.0f));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        // The shape first: reading the value might itself bring the node up to date.
+        EXPECT_GT(LargestMove(aShapeBefore, SkinPositions(*pNode)), 1e-5f) << "the node is rebuilt with its new value";
+        const double dDragged = value();
+        EXPECT_NE(dDragged, dBefore);
+        document.FinalizeUndoStep();
+        EXPECT_EQ(document.GetUndoSteps().size(), nSteps + 1);
+
+        TriggerEditAction(*pWindow, QKeySequence::Undo);
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        EXPECT_DOUBLE_EQ(value(), dBefore);
+        EXPECT_LT(LargestMove(aShapeBefore, SkinPositions(*pNode)), 1e-5f);
+        TriggerEditAction(*pWindow, QKeySequence::Redo);
+        ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        EXPECT_DOUBLE_EQ(value(), dDragged);
+    }
 }

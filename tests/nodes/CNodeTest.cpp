@@ -806,11 +806,13 @@ TEST(CNode, DestroyingANodeWithdrawsItsMessages)
 
 TEST(CNode, EveryTypeAnswersTheManipulatorKindOfItsFamily)
 {
-    // Branches, decals, proxies and zones take property handles in node editing as kind 0, spines
-    // and legacy leaves as kind 2; every other type keeps the node base's 3.
+    // Branches, decals, proxies, zones, fins, knots, fronds and caps take property handles in node
+    // editing as kind 0, spines and legacy leaves as kind 2; every other type keeps the node base's 3.
     const std::map<QString, int> mapKinds = {
         {QStringLiteral("CBranchNode"), 0}, {QStringLiteral("CDecalNode"), 0}, {QStringLiteral("CProxyNode"), 0},
-        {QStringLiteral("CZoneNode"), 0},   {QStringLiteral("CSpineNode"), 2}, {QStringLiteral("CLeafNode"), 2},
+        {QStringLiteral("CZoneNode"), 0},   {QStringLiteral("CFinNode"), 0},   {QStringLiteral("CKnotNode"), 0},
+        {QStringLiteral("CFrondNode"), 0},  {QStringLiteral("CCapNode"), 0},   {QStringLiteral("CSpineNode"), 2},
+        {QStringLiteral("CLeafNode"), 2},
     };
     const QStringList astrTypes = GetRegisteredNodeTypes();
     for (const auto& [strType, nKind] : mapKinds)
