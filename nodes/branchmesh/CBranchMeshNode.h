@@ -151,8 +151,9 @@ public:
     // A mesh is never a branch host itself.
     CNode* GetBranchHost() override { return nullptr; }
     bool HasValidPosition() const override { return TestState(NS_VALID_POSITION); }
-    // The placement parameter runs over the whole mesh.
-    float GetLength() const override { return TestState(NS_VALID_POSITION) ? 1.0f : 0.0f; }
+    // The placement parameter runs over the whole mesh. Also while a failed weld has taken the mesh
+    // out: its children keep their places (and edits) and only wait, unplaced, until it is back.
+    float GetLength() const override { return 1.0f; }
     float GetSizeMeasure() const override;
     // "Mesh:Child relative scale" x a quarter of the smallest extent of the bounding box.
     float GetRadiusForChildren() const override;

@@ -1,5 +1,6 @@
 #include "model/document/CTreeDocument.h"
 
+#include "framework/CSplineProperty.h"
 #include "framework/ZelDisplayObject.h"
 #include "framework/ZelMasterXMLInterface.h"
 #include "framework/ZelProperty.h"
@@ -20,9 +21,11 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,51 @@ void PaintLayer(SRamChunk& layer, int nSize, float fValue)
     layer.m_pData = std::make_unique<float[]>(std::size_t(nSize) * std::size_t(nSize));
     for (int i = 0; i < nSize * nSize; ++i)
         layer.m_pData[std::size_t(i)] = fValue;
+}
+
+// Per generator: its nodes, how many are placed and how many carry edits, and where they start.
+struct SPlacedNodes
+{
+    int m_nNodes = 0;
+    int m_nPlaced = 0;
+    int m_nEdited = 0;
+    std::vector<std::array<float, 3>> m_aStarts;
+    bool operator==(const SPlacedNodes&) const = default;
+};
+
+void PrintTo(const SPlacedNodes& nodes, std::ostream* pStream)
+{
+    *pStream << nodes.m_nNodes << " nodes, " << nodes.m_nPlaced << " placed, " << nodes.m_nEdited << " edited";
+}
+
+std::map<std::string, SPlacedNodes> PlacedNodesPerGenerator(const CTreeModel& model)
+{
+    std::map<std::string, SPlacedNodes> mapNodes;
+    for (const CGenerator* pGenerator : model.GetGenerators())
+    {
+        SPlacedNodes& nodes = mapNodes[pGenerator->GetName().toStdString()];
+        for (const CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode == nullptr)
+                continue;
+            ++nodes.m_nNodes;
+            nodes.m_nEdited += pNode->HasEdits() ? 1 : 0;
+            if (!pNode->IsPlacedAndAlive())
+                continue;
+            ++nodes.m_nPlaced;
+            const SVector3 vecStart = pNode->GetStartPosition();
+            nodes.m_aStarts.push_back({vecStart.x, vecStart.y, vecStart.z});
+        }
+    }
+    return mapNodes;
+}
+
+CGenerator* FindGenerator(const CTreeModel& model, const char* pName)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QLatin1String(pName))
+            return pGenerator;
+    return nullptr;
 }
 
 struct SStepKind
@@ -606,4 +654,70 @@ TEST_F(CTreeDocumentUndoTest, SelectedNodesEditPropertiesShowTheRestoredEdits)
     EXPECT_FLOAT_EQ(float(pNode->FindProperty(u"Common:Position")->GetReal()), 0.5f);
     EXPECT_EQ(m_app.TakeText().find("<error>"), std::string::npos);
     pNode->SetSelected(false);
+}
+
+// A failed weld that removes the limbs takes them out for that compute only: what grows on them,
+// the edited stitches among it, comes back as it was, by undo and by typing the old value back.
+TEST(CTreeDocumentUndoSample, WeldRemovalKeepsWhatGrowsOnTheLimbs)
+{
+    SSampleTree tree;
+    ASSERT_TRUE(tree.LoadComputed("Learning/Stump_shoots.avp"));
+    CTreeModel& model = tree.Model();
+    CTreeDocument& document = tree.m_document;
+    CGenerator* pLimbs = FindGenerator(model, "Limbs");
+    ASSERT_NE(pLimbs, nullptr);
+    const auto clearance = [pLimbs] { return dynamic_cast<CSplineProperty*>(pLimbs->FindProperty(u"Weld:Clearance")); };
+    ASSERT_NE(clearance(), nullptr);
+    const float fClearance = clearance()->GetBaseValue();
+    document.FinalizeUndoStep();
+    document.ClearUndoStacks(true, true);
+
+    document.AddUndo(pLimbs, QStringLiteral("property change"), false);
+    pLimbs->FindProperty(u"Weld:Keep")->SetBool(false);
+    document.FinalizeUndoStep();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    const std::map<std::string, SPlacedNodes> mapBefore = PlacedNodesPerGenerator(model);
+    ASSERT_EQ(mapBefore.at("Limbs").m_nPlaced, 2);
+    ASSERT_EQ(mapBefore.at("Wrap stitches").m_nPlaced, 2);
+    ASSERT_EQ(mapBefore.at("Wrap stitches").m_nEdited, 2);
+    ASSERT_GT(mapBefore.at("Limb end leaves").m_nPlaced, 0);
+
+    const auto setClearance = [&](float fValue) {
+        document.AddUndo(pLimbs, QStringLiteral("property change"), false);
+        clearance()->SetValue(fValue);
+        document.FinalizeUndoStep();
+        ASSERT_TRUE(model.ComputeHeadless(0));
+    };
+    setClearance(0.01f);
+    {
+        const std::map<std::string, SPlacedNodes> mapRemoved = PlacedNodesPerGenerator(model);
+        EXPECT_EQ(mapRemoved.at("Limbs").m_nPlaced, 0);
+        for (const char* pName : {"Limb shoots", "Wrap stitches", "Limb ends", "Limb end leaves"})
+        {
+            SCOPED_TRACE(pName);
+            EXPECT_EQ(mapRemoved.at(pName).m_nPlaced, 0);
+            EXPECT_EQ(mapRemoved.at(pName).m_nNodes, mapBefore.at(pName).m_nNodes);
+            EXPECT_EQ(mapRemoved.at(pName).m_nEdited, mapBefore.at(pName).m_nEdited);
+        }
+        EXPECT_EQ(mapRemoved.at("Band stitch"), mapBefore.at("Band stitch"));
+    }
+
+    ASSERT_TRUE(document.ApplyUndoStep(document.GetUndoSteps(), &document.GetRedoSteps()));
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    EXPECT_FLOAT_EQ(clearance()->GetBaseValue(), fClearance);
+    EXPECT_EQ(PlacedNodesPerGenerator(model), mapBefore);
+
+    setClearance(0.01f);
+    setClearance(fClearance);
+    EXPECT_EQ(PlacedNodesPerGenerator(model), mapBefore);
+
+    // The stitches' placements are saved again, and the file opens to the same tree.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strPath = folder.filePath("saved.avp");
+    ASSERT_TRUE(document.SaveModel(strPath, nullptr));
+    ASSERT_TRUE(document.LoadModel(strPath, false));
+    ASSERT_TRUE(tree.Model().ComputeHeadless(0));
+    EXPECT_EQ(PlacedNodesPerGenerator(tree.Model()), mapBefore);
+    EXPECT_EQ(tree.m_app.m_strText.find("no parent"), std::string::npos) << tree.m_app.m_strText;
 }
