@@ -95,8 +95,9 @@ public:
     bool LoadNodeIcon(const PropertyList* pGeneratorProperties) override;
 
     // ---- Override slots: 0 is the generator's mesh choice (value) and the node's override (float) ----
-    void SetCustomValue(int nId, std::int32_t nValue) override { m_meshChoice.SetValue(nId, nValue); }
-    void SetCustomFloat(int nId, float fValue) override { m_meshChoice.SetFloat(nId, fValue); }
+    // A different mesh in use invalidates the structure: the zone mesh is built there.
+    void SetCustomValue(int nId, std::int32_t nValue) override;
+    void SetCustomFloat(int nId, float fValue) override;
     std::int32_t GetCustomValue(int nId) const override { return m_meshChoice.GetValue(nId); }
     float GetCustomFloat(int nId) const override { return m_meshChoice.GetFloat(nId); }
     std::int32_t GetMeshOverride() const override { return m_meshChoice.m_nOverride; }

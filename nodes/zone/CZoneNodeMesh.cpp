@@ -37,6 +37,26 @@ SVector3 ZoneMeshNormalized(const SVector3& v)
 }
 } // namespace
 
+// ---- Mesh choice ----
+
+void CZoneNode::SetCustomValue(int nId, std::int32_t nValue)
+{
+    const std::int32_t nBefore = GetMeshId();
+    m_meshChoice.SetValue(nId, nValue);
+    // A row edit only reaches the geometry pass, but the zone mesh and the children placed on it
+    // come from the structure pass.
+    if (GetMeshId() != nBefore)
+        Invalidate();
+}
+
+void CZoneNode::SetCustomFloat(int nId, float fValue)
+{
+    const std::int32_t nBefore = GetMeshId();
+    m_meshChoice.SetFloat(nId, fValue);
+    if (GetMeshId() != nBefore)
+        Invalidate();
+}
+
 // ---- Building ----
 
 void CZoneNode::BuildZoneMesh()

@@ -656,3 +656,76 @@ TEST(CZoneNodeTree, TheDistanceSpanScalesHowManyZonesAFloodPlaces)
         EXPECT_LT(float(one.size() / 3), fExpected + test.m_fSpan + 1.0f);
     }
 }
+
+// Ground_zones: with meshes on, choosing the row's mesh lays that mesh into the zone and moves the
+// children onto it, without switching the meshes off and on again.
+TEST(CZoneNodeTree, ChoosingTheRowsMeshRebuildsTheZoneMeshOfTheSample)
+{
+    SSampleTree sample;
+    ASSERT_TRUE(sample.LoadComputed("Learning/Ground_zones.avp"));
+    CTreeModel& model = sample.Model();
+    CGenerator* pGround = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QLatin1String("Ground"))
+            pGround = pGenerator;
+    ASSERT_NE(pGround, nullptr);
+    ASSERT_FALSE(pGround->GetNodes().empty());
+    auto* pZone = dynamic_cast<CZoneNode*>(pGround->GetNodes().front());
+    ASSERT_NE(pZone, nullptr);
+    SetTestGeneratorNumber(pGround, u"Meshes:Enable", 1.0f);
+    ASSERT_TRUE(model.ComputeHeadless(0));
+
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pGround->FindProperty(u"Meshes:Meshes"));
+    ASSERT_NE(pRows, nullptr);
+    ASSERT_GE(pRows->GetRowCount(), 1);
+    ZelProperty* pGeometry = pRows->GetChild(0, 0);
+    ASSERT_NE(pGeometry, nullptr);
+    QStringList astrNames;
+    QList<qint32> anIds;
+    ASSERT_TRUE(pGeometry->GetEnumeration(astrNames, anIds));
+    const auto MeshId = [&](const char* szName) {
+        const qsizetype n = astrNames.indexOf(QString::fromLatin1(szName));
+        return n < 0 ? -1 : int(anIds[n]);
+    };
+    const auto MeshVertices = [&](int nId) {
+        const int nIndex = model.GetAssets()->FindMeshIndex(nId);
+        const auto& meshes = model.GetAssets()->GetMeshes();
+        return nIndex < 0 || meshes[size_t(nIndex)].m_vLods.empty()
+                   ? 0u
+                   : std::uint32_t(meshes[size_t(nIndex)].m_vLods.front().Vertices.size());
+    };
+    const auto ChildStarts = [&]() {
+        std::vector<float> afStarts;
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            for (const CNode* pNode : pGenerator->GetNodes())
+            {
+                const CNode* pParent = pNode != nullptr ? pNode->GetParentNode() : nullptr;
+                if (pParent == nullptr || pParent->GetGenerator() != pGround)
+                    continue;
+                const SVector3 p = pNode->GetStartPosition();
+                afStarts.insert(afStarts.end(), {p.x, p.y, p.z});
+            }
+        }
+        return afStarts;
+    };
+
+    std::vector<float> afBefore = ChildStarts();
+    ASSERT_FALSE(afBefore.empty()) << "the zone's children";
+    for (const char* szMesh : {"Mound", "Leaf outline"})
+    {
+        SCOPED_TRACE(szMesh);
+        const int nMesh = MeshId(szMesh);
+        ASSERT_GT(nMesh, 0) << astrNames.join(", ").toStdString();
+        ASSERT_GT(MeshVertices(nMesh), 0u);
+        pGeometry->SetInt(nMesh);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        EXPECT_EQ(pZone->GetMeshId(), nMesh);
+        EXPECT_FALSE(pZone->HasNoZoneMeshes());
+        ASSERT_FALSE(pZone->GetZoneMeshes().empty());
+        EXPECT_EQ(pZone->GetZoneMeshes().front().m_uiNumVertices, MeshVertices(nMesh));
+        const std::vector<float> afAfter = ChildStarts();
+        EXPECT_NE(afAfter, afBefore) << "the children land on the new mesh";
+        afBefore = afAfter;
+    }
+}
