@@ -202,6 +202,7 @@ void CGenerator::Update()
             auto* pMulti = static_cast<ZelMultiProperty*>(pProperty);
             const bool bUvPatchColumn = record.HasE(SPropertyTemplate::kE4UvPatchColumn);
             const int nMaterialColumn = record.HasB(SPropertyTemplate::kB2GeometryColumn) ? 1 : 0;
+            bool bAnyRowChanged = false;
             for (int nRow = 0; nRow < pMulti->GetRowCount(); ++nRow)
             {
                 const std::vector<ZelProperty*> apRow = pMulti->GetRow(nRow);
@@ -210,6 +211,7 @@ void CGenerator::Update()
                     bRowChanged = bRowChanged || IsChanged(pChild);
                 if (!bRowChanged)
                     continue;
+                bAnyRowChanged = true;
                 if (record.m_nSeedSlot != -1 && !bValidSeed)
                 {
                     ReportSeedReference(pProperty, record);
@@ -227,6 +229,9 @@ void CGenerator::Update()
                         pPatch->SetMaterialId(apRow[size_t(nMaterialColumn)]->GetValue().GetInt());
                 }
             }
+            // A row's Mesh column lists the cutout meshes of the row's material, which may have changed.
+            if (bAnyRowChanged && record.HasE(SPropertyTemplate::kE2MeshColumn))
+                UpdateManyMeshAssetProperty(pProperty, true);
             continue;
         }
 

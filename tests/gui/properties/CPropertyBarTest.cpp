@@ -2,6 +2,8 @@
 
 #include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
+#include "assets/CAssets.h"
+#include "framework/ZelMultiProperty.h"
 #include "framework/ZelProperty.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CAviButton.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -648,4 +651,93 @@ TEST_F(CPropertyBarStitchTest, AStitchGeneratorsTabsFollowItsStyle)
     window.EditNodes();
     Show(pBand->GetNodes().front());
     EXPECT_EQ(pBar->GetFilterLabels(), (QStringList{strAll, "Settings", "Lightmap", strFavorites}));
+}
+
+// The bar's combo of the row, its widgets made by scrolling to it.
+QComboBox* ShownCombo(CPropertyBar* pBar, const ZelProperty* pProperty)
+{
+    CScrollableToolbox* pToolbox = pBar->GetToolbox();
+    pToolbox->grab();
+    CScrollableToolboxItem* pRow = FindRow(pToolbox, pProperty->GetEditorName());
+    if (pRow == nullptr)
+        return nullptr;
+    pToolbox->ScrollToItem(pRow, true);
+    pToolbox->grab();
+    return qobject_cast<QComboBox*>(pRow->GetPrimaryWidget());
+}
+
+// Games/Linden: a new Decal or Mesh detail under the trunk given the "Linden leaves" material in the
+// bar lists that material's cutout meshes in its Mesh column at once, as a reopened file does.
+TEST(CPropertyBar, ASurfaceMeshsMeshColumnFollowsTheRowsNewMaterial)
+{
+    for (const char* szType : {"Decal", "Mesh detail"})
+    {
+        SCOPED_TRACE(szType);
+        ClearTestSettings();
+        MainWindow window;
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+        CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+        for (CGenerator* pGenerator : model.GetGenerators())
+            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Trunk"));
+        QMenu menu;
+        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
+        QAction* pType = nullptr;
+        for (QAction* pAdd : menu.actions())
+            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
+                for (QAction* pDefaults : pAdd->menu()->actions())
+                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
+                        for (QAction* pAction : pDefaults->menu()->actions())
+                            if (pAction->text() == QLatin1String(szType))
+                                pType = pAction;
+        ASSERT_NE(pType, nullptr);
+        pType->trigger();
+        CGenerator* pNew = nullptr;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->IsSelected())
+                pNew = pGenerator;
+        ASSERT_NE(pNew, nullptr);
+        auto* pRows = dynamic_cast<ZelMultiProperty*>(pNew->FindProperty(u"Mesh:Material"));
+        ASSERT_NE(pRows, nullptr);
+        ASSERT_GE(pRows->GetRowCount(), 1);
+        ZelProperty* pMaterial = pRows->GetChild(0, 0);
+        ZelProperty* pMesh = pRows->GetChild(0, 1);
+        ASSERT_NE(pMaterial, nullptr);
+        ASSERT_NE(pMesh, nullptr);
+        int nLeaves = -1;
+        for (const CAssets::SMaterial& material : model.GetAssets()->GetMaterials())
+            if (material.Name == "Linden leaves")
+                nLeaves = material.ID;
+        ASSERT_GT(nLeaves, 0);
+        std::vector<std::string> astrCutouts;
+        std::vector<int> anCutouts;
+        model.GetAssets()->GetCutoutMeshNames(nLeaves, astrCutouts, anCutouts);
+        ASSERT_FALSE(astrCutouts.empty());
+
+        // Material tab, the row's Material "Linden leaves".
+        window.RebuildPropertyBar();
+        CPropertyBar* pBar = window.GetPropertyBar();
+        pBar->FindFilterButton(QStringLiteral("Material"))->click();
+        QComboBox* pMaterialCombo = ShownCombo(pBar, pMaterial);
+        ASSERT_NE(pMaterialCombo, nullptr);
+        const int nEntry = pMaterialCombo->findText(QStringLiteral("Linden leaves"));
+        ASSERT_GE(nEntry, 0);
+        pMaterialCombo->setCurrentIndex(nEntry);
+        ASSERT_EQ(pMaterial->GetValue().GetInt(), nLeaves);
+        for (int i = 0; i < 200 && (model.NeedsCompute() || model.IsComputePending() || model.IsComputing()); ++i)
+            model.ContinueCompute(nullptr);
+
+        QStringList astrMeshes;
+        QList<qint32> anMeshes;
+        ASSERT_TRUE(pMesh->GetEnumeration(astrMeshes, anMeshes));
+        QStringList astrExpected = {QStringLiteral("Any"), QStringLiteral("Primary"), QStringLiteral("Not the primary")};
+        for (const std::string& strCutout : astrCutouts)
+            astrExpected.append(QString::fromStdString(strCutout));
+        EXPECT_EQ(astrMeshes.join(", ").toStdString(), astrExpected.join(", ").toStdString());
+        window.RebuildPropertyBar();
+        QComboBox* pMeshCombo = ShownCombo(pBar, pMesh);
+        ASSERT_NE(pMeshCombo, nullptr);
+        EXPECT_GE(pMeshCombo->findText(QString::fromStdString(astrCutouts.front())), 0);
+    }
 }
