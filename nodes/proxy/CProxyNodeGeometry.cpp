@@ -59,6 +59,8 @@ void CProxyNode::ComputeSpine()
 
 void CProxyNode::BuildGeometry(std::uint8_t /*uState*/)
 {
+    // A geometry-only pass withdraws the node's messages before it runs.
+    ReportMessage(knProxyDeprecatedMessage);
     SetState(NS_HAS_SKIN, false);
     if (TestState(NS_VALID_POSITION))
         BuildProxyGeometry();

@@ -277,3 +277,43 @@ TEST(CProxyNodeTree, DocumentKeepsTheOverrideAndEveryChangedRecordCounts)
     EXPECT_TRUE(pProxy->TestState(CNode::NS_STRUCTURE_DIRTY));
     pProxy->SetSelected(false);
 }
+
+// An older document's proxies keep saying they are no longer supported after an edit that only
+// rebuilds their geometry, as after one that places them again.
+TEST(CProxyNodeTree, EveryRecomputeOfAnOldDocumentsProxiesKeepsTheirDeprecationMessage)
+{
+    CSampleTreeApp app;
+    CTreeDocument document;
+    app.SetDocument(&document);
+    ASSERT_TRUE(document.LoadModel(QStringLiteral(AV_TEST_DATA_DIR "/nodes/proxy_forest.avp"), false));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.ComputeHeadless(0));
+    CGenerator* pLight = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QStringLiteral("Light"))
+            pLight = pGenerator;
+    ASSERT_NE(pLight, nullptr);
+    const std::size_t nProxies = SProxyTree::Proxies(pLight).size();
+    ASSERT_GT(nProxies, 0u);
+    const auto Deprecated = [&]() {
+        for (const SGenerationMessageEntry& entry : pLight->GetMessageQueue()->m_merged.m_aEntries)
+            if (entry.m_nMessage == 105)
+                return entry.m_setObjects.size();
+        return std::size_t(0);
+    };
+    EXPECT_EQ(Deprecated(), nProxies);
+    struct SCase
+    {
+        const char16_t* m_szKey;
+        float m_fValue;
+    };
+    // Only the geometry, then the placement.
+    const SCase aCases[] = {{u"Geometry:Spike height", 0.3f}, {u"Generation:Absolute:Number", 5.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(c.m_szKey).toStdString());
+        SetTestGeneratorNumber(pLight, c.m_szKey, c.m_fValue);
+        ASSERT_TRUE(model.ComputeHeadless(0));
+        EXPECT_EQ(Deprecated(), SProxyTree::Proxies(pLight).size());
+    }
+}
