@@ -327,11 +327,16 @@ CScrollableToolboxItem* CPropertyBar::GroupFor(const QStringList& astrPath)
 
 CScrollableToolboxItem* CPropertyBar::CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties)
 {
-    // A group's columns its objects hide (a behaviour's id, which references name) get no row.
+    // A group's columns its objects hide (a behaviour's id, which references name) get no row. A
+    // generator's node type sets a column's enabled state as it filters the column, before its
+    // row reads it.
     return CPropertyRowFactory::CreateRow(*m_pToolbox, strTitle, apProperties,
                                           [this](std::size_t nObject, ZelProperty* pColumn) {
-                                              return nObject >= m_apObjects.size() ||
-                                                     m_apObjects[nObject]->IsPropertyShown(pColumn);
+                                              if (nObject >= m_apObjects.size())
+                                                  return true;
+                                              if (auto* pGenerator = dynamic_cast<CGenerator*>(m_apObjects[nObject]))
+                                                  pGenerator->FilterProperty(pColumn);
+                                              return m_apObjects[nObject]->IsPropertyShown(pColumn);
                                           });
 }
 

@@ -731,7 +731,8 @@ TEST(CPropertyBar, ASurfaceMeshsMeshColumnFollowsTheRowsNewMaterial)
         QStringList astrMeshes;
         QList<qint32> anMeshes;
         ASSERT_TRUE(pMesh->GetEnumeration(astrMeshes, anMeshes));
-        QStringList astrExpected = {QStringLiteral("Any"), QStringLiteral("Primary"), QStringLiteral("Not the primary")};
+        QStringList astrExpected = {QStringLiteral("Any"), QStringLiteral("Primary"),
+                                    QStringLiteral("Not the primary")};
         for (const std::string& strCutout : astrCutouts)
             astrExpected.append(QString::fromStdString(strCutout));
         EXPECT_EQ(astrMeshes.join(", ").toStdString(), astrExpected.join(", ").toStdString());
@@ -739,5 +740,46 @@ TEST(CPropertyBar, ASurfaceMeshsMeshColumnFollowsTheRowsNewMaterial)
         QComboBox* pMeshCombo = ShownCombo(pBar, pMesh);
         ASSERT_NE(pMeshCombo, nullptr);
         EXPECT_GE(pMeshCombo->findText(QString::fromStdString(astrCutouts.front())), 0);
+    }
+}
+
+// Learning/Ground_zones: with meshes on, a zone's row Material greys with "Apply wind" while the
+// meshes are not included in the model.
+TEST(CPropertyBar, AZonesRowMaterialFollowsIncludeInModel)
+{
+    ClearTestSettings();
+    MainWindow window;
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Ground_zones.avp")));
+    CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+    CGenerator* pGround = nullptr;
+    for (CGenerator* pGenerator : model.GetGenerators())
+        if (pGenerator->GetName() == QLatin1String("Ground"))
+            pGround = pGenerator;
+    ASSERT_NE(pGround, nullptr);
+    pGround->FindProperty(u"Meshes:Enable")->SetBool(true);
+    auto* pRows = dynamic_cast<ZelMultiProperty*>(pGround->FindProperty(u"Meshes:Meshes"));
+    ASSERT_NE(pRows, nullptr);
+    ASSERT_GE(pRows->GetRowCount(), 1);
+    ZelProperty* pMaterial = pRows->GetChild(0, 1);
+    ASSERT_NE(pMaterial, nullptr);
+    ASSERT_TRUE(pMaterial->GetName().endsWith(QStringLiteral(":Material")));
+    for (const bool bIncluded : {false, true, false})
+    {
+        SCOPED_TRACE(bIncluded ? "included" : "not included");
+        pGround->FindProperty(u"Meshes:Include in model")->SetBool(bIncluded);
+        model.SetAllSelected(false, true);
+        pGround->SetSelected(true);
+        window.SelectionChanged(true);
+        window.RebuildPropertyBar();
+        CPropertyBar* pBar = window.GetPropertyBar();
+        pBar->FindFilterButton(QStringLiteral("Skin"))->click();
+        const ZelProperty* pWind = pGround->FindProperty(u"Meshes:Apply wind");
+        ASSERT_NE(pWind, nullptr);
+        EXPECT_EQ(pWind->IsEnabled(), bIncluded);
+        QComboBox* pCombo = ShownCombo(pBar, pMaterial);
+        ASSERT_NE(pCombo, nullptr);
+        EXPECT_EQ(pCombo->isEnabled(), bIncluded);
     }
 }
