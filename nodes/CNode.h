@@ -223,6 +223,9 @@ public:
     virtual const SSkinMesh* BuildLowDetailSkin(float fTolerance, std::vector<std::uint32_t>& aIndices) const;
     // Appends the node's drawable geometry parts unless it is removed or deleted.
     virtual void CollectRenderParts(std::vector<SSkinMesh*>& apParts);
+    // The triangles of those parts, for the polygon counts; a node that draws lines among them
+    // leaves the lines out.
+    virtual std::uint64_t CountRenderTriangles();
     virtual int GetDrawnElementCount() const;
     virtual void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view);
     // A skin's vertex frames (SSkinMesh::DrawLines), joining the overlay pass's batch while there is one.

@@ -6,6 +6,7 @@
 #include "framework/SBox.h"
 #include "framework/SVertexAttributes.h"
 #include "framework/ZelSysApp.h"
+#include "mesh/SSkinMesh.h"
 #include "model/generators/CGenerator.h"
 #include "model/CTreeModel.h"
 #include "nodes/NodeTypes.h"
@@ -105,6 +106,16 @@ bool CNode::HidesActive() const { return false; }
 
 void CNode::SubmitRenderBatches(int /*nKey*/, int /*nRow*/, int /*nBucket*/, int /*nBucketCount*/, bool /*bForce*/) {}
 void CNode::CollectRenderParts(std::vector<SSkinMesh*>& /*apParts*/) {}
+std::uint64_t CNode::CountRenderTriangles()
+{
+    std::vector<SSkinMesh*> apParts;
+    CollectRenderParts(apParts);
+    std::uint64_t uTriangles = 0;
+    for (const SSkinMesh* pPart : apParts)
+        if (pPart != nullptr)
+            uTriangles += pPart->GetTriangleCount();
+    return uTriangles;
+}
 const SSkinMesh* CNode::BuildLowDetailSkin(float /*fTolerance*/, std::vector<std::uint32_t>& /*aIndices*/) const
 {
     return nullptr;

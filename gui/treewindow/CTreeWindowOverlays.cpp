@@ -214,18 +214,13 @@ CTreeWindow::SPolygonRows CTreeWindow::CountPolygonRows(bool& bSelection)
             }
         }
         // A selected node counts what it draws, in its generator's row, unless that generator counts already.
-        std::vector<SSkinMesh*> apParts;
         for (CNode* pNode : apNodes)
         {
             const CGenerator* pGenerator = pNode->GetGenerator();
             const int nRow = PolygonRowOf(*pGenerator);
             if (nRow < 0 || std::find(apGenerators.begin(), apGenerators.end(), pGenerator) != apGenerators.end())
                 continue;
-            apParts.clear();
-            pNode->CollectRenderParts(apParts);
-            for (const SSkinMesh* pPart : apParts)
-                if (pPart != nullptr)
-                    m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pPart->GetTriangleCount());
+            m_polygonCache.m_anRows[size_t(nRow)] += std::int64_t(pNode->CountRenderTriangles());
         }
     }
     return m_polygonCache.m_anRows;

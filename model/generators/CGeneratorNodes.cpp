@@ -1,6 +1,5 @@
 #include "model/generators/CGenerator.h"
 
-#include "mesh/SSkinMesh.h"
 #include "model/CTreeModel.h"
 #include "nodes/CNode.h"
 
@@ -102,16 +101,11 @@ std::uint64_t CGenerator::CountPolygons(bool bDrawnOnly) const
         ForwardDraw(uTotal, uSelection, nKindAll, nKindSelection, boxAll, boxSelection);
         return uTotal;
     }
-    std::vector<SSkinMesh*> apParts;
     for (CNode* pNode : m_apNodes)
     {
         if (pNode == nullptr || (bDrawnOnly && !pNode->TestState(CNode::NS_VISIBLE)))
             continue;
-        apParts.clear();
-        pNode->CollectRenderParts(apParts);
-        for (const SSkinMesh* pPart : apParts)
-            if (pPart != nullptr)
-                uTotal += pPart->GetTriangleCount();
+        uTotal += pNode->CountRenderTriangles();
     }
     return uTotal;
 }

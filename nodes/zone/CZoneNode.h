@@ -164,6 +164,8 @@ public:
     // ---- Drawing, export and handles ----
     void SubmitRenderBatches(int nKey, int nRow, int nBucket, int nBucketCount, bool bForce) override;
     void CollectRenderParts(std::vector<SSkinMesh*>& apParts) override;
+    // The outline among the parts is lines.
+    std::uint64_t CountRenderTriangles() override;
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
     void CollectWorldBuildingData(SWorldBuildingData& data, std::int32_t nNameSource,

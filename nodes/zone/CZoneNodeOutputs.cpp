@@ -97,6 +97,17 @@ void CZoneNode::CollectRenderParts(std::vector<SSkinMesh*>& apParts)
     apParts.push_back(&m_disc);
 }
 
+std::uint64_t CZoneNode::CountRenderTriangles()
+{
+    std::vector<SSkinMesh*> apParts;
+    CollectRenderParts(apParts);
+    std::uint64_t uTriangles = 0;
+    for (const SSkinMesh* pPart : apParts)
+        if (pPart != nullptr && pPart != &m_outline)
+            uTriangles += pPart->GetTriangleCount();
+    return uTriangles;
+}
+
 void CZoneNode::Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view)
 {
     if (TestState(NS_REMOVED) || TestState(NS_DELETED))

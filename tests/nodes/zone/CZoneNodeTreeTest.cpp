@@ -729,3 +729,29 @@ TEST(CZoneNodeTree, ChoosingTheRowsMeshRebuildsTheZoneMeshOfTheSample)
         afBefore = afAfter;
     }
 }
+
+// Ground_zones: a zone without meshes counts the nine triangles of its disc, not the lines of its
+// outline, in the polygon counts.
+TEST(CZoneNodeTree, AZonesPolygonCountLeavesItsOutlineOut)
+{
+    SSampleTree sample;
+    ASSERT_TRUE(sample.LoadComputed("Learning/Ground_zones.avp"));
+    CGenerator* pGround = nullptr;
+    for (CGenerator* pGenerator : sample.Model().GetGenerators())
+        if (pGenerator->GetName() == QLatin1String("Ground"))
+            pGround = pGenerator;
+    ASSERT_NE(pGround, nullptr);
+    std::uint64_t uDiscs = 0;
+    for (CNode* pNode : pGround->GetNodes())
+    {
+        auto* pZone = dynamic_cast<CZoneNode*>(pNode);
+        ASSERT_NE(pZone, nullptr);
+        ASSERT_TRUE(pZone->HasNoZoneMeshes());
+        EXPECT_EQ(pZone->GetDisc().GetTriangleCount(), 9u);
+        EXPECT_EQ(pZone->GetOutline().m_uiNumIndices, 22u);
+        EXPECT_EQ(pZone->CountRenderTriangles(), 9u);
+        uDiscs += pZone->GetDisc().GetTriangleCount();
+    }
+    ASSERT_GT(uDiscs, 0u);
+    EXPECT_EQ(pGround->CountPolygons(), uDiscs);
+}
