@@ -783,3 +783,78 @@ TEST(CPropertyBar, AZonesRowMaterialFollowsIncludeInModel)
         EXPECT_EQ(pCombo->isEnabled(), bIncluded);
     }
 }
+
+// Games/Linden: the Mesh tab of a Decal or Mesh detail just added under the trunk shows its rows
+// under the same headings as the tab of the same generator saved and opened again.
+TEST(CPropertyBar, ANewSurfaceMeshsMeshTabShowsAsAReopenedOnes)
+{
+    // Each row with the heading path above it, unnamed continuations included.
+    const auto Sheet = [](CScrollableToolbox* pToolbox) {
+        QStringList astrRows;
+        std::function<void(CScrollableToolboxItem*, const QString&)> walk = [&](CScrollableToolboxItem* pItem,
+                                                                               const QString& strPath) {
+            if (pItem->GetProperty() != nullptr && pItem->GetChildren().isEmpty())
+            {
+                astrRows.append(strPath + QStringLiteral(" > ") + pItem->GetProperty()->GetEditorName());
+                return;
+            }
+            const QString strHere =
+                strPath + u'/' + (pItem->GetName().isEmpty() ? QStringLiteral("-") : pItem->GetName());
+            for (CScrollableToolboxItem* pChild : pItem->GetChildren())
+                walk(pChild, strHere);
+        };
+        for (CScrollableToolboxItem* pItem : pToolbox->GetItems())
+            walk(pItem, QString());
+        return astrRows;
+    };
+    for (const char* szType : {"Decal", "Mesh detail"})
+    {
+        SCOPED_TRACE(szType);
+        ClearTestSettings();
+        QTemporaryDir folder;
+        MainWindow window;
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+        CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
+        for (CGenerator* pGenerator : model.GetGenerators())
+            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Trunk"));
+        QMenu menu;
+        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
+        QAction* pType = nullptr;
+        for (QAction* pAdd : menu.actions())
+            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
+                for (QAction* pDefaults : pAdd->menu()->actions())
+                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
+                        for (QAction* pAction : pDefaults->menu()->actions())
+                            if (pAction->text() == QLatin1String(szType))
+                                pType = pAction;
+        ASSERT_NE(pType, nullptr);
+        pType->trigger();
+        QString strName;
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->IsSelected())
+                strName = pGenerator->GetName();
+        ASSERT_FALSE(strName.isEmpty());
+        window.RebuildPropertyBar();
+        CPropertyBar* pBar = window.GetPropertyBar();
+        pBar->FindFilterButton(QStringLiteral("Mesh"))->click();
+        const QStringList astrNew = Sheet(pBar->GetToolbox());
+        EXPECT_TRUE(RowsUnderAnotherHeading(pBar->GetToolbox()).isEmpty())
+            << RowsUnderAnotherHeading(pBar->GetToolbox()).join(", ").toStdString();
+        EXPECT_TRUE(astrNew.contains(QStringLiteral("/Mesh/- > Mesh:Mesh LOD offset")))
+            << astrNew.join("\n").toStdString();
+
+        const QString strPath = folder.filePath(QStringLiteral("Linden.avp"));
+        ASSERT_TRUE(window.SaveActiveTree(strPath));
+        ASSERT_TRUE(window.OpenTree(strPath));
+        CTreeModel& reopened = window.GetActiveTreeWindow()->GetDocument().GetModel();
+        reopened.SetAllSelected(false, true);
+        for (CGenerator* pGenerator : reopened.GetGenerators())
+            pGenerator->SetSelected(pGenerator->GetName() == strName);
+        window.SelectionChanged(true);
+        window.RebuildPropertyBar();
+        pBar->FindFilterButton(QStringLiteral("Mesh"))->click();
+        EXPECT_EQ(Sheet(pBar->GetToolbox()).join("\n").toStdString(), astrNew.join("\n").toStdString());
+    }
+}
