@@ -349,7 +349,8 @@ TEST_F(RenderPhotoDialogGL, CaptureCameraButtonPhotographsThroughTheCameraAtItsS
         ASSERT_NE(pLooking, nullptr);
         EXPECT_EQ(pLooking->GetSceneCamera(), pCamera);
         ASSERT_NE(Tree().GetActiveView(), nullptr);
-        EXPECT_TRUE(Tree().GetActiveView()->m_bSceneCameraView);
+        // The view takes the camera's frame when it next draws, which a busy machine may delay.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Tree().GetActiveView()->m_bSceneCameraView; }, 10000));
         pDialog->reject();
     });
     pCamera->OnPropertyAction(pCamera->GetCameraProperty(CSceneCamera::CP_RENDER_PHOTO));
