@@ -127,11 +127,13 @@ TEST(CTreeWindowTextureStreaming, AfterAStreamedWindowClosesTheNextDrawsItsTreeA
     // Its maps stream in while the light's occlusion renders offscreen with the textures so far.
     pWidget->grabFramebuffer();
     window.ComputeAmbientOcclusion();
-    for (int nTurn = 0; nTurn < 1200 && (pTree->GetModel().GetAssets()->IsStreamingTextures() ||
-                                         !AllMapsArrived(*pTree->GetModel().GetAssets()) ||
-                                         pTree->IsOcclusionRunning());
-         ++nTurn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A turn of the loop with nothing to do returns at once: a busy machine needs time, not turns.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !pTree->GetModel().GetAssets()->IsStreamingTextures() &&
+                   AllMapsArrived(*pTree->GetModel().GetAssets()) && !pTree->IsOcclusionRunning();
+        },
+        60000));
     ASSERT_TRUE(AllMapsArrived(*pTree->GetModel().GetAssets()));
     ASSERT_FALSE(pTree->IsOcclusionRunning());
     CloseActiveTree(window);
