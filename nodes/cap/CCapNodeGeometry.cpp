@@ -107,6 +107,8 @@ void CCapNode::BuildGeometry(std::uint8_t /*uState*/)
 
 void CCapNode::BuildCap(bool bToCage)
 {
+    // Only a built cap counts as drawn: handle drags and level-of-detail ranking ask for it.
+    SetState(NS_HAS_SKIN, false);
     m_bGeometryBuilt = false;
     FreeLevels();
     m_vecCageRecords.clear();
@@ -124,6 +126,7 @@ void CCapNode::BuildCap(bool bToCage)
     if (bToCage && IsSubdivisionParticipant())
         SubmitCapToCage();
     m_bGeometryBuilt = true;
+    SetState(NS_HAS_SKIN, true);
 }
 
 void CCapNode::BuildLodGeometry(int nLod)
