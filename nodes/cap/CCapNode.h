@@ -130,6 +130,10 @@ public:
     void Draw(bool bDrawChildren, int nLevel, int nMode, const SCameraView& view) override;
     // Node editing may drive the cap's own values through handles.
     int GetManipulatorKind() const override { return 0; }
+    // Seven arcs about the disc's centre: angle, slope (two), displacement, offset, lip thickness
+    // and lip height.
+    void CreateManipulators(SManipulatorHandleList& handles) override;
+    void UpdateManipulators() override;
 
     // ---- Export and lightmaps ----
     void AddGeometryBatches(IExportGeometrySink& geometry) override;
@@ -179,6 +183,7 @@ private:
     static int FindLipEndSample(const std::vector<SSpinePoint>& aSamples);
     void MapIntoUvArea(SSkinMesh& mesh, std::int32_t nMaterial, std::int32_t nUvArea) const;
     void FreeLevels();
+    void PlaceManipulators(SManipulatorHandleList& handles);
 
     std::array<SNodeParameter, RECORD_COUNT> m_aParameters;
 
@@ -196,6 +201,7 @@ private:
     std::int32_t m_nLipUvArea = -10;
     std::int32_t m_nCapUvArea = -10;
     float m_fHandleSize = 1.0f;
+    SManipulatorHandleList* m_pHandles = nullptr; // the manipulator's list, not owned
 
     // State
     bool m_bGeometryWanted = false;

@@ -483,10 +483,10 @@ float LargestMove(const std::vector<SVector3>& aBefore, const std::vector<SVecto
 }
 } // namespace
 
-// Fins, knots and fronds clicked in node editing show the handles of their own values, and a drag
-// of one changes the clicked node's value, its shape follows, and undo and redo take the change
-// back and bring it again. Only the move dot showed, or nothing at all.
-TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheirDragsEditTheNode)
+// Fins, knots, fronds and caps clicked in node editing show the handles of their own values, and a
+// drag of one changes the clicked node's value, its shape follows, and undo and redo take the
+// change back and bring it again. Only the move dot showed, or nothing at all.
+TEST(MainWindowNodePick, FinsKnotsFrondsAndCapsShowTheirHandlesInNodeEditingAndTheirDragsEditTheNode)
 {
     struct SCase
     {
@@ -499,6 +499,9 @@ TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheir
         const char* m_pszDrag;
         // Clicked in the view, or else chosen as the edited node.
         bool m_bClicked;
+        // The generator the node type is added under, and its values set first.
+        const char* m_pszParent = "Stems";
+        std::vector<std::pair<const char*, float>> m_aParentSetup = {};
     };
     const SCase aCases[] = {
         {"Learning/Hazel.avp",
@@ -515,6 +518,15 @@ TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheir
          true},
         // A frond's thin blade lies along its stalk, under the stalk and the pinnae a click finds first.
         {"VFX/Fern.avp", "Frond", {}, {"Roll", "Width scale", "Fold", "Curl"}, "Roll", false},
+        // Broken branches leave open ends for the caps to close.
+        {"Learning/Bare_tree.avp",
+         "Cap",
+         {},
+         {"Angle", "Slope", "Slope", "Displacement", "Offset", "Lip thickness", "Lip height"},
+         "Angle",
+         true,
+         "Branches",
+         {{"Spine:Break:Chance", 1.0f}}},
     };
     for (const SCase& sCase : aCases)
     {
@@ -530,8 +542,20 @@ TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheir
         CTreeDocument& document = pSubWindow->GetDocument();
         const QString strType = QString::fromLatin1(sCase.m_pszType);
 
+        const auto setValues = [](CGenerator& generator, const std::vector<std::pair<const char*, float>>& aValues) {
+            for (const auto& [pszKey, fValue] : aValues)
+            {
+                ZelProperty* pProperty = generator.FindProperty(QString::fromLatin1(pszKey));
+                ASSERT_NE(pProperty, nullptr) << pszKey;
+                if (pProperty->IsSplineProperty())
+                    static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
+                else
+                    pProperty->SetInt(int(fValue));
+                pProperty->Update();
+            }
+        };
         CGenerator* pGenerator = nullptr;
-        if (sCase.m_aSetup.empty())
+        if (sCase.m_aSetup.empty() && sCase.m_aParentSetup.empty())
         {
             for (CGenerator* pListed : model.GetGenerators())
                 if (pListed->GetTemplateNode()->GetTypeKey() == strType)
@@ -539,9 +563,12 @@ TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheir
         }
         else
         {
-            // Right-click "Stems" > Add geometry to selected > Default generator.
-            CGenerator* pStems = FindGeneratorByName(model, "Stems");
+            // Right-click the parent > Add geometry to selected > Default generator.
+            CGenerator* pStems = FindGeneratorByName(model, sCase.m_pszParent);
             ASSERT_NE(pStems, nullptr);
+            setValues(*pStems, sCase.m_aParentSetup);
+            if (::testing::Test::HasFatalFailure())
+                return;
             int nTemplate = -1;
             for (std::uint32_t i = 0; i < model.GetNodeTemplateCount(); ++i)
                 if (model.GetNodeTemplate(i) != nullptr && model.GetNodeTemplate(i)->GetTypeKey() == strType)
@@ -552,16 +579,9 @@ TEST(MainWindowNodePick, FinsKnotsAndFrondsShowTheirHandlesInNodeEditingAndTheir
             pWindow->SeedRandomValues(1);
             pWindow->GetGenerationEditor()->AddDefaultGeneratorUnderSelection(nTemplate);
             pGenerator = model.GetGenerators().back();
-            for (const auto& [pszKey, fValue] : sCase.m_aSetup)
-            {
-                ZelProperty* pProperty = pGenerator->FindProperty(QString::fromLatin1(pszKey));
-                ASSERT_NE(pProperty, nullptr) << pszKey;
-                if (pProperty->IsSplineProperty())
-                    static_cast<CSplineProperty*>(pProperty)->SetValue(fValue);
-                else
-                    pProperty->SetInt(int(fValue));
-                pProperty->Update();
-            }
+            setValues(*pGenerator, sCase.m_aSetup);
+            if (::testing::Test::HasFatalFailure())
+                return;
             document.FinalizeUndoStep();
             ASSERT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
         }

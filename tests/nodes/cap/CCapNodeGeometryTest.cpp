@@ -1,6 +1,7 @@
 #include "nodes/cap/CCapNode.h"
 
 #include "framework/SMeshVertex.h"
+#include "nodes/SManipulatorHandleList.h"
 #include "nodes/branch/CBranchNode.h"
 #include "tests/support/BranchSkinSetup.h"
 
@@ -201,7 +202,13 @@ TEST(CCapNodeGeometry, ParentsWithoutSkinGiveNoGeometry)
     orphan.ComputeSpine();
     orphan.BuildGeometry(0);
     EXPECT_FALSE(orphan.IsGeometryBuilt());
+    EXPECT_FALSE(orphan.TestState(CNode::NS_HAS_SKIN));
     EXPECT_TRUE(orphan.GetLevel(0)->m_bRemoved);
+    // Without an end to sit on there is nothing to place handles around.
+    SManipulatorHandleList handles;
+    orphan.CreateManipulators(handles);
+    for (const SManipulatorHandle& handle : handles.m_aHandles)
+        EXPECT_EQ(handle.m_pNode, nullptr);
 
     // A cap offers no skin of its own.
     CCapNode onCap;
@@ -261,4 +268,63 @@ TEST(CCapNodeGeometry, SpreadWidensTheRaisedPartOnly)
         EXPECT_FLOAT_EQ(q.z, p.z) << k;
     }
     EXPECT_EQ(a.m_pVertices[8].m_vecPosition, b.m_pVertices[8].m_vecPosition);
+}
+
+// A built cap counts as drawn, and offers seven arcs around its disc's centre, turned with the
+// cap's angle, each driving one of its values; a list cut short takes the handles that fit.
+TEST(CCapNodeGeometry, BuiltCapsAreDrawnAndPlaceSevenArcsAroundTheDiscCentre)
+{
+    CCapFixture fixture(8);
+    fixture.Set(CCapNode::R_CAP_OFFSET, 0.5f);
+    fixture.Set(CCapNode::R_CAP_ANGLE, 0.25f);
+    fixture.Build();
+    ASSERT_TRUE(fixture.m_cap.IsGeometryBuilt());
+    EXPECT_TRUE(fixture.m_cap.TestState(CNode::NS_HAS_SKIN));
+
+    SManipulatorHandleList handles;
+    handles.m_aHandles.resize(2);
+    fixture.m_cap.CreateManipulators(handles);
+    ASSERT_EQ(handles.GetCount(), 9);
+    EXPECT_EQ(handles.m_aHandles[0].m_pNode, nullptr);
+    const SSpinePoint& end = fixture.End();
+    const SVector3 vecCentre = end.m_vecPosition + end.m_mFrame.GetRow(2) * (0.5f * end.m_fRadius);
+    const std::pair<const char*, int> aExpected[] = {
+        {"Angle", CCapNode::R_CAP_ANGLE},
+        {"Slope", CCapNode::R_CAP_SLOPE},
+        {"Slope", CCapNode::R_CAP_SLOPE},
+        {"Displacement", CCapNode::R_DISPLACEMENT_AMOUNT},
+        {"Offset", CCapNode::R_CAP_OFFSET},
+        {"Lip thickness", CCapNode::R_CAP_LIP_THICKNESS},
+        {"Lip height", CCapNode::R_CAP_LIP_HEIGHT},
+    };
+    for (int k = 0; k < 7; ++k)
+    {
+        const SManipulatorHandle& handle = handles.m_aHandles[std::size_t(2 + k)];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(handle.m_pNode, &fixture.m_cap);
+        EXPECT_EQ(handle.m_nKind, SManipulatorHandle::knKindNode);
+        EXPECT_EQ(handle.m_strName, QString::fromLatin1(aExpected[k].first));
+        EXPECT_EQ(handle.m_nTarget, aExpected[k].second);
+        EXPECT_NEAR((handle.m_vecPosition - vecCentre).Length(), 0.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(handle.m_fSize, 1.8f);
+        EXPECT_LT(handle.m_afArcRadii[0], handle.m_afArcRadii[1]);
+    }
+    // The angle arc spans a quarter turn in radians; with the cap turned a quarter, the slope
+    // arcs keep the end's own frame.
+    EXPECT_NEAR(handles.m_aHandles[2].m_afArcAngles[0], -0.7853982f, 1e-6f);
+    EXPECT_NEAR(handles.m_aHandles[2].m_afArcAngles[1], 0.7853982f, 1e-6f);
+    EXPECT_FLOAT_EQ(handles.m_aHandles[2].m_afDragFactors[0], 500.0f);
+    EXPECT_FLOAT_EQ(handles.m_aHandles[3].m_afDragFactors[0], -250.0f);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR((handles.m_aHandles[3].m_matFrame.GetRow(r) - end.m_mFrame.GetRow(r)).Length(), 0.0f, 1e-5f)
+            << r;
+
+    // The offset followed on the next refresh.
+    fixture.Set(CCapNode::R_CAP_OFFSET, 0.0f);
+    handles.m_aHandles.resize(8);
+    fixture.m_cap.UpdateManipulators();
+    ASSERT_EQ(handles.GetCount(), 8);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR((handles.m_aHandles[std::size_t(2 + k)].m_vecPosition - end.m_vecPosition).Length(), 0.0f, 1e-5f)
+            << k;
 }
