@@ -101,14 +101,13 @@ float BlendLayerAlpha()
 // fade mixes in the background (without an amount the mix keeps the colour as it is).
 vec4 FinishRenderModeColor(vec4 vShaded, vec3 vAlbedo, float fAlpha, vec3 vWorldPosition)
 {
-    // Drawn in texture space (a bake, the mesh converter's tile), positions are pixels, not
-    // distances from the camera: nothing fades.
-    if (g_vBakeValues.y > 0.5)
-        return vec4(vAlbedo, fAlpha);
-    vec4 vColor = vShaded;
+    vec4 vColor = g_vBakeValues.y > 0.5 ? vec4(vAlbedo, fAlpha) : vShaded;
     if (DEPTH_FADE_ON)
     {
-        float fFade = clamp((length(vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0);
+        // Drawn in texture space (a bake, the mesh converter's tile), positions are pixels, not
+        // distances from the camera: nothing fades.
+        float fFade = clamp((length(vWorldPosition - g_vCameraPosition.xyz) - g_vDepthFade.x) * g_vDepthFade.y, 0.0, 1.0) *
+                      step(g_vBakeValues.y, 0.5);
         vColor.rgb = mix(vColor.rgb, g_vBackgroundColor.rgb, fFade * g_vDepthFade.z);
     }
     return vColor;
