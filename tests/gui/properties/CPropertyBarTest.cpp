@@ -16,6 +16,7 @@
 #include "nodes/stitch/CStitchNode.h"
 #include "scene/forces/CForceObject.h"
 #include "tests/support/GeneratorSetup.h"
+#include "tests/support/DefaultGeneratorMenu.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/NewTreeFile.h"
 #include "tests/support/PropertyBarTree.h"
@@ -679,24 +680,7 @@ TEST(CPropertyBar, ASurfaceMeshsMeshColumnFollowsTheRowsNewMaterial)
         window.show();
         ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
         CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
-        for (CGenerator* pGenerator : model.GetGenerators())
-            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Trunk"));
-        QMenu menu;
-        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
-        QAction* pType = nullptr;
-        for (QAction* pAdd : menu.actions())
-            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
-                for (QAction* pDefaults : pAdd->menu()->actions())
-                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
-                        for (QAction* pAction : pDefaults->menu()->actions())
-                            if (pAction->text() == QLatin1String(szType))
-                                pType = pAction;
-        ASSERT_NE(pType, nullptr);
-        pType->trigger();
-        CGenerator* pNew = nullptr;
-        for (CGenerator* pGenerator : model.GetGenerators())
-            if (pGenerator->IsSelected())
-                pNew = pGenerator;
+        CGenerator* pNew = AddDefaultGeneratorFromMenu(window, model, "Trunk", szType);
         ASSERT_NE(pNew, nullptr);
         auto* pRows = dynamic_cast<ZelMultiProperty*>(pNew->FindProperty(u"Mesh:Material"));
         ASSERT_NE(pRows, nullptr);
@@ -817,25 +801,9 @@ TEST(CPropertyBar, ANewSurfaceMeshsMeshTabShowsAsAReopenedOnes)
         window.show();
         ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
         CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
-        for (CGenerator* pGenerator : model.GetGenerators())
-            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Trunk"));
-        QMenu menu;
-        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
-        QAction* pType = nullptr;
-        for (QAction* pAdd : menu.actions())
-            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
-                for (QAction* pDefaults : pAdd->menu()->actions())
-                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
-                        for (QAction* pAction : pDefaults->menu()->actions())
-                            if (pAction->text() == QLatin1String(szType))
-                                pType = pAction;
-        ASSERT_NE(pType, nullptr);
-        pType->trigger();
-        QString strName;
-        for (CGenerator* pGenerator : model.GetGenerators())
-            if (pGenerator->IsSelected())
-                strName = pGenerator->GetName();
-        ASSERT_FALSE(strName.isEmpty());
+        CGenerator* pNew = AddDefaultGeneratorFromMenu(window, model, "Trunk", szType);
+        ASSERT_NE(pNew, nullptr);
+        const QString strName = pNew->GetName();
         window.RebuildPropertyBar();
         CPropertyBar* pBar = window.GetPropertyBar();
         pBar->FindFilterButton(QStringLiteral("Mesh"))->click();

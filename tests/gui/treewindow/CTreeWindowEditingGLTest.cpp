@@ -119,6 +119,17 @@ struct SEditingWindow : SEditingMainWindow
         return nullptr;
     }
 
+    // The trunk edited with the vertex tool of freehand mode, its vertex record made.
+    CNodeManipulator* EditTrunkVertices()
+    {
+        m_pTree->GetModel().SetEditedNode(m_pTrunkNode);
+        CNodeManipulator* pManipulator = m_pTree->GetNodeManipulator();
+        pManipulator->EnterFreehandMode();
+        pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
+        pManipulator->EnsureVertexEditData();
+        return pManipulator;
+    }
+
     CBranchNode* m_pTrunkNode = nullptr;
 };
 
@@ -335,12 +346,7 @@ TEST(CTreeWindowEditingGL, SelectAllInVertexEditShowsTheSampleTrunksVerticesInTh
     SEditingWindow w;
     w.OpenBareTree();
     ASSERT_NE(w.m_pTrunkNode, nullptr);
-    CTreeModel& model = w.m_pTree->GetModel();
-    model.SetEditedNode(w.m_pTrunkNode);
-    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
-    pManipulator->EnterFreehandMode();
-    pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
-    pManipulator->EnsureVertexEditData();
+    CNodeManipulator* pManipulator = w.EditTrunkVertices();
     w.Frame();
     const int nBefore = CountOutlineYellowPixels(SettledFrame(w.m_pWidget));
 
@@ -360,11 +366,7 @@ TEST(CTreeWindowEditingGL, VertexSpaceClickAddsThePointClickedAlsoAfterAnExport)
     w.OpenBareTree();
     ASSERT_NE(w.m_pTrunkNode, nullptr);
     CTreeModel& model = w.m_pTree->GetModel();
-    model.SetEditedNode(w.m_pTrunkNode);
-    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
-    pManipulator->EnterFreehandMode();
-    pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
-    pManipulator->EnsureVertexEditData();
+    CNodeManipulator* pManipulator = w.EditTrunkVertices();
     w.Frame();
     // Space down with the press would start a brush selection: it comes down before the release,
     // and the click's pick in the next frame sees it held.
@@ -414,11 +416,7 @@ TEST(CTreeWindowEditingGL, EditDeleteTakesTheSelectedVerticesAloneBeforeASelecte
     CGenerator* pGenerator = w.m_pTrunkNode->GetGenerator();
     ASSERT_NE(pGenerator, nullptr);
     const std::size_t uGenerators = model.GetGenerators().size();
-    model.SetEditedNode(w.m_pTrunkNode);
-    CNodeManipulator* pManipulator = w.m_pTree->GetNodeManipulator();
-    pManipulator->EnterFreehandMode();
-    pManipulator->SetTool(CNodeManipulator::knToolVertexEdit);
-    pManipulator->EnsureVertexEditData();
+    CNodeManipulator* pManipulator = w.EditTrunkVertices();
     pManipulator->SelectAllVertices();
     ASSERT_GT(pManipulator->GetSelectedVertexCount(), 0);
     pGenerator->SetSelected(true);
