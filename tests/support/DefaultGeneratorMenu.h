@@ -7,25 +7,35 @@
 
 #include <QAction>
 #include <QLatin1String>
+#include <QList>
 #include <QMenu>
+#include <QString>
 
-// The generation editor's "Add geometry to selected > Default generator > <type>" with only the
-// named generator selected, as a right-click on it offers; the new generator, selected, or null.
-inline CGenerator* AddDefaultGeneratorFromMenu(MainWindow& window, CTreeModel& model, const char* szParent,
-                                               const char* szType)
+// The entries of the generation editor's "Add geometry to selected > Default generator", built into
+// the menu given, for the generators selected now.
+inline QList<QAction*> DefaultGeneratorActions(MainWindow& window, QMenu& menu)
 {
-    for (CGenerator* pGenerator : model.GetGenerators())
-        pGenerator->SetSelected(pGenerator->GetName() == QLatin1String(szParent));
-    QMenu menu;
     window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
-    QAction* pType = nullptr;
     for (QAction* pAdd : menu.actions())
         if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
             for (QAction* pDefaults : pAdd->menu()->actions())
                 if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
-                    for (QAction* pAction : pDefaults->menu()->actions())
-                        if (pAction->text() == QLatin1String(szType))
-                            pType = pAction;
+                    return pDefaults->menu()->actions();
+    return {};
+}
+
+// That menu's entry for the type with only the named generator selected, as a right-click on it
+// offers; the new generator, selected, or null.
+inline CGenerator* AddDefaultGeneratorFromMenu(MainWindow& window, CTreeModel& model, const char* szParent,
+                                               const QString& strType)
+{
+    for (CGenerator* pGenerator : model.GetGenerators())
+        pGenerator->SetSelected(pGenerator->GetName() == QLatin1String(szParent));
+    QMenu menu;
+    QAction* pType = nullptr;
+    for (QAction* pAction : DefaultGeneratorActions(window, menu))
+        if (pAction->text() == strType)
+            pType = pAction;
     if (pType == nullptr)
         return nullptr;
     pType->trigger();

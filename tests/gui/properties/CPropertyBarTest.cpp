@@ -111,26 +111,8 @@ protected:
     void AddBelowLimbs(const QString& strType)
     {
         CTreeModel& model = window.GetActiveTreeWindow()->GetDocument().GetModel();
-        bool bLimbs = false;
-        for (CGenerator* pGenerator : model.GetGenerators())
-        {
-            pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Limbs"));
-            bLimbs = bLimbs || pGenerator->IsSelected();
-        }
-        ASSERT_TRUE(bLimbs);
-        QMenu menu;
-        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
-        QAction* pType = nullptr;
-        for (QAction* pAdd : menu.actions())
-            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
-                for (QAction* pDefaults : pAdd->menu()->actions())
-                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
-                        for (QAction* pAction : pDefaults->menu()->actions())
-                            if (pAction->text() == strType)
-                                pType = pAction;
-        ASSERT_NE(pType, nullptr) << strType.toStdString();
         const std::size_t nBefore = model.GetGenerators().size();
-        pType->trigger();
+        ASSERT_NE(AddDefaultGeneratorFromMenu(window, model, "Limbs", strType), nullptr) << strType.toStdString();
         ASSERT_EQ(model.GetGenerators().size(), nBefore + 1);
         window.RebuildPropertyBar();
         ASSERT_EQ(window.GetPropertyBar()->GetObjects().size(), 1u);
@@ -274,13 +256,8 @@ TEST_F(CPropertyBarSampleTest, RowsAfterASubHeadingAreNotShownUnderIt)
         for (CGenerator* pGenerator : window.GetActiveTreeWindow()->GetDocument().GetModel().GetGenerators())
             pGenerator->SetSelected(pGenerator->GetName() == QLatin1String("Limbs"));
         QMenu menu;
-        window.GetGenerationEditor()->BuildGeneratorMenu(&menu, false);
-        for (QAction* pAdd : menu.actions())
-            if (pAdd->text() == QLatin1String("Add geometry to selected") && pAdd->menu() != nullptr)
-                for (QAction* pDefaults : pAdd->menu()->actions())
-                    if (pDefaults->text() == QLatin1String("Default generator") && pDefaults->menu() != nullptr)
-                        for (QAction* pAction : pDefaults->menu()->actions())
-                            astrTypes.append(pAction->text());
+        for (QAction* pAction : DefaultGeneratorActions(window, menu))
+            astrTypes.append(pAction->text());
     }
     ASSERT_TRUE(astrTypes.contains(QStringLiteral("Frond"))) << astrTypes.join(", ").toStdString();
     CPropertyBar* pBar = window.GetPropertyBar();
