@@ -42,7 +42,8 @@ void CTreeGeometryFBXExporter::AddFileTexture(SFbxObject& material, const std::s
     texture.SetString("UVSet", "KString", "", "uv0");
     texture.SetInt("UseMaterial", "bool", "", 1);
     texture.SetInt("CurrentMappingType", "enum", "", 0);
-    texture.SetInt("CurrentTextureBlendMode", "enum", "", 1);
+    // 4 lays the map over the material's colour; 1 would add it.
+    texture.SetInt("CurrentTextureBlendMode", "enum", "", 4);
     texture.SetInt("PremultiplyAlpha", "bool", "", 0);
     texture.SetInt("UVSwap", "bool", "", 0);
     const std::string strClassName = CFbxScene::ClassName(strName, "Texture");

@@ -170,8 +170,15 @@ TEST(CTreeGeometryFBXExporter, ReadersFindTheGeometryMaterialsAndSceneSettings)
         EXPECT_EQ(apUVs[0]->Find("Name")->m_aValues[0].m_strBytes, "uv0");
         EXPECT_EQ(apUVs[1]->Find("Name")->m_aValues[0].m_strBytes, "blend_ao");
     }
-    // The bark's colour map is a texture on its diffuse colour.
-    EXPECT_FALSE(scene.ObjectsOf("Texture", "").empty());
+    // The bark's colour map is a texture on its diffuse colour, laid over it, not added to it.
+    const std::vector<const SFbxTestScene::SObject*> apTextures = scene.ObjectsOf("Texture", "");
+    EXPECT_FALSE(apTextures.empty());
+    for (const SFbxTestScene::SObject* pTexture : apTextures)
+    {
+        const SFbxRecord* pBlend = SFbxTestScene::Property(*pTexture->m_pRecord, "CurrentTextureBlendMode");
+        ASSERT_NE(pBlend, nullptr) << pTexture->m_strName;
+        EXPECT_EQ(pBlend->m_aValues[4].m_nInt, 4) << pTexture->m_strName;
+    }
 }
 
 TEST(CTreeGeometryFBXExporter, SceneSettingsFollowTheOptions)
