@@ -15,6 +15,7 @@ varying vec2 v_vTexCoord;
 varying vec4 v_vColor;
 varying float v_fOcclusion;
 varying vec4 v_vBlendMask;
+varying vec3 v_vShadowMap;
 
 // A program made for one frame's switches has each as a define of 0 or 1, so that the branches
 // they decide are compiled out: a software driver runs both sides of a branch on a uniform, and
@@ -41,22 +42,33 @@ varying vec4 v_vBlendMask;
 #endif
 #endif
 
-// The light reaching a point, 0 to 1: softened over eight points of the kernel; everything is
-// lit with shadows off and outside the light's map.
-float ShadowLight(vec3 vWorldPosition)
+// The light reaching a point of the light's map, 0 to 1: softened over eight points of the
+// kernel; everything is lit with shadows off and outside the map.
+float ShadowLightInMap(vec3 vMap)
 {
     if (g_fPhotoShadingTerm > 0.5 && g_fPhotoShadingTerm < 1.5)
         return 0.0;
     if (SHADOWS_OFF)
         return 1.0;
-    vec4 vLight = g_mShadow * vec4(vWorldPosition, 1.0);
-    vec3 vMap = vLight.xyz / vLight.w * 0.5 + 0.5;
     float fDepth = vMap.z - g_vShadowValues.w * 0.004;
     float fRadius = 1.5 * g_vShadowValues.x;
     float fLit = 0.0;
     for (int i = 0; i < 8; ++i)
         fLit += shadow2D(g_samShadow, vec3(vMap.xy + CB[119 + i].zw * fRadius, fDepth)).r;
     return fLit / 8.0;
+}
+
+// The light reaching a point given in world space.
+float ShadowLight(vec3 vWorldPosition)
+{
+    vec4 vLight = g_mShadow * vec4(vWorldPosition, 1.0);
+    return ShadowLightInMap(vLight.xyz / vLight.w * 0.5 + 0.5);
+}
+
+// The light reaching the surface this pixel shows.
+float SurfaceShadowLight()
+{
+    return ShadowLightInMap(v_vShadowMap);
 }
 
 // The light's ambient along a normal: its sky, horizon and ground colours weighted as the
@@ -163,7 +175,7 @@ void main()
     // Picking draws flat colours through the depth programs; shadow passes only need depth.
     gl_FragColor = g_fPickMode > 0.5 ? g_vCurrentColor : vec4(gl_FragCoord.z);
 #elif defined(SHADER_GROUND)
-    float fShade = 1.0 - g_fGroundShadow * (1.0 - ShadowLight(v_vWorldPosition));
+    float fShade = 1.0 - g_fGroundShadow * (1.0 - SurfaceShadowLight());
     gl_FragColor = vec4(v_vColor.rgb * fShade, v_vColor.a * clamp(v_vTexCoord.x, 0.0, 1.0));
 #elif defined(SHADER_SOLID)
     gl_FragColor = g_vCurrentColor;

@@ -34,6 +34,9 @@ varying vec4 v_vColor;
 varying float v_fOcclusion;
 // A blend layer's mask coordinates (U, V), which mask (1 top, 0 bottom) and its opacity.
 varying vec4 v_vBlendMask;
+// Where the surface falls in the light's map: the light's projection is orthographic, so the
+// coordinates interpolate exactly and each pixel is spared the transform.
+varying vec3 v_vShadowMap;
 #ifdef AV_CAPTURE_WIND
 // The wind's moved position and normal, caught once for every pass that draws the same wind.
 varying vec3 v_vMovedPosition;
@@ -87,6 +90,8 @@ void main()
     vNormal = g_mTurntable * vNormal;
 #endif
     v_vWorldPosition = vPosition.xyz;
+    vec4 vLight = g_mShadow * vec4(vPosition.xyz, 1.0);
+    v_vShadowMap = vLight.xyz / vLight.w * 0.5 + 0.5;
     v_vNormal = vNormal;
     v_vTexCoord = in_vTexCoords.xy;
     v_vColor = in_vColor;
