@@ -550,6 +550,9 @@ public:
     }
 
     // Asset library hooks
+    // Adds to the pending undo step every object whose asset choices the hooks may clear: an asset
+    // removed from the library takes its id from the generators, edited nodes and forces that chose it.
+    void AddAssetChoicesUndo(const QString& strLabel);
     void OnMaskAssetsChanged(bool bUpdateGenerators);
     void OnMaterialListChanged(bool bUpdateGenerators, bool bUpdateStartNode);
     void OnMeshAssetsChanged(bool bUpdateGenerators, bool bUpdateStartNode);

@@ -216,6 +216,27 @@ float CTreeModel::SampleAssetMap(std::int32_t nDisplacementId, std::int32_t nMat
 
 // ---- Change notifications ----
 
+void CTreeModel::AddAssetChoicesUndo(const QString& strLabel)
+{
+    for (CGenerator* pGenerator : m_aGenerators)
+    {
+        if (pGenerator == nullptr)
+            continue;
+        AddUndoSnapshot(pGenerator, strLabel);
+        // Only nodes prepared for editing hold choices of their own.
+        for (CNode* pNode : pGenerator->GetNodes())
+        {
+            if (pNode != nullptr && pNode->TestState(CNode::NS_OWN_PROPERTIES))
+                AddUndoSnapshot(pNode, strLabel);
+        }
+    }
+    for (CForceObject* pForce : m_aForces)
+    {
+        if (pForce != nullptr)
+            AddUndoSnapshot(pForce, strLabel);
+    }
+}
+
 void CTreeModel::OnMaskAssetsChanged(bool bUpdateGenerators)
 {
     m_bRenderBuffersDirty = true;

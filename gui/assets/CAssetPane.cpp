@@ -289,10 +289,23 @@ void CAssetPane::AddRemove()
 
 void CAssetPane::ApplyEntries(std::vector<SAssetEntry>& vEntries, int nPreviousId)
 {
-    RecordUndo(tr(m_kind.m_pszDialogUndo));
+    const QString strLabel = tr(m_kind.m_pszDialogUndo);
+    RecordUndo(strLabel);
+    std::set<int> setKept;
+    for (const SAssetEntry& entry : vEntries)
+        setKept.insert(entry.ID);
+    // A record that goes is cleared from whatever chose it, which the same step must bring back.
+    for (int i = 0; i < RecordCount(); ++i)
+    {
+        if (!setKept.contains(RecordId(i)))
+        {
+            if (m_pModel != nullptr)
+                m_pModel->AddAssetChoicesUndo(strLabel);
+            break;
+        }
+    }
     // New records first, filled from their sources before any source can be removed.
     int nFirstNewId = -1;
-    std::set<int> setKept;
     for (SAssetEntry& entry : vEntries)
     {
         if (entry.ID == -1)

@@ -1,12 +1,17 @@
 #include "app/CFileDialogFolders.h"
+#include "app/CTreeSubWindow.h"
 #include "app/MainWindow.h"
 #include "assets/CAssets.h"
 #include "framework/ZelMultiProperty.h"
+#include "framework/ZelProperty.h"
 #include "gui/assets/CAssetDisplacementPane.h"
 #include "gui/assets/CAssetMaskPane.h"
 #include "gui/assets/CAssetMaterialPane.h"
+#include "gui/assets/CAssetMeshPane.h"
 #include "gui/generation/CGenerationEditor.h"
 #include "gui/kit/CWidgetKitHost.h"
+#include "model/CTreeModel.h"
+#include "model/document/CTreeDocument.h"
 #include "model/generators/CGenerator.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/GenerationEditorTestApp.h"
@@ -20,7 +25,9 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -30,6 +37,60 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Every choice the generators make from a list, by generator and property name: asset choices among them.
+std::map<std::string, qint32> GeneratorChoices(CTreeModel& model)
+{
+    std::map<std::string, qint32> mapChoices;
+    for (CGenerator* pGenerator : model.GetGenerators())
+    {
+        std::vector<ZelProperty*> apProperties;
+        pGenerator->GetProperties(apProperties, false);
+        for (int i = 0; i < int(apProperties.size()); ++i)
+        {
+            if (apProperties[std::size_t(i)]->HasEnumNames())
+                mapChoices[pGenerator->GetName().toStdString() + "/" + std::to_string(i) + "/" +
+                           apProperties[std::size_t(i)]->GetName().toStdString()] = apProperties[std::size_t(i)]->GetInt();
+        }
+    }
+    return mapChoices;
+}
+
+// Removes the named row in the pane's add/remove dialog and presses OK.
+void RemoveInDialog(QWidget& pane, const QString& strName)
+{
+    RunAddRemoveDialog(pane, [&strName](CAssetAddRemoveDialog& dialog) {
+        auto* pList = dialog.findChild<QListWidget*>(QStringLiteral("m_pwList"));
+        const QList<QListWidgetItem*> apItems = pList->findItems(strName, Qt::MatchExactly);
+        ASSERT_EQ(apItems.size(), 1);
+        SelectRows(dialog, {pList->row(apItems[0])});
+        ClickIn(dialog, "m_pwRemove");
+    });
+}
+
+// A copy of the Hazel whose leaves wear the outline mesh rather than their material's own; its path.
+QString HazelWithOutlinedLeaves(SAssetPaneWindow& app)
+{
+    CTreeDocument document;
+    EXPECT_TRUE(document.LoadModel(InstalledSamplePath("Learning/Hazel.avp"), true));
+    CTreeModel& model = document.GetModel();
+    for (const CAssets::SMesh& mesh : model.GetAssets()->GetMeshes())
+        for (CGenerator* pGenerator : model.GetGenerators())
+            if (mesh.Name == "Leaf outline" && pGenerator->GetName() == QStringLiteral("Leaves"))
+                pGenerator->FindProperty(u"Leaves:Type:0:Mesh")->SetInt(mesh.ID);
+    const QString strPath = app.m_folder.filePath(QStringLiteral("Hazel.avp"));
+    EXPECT_TRUE(document.SaveModel(strPath, nullptr));
+    return strPath;
+}
+
+} // namespace
 
 TEST(MainWindowAssets, WindowMenuShowsBothDocksOnTheActiveTreesRecords)
 {
@@ -190,4 +251,50 @@ TEST(MainWindowAssets, AddingAMaterialFromAFileStartsInTheSamplesFolder)
     ASSERT_FALSE(strFolder.isEmpty());
     EXPECT_EQ(QFileInfo(strFolder).canonicalFilePath().toStdString(),
               QFileInfo(InstalledSamplePath("")).canonicalFilePath().toStdString());
+}
+
+// An asset removed in its pane's dialog is taken off the generators that chose it; Undo gives them
+// back their choices, Redo takes them off again, and the window is unchanged exactly when the tree is
+// as its file has it.
+TEST(MainWindowAssets, UndoingARemovalInTheDialogGivesTheGeneratorsBackTheirChoices)
+{
+    struct SCase
+    {
+        QWidget* (*m_pPaneOf)(MainWindow&);
+        const char* m_pszAsset;
+        bool m_bOutlinedLeaves = false;
+    };
+    const auto MaterialPane = [](MainWindow& window) -> QWidget* { return window.findChild<CAssetMaterialPane*>(); };
+    const auto MeshPane = [](MainWindow& window) -> QWidget* { return window.findChild<CAssetMeshPane*>(); };
+    for (const SCase& test :
+         {SCase{MaterialPane, "Hazel bark"}, SCase{MaterialPane, "Leaf"}, SCase{MeshPane, "Leaf outline", true}})
+    {
+        SCOPED_TRACE(test.m_pszAsset);
+        SAssetPaneWindow app;
+        ASSERT_TRUE(app.m_window.OpenTree(test.m_bOutlinedLeaves ? HazelWithOutlinedLeaves(app)
+                                                                  : InstalledSamplePath("Learning/Hazel.avp")));
+        CTreeSubWindow* pWindow = app.m_window.GetActiveTreeWindow();
+        QWidget* pPane = test.m_pPaneOf(app.m_window);
+        ASSERT_NE(pPane, nullptr);
+        const auto mapBefore = GeneratorChoices(app.Model());
+        ASSERT_FALSE(app.Document().IsChanged());
+
+        RemoveInDialog(*pPane, QString::fromLatin1(test.m_pszAsset));
+        app.EndAction();
+        EXPECT_EQ(app.UndoCount(), 1);
+        const auto mapRemoved = GeneratorChoices(app.Model());
+        EXPECT_NE(mapRemoved, mapBefore);
+        EXPECT_TRUE(app.Document().IsChanged());
+        EXPECT_TRUE(pWindow->Title().endsWith(QLatin1Char('*')));
+
+        app.Undo();
+        EXPECT_EQ(GeneratorChoices(app.Model()), mapBefore);
+        EXPECT_FALSE(app.Document().IsChanged());
+        EXPECT_FALSE(pWindow->Title().endsWith(QLatin1Char('*')));
+
+        app.EditAction(QKeySequence::Redo)->trigger();
+        EXPECT_EQ(GeneratorChoices(app.Model()), mapRemoved);
+        EXPECT_TRUE(app.Document().IsChanged());
+        EXPECT_TRUE(pWindow->Title().endsWith(QLatin1Char('*')));
+    }
 }

@@ -1,3 +1,4 @@
+#include "app/CTreeSubWindow.h"
 #include "assets/CAssets.h"
 #include "gui/assets/CAssetMaterialPane.h"
 #include "gui/assets/CAssetMaterialSetPane.h"
@@ -8,13 +9,18 @@
 #include "gui/kit/CClickSlider.h"
 #include "gui/kit/CDisplaySystemWidget.h"
 #include "gui/kit/CDisplaySystemGroupWidget.h"
+#include "gui/treewindow/CTreeWindow.h"
+#include "model/CTreeModel.h"
 #include "tests/support/AssetPaneWindow.h"
+#include "tests/support/FrameDifference.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/TreeSettled.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QImage>
@@ -241,4 +247,42 @@ TEST(CAssetMaterialPane, AnEditRendersTheMaterialsThumbnailWhichANewSetShows)
     ASSERT_NE(pSets, nullptr);
     ASSERT_EQ(pSets->GetChildren().size(), 1u);
     EXPECT_FALSE(pSets->GetChildren()[0]->m_pPreview->icon().isNull());
+}
+
+// The Hazel's bark removed in the dialog leaves its stems plain; Undo draws the tree as before, Redo
+// plain again.
+TEST(CAssetMaterialPane, UndoingTheBarksRemovalDrawsTheTreeAsBefore)
+{
+    GLWidgetTestApp();
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.m_window));
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CTreeSubWindow* pWindow = app.m_window.GetActiveTreeWindow();
+    CTreeWindow& tree = pWindow->GetTreeWindow();
+    CDisplaySystemWidget* pView = pWindow->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
+    // Occlusion is computed on request and goes with any recompute: the frames are compared without it.
+    const auto frame = [&] {
+        EXPECT_TRUE(WaitTreeDrawnAndSettled(tree, *pView));
+        app.Model().ClearAmbientOcclusion();
+        pView->grabFramebuffer();
+        return pView->grabFramebuffer();
+    };
+    const QImage before = frame();
+
+    RunAddRemoveDialog(MaterialPane(app.m_window), [](CAssetAddRemoveDialog& dialog) {
+        auto* pList = dialog.findChild<QListWidget*>(QStringLiteral("m_pwList"));
+        const QList<QListWidgetItem*> apBark = pList->findItems(QStringLiteral("Hazel bark"), Qt::MatchExactly);
+        ASSERT_EQ(apBark.size(), 1);
+        SelectRows(dialog, {pList->row(apBark[0])});
+        ClickIn(dialog, "m_pwRemove");
+    });
+    const QImage plain = frame();
+    EXPECT_GT(CountDifferentAboveStatusLine(before, plain), 1000);
+
+    app.Undo();
+    EXPECT_EQ(CountDifferentAboveStatusLine(before, frame()), 0);
+    app.EditAction(QKeySequence::Redo)->trigger();
+    EXPECT_EQ(CountDifferentAboveStatusLine(plain, frame()), 0);
 }
