@@ -3,8 +3,8 @@
 #include "assets/CAssets.h"
 #include "framework/RandomTable.h"
 #include "framework/SBox.h"
-#include "mesh/SRayHit.h"
-#include "tests/mesh/SkinMeshTestMeshes.h"
+#include "framework/SMeshVertex.h"
+#include "framework/SMeshVertexExtra.h"
 #include "tests/nodes/TestNode.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +16,27 @@
 namespace
 {
 
-// A node whose surface answers every ray with one chosen hit on triangle 0 of its unit triangle,
-// and remembers the ray it was asked.
+// A node whose skin answers every ray with one chosen hit, and remembers the ray it was asked.
 class CSurfaceTestNode : public CTestNode
 {
 public:
-    CSurfaceTestNode()
-    {
-        m_bHasMesh = true;
-        FillUnitTriangle(m_mesh);
-    }
-
     float GetRadius() const override { return m_fRadius; }
-    bool IntersectRay(const SVector3& vecOrigin, const SVector3& vecDirection, SRayHit& hit) override
+    bool IntersectSkinRay(const SVector3& vecOrigin, const SVector3& vecDirection, float /*fMinDistance*/,
+                          SMeshVertex& vertex, SMeshVertexExtra& /*extra*/, std::uint32_t /*uiKey*/,
+                          float fMaxDistance, const void* /*pHint*/, std::int32_t& nTriangle) override
     {
         m_vecOrigin = vecOrigin;
         m_vecDirection = vecDirection;
+        m_fMaxDistance = fMaxDistance;
         if (!m_bHit)
             return false;
-        hit.m_nFirstIndex = 0;
-        hit.m_fU = m_fU;
-        hit.m_fV = m_fV;
+        vertex.m_afTexCoords[0] = m_fU;
+        vertex.m_afTexCoords[1] = m_fV;
+        nTriangle = 0;
         return true;
     }
 
-    // Texture coordinates (u, v) of the hit: the unit triangle maps barycentric onto them.
+    // Texture coordinates (u, v) of the hit.
     void SetHitTexCoords(float fU, float fV)
     {
         m_bHit = true;
@@ -54,6 +50,7 @@ public:
     float m_fV = 0.0f;
     SVector3 m_vecOrigin;
     SVector3 m_vecDirection;
+    float m_fMaxDistance = 0.0f;
 };
 
 // The point's random value as the rule gives it: (x + y) + z in single precision, times 2^31,
@@ -253,7 +250,6 @@ TEST(CNode, TexcoordBandReadsTheSurfaceUnderThePoint)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.m_szName);
-        // Barycentric weights on the unit triangle give texture coordinates (u, v) directly.
         node.SetHitTexCoords(c.m_fU, c.m_fV);
         EXPECT_EQ(node.PassesTexcoordMask(vecPoint, matFrame, mask), c.m_bPasses);
     }
@@ -263,6 +259,8 @@ TEST(CNode, TexcoordBandReadsTheSurfaceUnderThePoint)
     EXPECT_NEAR(node.m_vecOrigin.y, vecPoint.y + 20.0f * vecSecond.y, 1e-5f);
     EXPECT_NEAR(node.m_vecOrigin.z, vecPoint.z + 20.0f * vecSecond.z, 1e-5f);
     EXPECT_EQ(node.m_vecDirection, -vecSecond);
+    // The skin lies ten radii along the ray: no distance limit may cut it short.
+    EXPECT_LT(node.m_fMaxDistance, 0.0f);
 
     // Fuzziness widens the band by m = Fuzziness × r.
     mask.Fuzziness = 0.5f;
