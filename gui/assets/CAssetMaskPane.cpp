@@ -521,11 +521,9 @@ void CAssetMaskPane::TypeChanged(int nRow)
 {
     if (!CanEditCurrent() || nRow < 0)
         return;
-    // The generators read the type, so a change is an undoable edit the tree follows.
-    RecordUndo(tr("type change"));
+    // Only the page of the new type shows; the tree follows once that page's values are edited.
     Current().Type = nRow;
     UpdateGUI();
-    NotifyModel();
 }
 
 void CAssetMaskPane::Behavior(int nRow)

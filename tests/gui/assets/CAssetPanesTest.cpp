@@ -211,7 +211,6 @@ TEST(CAssetPanes, MaskEditsRecordTheirLabelsAndASpinDragIsOneStep)
     const std::pair<std::function<void()>, const char*> aEdits[] = {
         {[&] { pane.findChild<QRadioButton*>(QStringLiteral("m_pwAbsolute"))->click(); }, "Undo elevation change"},
         {[&] { pane.findChild<QComboBox*>(QStringLiteral("m_pwBehavior"))->setCurrentIndex(1); }, "Undo behavior change"},
-        {[&] { pane.findChild<QComboBox*>(QStringLiteral("m_pwType"))->setCurrentIndex(1); }, "Undo type change"},
     };
     for (const auto& [edit, pszLabel] : aEdits)
     {
@@ -220,6 +219,13 @@ TEST(CAssetPanes, MaskEditsRecordTheirLabelsAndASpinDragIsOneStep)
         EXPECT_EQ(app.UndoText().toStdString(), pszLabel);
         EXPECT_TRUE(model.IsRebuildAllRequested()) << pszLabel;
     }
+    // Choosing a type only shows its page: no undo step, and the tree is not told.
+    model.ContinueCompute(nullptr);
+    const int nBeforeType = app.UndoCount();
+    pane.findChild<QComboBox*>(QStringLiteral("m_pwType"))->setCurrentIndex(1);
+    EXPECT_EQ(app.UndoCount(), nBeforeType);
+    EXPECT_EQ(app.UndoText().toStdString(), "Undo behavior change");
+    EXPECT_FALSE(model.IsRebuildAllRequested());
     const CAssets::SMask& mask = app.Assets().GetMasks()[0];
     EXPECT_FALSE(mask.UseRelative);
     EXPECT_TRUE(mask.Exclusive);
