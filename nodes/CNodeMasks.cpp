@@ -5,6 +5,8 @@
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/SRayHit.h"
+#include "mesh/SSkinMesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,22 +33,45 @@ float PositionNoise(const SVector3& vecPoint)
     return g_afRandomTable[i + 1];
 }
 
-// Texture coordinates of the node's skin where a ray from ten radii out along the frame's second
-// axis comes back to the point; false when the skin is not hit.
+// Texture coordinates of the node's surface where a ray from ten radii out along the frame's
+// second axis comes back to the point; false when the surface is not hit. Branches, spines and
+// meshes answer for their skins; other surfaces (a stitch, the ground) for their picking rays.
 bool SurfaceTexCoords(CNode& node, const SVector3& vecPoint, const SMatrix3x3& matFrame, float& fU, float& fV)
 {
     const SVector3 vecDirection = -matFrame.GetRow(1);
-    const float fRadius = node.GetRadius();
-    const SVector3 vecOrigin = vecPoint - vecDirection * (10.0f * fRadius);
+    const SVector3 vecOrigin = vecPoint - vecDirection * (10.0f * node.GetRadius());
     SMeshVertex vertex;
     SMeshVertexExtra extra;
     std::int32_t nTriangle = -1;
     // No distance limit: the skin lies some ten radii along the ray.
-    if (!node.IntersectSkinRay(vecOrigin, vecDirection, 0.0f, vertex, extra, node.GetSeedId(), -1.0f, nullptr,
-                               nTriangle))
+    if (node.IntersectSkinRay(vecOrigin, vecDirection, 0.0f, vertex, extra, node.GetSeedId(), -1.0f, nullptr,
+                              nTriangle))
+    {
+        fU = vertex.m_afTexCoords[0];
+        fV = vertex.m_afTexCoords[1];
+        return true;
+    }
+    SRayHit hit;
+    if (!node.IntersectRay(vecOrigin, vecDirection, hit))
         return false;
-    fU = vertex.m_afTexCoords[0];
-    fV = vertex.m_afTexCoords[1];
+    // The hit names a triangle of the first geometry part, which the node's ray queries run on;
+    // a surface without one (a ground plane) has no texture coordinates to give.
+    fU = 0.0f;
+    fV = 0.0f;
+    const SSkinMesh* pPart = node.GetGeometryPartBuffer(0, 0);
+    if (pPart == nullptr || hit.m_nFirstIndex < 0 || std::uint64_t(hit.m_nFirstIndex) + 2 >= pPart->m_uiNumIndices)
+        return true;
+    const std::uint32_t* pCorners = pPart->m_pIndices + hit.m_nFirstIndex;
+    if (pCorners[0] >= pPart->m_uiNumVertices || pCorners[1] >= pPart->m_uiNumVertices ||
+        pCorners[2] >= pPart->m_uiNumVertices)
+        return true;
+    const float afWeights[3] = {1.0f - hit.m_fU - hit.m_fV, hit.m_fU, hit.m_fV};
+    for (int k = 0; k < 3; ++k)
+    {
+        const float* pfTexCoords = pPart->m_pVertices[pCorners[k]].m_afTexCoords;
+        fU += afWeights[k] * pfTexCoords[0];
+        fV += afWeights[k] * pfTexCoords[1];
+    }
     return true;
 }
 

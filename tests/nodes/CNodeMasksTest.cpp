@@ -5,6 +5,8 @@
 #include "framework/SBox.h"
 #include "framework/SMeshVertex.h"
 #include "framework/SMeshVertexExtra.h"
+#include "mesh/SRayHit.h"
+#include "tests/mesh/SkinMeshTestMeshes.h"
 #include "tests/nodes/TestNode.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +271,42 @@ TEST(CNode, TexcoordBandReadsTheSurfaceUnderThePoint)
     EXPECT_TRUE(node.PassesTexcoordMask(vecPoint, matFrame, mask));
     node.SetHitTexCoords(0.0f, -1.1f * m);
     EXPECT_FALSE(node.PassesTexcoordMask(vecPoint, matFrame, mask));
+}
+
+// A surface without a skin (a stitch band, the ground) answers only its picking ray, with a hit on
+// triangle 0 of its unit triangle, whose barycentric weights are its texture coordinates.
+class CPickedSurfaceTestNode : public CTestNode
+{
+public:
+    CPickedSurfaceTestNode()
+    {
+        m_bHasMesh = true;
+        FillUnitTriangle(m_mesh);
+    }
+
+    float GetRadius() const override { return 1.0f; }
+    bool IntersectRay(const SVector3& /*vecOrigin*/, const SVector3& /*vecDirection*/, SRayHit& hit) override
+    {
+        hit.m_nFirstIndex = 0;
+        hit.m_fU = 0.25f;
+        hit.m_fV = 0.5f;
+        return true;
+    }
+};
+
+TEST(CNode, SurfacesWithoutASkinAnswerTheMasksThroughTheirPickingRay)
+{
+    CPickedSurfaceTestNode node;
+    CAssets::SMask mask;
+    mask.Type = 1;
+    mask.MinU = 0.2f;
+    mask.MaxU = 0.3f;
+    mask.MinV = 0.4f;
+    mask.MaxV = 0.6f;
+    EXPECT_TRUE(node.PassesTexcoordMask(SVector3(), SMatrix3x3(), mask));
+    mask.MinU = 0.3f;
+    mask.MaxU = 1.0f;
+    EXPECT_FALSE(node.PassesTexcoordMask(SVector3(), SMatrix3x3(), mask));
 }
 
 TEST(CNode, SurfaceMasksFailWhereTheSurfaceIsMissed)
