@@ -41,7 +41,6 @@
 namespace
 {
 constexpr int knYes = 0x10;
-constexpr int knNo = 0x40;
 constexpr int knCancel = 0x1000;
 const char* const kaszSlots[] = {"High", "Med", "Low"};
 // True: the toolbar shows its labels.
@@ -68,7 +67,9 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     resize(1000, 700);
     AddCloseButton();
 
-    auto* pLayout = new QHBoxLayout(this);
+    auto* pRoot = new QVBoxLayout(this);
+    auto* pLayout = new QHBoxLayout;
+    pRoot->addLayout(pLayout, 1);
     auto* pCentre = new QVBoxLayout;
     pLayout->addLayout(pCentre, 1);
     // The toolbar's groups wrap onto new rows rather than widen the window when labels show.
@@ -308,12 +309,6 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
     m_pGenerate = new QPushButton(tr("Generate Points..."), this);
     m_pGenerate->setObjectName(QStringLiteral("m_pGenerate"));
     pSide->addWidget(m_pGenerate);
-    m_pCounts = new QLabel(this);
-    m_pCounts->setObjectName(QStringLiteral("m_pCounts"));
-    // Warnings wrap rather than widen the column.
-    m_pCounts->setWordWrap(true);
-    pSide->addWidget(m_pCounts);
-
     auto* pSlots = new QGridLayout;
     QPushButton** appLoad[] = {&m_pLoadHigh, &m_pLoadMed, &m_pLoadLow};
     QPushButton** appSave[] = {&m_pSaveHigh, &m_pSaveMed, &m_pSaveLow};
@@ -322,8 +317,6 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
         auto* pPreview = new COpenGLPreview(this);
         pPreview->setObjectName(QStringLiteral("m_pPreview%1").arg(QString::fromLatin1(kaszSlots[i])));
         pPreview->setFixedSize(96, 96);
-        pPreview->SetMesh(&mesh, false, -1);
-        pPreview->SetLod(i);
         m_apPreviews[std::size_t(i)] = pPreview;
         pSlots->addWidget(new QLabel(tr(kaszSlots[i]), this), 0, i, Qt::AlignHCenter);
         pSlots->addWidget(pPreview, 1, i);
@@ -333,14 +326,29 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
         (*appSave[i])->setObjectName(QStringLiteral("m_pSave%1").arg(QString::fromLatin1(kaszSlots[i])));
         pSlots->addWidget(*appLoad[i], 2, i);
         pSlots->addWidget(*appSave[i], 3, i);
+        auto* pCounts = new QLabel(tr("v:  f:"), this);
+        pCounts->setObjectName(QStringLiteral("m_pLabel%1").arg(QString::fromLatin1(kaszSlots[i])));
+        pSlots->addWidget(pCounts, 4, i, Qt::AlignHCenter);
+        m_apSlotCounts[std::size_t(i)] = pCounts;
         connect(*appLoad[i], &QPushButton::clicked, this, &COptimalMeshDialog::LoadButton);
         connect(*appSave[i], &QPushButton::clicked, this, &COptimalMeshDialog::SaveButton);
     }
     pSide->addLayout(pSlots);
     pSide->addStretch(1);
+
+    auto* pBottom = new QHBoxLayout;
+    pRoot->addLayout(pBottom);
+    m_pMainLabel = new QLabel(tr("v:  f:"), this);
+    m_pMainLabel->setObjectName(QStringLiteral("m_pMainLabel"));
+    // A long warning wraps rather than widen the window.
+    m_pMainLabel->setWordWrap(true);
+    pBottom->addWidget(m_pMainLabel, 1);
+    m_pCancel = new QPushButton(tr("Cancel"), this);
+    m_pCancel->setObjectName(QStringLiteral("m_pCancel"));
+    pBottom->addWidget(m_pCancel);
     m_pDone = new QPushButton(tr("Done"), this);
     m_pDone->setObjectName(QStringLiteral("m_pDone"));
-    pSide->addWidget(m_pDone);
+    pBottom->addWidget(m_pDone);
 
     m_pAutoGeneration = new CAutoGenerationDialog(this);
     connect(m_pGenerate, &QPushButton::clicked, this, [this] {
@@ -384,6 +392,7 @@ COptimalMeshDialog::COptimalMeshDialog(CAssets& assets, int nMeshIndex, std::fun
         StripChanged();
     });
     connect(m_pDone, &QPushButton::clicked, this, &COptimalMeshDialog::Done);
+    connect(m_pCancel, &QPushButton::clicked, this, &COptimalMeshDialog::Done);
 
     BrushChanged();
     ResetThumbWheel();
@@ -399,6 +408,7 @@ int COptimalMeshDialog::EditMesh()
 {
     CAssets::SMesh& mesh = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)];
     CAssets::ResetMeshCutouts(mesh);
+    UpdatePreviews();
     m_pCanvas->SetHighSlot(&mesh.m_vLods[0]);
     // High at once; points are generated only for a slot without geometry, so saved points stay.
     LoadSlot(0);
@@ -555,6 +565,23 @@ void COptimalMeshDialog::ModeChange(int nTool)
     m_pUsePaintThreshold->setEnabled(bColour || bSection);
     m_pPaintThreshold->setEnabled(bColour || bSection);
     PaintValueChanged();
+    UpdatePreviews();
+}
+
+void COptimalMeshDialog::UpdatePreviews()
+{
+    const CAssets::SMesh& mesh = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)];
+    // The slots show their vertex colours while colours or sections are painted.
+    const int nTool = m_pCanvas->GetTool();
+    const bool bColours = nTool == COptimalMeshWidget::ToolColor || nTool == COptimalMeshWidget::ToolSection;
+    for (std::size_t i = 0; i < m_apPreviews.size(); ++i)
+    {
+        m_apPreviews[i]->SetMesh(&mesh, bColours, -1);
+        m_apPreviews[i]->SetLod(int(i));
+        m_apPreviews[i]->MarkDirty();
+        const CAssets::SMeshLod& lod = mesh.m_vLods[i];
+        m_apSlotCounts[i]->setText(tr("V:%1  F:%2").arg(lod.Vertices.size()).arg(lod.Indices.size() / 3));
+    }
 }
 
 void COptimalMeshDialog::PaintValueChanged()
@@ -707,8 +734,8 @@ void COptimalMeshDialog::RefreshMesh()
         strWarning = tr("   Cutout data has been updated and may not match saved");
     else if (m_pCanvas->FindUVWarningTriangles(nullptr))
         strWarning = tr("   More points may be needed to represent straightened texture");
-    m_pCounts->setStyleSheet(strWarning.isEmpty() ? QString() : QStringLiteral("color:#DA0;"));
-    m_pCounts->setText(tr("  V:%1  F:%2").arg(m_nVertices).arg(m_nFaces) + strWarning);
+    m_pMainLabel->setStyleSheet(strWarning.isEmpty() ? QString() : QStringLiteral("color:#DA0;"));
+    m_pMainLabel->setText(tr("  V:%1  F:%2").arg(m_nVertices).arg(m_nFaces) + strWarning);
 
     const int nOthers = ShowAllMeshesId();
     const CAssets::SMesh& mesh = m_assets.GetMeshes()[std::size_t(m_nMeshIndex)];
@@ -773,11 +800,7 @@ void COptimalMeshDialog::SaveSlot(int nSlot)
     m_assets.RebuildIndexMaps();
     if (m_fnChanged)
         m_fnChanged();
-    for (COpenGLPreview* pPreview : m_apPreviews)
-    {
-        pPreview->SetMesh(&mesh, false, -1);
-        pPreview->MarkDirty();
-    }
+    UpdatePreviews();
     m_bChanged = false;
     m_nStaleChecks = 0;
     m_bStaleWarning = false;
@@ -808,33 +831,23 @@ void COptimalMeshDialog::GeneratePoints(bool bSlices, bool bCentreLine, int nCou
     RefreshMesh();
 }
 
-bool COptimalMeshDialog::AskToLeave()
-{
-    if (!m_bChanged)
-        return true;
-    SetCloseOnDeactivate(false);
-    const int nAnswer = CMessageBox::Question(
-        this, tr("The mesh has changes that are not saved into a slot.\n\nSave them into %1 before closing?")
-                  .arg(tr(kaszSlots[m_nLoadedSlot])),
-        knYes | knNo | knCancel, knYes);
-    SetCloseOnDeactivate(true);
-    if (nAnswer == knYes)
-    {
-        SaveSlot(m_nLoadedSlot);
-        return true;
-    }
-    return nAnswer == knNo;
-}
-
 void COptimalMeshDialog::Done()
 {
-    if (AskToLeave())
+    // Cancel leaves at once; Done asks first, since what is not in a slot is lost either way.
+    const bool bCancel = sender() == m_pCancel;
+    if (!bCancel && m_bChanged)
+    {
+        SetCloseOnDeactivate(false);
+        const int nAnswer = CMessageBox::Warning(
+            this, tr("Changes have not been assigned to High, Med, or Low slots.\n\nDiscard unsaved changes?"),
+            knYes | knCancel, knYes);
+        SetCloseOnDeactivate(true);
+        if (nAnswer != knYes)
+            return;
+        m_bChanged = false;
+    }
+    if (bCancel)
+        reject();
+    else
         accept();
-}
-
-void COptimalMeshDialog::reject()
-{
-    // Escape asks as Done does.
-    if (AskToLeave())
-        CClickAwayDialog::reject();
 }

@@ -61,8 +61,10 @@ public slots:
     void RefreshMesh();
     void StraightenLinear();
     void StraghtenReset();
+    // Done asks before unsaved edits are discarded; Cancel (and Escape) close at once.
     void Done();
-    void reject() override;
+    // The slots' previews and their counts.
+    void UpdatePreviews();
 
 private:
     void MaterialChanged();
@@ -84,7 +86,6 @@ private:
     void ResetColor();
     void LoadSlot(int nSlot);
     void SaveSlot(int nSlot);
-    bool AskToLeave();
     SCutoutGrid RenderOpacityGrid(int nResolution, bool bOverlay) const;
 
     CAssets& m_assets;
@@ -133,7 +134,7 @@ private:
     QSlider* m_pRefine = nullptr;
     QComboBox* m_pStyle = nullptr;
     QCheckBox* m_pDoubleSided = nullptr;
-    QLabel* m_pCounts = nullptr;
+    QLabel* m_pMainLabel = nullptr;
     QPushButton* m_pLoadHigh = nullptr;
     QPushButton* m_pLoadMed = nullptr;
     QPushButton* m_pLoadLow = nullptr;
@@ -141,7 +142,9 @@ private:
     QPushButton* m_pSaveMed = nullptr;
     QPushButton* m_pSaveLow = nullptr;
     std::array<COpenGLPreview*, 3> m_apPreviews = {};
+    std::array<QLabel*, 3> m_apSlotCounts = {};
     QPushButton* m_pGenerate = nullptr;
+    QPushButton* m_pCancel = nullptr;
     QPushButton* m_pDone = nullptr;
     CAutoGenerationDialog* m_pAutoGeneration = nullptr;
 };

@@ -8,45 +8,150 @@
 #include "model/document/CTreeDocument.h"
 #include "tests/support/AssetPaneWindow.h"
 #include "tests/support/CutoutLeafCard.h"
+#include "tests/support/InstalledSamplePath.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
-// Runs fnInside on the editor once its modal loop runs.
+// Runs fnInside on the editor once its modal loop runs; an editor that fnInside leaves open (a
+// failed assertion) is closed, so the test ends.
 void WhenEditorOpens(const std::function<void(COptimalMeshDialog&)>& fnInside)
 {
     QTimer::singleShot(0, [fnInside] {
         auto* pDialog = qobject_cast<COptimalMeshDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(pDialog, nullptr);
         fnInside(*pDialog);
+        if (pDialog->isVisible())
+            pDialog->QDialog::reject();
     });
 }
 
-// Answers the next message box with the button of that text.
-void AnswerMessageBox(const QString& strButton)
+// Clicks the editor's push button of that name, which must exist.
+void ClickButton(COptimalMeshDialog& dialog, const char* pszName)
 {
-    QTimer::singleShot(0, [strButton] {
+    auto* pButton = dialog.findChild<QPushButton*>(QString::fromLatin1(pszName));
+    ASSERT_NE(pButton, nullptr) << pszName;
+    pButton->click();
+}
+
+// What a message box showed.
+struct SAskedBox
+{
+    QString m_strText;
+    QStringList m_astrButtons;
+    QMessageBox::Icon m_eIcon = QMessageBox::NoIcon;
+};
+
+// Answers the next message box with the button of that text; pAsked, when given, receives what it showed.
+void AnswerMessageBox(const QString& strButton, SAskedBox* pAsked = nullptr)
+{
+    QTimer::singleShot(0, [strButton, pAsked] {
         auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(pBox, nullptr);
+        if (pAsked != nullptr)
+        {
+            pAsked->m_strText = pBox->text();
+            pAsked->m_eIcon = pBox->icon();
+            for (QAbstractButton* pButton : pBox->buttons())
+                pAsked->m_astrButtons << pButton->text().remove(QLatin1Char('&'));
+        }
         for (QAbstractButton* pButton : pBox->buttons())
             if (pButton->text().remove(QLatin1Char('&')) == strButton)
                 pButton->click();
     });
+}
+
+// Counts message boxes that come up while it lives, answering each so that nothing waits on them.
+class CMessageBoxWatch
+{
+public:
+    CMessageBoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            {
+                ++m_nBoxes;
+                pBox->reject();
+            }
+        });
+        m_timer.start(0);
+    }
+    int Boxes() const { return m_nBoxes; }
+
+private:
+    QTimer m_timer;
+    int m_nBoxes = 0;
+};
+
+const char* const kszDiscardQuestion =
+    "Changes have not been assigned to High, Med, or Low slots.\n\nDiscard unsaved changes?";
+
+// Learning/Hazel in the shown window, its "Leaf" material in the material pane's "Cutouts/Meshes"
+// page with a new row that shows "None"; the material's id.
+int OpenHazelLeafWithANoneRow(SAssetPaneWindow& app)
+{
+    app.m_window.show();
+    EXPECT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    const CAssets& assets = app.Assets();
+    int nLeaf = -1;
+    for (const CAssets::SMaterial& material : assets.GetMaterials())
+        if (material.Name == "Leaf")
+            nLeaf = material.ID;
+    EXPECT_GE(nLeaf, 0);
+    app.m_window.AttachAssetPanes();
+    app.m_window.ShowAssetInPane(1, nLeaf);
+    auto* pPane = app.m_window.findChild<CAssetMaterialPane*>();
+    EXPECT_NE(pPane, nullptr);
+    if (pPane == nullptr)
+        return nLeaf;
+    auto* pTabs = pPane->findChild<QTabWidget*>(QStringLiteral("m_pSettingsTabs"));
+    pTabs->setCurrentWidget(pPane->findChild<QWidget*>(QStringLiteral("Meshes")));
+    pPane->findChild<QPushButton*>(QStringLiteral("m_pAddMeshButton"))->click();
+    const auto aCombos = pPane->findChild<QWidget*>(QStringLiteral("Meshes"))->findChildren<QComboBox*>();
+    EXPECT_FALSE(aCombos.isEmpty());
+    if (!aCombos.isEmpty())
+        EXPECT_EQ(aCombos.back()->currentText(), QStringLiteral("None"));
+    return nLeaf;
+}
+
+// Clicks "Edit..." on the material pane's last cutout row, which opens the editor.
+void ClickLastCutoutEdit(SAssetPaneWindow& app)
+{
+    auto* pPane = app.m_window.findChild<CAssetMaterialPane*>();
+    ASSERT_NE(pPane, nullptr);
+    const auto aEdits = pPane->findChildren<QPushButton*>(QStringLiteral("m_pEditMeshButton"));
+    ASSERT_FALSE(aEdits.isEmpty());
+    aEdits.back()->click();
+}
+
+// Adds an outline point with the Add tool where the user clicks, and moves the mouse off it.
+void AddPointAt(COptimalMeshDialog& dialog, const SVector3& at)
+{
+    COptimalMeshWidget* pCanvas = dialog.GetCanvas();
+    dialog.findChild<QAbstractButton*>(QStringLiteral("m_pTool%1").arg(int(COptimalMeshWidget::ToolPoints)))->click();
+    const std::size_t nPoints = pCanvas->GetPoints().size();
+    QTest::mouseClick(pCanvas, Qt::LeftButton, {}, pCanvas->ToWidget(at).toPoint());
+    EXPECT_EQ(pCanvas->GetPoints().size(), nPoints + 1);
+    QTest::mouseMove(pCanvas, QPoint(2, 2));
 }
 } // namespace
 
@@ -78,7 +183,7 @@ TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneS
         dialog.findChild<QSlider*>(QStringLiteral("m_pTessellation"))->setValue(4000);
         nFacesAfterDrag = dialog.GetFaceCount();
         EXPECT_GT(nFacesAfterDrag, nFaces);
-        EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("m_pCounts"))->text().contains(QString::number(nFacesAfterDrag)));
+        EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("m_pMainLabel"))->text().contains(QString::number(nFacesAfterDrag)));
         dialog.findChild<QPushButton*>(QStringLiteral("m_pSaveHigh"))->click();
         EXPECT_FALSE(dialog.IsChanged());
         dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
@@ -111,11 +216,13 @@ TEST(MainWindowCutoutEditor, EditMeshOpensTheEditorAndSavingChangesTheSlotInOneS
     EXPECT_TRUE(app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))].m_vLods[0].Indices.empty());
 }
 
-TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
+TEST(MainWindowCutoutEditor, DoneAsksBeforeDiscardingChangesThatNoSlotHolds)
 {
     SAssetPaneWindow app;
     const int nMeshId = OpenCutoutLeafCardTree(app);
-    bool bClosedAfterNo = false;
+    bool bOpenAfterCancel = false;
+    bool bClosedAfterYes = false;
+    SAskedBox asked;
     WhenEditorOpens([&](COptimalMeshDialog& dialog) {
         COptimalMeshWidget* pCanvas = dialog.GetCanvas();
         // Tab steps add, select and remove points; the points tool adds a point where the user clicks.
@@ -130,12 +237,21 @@ TEST(MainWindowCutoutEditor, DoneAsksWhenChangesAreUnsaved)
         QTest::mouseClick(pCanvas, Qt::LeftButton, {}, pCanvas->ToWidget(SVector3(0.05f, 0.95f, 0.0f)).toPoint());
         EXPECT_EQ(pCanvas->GetPoints().size(), nPoints + 1);
         EXPECT_TRUE(dialog.IsChanged());
-        AnswerMessageBox(QStringLiteral("No"));
+        // Cancel in the question keeps the editor open with its edit.
+        AnswerMessageBox(QStringLiteral("Cancel"), &asked);
         dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
-        bClosedAfterNo = !dialog.isVisible();
+        bOpenAfterCancel = dialog.isVisible() && pCanvas->GetPoints().size() == nPoints + 1 && dialog.IsChanged();
+        AnswerMessageBox(QStringLiteral("Yes"));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+        bClosedAfterYes = !dialog.isVisible();
     });
     app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"))->click();
-    EXPECT_TRUE(bClosedAfterNo);
+    EXPECT_EQ(asked.m_strText, QString::fromLatin1(kszDiscardQuestion));
+    asked.m_astrButtons.sort();
+    EXPECT_EQ(asked.m_astrButtons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Yes")}));
+    EXPECT_EQ(asked.m_eIcon, QMessageBox::Warning);
+    EXPECT_TRUE(bOpenAfterCancel);
+    EXPECT_TRUE(bClosedAfterYes);
     // Nothing was saved.
     EXPECT_TRUE(app.Assets().GetMeshes()[std::size_t(app.Assets().FindMeshIndex(nMeshId))].m_vLods[0].Indices.empty());
 }
@@ -163,8 +279,7 @@ TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
         image = pCanvas->grabFramebuffer();
         EXPECT_GT(pixel(leaf).red(), pixel(leaf).green());
         EXPECT_TRUE(dialog.IsChanged());
-        AnswerMessageBox(QStringLiteral("No"));
-        dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
+        ClickButton(dialog, "m_pCancel");
     });
     app.m_window.findChild<QPushButton*>(QStringLiteral("m_pMakeCutout"))->click();
 }
@@ -217,5 +332,102 @@ TEST(MainWindowCutoutEditor, TheMaterialPanesEditMakesTheMaterialsCutoutMeshAndO
         // A second row, showing "None".
         pPane->findChild<QPushButton*>(QStringLiteral("m_pAddMeshButton"))->click();
         ASSERT_EQ(EditButtons().size(), 1 + qsizetype(Material().SupplementalCutoutMeshIDs.size()));
+    }
+}
+
+// The editor opened from a material's "None" cutout row: its counts, its Cancel and Done along the
+// bottom, and a count under each slot that follows a save.
+TEST(MainWindowCutoutEditor, TheBottomRowHoldsTheCountsCancelAndDoneAndEachSlotShowsItsCounts)
+{
+    SAssetPaneWindow app;
+    OpenHazelLeafWithANoneRow(app);
+    bool bRan = false;
+    WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+        bRan = true;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Mesh - Leaf Cutout"));
+        auto* pMain = dialog.findChild<QLabel*>(QStringLiteral("m_pMainLabel"));
+        auto* pCancel = dialog.findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+        auto* pDone = dialog.findChild<QPushButton*>(QStringLiteral("m_pDone"));
+        ASSERT_NE(pMain, nullptr);
+        ASSERT_NE(pCancel, nullptr);
+        ASSERT_NE(pDone, nullptr);
+        EXPECT_EQ(pCancel->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(pDone->text(), QStringLiteral("Done"));
+        // One row under the canvas: the counts, then Cancel, then Done.
+        const auto Box = [&](const QWidget* pWidget) { return QRect(pWidget->mapTo(&dialog, QPoint(0, 0)), pWidget->size()); };
+        const QRect canvas = Box(dialog.GetCanvas());
+        for (const QWidget* pWidget : {static_cast<QWidget*>(pMain), static_cast<QWidget*>(pCancel), static_cast<QWidget*>(pDone)})
+        {
+            EXPECT_GT(Box(pWidget).top(), canvas.bottom()) << pWidget->objectName().toStdString();
+            EXPECT_TRUE(pWidget->isVisible()) << pWidget->objectName().toStdString();
+        }
+        EXPECT_NEAR(Box(pCancel).center().y(), Box(pDone).center().y(), 2);
+        EXPECT_NEAR(Box(pMain).center().y(), Box(pDone).center().y(), 4);
+        EXPECT_LT(Box(pMain).right(), Box(pCancel).left());
+        EXPECT_LT(Box(pCancel).right(), Box(pDone).left());
+        EXPECT_TRUE(pMain->text().startsWith(
+            QStringLiteral("  V:%1  F:%2").arg(dialog.GetVertexCount()).arg(dialog.GetFaceCount())))
+            << pMain->text().toStdString();
+
+        const CAssets::SMesh& mesh = app.Assets().GetMeshes().back();
+        const auto Counts = [&](const char* pszSlot) {
+            const QLabel* pLabel = dialog.findChild<QLabel*>(QString::fromLatin1(pszSlot));
+            return pLabel != nullptr ? pLabel->text() : QStringLiteral("(no label)");
+        };
+        const auto Record = [&](int nSlot) {
+            const CAssets::SMeshLod& lod = mesh.m_vLods[std::size_t(nSlot)];
+            return QStringLiteral("V:%1  F:%2").arg(lod.Vertices.size()).arg(lod.Indices.size() / 3);
+        };
+        EXPECT_EQ(Counts("m_pLabelHigh"), Record(0));
+        EXPECT_EQ(Counts("m_pLabelMed"), Record(1));
+        EXPECT_EQ(Counts("m_pLabelLow"), Record(2));
+        // A point added and saved into Med: Med counts what the editor built.
+        AddPointAt(dialog, SVector3(0.06f, 0.94f, 0.0f));
+        ClickButton(dialog, "m_pSaveMed");
+        EXPECT_GT(mesh.m_vLods[1].Vertices.size(), 0u);
+        EXPECT_EQ(Counts("m_pLabelMed"),
+                  QStringLiteral("V:%1  F:%2").arg(dialog.GetVertexCount()).arg(dialog.GetFaceCount()));
+        EXPECT_EQ(Counts("m_pLabelMed"), Record(1));
+        EXPECT_EQ(Counts("m_pLabelHigh"), Record(0));
+        pCancel->click();
+    });
+    ClickLastCutoutEdit(app);
+    EXPECT_TRUE(bRan);
+}
+
+// Cancel and Escape leave without a question; what was saved into a slot stays, only the edit made
+// after it goes.
+TEST(MainWindowCutoutEditor, CancelAndEscapeCloseAtOnceAndKeepWhatTheSlotsHold)
+{
+    for (const bool bEscape : {false, true})
+    {
+        SCOPED_TRACE(bEscape ? "Escape" : "Cancel");
+        SAssetPaneWindow app;
+        const int nLeaf = OpenHazelLeafWithANoneRow(app);
+        std::vector<SMeshLodVertex> aSaved;
+        int nBoxes = -1;
+        bool bClosed = false;
+        WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+            AddPointAt(dialog, SVector3(0.06f, 0.94f, 0.0f));
+            ClickButton(dialog, "m_pSaveMed");
+            aSaved = app.Assets().GetMeshes().back().m_vLods[1].Vertices;
+            AddPointAt(dialog, SVector3(0.94f, 0.94f, 0.0f));
+            ASSERT_TRUE(dialog.IsChanged());
+            const CMessageBoxWatch watch;
+            if (bEscape)
+                QTest::keyClick(dialog.GetCanvas(), Qt::Key_Escape);
+            else
+                ClickButton(dialog, "m_pCancel");
+            nBoxes = watch.Boxes();
+            bClosed = !dialog.isVisible();
+        });
+        ClickLastCutoutEdit(app);
+        EXPECT_EQ(nBoxes, 0);
+        EXPECT_TRUE(bClosed);
+        const CAssets::SMesh& mesh = app.Assets().GetMeshes().back();
+        EXPECT_EQ(mesh.Name, "Leaf Cutout");
+        EXPECT_EQ(mesh.MaterialID, nLeaf);
+        EXPECT_FALSE(aSaved.empty());
+        EXPECT_EQ(mesh.m_vLods[1].Vertices.size(), aSaved.size());
     }
 }

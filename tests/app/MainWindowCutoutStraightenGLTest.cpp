@@ -126,7 +126,7 @@ TEST(MainWindowCutoutStraighten, BendingTheStripWarnsAndTheSavedLeavesTakeItsTex
         EXPECT_FALSE(pCanvas->IsStraightenIdentity());
         EXPECT_TRUE(dialog.IsChanged());
         // Counts and warnings follow the drag; other cutouts cannot be shown on a bent strip.
-        const QLabel* pCounts = dialog.findChild<QLabel*>(QStringLiteral("m_pCounts"));
+        const QLabel* pCounts = dialog.findChild<QLabel*>(QStringLiteral("m_pMainLabel"));
         EXPECT_TRUE(pCounts->text().contains(QStringLiteral("More points may be needed to represent straightened texture")))
             << pCounts->text().toStdString();
         EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("m_pShowAllMeshes"))->isEnabled());

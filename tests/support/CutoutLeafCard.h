@@ -71,7 +71,7 @@ inline void EditCutoutFromMeshPane(SAssetPaneWindow& app, const std::function<vo
             QTimer::singleShot(0, [] {
                 if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                     for (QAbstractButton* pButton : pBox->buttons())
-                        if (pButton->text().remove(QLatin1Char('&')) == QStringLiteral("No"))
+                        if (pButton->text().remove(QLatin1Char('&')) == QStringLiteral("Yes"))
                             pButton->click();
             });
         pDialog->findChild<QPushButton*>(QStringLiteral("m_pDone"))->click();
