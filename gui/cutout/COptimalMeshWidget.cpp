@@ -991,20 +991,15 @@ void COptimalMeshWidget::paintGL()
         const float fUp = m_fAngle + 1.5707964f;
         painter.drawLine(ToWidget(vecPivot), ToWidget(vecPivot + SVector3(2.0f * std::cos(fUp), 2.0f * std::sin(fUp), 0.0f)));
     }
+    // Drawn as big as they are picked: the pivot white, the outline red, the one in hand yellow.
     for (std::size_t i = 0; i < m_aPoints.size(); ++i)
     {
-        const QPointF p = ToWidget(m_aPoints[i]);
-        if (i == 0)
-        {
-            painter.setPen(QPen(m_nTool == ToolSelect && m_abSelected[0] ? QColor(255, 255, 0) : QColor(255, 200, 40), 2));
-            painter.drawLine(p - QPointF(7, 0), p + QPointF(7, 0));
-            painter.drawLine(p - QPointF(0, 7), p + QPointF(0, 7));
-            continue;
-        }
-        const bool bHovered = (int(i) == m_nHovered && m_nTool == ToolPoints) || (m_nTool == ToolSelect && m_abSelected[i]);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(bHovered ? QColor(255, 255, 0) : QColor(255, 255, 255));
-        painter.drawEllipse(p, 4.0, 4.0);
+        const bool bHighlighted =
+            (int(i) == m_nHovered && m_nTool == ToolPoints) || (m_nTool == ToolSelect && m_abSelected[i]);
+        QColor colour = i == 0 ? Rgba(1.0f, 1.0f, 1.0f, 0.75f) : Rgba(1.0f, 0.0f, 0.0f, 0.75f);
+        if (bHighlighted)
+            colour = Rgba(1.0f, 1.0f, 0.0f, 0.75f);
+        DrawDisc(painter, ToWidget(m_aPoints[i]), i == 0 ? kfBigPickRadius : kfPickRadius, colour);
     }
     DrawAnchors(painter);
 

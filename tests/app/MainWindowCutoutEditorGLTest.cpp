@@ -270,9 +270,9 @@ TEST(MainWindowCutoutEditor, CanvasDrawsTheTexturePointsAndMask)
         auto pixel = [&](const QPoint& p) { return QColor(image.pixel((QPointF(p) * fRatio).toPoint())); };
         EXPECT_GT(pixel(leaf).green(), pixel(leaf).red() + 40);
         EXPECT_LT(pixel(corner).green(), 140);
-        // A white outline point where the first outline point is.
+        // A red outline point where the first outline point is.
         const QPoint point = pCanvas->ToWidget(pCanvas->GetOutlinePoints().front()).toPoint();
-        EXPECT_GT(pixel(point).lightness(), 200);
+        EXPECT_GT(pixel(point).red(), pixel(point).green() + 100);
         // A mask stroke over the leaf tints it red.
         dialog.findChild<QAbstractButton*>(QStringLiteral("m_pTool4"))->click();
         QTest::mouseClick(pCanvas, Qt::LeftButton, {}, leaf);
@@ -430,4 +430,51 @@ TEST(MainWindowCutoutEditor, CancelAndEscapeCloseAtOnceAndKeepWhatTheSlotsHold)
         EXPECT_FALSE(aSaved.empty());
         EXPECT_EQ(mesh.m_vLods[1].Vertices.size(), aSaved.size());
     }
+}
+
+// Outline points are red discs of the size they are picked at, the pivot a bigger white one.
+TEST(MainWindowCutoutEditor, OutlinePointsAreRedDiscsAndThePivotAWhiteDisc)
+{
+    SAssetPaneWindow app;
+    OpenHazelLeafWithANoneRow(app);
+    bool bRan = false;
+    WhenEditorOpens([&](COptimalMeshDialog& dialog) {
+        bRan = true;
+        COptimalMeshWidget* pCanvas = dialog.GetCanvas();
+        const SVector3 point(0.06f, 0.94f, 0.0f);
+        const SVector3 pivot(0.94f, 0.94f, 0.0f);
+        // Both places are clear of the generated outline.
+        for (const SVector3& p : pCanvas->GetOutlinePoints())
+            for (const SVector3& clear : {point, pivot})
+                ASSERT_GT((p - clear).LengthSquared(), 0.1f * 0.1f);
+        AddPointAt(dialog, point);
+        // The pivot dragged with the Add tool into the other corner.
+        const QPoint from = pCanvas->ToWidget(pCanvas->GetPoints().front()).toPoint();
+        const QPoint to = pCanvas->ToWidget(pivot).toPoint();
+        QTest::mouseMove(pCanvas, from);
+        QTest::mousePress(pCanvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(pCanvas, (from + to) / 2);
+        QTest::mouseMove(pCanvas, to);
+        QTest::mouseRelease(pCanvas, Qt::LeftButton, {}, to);
+        QTest::mouseMove(pCanvas, QPoint(2, 2));
+        ASSERT_LT((pCanvas->GetPoints().front() - pivot).LengthSquared(), 0.01f * 0.01f);
+
+        const QImage image = pCanvas->grabFramebuffer();
+        const qreal fRatio = image.devicePixelRatio();
+        const auto Pixel = [&](const SVector3& at, int nRight) {
+            return QColor(image.pixel(((pCanvas->ToWidget(at) + QPointF(nRight, 0)) * fRatio).toPoint()));
+        };
+        const auto IsRed = [](const QColor& c) { return c.red() > 170 && c.green() < 90 && c.blue() < 90; };
+        const auto IsWhite = [](const QColor& c) { return std::min({c.red(), c.green(), c.blue()}) > 170; };
+        // Radius 7 and 10: beyond them the canvas shows again.
+        for (const int nRight : {0, 5, -5})
+            EXPECT_TRUE(IsRed(Pixel(point, nRight))) << nRight << ": " << Pixel(point, nRight).name().toStdString();
+        EXPECT_FALSE(IsRed(Pixel(point, 10)));
+        for (const int nRight : {0, 8, -8})
+            EXPECT_TRUE(IsWhite(Pixel(pivot, nRight))) << nRight << ": " << Pixel(pivot, nRight).name().toStdString();
+        EXPECT_FALSE(IsWhite(Pixel(pivot, 13)));
+        ClickButton(dialog, "m_pCancel");
+    });
+    ClickLastCutoutEdit(app);
+    EXPECT_TRUE(bRan);
 }
