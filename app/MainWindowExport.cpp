@@ -144,8 +144,10 @@ void MainWindow::SlotExport()
     }
     else
         manager.Export(model, sOptions, QString::fromStdString(strPath), mapAdjustments, mapUsage);
+    // A combined export names the files of its trees, not the path that was chosen.
     if (manager.WasLastExportWritten())
-        ZelSysApp::PrintMessage(this, "Exported [%s].\n", strPath.c_str());
+        for (const std::string& strWritten : manager.LastWrittenFiles())
+            ZelSysApp::PrintMessage(this, "Exported [%s].\n", strWritten.c_str());
     // The trees keep the manual atlas placements a Games export used, offered again next time.
     if (sOptions.m_bGameExport)
         for (CTreeSubWindow* pWindow : TreeWindows())

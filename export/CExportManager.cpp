@@ -293,6 +293,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     m_bLastWritten = false;
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
+    m_astrLastWritten.clear();
     const std::string strTarget = CTreeGeometry::ResolveExportPath(strPath.toStdString());
     const QFileInfo target(QString::fromStdString(strTarget));
     // Refused before anything is written beside it.
@@ -392,6 +393,8 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     }
     m_bLastWritten = bWritten;
     if (bWritten)
+        m_astrLastWritten = {strTarget};
+    if (bWritten)
         staging.Retarget(pGeometry->m_aWrittenTextures);
     else if (staging.IsStaging())
         ZelSysApp::PrintMessage(pApp, "<note>The export to [%s] was %s; no file of it was kept and earlier files are as they were.\n",
@@ -412,13 +415,42 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
     return bResult || bCancelled;
 }
 
-bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const std::vector<QString>& astrNames,
+std::vector<QString> CExportManager::UniqueFileNames(const std::vector<QString>& astrNames)
+{
+    std::vector<QString> astrUnique;
+    const auto taken = [&](const QString& strName) {
+        return std::any_of(astrNames.begin(), astrNames.end(),
+                           [&](const QString& strOther) { return strOther.compare(strName, Qt::CaseInsensitive) == 0; }) ||
+               std::any_of(astrUnique.begin(), astrUnique.end(),
+                           [&](const QString& strOther) { return strOther.compare(strName, Qt::CaseInsensitive) == 0; });
+    };
+    for (std::size_t i = 0; i < astrNames.size(); ++i)
+    {
+        const QString& strName = astrNames[i];
+        const bool bRepeated = std::any_of(astrUnique.begin(), astrUnique.end(), [&](const QString& strOther) {
+            return strOther.compare(strName, Qt::CaseInsensitive) == 0;
+        });
+        QString strFile = strName;
+        // A suffix another tree's own name already has is passed over.
+        for (int n = 2; bRepeated; ++n)
+        {
+            strFile = strName + QStringLiteral("_%1").arg(n);
+            if (!taken(strFile))
+                break;
+        }
+        astrUnique.push_back(strFile);
+    }
+    return astrUnique;
+}
+
+bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const std::vector<QString>& astrTreeNames,
                                  const SExportOptions& sOptions, const QString& strFolder, const QString& strSuffix,
                                  const QString& strAtlasName, const AtlasAdjustments& mapAdjustments,
                                  UsageProperties mapUsage)
 {
     RestartEventTimer();
     m_bLastWritten = false;
+    m_astrLastWritten.clear();
     const bool bWindow = !IsHeadless();
     ZelSysApp* pApp = ZelSysApp::Get();
     CExportStaging staging;
@@ -431,6 +463,8 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
         m_pInterface->ProcessEvents();
     }
 
+    // Trees of one name would write over each other's files.
+    const std::vector<QString> astrNames = UniqueFileNames(astrTreeNames);
     const std::size_t nTrees = std::min(apModels.size(), astrNames.size());
     std::vector<std::unique_ptr<IExportRenderers>> apRenderers;
     std::vector<std::unique_ptr<CTreeGeometry>> apOwned;
@@ -549,6 +583,9 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     m_bLastWritten = !apWritten.empty() && staging.Commit(staging.WrittenFiles());
     if (m_bLastWritten)
     {
+        for (std::size_t i = 0; i < nTrees; ++i)
+            if (abWritten[i] != 0)
+                m_astrLastWritten.push_back(astrTargets[i]);
         for (CTreeGeometry* pGeometry : apWritten)
             staging.Retarget(pGeometry->m_aWrittenTextures);
         ShowSummary(apWritten, astrWrittenNames, strFolder, strSuffix);

@@ -70,6 +70,11 @@ public:
 
     // Whether the last Export or ExportTrees kept any file: false after a cancel or a failure.
     bool WasLastExportWritten() const { return m_bLastWritten; }
+    // The main file of each tree the last Export or ExportTrees kept, in tree order.
+    const std::vector<std::string>& LastWrittenFiles() const { return m_astrLastWritten; }
+    // The names with repeats made unique, as ExportTrees names the trees' files: a second "Hazel"
+    // becomes "Hazel_2", a third "Hazel_3". Case does not count, as on the folders of some systems.
+    static std::vector<QString> UniqueFileNames(const std::vector<QString>& astrNames);
 
     // What exporters, bakers and the model reach through the application interface.
     void ReportProgress(const QString& strMessage, float fFraction);
@@ -146,6 +151,7 @@ private:
     std::string m_strCurrentPath;
     std::string m_strWritePath;
     bool m_bLastWritten = false;
+    std::vector<std::string> m_astrLastWritten;
     IExportUserInterface* m_pInterface = nullptr;
     RendererFactory m_fnRenderers;
     ZelTimer m_eventTimer;

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CConsoleDock.h"
 #include "app/CTreeSubWindow.h"
 
 #include "framework/CAnalytics.h"
@@ -309,11 +310,58 @@ TEST_F(MainWindowExportDialogTest, CombinedExportNamesEveryTree)
         };
         session.Run(window, m_folder.filePath(QStringLiteral("%1/Tree.obj").arg(c.m_pFolder)), false);
         EXPECT_TRUE(session.m_bProgressSeen);
+        window.GetConsole()->Flush();
+        const QString strConsole = window.GetConsole()->PlainText();
         for (const QString& strFile : c.m_astrFiles)
-            EXPECT_TRUE(QFileInfo::exists(m_folder.filePath(QString::fromLatin1(c.m_pFolder) + "/" + strFile)))
+        {
+            const QString strPath = m_folder.filePath(QString::fromLatin1(c.m_pFolder) + "/" + strFile);
+            EXPECT_TRUE(QFileInfo::exists(strPath))
                 << c.m_pNaming << " " << qPrintable(strFile) << ": "
                 << qPrintable(QDir(m_folder.filePath(c.m_pFolder)).entryList().join(' '));
+            // The console names the files written, not the path chosen.
+            EXPECT_TRUE(strConsole.contains(QStringLiteral("Exported [%1].").arg(strPath))) << qPrintable(strConsole);
+        }
+        if (!c.m_astrFiles.contains(QStringLiteral("Tree.obj")))
+            EXPECT_FALSE(strConsole.contains(QStringLiteral("%1/Tree.obj]").arg(c.m_pFolder))) << qPrintable(strConsole);
     }
+}
+
+// Trees of one name, exported by their names, each get files of their own.
+TEST_F(MainWindowExportDialogTest, CombinedExportByTreeNameKeepsTreesOfOneNameApart)
+{
+    WidgetTestApp();
+    MainWindow window;
+    QDir folder(m_folder.path());
+    ASSERT_TRUE(folder.mkpath("first") && folder.mkpath("second") && folder.mkpath("out"));
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Games/Linden.avp"), m_folder.filePath("first/Linden.avp")));
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), m_folder.filePath("first/Hazel.avp")));
+    ASSERT_TRUE(QFile::copy(InstalledSamplePath("Learning/Hazel.avp"), m_folder.filePath("second/Hazel.avp")));
+    for (const char* pTree : {"first/Linden.avp", "first/Hazel.avp", "second/Hazel.avp"})
+        ASSERT_TRUE(window.OpenTree(m_folder.filePath(QString::fromLatin1(pTree)))) << pTree;
+    SExportSession session;
+    session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "obj");
+        dialog.RefillProperties();
+        dialog.SetOptionBool(0, true);
+        dialog.SetOptionText(2, QStringLiteral("Tree name"));
+        dialog.SetOptionText(5, QStringLiteral("Highest only"));
+        dialog.SetOptionText(31, QStringLiteral("Nothing"));
+        dialog.Refresh();
+    };
+    session.Run(window, m_folder.filePath("out/X.obj"), false);
+    EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+    window.GetConsole()->Flush();
+    const QString strConsole = window.GetConsole()->PlainText();
+    // The active tree, the second Hazel, comes first and keeps the name.
+    for (const char* pName : {"Hazel", "Hazel_2", "Linden"})
+    {
+        const QString strObj = m_folder.filePath(QStringLiteral("out/%1.obj").arg(pName));
+        EXPECT_TRUE(ReadFile(strObj).contains(QStringLiteral("mtllib %1.mtl").arg(pName).toUtf8()))
+            << pName << ": " << qPrintable(QDir(m_folder.filePath("out")).entryList().join(' '));
+        EXPECT_TRUE(QFileInfo::exists(m_folder.filePath(QStringLiteral("out/%1.mtl").arg(pName)))) << pName;
+        EXPECT_TRUE(strConsole.contains(QStringLiteral("Exported [%1].").arg(strObj))) << qPrintable(strConsole);
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_folder.filePath("out/X.obj")));
 }
 
 // An options file saved from the dialog gives the command line's game export the same file as the

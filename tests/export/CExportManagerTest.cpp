@@ -950,3 +950,24 @@ TEST(CAnalytics, AppendsOneLinePerEventAndRotatesAtOneMegabyte)
     EXPECT_EQ(ReadText(folder.filePath("file")), QByteArray("not a folder"));
     analytics.SetFolder(QString());
 }
+
+// Repeated tree names get a suffix of their own; one another tree already has is passed over.
+TEST(CExportManager, UniqueFileNamesSuffixRepeatedNames)
+{
+    struct SCase
+    {
+        std::vector<QString> m_astrNames;
+        std::vector<QString> m_astrExpected;
+    };
+    const SCase aCases[] = {
+        {{"Hazel", "Linden"}, {"Hazel", "Linden"}},
+        {{"Hazel", "Hazel", "Linden"}, {"Hazel", "Hazel_2", "Linden"}},
+        {{"Hazel", "hazel", "HAZEL"}, {"Hazel", "hazel_2", "HAZEL_3"}},
+        {{"Hazel", "Hazel", "Hazel_2"}, {"Hazel", "Hazel_3", "Hazel_2"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_astrNames.size());
+        EXPECT_EQ(CExportManager::UniqueFileNames(c.m_astrNames), c.m_astrExpected);
+    }
+}
