@@ -108,7 +108,8 @@ public:
 
     // ---- Stores ----
     void WriteSettings(QSettings& settings) const;
-    void ReadSettings(QSettings& settings, bool bWithFileType);
+    // Answers the keys it did not take: unknown, not shown, switched off, or a value no export can use.
+    QStringList ReadSettings(QSettings& settings, bool bWithFileType);
     // The installed or the user's preset folder of the target, ending in "/".
     QString GetPresetFolder(bool bUser) const { return PresetFolder(m_bGame, bUser); }
     static QString PresetFolder(bool bGame, bool bUser);
@@ -126,7 +127,8 @@ public:
     // Reads a preset file with its file type, as choosing it in the list does.
     bool ApplyPresetFile(const QString& strPath);
     static QString ReadPresetDescription(const QString& strPath);
-    bool LoadOptionsFile(const QString& strPath, QString& strError);
+    // strWarning names what the file held that this export does not take, or stays empty.
+    bool LoadOptionsFile(const QString& strPath, QString& strError, QString& strWarning);
     // The [Options] section alone, written whole.
     bool SaveOptionsFile(const QString& strPath, QString& strError) const;
 

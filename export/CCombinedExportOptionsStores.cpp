@@ -67,12 +67,13 @@ void CCombinedExportOptions::WriteSettings(QSettings& settings) const
     ExportOptionKeys::Write(settings, sOptions, setWritten, m_bGame);
 }
 
-void CCombinedExportOptions::ReadSettings(QSettings& settings, bool bWithFileType)
+QStringList CCombinedExportOptions::ReadSettings(QSettings& settings, bool bWithFileType)
 {
     if (bWithFileType && !SetFileType(settings.value(QStringLiteral("Filetype")).toString()))
         FiletypeChange();
     QStringList astrNotTaken;
     ApplyOptions(ExportOptionKeys::Read(settings, m_setShown, m_bGame, astrNotTaken));
+    return astrNotTaken;
 }
 
 QString CCombinedExportOptions::PresetFolder(bool bGame, bool bUser)
@@ -173,8 +174,9 @@ bool CCombinedExportOptions::ApplyPresetFile(const QString& strPath)
     return true;
 }
 
-bool CCombinedExportOptions::LoadOptionsFile(const QString& strPath, QString& strError)
+bool CCombinedExportOptions::LoadOptionsFile(const QString& strPath, QString& strError, QString& strWarning)
 {
+    strWarning.clear();
     if (!QFileInfo(strPath).isFile())
     {
         strError = QStringLiteral("The options file [%1] cannot be found.").arg(QDir::toNativeSeparators(strPath));
@@ -187,7 +189,11 @@ bool CCombinedExportOptions::LoadOptionsFile(const QString& strPath, QString& st
         return false;
     }
     settings.beginGroup(QStringLiteral("Options"));
-    ReadSettings(settings, true);
+    // Nothing in the file is dropped without a word, as on the command line.
+    const QStringList astrNotTaken = ReadSettings(settings, true);
+    if (!astrNotTaken.isEmpty())
+        strWarning = QStringLiteral("This export does not take [%1] of the options file [%2]; they are left out.")
+                         .arg(astrNotTaken.join(QStringLiteral(", ")), QDir::toNativeSeparators(strPath));
     return true;
 }
 

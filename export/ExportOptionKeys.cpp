@@ -212,8 +212,7 @@ bool ExportOptionKeys::IsUsableReal(int nNumber, float fValue)
         return false;
     switch (nNumber)
     {
-    case 16: // TransformScale
-        return fValue > 0.0f;
+    // TransformScale: any finite factor, as the sheet takes it; a negative one mirrors the tree.
     case 45: // AnimationFPS
         return fValue > 0.0f && fValue <= 1000.0f;
     case 46: // AnimationLength

@@ -51,8 +51,8 @@ QString ValueText(int nNumber, const SExportOptions& sOptions, bool bGame);
 void Write(QSettings& settings, const SExportOptions& sOptions, const std::set<int>& setWritten, bool bGame);
 // "VertexColorRed" ... "VertexColorAlpha".
 const char* ChannelKey(int nChannel);
-// Whether an export can work with the value: finite, scale and frame rate above 0, at most 1000
-// frames a second for at most an hour.
+// Whether an export can work with the value: finite, a frame rate above 0, at most 1000 frames a
+// second for at most an hour.
 bool IsUsableReal(int nNumber, float fValue);
 
 // The options an export shows for the exporter: what it declares, the two extras, and the grouping

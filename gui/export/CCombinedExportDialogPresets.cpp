@@ -149,9 +149,12 @@ void CCombinedExportDialog::LoadOptions()
     if (strPath.isEmpty())
         return;
     QString strError;
-    if (!LoadOptionsFile(strPath, strError))
+    QString strWarning;
+    if (!LoadOptionsFile(strPath, strError, strWarning))
         CMessageBox::Error(this, strError, kOk, kOk);
     Refresh();
+    if (!strWarning.isEmpty())
+        CMessageBox::Warning(this, strWarning, kOk, kOk);
 }
 
 void CCombinedExportDialog::SaveOptions()

@@ -397,6 +397,41 @@ TEST_F(MainWindowExportDialogTest, GameExportMatchesTheCommandLineWithTheSavedOp
     EXPECT_EQ(window, ReadFile(m_folder.filePath("command/Tree.obj")));
 }
 
+// A negative scale saved in an options file reads back; a value no export can use is named when
+// the file is loaded.
+TEST_F(MainWindowExportDialogTest, OptionsFilesKeepANegativeScaleAndNameWhatTheyLeaveOut)
+{
+    WidgetTestApp();
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    const QString strOptions = m_folder.filePath("Options.ini");
+    LookAtExportDialog(window, [&](CCombinedExportDialog& dialog) {
+        ChooseFileType(dialog, true, "obj");
+        dialog.GetOption(16)->SetReal(-3.0);
+        dialog.Refresh();
+        QString strError;
+        ASSERT_TRUE(dialog.SaveOptionsFile(strOptions, strError)) << qPrintable(strError);
+        EXPECT_EQ(QSettings(strOptions, QSettings::IniFormat).value("Options/TransformScale").toFloat(), -3.0f);
+        dialog.GetOption(16)->SetReal(1.0);
+        dialog.Refresh();
+        QString strWarning;
+        ASSERT_TRUE(dialog.LoadOptionsFile(strOptions, strError, strWarning)) << qPrintable(strError);
+        EXPECT_FLOAT_EQ(dialog.GetOption(16)->GetFloat(), -3.0f);
+        EXPECT_TRUE(strWarning.isEmpty()) << qPrintable(strWarning);
+
+        {
+            QSettings settings(strOptions, QSettings::IniFormat);
+            settings.setValue("Options/TransformScale", "0");
+            settings.setValue("Options/AnimationFPS", "5000");
+        }
+        ASSERT_TRUE(dialog.LoadOptionsFile(strOptions, strError, strWarning)) << qPrintable(strError);
+        EXPECT_FLOAT_EQ(dialog.GetOption(16)->GetFloat(), 0.0f);
+        EXPECT_FALSE(strWarning.contains("TransformScale")) << qPrintable(strWarning);
+        // The Games OBJ export shows no animation options.
+        EXPECT_TRUE(strWarning.contains("[AnimationFPS]")) << qPrintable(strWarning);
+    });
+}
+
 // Presets of the user's own: saved, edited and deleted from the preset menu.
 TEST_F(MainWindowExportDialogTest, UserPresetsAreSavedEditedAndDeleted)
 {

@@ -292,7 +292,8 @@ TEST_F(CCombinedExportOptionsTest, StoredFormsReadBack)
         }
         auto pOptions = Make(false);
         QString strError;
-        ASSERT_TRUE(pOptions->LoadOptionsFile(strFile, strError)) << qPrintable(strError);
+        QString strWarning;
+        ASSERT_TRUE(pOptions->LoadOptionsFile(strFile, strError, strWarning)) << qPrintable(strError);
         // Options the file does not hold return to their defaults.
         EXPECT_EQ(pOptions->GetOptionText(c.m_nOption), QString::fromLatin1(c.m_pExpected)) << c.m_pKey << "=" << c.m_pStored;
     }
@@ -325,7 +326,9 @@ TEST_F(CCombinedExportOptionsTest, OptionsFilesAndSettingsWriteWhatIsShown)
     EXPECT_EQ(written.value("Filetype").toString(), kObj);
 
     auto pLoaded = Make(false);
-    ASSERT_TRUE(pLoaded->LoadOptionsFile(strFile, strError));
+    QString strWarning;
+    ASSERT_TRUE(pLoaded->LoadOptionsFile(strFile, strError, strWarning));
+    EXPECT_TRUE(strWarning.isEmpty()) << qPrintable(strWarning);
     EXPECT_EQ(pLoaded->GetFileType(), kObj);
     EXPECT_EQ(pLoaded->GetOptionText(4), QStringLiteral("Material"));
     EXPECT_FLOAT_EQ(pLoaded->GetOption(16)->GetFloat(), 0.5f);
@@ -338,9 +341,10 @@ TEST_F(CCombinedExportOptionsTest, OptionsFilesAndSettingsWriteWhatIsShown)
     const QString strGame = m_data.filePath("Game.ini");
     ASSERT_TRUE(pGame->SaveOptionsFile(strGame, strError));
     auto pGameLoaded = Make(true);
-    ASSERT_TRUE(pGameLoaded->LoadOptionsFile(strGame, strError));
+    ASSERT_TRUE(pGameLoaded->LoadOptionsFile(strGame, strError, strWarning));
+    EXPECT_TRUE(strWarning.isEmpty()) << qPrintable(strWarning);
     EXPECT_EQ(pGameLoaded->GetChannels(), (std::array<int, 4>{0, 6, 5, 9}));
-    ASSERT_TRUE(pGameLoaded->LoadOptionsFile(strFile, strError));
+    ASSERT_TRUE(pGameLoaded->LoadOptionsFile(strFile, strError, strWarning));
     EXPECT_EQ(pGameLoaded->GetChannels(), (std::array<int, 4>{2, 3, 4, 1}));
 
     // A file that cannot be written says so and leaves the old one.
