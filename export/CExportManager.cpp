@@ -1,6 +1,7 @@
 #include "export/CExportManager.h"
 
 #include "export/CExportStaging.h"
+#include "export/ExportPaths.h"
 #include "export/IExportRenderers.h"
 #include "export/IExportUserInterface.h"
 #include "export/usd/CTreeGeometryUSDExporter.h"
@@ -56,6 +57,16 @@ bool WritesThroughStaging(const std::string& strPath, const SExportOptions& sOpt
     const CTreeGeometryExporter* pExporter =
         sOptions.m_bGameExport ? FindGameGeometryExporter(strPath) : FindGeometryExporter(strPath);
     return pExporter == nullptr || !pExporter->WritesInPlace(sOptions);
+}
+
+// The path the bake names its maps after: the output's, with the name the format's files can refer to.
+std::string BakePath(const CTreeGeometryExporter* pExporter, const std::string& strPath)
+{
+    if (pExporter == nullptr)
+        return strPath;
+    const std::string strStem = ExportPaths::Stem(strPath);
+    return ExportPaths::Folder(strPath) + pExporter->FileStem(ExportPaths::BaseName(strPath)) +
+           strPath.substr(strStem.size());
 }
 
 // A target the export cannot put its main file at: a folder of that name, or no folder to write in.
@@ -377,7 +388,7 @@ bool CExportManager::Export(CTreeModel& model, const SExportOptions& sOptions, c
         // The exporter may work on the levels while the charts are drawn.
         if (pExporter != nullptr)
             pGeometry->BeginExportBeforeBake(*pExporter, m_strWritePath);
-        bResult = pGeometry->UnwrapGeometry(m_strWritePath, nullptr, false, false, &mapAdjustments);
+        bResult = pGeometry->UnwrapGeometry(BakePath(pExporter, m_strWritePath), nullptr, false, false, &mapAdjustments);
     }
     if (!bResult && !IsCancelPressed())
         ReportFailure(strTarget);
@@ -525,8 +536,12 @@ bool CExportManager::ExportTrees(const std::vector<CTreeModel*>& apModels, const
     bool bChartsReady = false;
     if (sOptions.m_eAtlasInclude != 0 && !IsBillboardOnly(sOptions) && pCombined->m_pUnwrapBakeRenderer != nullptr)
     {
-        const std::string strAtlas =
-            staging.WritePath((strFolder + QStringLiteral("/") + strAtlasName + QStringLiteral(".tga")).toStdString());
+        const std::string strSuffixPath = strSuffix.toStdString();
+        const CTreeGeometryExporter* pExporter =
+            sOptions.m_bGameExport ? FindGameGeometryExporter(strSuffixPath) : FindGeometryExporter(strSuffixPath);
+        const std::string strAtlas = BakePath(
+            pExporter,
+            staging.WritePath((strFolder + QStringLiteral("/") + strAtlasName + QStringLiteral(".tga")).toStdString()));
         bChartsReady = pCombined->UnwrapGeometry(strAtlas, &apGeometries, false, false, &mapAdjustments);
     }
 

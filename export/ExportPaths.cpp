@@ -37,11 +37,16 @@ std::string ExportPaths::FileName(const std::string& strPath)
     return strPath.substr(ExportPathsNameStart(strPath));
 }
 
+std::string ExportPaths::ObjName(const std::string& strName)
+{
+    std::string strObj = strName;
+    for (char& c : strObj)
+        if (c == '#' || c == ' ' || (c >= '\t' && c <= '\r'))
+            c = '_';
+    return strObj;
+}
+
 std::string ExportPaths::MaterialLibraryName(const std::string& strPath)
 {
-    std::string strName = BaseName(strPath) + ".mtl";
-    for (char& c : strName)
-        if (c == ' ' || c == '\t')
-            c = '_';
-    return strName;
+    return ObjName(BaseName(strPath)) + ".mtl";
 }

@@ -14,7 +14,9 @@ std::string BaseName(const std::string& strPath);
 std::string Folder(const std::string& strPath);
 // The file name without folder.
 std::string FileName(const std::string& strPath);
-// The OBJ material library's file name: "mtllib" lists names split at white space, so the library's
-// own name has none (each space or tab becomes "_").
+// A name written into OBJ and MTL files: their lines split at white space and a "#" starts a comment,
+// so each of these becomes "_". Library, material, group and map names all take this form.
+std::string ObjName(const std::string& strName);
+// The OBJ material library's file name, the base name in its OBJ form.
 std::string MaterialLibraryName(const std::string& strPath);
 } // namespace ExportPaths

@@ -63,6 +63,9 @@ public:
     // scene naming its caches): they must be written where they stay, so the exporter puts each in
     // place itself once whole.
     virtual bool WritesInPlace(const SExportOptions& sOptions) const { return false; }
+    // The name that files named after the output (the baked maps) take, so that the format's own
+    // files can refer to them as they are.
+    virtual std::string FileStem(const std::string& strStem) const { return strStem; }
     // Adds the ids of the export options the format reads; other options keep their defaults.
     virtual void DeclareOptions(std::set<int>& setOptions) const {}
 };

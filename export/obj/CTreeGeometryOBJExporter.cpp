@@ -39,6 +39,11 @@ void CTreeGeometryOBJExporter::DeclareOptions(std::set<int>& setOptions) const
         setOptions.insert(nId);
 }
 
+std::string CTreeGeometryOBJExporter::FileStem(const std::string& strStem) const
+{
+    return ExportPaths::ObjName(strStem);
+}
+
 bool CTreeGeometryOBJExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
 {
     m_strPath = strPath;
@@ -74,7 +79,7 @@ bool CTreeGeometryOBJExporter::WriteMaterialLibrary(CExportTextFile& library, bo
     for (const auto& [strName, pMaterial] : m_pGeometry->m_mapMaterialsByName)
     {
         library.WriteLiteral("newmtl ");
-        library.Write(strName);
+        library.Write(ExportPaths::ObjName(strName));
         library.WriteLiteral("\n");
         if (pMaterial != nullptr)
         {

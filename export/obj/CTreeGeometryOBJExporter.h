@@ -26,6 +26,8 @@ public:
         return !sOptions.m_bTextureSkipWriting && !sOptions.BakesCharts();
     }
     void DeclareOptions(std::set<int>& setOptions) const override;
+    // Maps are named as the library can name them.
+    std::string FileStem(const std::string& strStem) const override;
 
     bool ExportGeometry();
     // The ".avmat" side file, then the ".mtl" library; the library is handed over uncommitted.

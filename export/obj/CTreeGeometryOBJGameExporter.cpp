@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,18 @@ bool ReadsHeldBakes(const CTreeGeometry& geometry, const CAssets::SMaterial& mat
     });
 }
 
+// The packed maps are named after their materials: with the names in their OBJ form, the maps on
+// disk are the ones the library names.
+void UseObjMaterialNames(CTreeGeometry& geometry)
+{
+    for (auto& [nId, material] : geometry.m_mapMaterials)
+        material.Name = ExportPaths::ObjName(material.Name);
+    std::map<std::string, CAssets::SMaterial*> mapByName;
+    for (const auto& [strName, pMaterial] : geometry.m_mapMaterialsByName)
+        mapByName[pMaterial != nullptr ? pMaterial->Name : ExportPaths::ObjName(strName)] = pMaterial;
+    geometry.m_mapMaterialsByName.swap(mapByName);
+}
+
 void ObjGameProgress(const char* pText, float fFraction)
 {
     if (ZelSysApp* pApp = ZelSysApp::Get())
@@ -75,6 +88,11 @@ void CTreeGeometryOBJGameExporter::DeclareOptions(std::set<int>& setOptions) con
     setOptions.insert(28);
     for (int nId = 31; nId <= 38; ++nId)
         setOptions.insert(nId);
+}
+
+std::string CTreeGeometryOBJGameExporter::FileStem(const std::string& strStem) const
+{
+    return ExportPaths::ObjName(strStem);
 }
 
 bool CTreeGeometryOBJGameExporter::Export(CTreeGeometry& geometry, const std::string& strPath)
@@ -103,6 +121,7 @@ bool CTreeGeometryOBJGameExporter::ExportGeometry()
     const int nLodMode = m_pGeometry->m_sOptions.m_eGroupingLod;
     ExportLodSelection::AddBillboards(*m_pGeometry, m_strPath);
     ExportLodSelection::TrimLodRoots(*m_pGeometry);
+    UseObjMaterialNames(*m_pGeometry);
 
     const std::string strStem = ExportPaths::Stem(m_strPath);
     CXmlStreamWriter materialWriter;

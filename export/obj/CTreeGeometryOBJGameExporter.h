@@ -19,6 +19,8 @@ public:
     // Positions, normals and coordinates, as the plain file.
     bool ReadsVertexMotion(const SExportOptions&) const override { return false; }
     void DeclareOptions(std::set<int>& setOptions) const override;
+    // Maps are named as the library can name them.
+    std::string FileStem(const std::string& strStem) const override;
 
     bool ExportGeometry();
     // The file of LOD root nIndex: the path itself for the first, "%s_LOD%d.obj" after it.

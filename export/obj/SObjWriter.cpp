@@ -1,5 +1,6 @@
 #include "export/obj/SObjWriter.h"
 
+#include "export/ExportPaths.h"
 #include "framework/FloatText.h"
 #include "framework/ZelSysApp.h"
 #include "geometry/CTreeGeometry.h"
@@ -217,7 +218,7 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
                               return p;
                           });
         m_file.WriteLiteral("g ");
-        m_file.Write(node.m_strName);
+        m_file.Write(ExportPaths::ObjName(node.m_strName));
         m_file.WriteLiteral("SG\n");
 
         const std::int64_t nNextPosition = m_nNextPosition;
@@ -228,7 +229,7 @@ bool SObjWriter::WriteNode(const SGeometryNode& node)
             const auto itMaterial = m_pGeometry->m_mapMaterials.find(int(uMaterial));
             m_file.WriteLiteral("usemtl ");
             if (itMaterial != m_pGeometry->m_mapMaterials.end())
-                m_file.Write(itMaterial->second.Name);
+                m_file.Write(ExportPaths::ObjName(itMaterial->second.Name));
             m_file.WriteLiteral("\ns 1\n\n");
             const bool bComplete = ObjFormatInBlocks(
                 m_file, aFaces.size(), 4 * 66 + 4,

@@ -3,6 +3,7 @@
 #include "framework/ZelProperty.h"
 #include "geometry/textures/CUnwrapSettings.h"
 #include "tests/support/ExportDialogSession.h"
+#include "tests/support/ExportProgramRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/WidgetTestApp.h"
@@ -11,9 +12,68 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+// Every name written into the OBJ file and the library it names is one word without "#", each
+// material used is defined, and the library and the maps are files beside the OBJ. Answers the
+// materials the library defines.
+QSet<QByteArray> ExpectObjNamesAreWordsOfFilesOnDisk(const QString& strObj)
+{
+    const QString strFolder = QFileInfo(strObj).absolutePath();
+    const QString strFiles = QDir(strFolder).entryList(QDir::Files).join(' ');
+    const QByteArray obj = ReadBytes(strObj);
+    EXPECT_FALSE(obj.isEmpty()) << qPrintable(strFiles);
+    QByteArray mtl;
+    QSet<QByteArray> setUsed;
+    int nGroups = 0;
+    for (const QByteArray& line : obj.split('\n'))
+    {
+        const QList<QByteArray> aWords = line.simplified().split(' ');
+        if (!line.startsWith("mtllib ") && !line.startsWith("g ") && !line.startsWith("usemtl "))
+            continue;
+        EXPECT_EQ(aWords.size(), 2) << line.toStdString();
+        EXPECT_FALSE(line.contains('#')) << line.toStdString();
+        if (line.startsWith("mtllib "))
+            mtl = ReadBytes(strFolder + "/" + QString::fromUtf8(aWords.back()));
+        nGroups += line.startsWith("g ") ? 1 : 0;
+        if (line.startsWith("usemtl "))
+            setUsed.insert(aWords.back());
+    }
+    EXPECT_GT(nGroups, 0);
+    EXPECT_FALSE(mtl.isEmpty()) << qPrintable(strFiles);
+    QSet<QByteArray> setDefined;
+    int nMaps = 0;
+    for (const QByteArray& line : mtl.split('\n'))
+    {
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        const QList<QByteArray> aWords = line.simplified().split(' ');
+        EXPECT_FALSE(line.contains('#')) << line.toStdString();
+        if (line.startsWith("newmtl "))
+        {
+            EXPECT_EQ(aWords.size(), 2) << line.toStdString();
+            setDefined.insert(aWords.back());
+        }
+        if (line.startsWith("map_"))
+        {
+            EXPECT_EQ(aWords.size(), 2) << line.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(strFolder + "/" + QString::fromUtf8(aWords.back())))
+                << line.toStdString() << " in " << qPrintable(strFiles);
+            ++nMaps;
+        }
+    }
+    EXPECT_GT(nMaps, 0) << qPrintable(strFiles);
+    EXPECT_TRUE(setDefined.contains(setUsed)) << qPrintable(strFiles);
+    return setDefined;
+}
+} // namespace
 
 // A game export lays out its atlas from the unwrapped-mesh settings that File > Export and the
 // command line both make from the options: the same options give the same files.
@@ -66,4 +126,40 @@ TEST(MainWindowExportAtlas, FileExportAndTheCommandLineWriteTheSameFiles)
     for (const QString& strFile : astrWindow)
         EXPECT_TRUE(ReadBytes(folder.filePath("window/" + strFile)) == ReadBytes(folder.filePath("command/" + strFile)))
             << qPrintable(strFile) << " differs";
+}
+
+// An output named with blanks and "#": the names inside its OBJ and MTL files read as one word
+// each, and name the library and maps on disk; File > Export with billboards, and the command
+// line's unwrapped plain export.
+TEST(MainWindowExportAtlas, ObjNamesOfAnOutputWithBlanksAndHashesAreWordsOfFilesOnDisk)
+{
+    WidgetTestApp();
+    const QString strSample = InstalledSamplePath("Games/Linden.avp");
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("window") && QDir(folder.path()).mkpath("command"));
+    {
+        MainWindow window;
+        ASSERT_TRUE(window.OpenTree(strSample));
+        SExportSession session;
+        session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+            ChooseFileType(dialog, true, "obj");
+            dialog.SetOptionText(5, QStringLiteral("LODs + billboard"));
+            dialog.Refresh();
+        };
+        session.Run(window, folder.filePath("window/My tree #1 ().obj"), false);
+        EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+        const QSet<QByteArray> setMaterials = ExpectObjNamesAreWordsOfFilesOnDisk(folder.filePath("window/My tree #1 ().obj"));
+        EXPECT_TRUE(std::any_of(setMaterials.begin(), setMaterials.end(),
+                                [](const QByteArray& name) { return name.contains("_Billboard_Mat"); }));
+    }
+    const QString strOptions = folder.filePath("Unwrap.ini");
+    {
+        QFile options(strOptions);
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("[Options]\nTextureUnwrapUVs=true\n");
+    }
+    const SExportRun run =
+        RunExportProgram({strSample, "-export", folder.filePath("command/My tree #1 ().obj"), "-export_options", strOptions});
+    ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
+    ExpectObjNamesAreWordsOfFilesOnDisk(folder.filePath("command/My tree #1 ().obj"));
 }
