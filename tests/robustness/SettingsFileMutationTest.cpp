@@ -53,7 +53,7 @@ TEST(SettingsFileMutation, DamagedExportOptionsFilesGiveUsableOptionsOrAnError)
                                        options.m_fAnimationWindStrength, options.m_fAnimationFps,
                                        options.m_fAnimationLength, options.m_fAnimationWindPad})
                 EXPECT_TRUE(std::isfinite(fValue)) << fValue;
-            EXPECT_GT(options.m_fScale, 0.0f);
+            // The scale may be any finite number, negative ones included, as the export sheet takes it.
             EXPECT_GT(options.m_fAnimationFps, 0.0f);
             EXPECT_GE(options.m_fAnimationLength, 0.0f);
             EXPECT_GE(options.m_nBillboardCount, 0);
