@@ -297,7 +297,8 @@ ZelProperty* CRuleScript::DeclareRule(const QString& strName, int nType, bool bC
     m_bDeclarationRefused = false;
     const QString strKey = QStringLiteral("Rules:") + strName;
     ZelProperty* pProperty = FindPropertyByEditorName(strKey);
-    if (pProperty != nullptr && pProperty->GetType() == nType && (nType != PT_INTEGER || pProperty->HasEnumNames() == bCombo))
+    // A combo keeps only an Integer with items; any Integer, a combo's too, serves rule_int and rule_seed.
+    if (pProperty != nullptr && pProperty->GetType() == nType && (!bCombo || pProperty->HasEnumNames()))
         return pProperty;
     if (pProperty != nullptr)
         DeleteProperty(pProperty);

@@ -223,6 +223,25 @@ TEST_F(CRuleScriptTest, RulesSkippedByALaterRunAreDisabledAndReported)
     EXPECT_EQ(Messages(), "");
 }
 
+// rule_int and rule_seed take any Integer rule, a combo's too, with the user's choice.
+TEST_F(CRuleScriptTest, IntegerRulesKeepACombosRule)
+{
+    Run("local b = rule_check('B', true)\n"
+        "if b then rule_combo('K', { 'Oak', 'Ash', 'Elm' }) else rule_int('K', 1, 0, 9) end\n"
+        "if b then rule_combo('S', { 'Oak', 'Ash' }) else rule_seed('S', 1) end");
+    CRuleScript& rules = Rules();
+    ZelProperty* pCombo = rules.FindProperty(u"K");
+    ASSERT_NE(pCombo, nullptr);
+    pCombo->SetInt(3);
+    rules.FindProperty(u"S")->SetInt(2);
+    rules.FindProperty(u"B")->SetBool(false);
+    rules.RunScript();
+    EXPECT_EQ(rules.FindProperty(u"K")->GetInt(), 3);
+    EXPECT_EQ(rules.FindProperty(u"S")->GetInt(), 2);
+    EXPECT_FALSE(rules.IsRandomSeedProperty(rules.FindProperty(u"S")));
+    EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(CRuleScriptTest, GlobalsLastAcrossRunsAndScriptChanges)
 {
     EXPECT_EQ(Run("counter = (counter or 0) + 1\nprint(counter)"), "[rules] 1 \n[rules] 2 \n");
