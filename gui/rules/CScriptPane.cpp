@@ -100,6 +100,7 @@ CScriptPane::CScriptPane(QWidget* pParent) : QWidget(pParent)
     m_pToolbox->SetTwoColumns(false);
     m_pSplitter->setSizes({300, 200});
     m_pScript->installEventFilter(this);
+    m_pToolbox->viewport()->installEventFilter(this);
     m_pScript->setTabStopDistance(2 * m_pScript->fontMetrics().averageCharWidth());
 
     connect(m_pHelp, &QPushButton::clicked, this, &CScriptPane::Help);
@@ -158,6 +159,10 @@ void CScriptPane::Compile()
     RebuildRuleSheet();
     UpdateMessages();
     m_pModel->OnRuleScriptChanged();
+    // The run may have replaced rules the declaration made (a combo without items, a kind that
+    // depends on another rule).
+    if (RowsOutdated())
+        RebuildRuleSheet();
     if (ZelSysApp* pApp = ZelSysApp::Get())
         pApp->RequestRedraw();
     m_bScriptChanged = false;
@@ -212,6 +217,10 @@ bool CScriptPane::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched == m_pScript && pEvent->type() == QEvent::FocusOut)
         Compile();
+    // A rule edited in its row reruns the script at once, and the run may replace other rules:
+    // their rows must not be painted from the deleted properties before the next idle step.
+    if (pWatched == m_pToolbox->viewport() && pEvent->type() == QEvent::Paint && RowsOutdated())
+        RebuildRuleSheet();
     return QWidget::eventFilter(pWatched, pEvent);
 }
 
@@ -256,11 +265,19 @@ void CScriptPane::RebuildRuleSheet()
     }
     if (pHost->IsRunning() || (!bOtherTreesRows && pApp != nullptr && pApp->GetInteractionState(0)))
     {
+        // Rows of replaced rules cannot wait for the press to end: their properties are gone.
+        if (!pHost->IsRunning() && RowsOutdated())
+        {
+            m_mapItems.clear();
+            m_pToolbox->RecycleWidgets();
+            m_pRowsHost = nullptr;
+        }
         m_bRebuildPending = true;
         return;
     }
     m_bRebuildPending = false;
     m_pRowsHost = pHost;
+    m_uRowsRevision = pHost->GetRuleSetRevision();
     m_mapItems.clear();
     m_pToolbox->RecycleWidgets();
     for (int i = 0; i < pHost->GetPropertyCount(); ++i)
@@ -269,6 +286,13 @@ void CScriptPane::RebuildRuleSheet()
         GetRuleItem(pRule->GetEditorName().toUtf8(), QString(), pRule);
     }
     m_pToolbox->Refresh();
+}
+
+bool CScriptPane::RowsOutdated() const
+{
+    // Rows of another tree are never read through here: that host may be gone.
+    const CRuleScript* pHost = Host();
+    return pHost != nullptr && m_pRowsHost == pHost && pHost->GetRuleSetRevision() != m_uRowsRevision;
 }
 
 CScrollableToolboxItem* CScriptPane::FindRuleItem(const QByteArray& key) const
@@ -327,6 +351,9 @@ void CScriptPane::IdleRefresh()
     CRuleScript* pHost = Host();
     if (pHost == nullptr || pHost->IsRunning())
         return;
+    // A rerun from a rule's row may have replaced rules: their rows go even while a view is held.
+    if (RowsOutdated())
+        RebuildRuleSheet();
     ZelSysApp* pApp = ZelSysApp::Get();
     if (pApp != nullptr && pApp->GetInteractionState(0))
         return;

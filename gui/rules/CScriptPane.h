@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
 
 class CCodeEdit;
@@ -58,6 +59,9 @@ protected:
 private:
     CRuleScript* Host() const;
     void RebuildRuleSheet();
+    // The rows' host has created or deleted rules since they were made: some rows may be bound
+    // to deleted properties.
+    bool RowsOutdated() const;
     void UpdateMessages();
     CScrollableToolboxItem* GetRuleItem(const QByteArray& key, const QString& strText, ZelProperty* pProperty);
 
@@ -73,6 +77,7 @@ private:
     bool m_bScriptChanged = true;
     // Whose rules the rows show, and whether a rebuild waits for the user's press to end.
     const CRuleScript* m_pRowsHost = nullptr;
+    std::uint32_t m_uRowsRevision = 0; // the host's rule-set revision the rows were made from
     bool m_bRebuildPending = false;
     std::map<QByteArray, CScrollableToolboxItem*> m_mapItems; // items owned by the toolbox
 };

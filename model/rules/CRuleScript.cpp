@@ -262,6 +262,7 @@ void CRuleScript::DeleteProperty(ZelProperty* pProperty)
 {
     m_setDeclared.erase(pProperty);
     m_setSeedRules.erase(pProperty);
+    ++m_uRuleSetRevision;
     ZelPropertyContainer::DeleteProperty(pProperty);
 }
 
@@ -316,6 +317,7 @@ ZelProperty* CRuleScript::DeclareRule(const QString& strName, int nType, bool bC
         return nullptr;
     }
     pProperty->SetEditorName(strKey);
+    ++m_uRuleSetRevision;
     bCreated = true;
     return pProperty;
 }

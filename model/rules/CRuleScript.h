@@ -67,6 +67,9 @@ public:
     // A rule changed while a document was being written: Update is still due.
     bool IsUpdateDeferred() const { return m_bUpdateDeferred; }
     bool IsDeclaring() const { return m_bDeclaring; }
+    // Moves whenever a rule property is created or deleted: a view bound to the rules' property
+    // objects rebinds when it moved, since a run may replace a rule by one of another kind.
+    std::uint32_t GetRuleSetRevision() const { return m_uRuleSetRevision; }
     // The last declaration made no rule: the script has declared as many as a host keeps.
     bool WasDeclarationRefused() const { return m_bDeclarationRefused; }
     // What a script may make the program hold outside the script's own memory.
@@ -159,4 +162,5 @@ private:
     bool m_bPrintWarnings = true;
     bool m_bDeclarationRefused = false;
     bool m_bUpdateDeferred = false;
+    std::uint32_t m_uRuleSetRevision = 0;
 };

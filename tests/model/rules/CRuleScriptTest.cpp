@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -240,6 +241,26 @@ TEST_F(CRuleScriptTest, IntegerRulesKeepACombosRule)
     EXPECT_EQ(rules.FindProperty(u"S")->GetInt(), 2);
     EXPECT_FALSE(rules.IsRandomSeedProperty(rules.FindProperty(u"S")));
     EXPECT_EQ(Messages(), "");
+}
+
+// A combo takes only an Integer rule with items: one without items is made anew by every run,
+// and the rule set's revision tells a view of the rules that it must rebind.
+TEST_F(CRuleScriptTest, AComboWithoutItemsIsReplacedByEveryRun)
+{
+    Run("local b = rule_check('B', true)\nprint(rule_combo('Combo', {}))");
+    CRuleScript& rules = Rules();
+    std::uint32_t uRevision = rules.GetRuleSetRevision();
+    rules.RunScript();
+    EXPECT_EQ(TakeText(), "[rules] 0 \n");
+    EXPECT_NE(rules.GetRuleSetRevision(), uRevision);
+    EXPECT_EQ(rules.FindProperty(u"Combo")->GetType(), int(PT_INTEGER));
+    EXPECT_EQ(rules.GetPropertyCount(), 2);
+    // Kept rules leave it where it was.
+    Run("rule_check('B', true)\nrule('R', 1)");
+    uRevision = rules.GetRuleSetRevision();
+    rules.FindProperty(u"R")->SetReal(0.5);
+    rules.RunScript();
+    EXPECT_EQ(rules.GetRuleSetRevision(), uRevision);
 }
 
 TEST_F(CRuleScriptTest, GlobalsLastAcrossRunsAndScriptChanges)
