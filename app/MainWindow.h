@@ -145,6 +145,7 @@ public:
     void RemoveFavoriteProperty(const QString& strTypeKey, const QString& strName) override;
     void ClearFavoriteProperties(const QString& strTypeKey) override;
     bool IsPropertyBarRebuildPending() override { return m_bPropertyBarRebuild; }
+    void ForgetPropertyContainer(const ZelPropertyContainer* pObject) override;
     void RequestPropertyFocus(const QString& strKey) override;
     void ShowPropertyGroup(const QString& strKey) override;
     // Clears the selection, selects the active tree window itself and shows and raises the dock.

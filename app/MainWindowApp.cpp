@@ -99,6 +99,17 @@ void MainWindow::RequestPropertyBarRefresh(bool bFull, bool bNow)
     m_bPropertyBarRefresh = false;
 }
 
+void MainWindow::ForgetPropertyContainer(const ZelPropertyContainer* pObject)
+{
+    // Workers' objects (nodes of a compute) are never shown, and the bar is the GUI thread's.
+    if (m_pPropertyBar == nullptr || !OnGuiThread() || !m_pPropertyBar->ForgetObject(pObject))
+        return;
+    // What is still selected comes back with the next step.
+    m_bPropertyBarRebuild = true;
+    m_bPropertyBarRefresh = true;
+    RequestIdle(1.0f);
+}
+
 void MainWindow::SelectionChanged(bool bRebuild)
 {
     m_bAssetAttachPending = true;

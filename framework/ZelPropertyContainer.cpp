@@ -14,6 +14,9 @@ ZelPropertyContainer::ZelPropertyContainer() = default;
 ZelPropertyContainer::~ZelPropertyContainer()
 {
     m_uFlags |= kBeingDestroyed;
+    // While the properties are still there: a sheet showing them lets go first.
+    if (ZelSysApp* pApp = ZelSysApp::Get())
+        pApp->ForgetPropertyContainer(this);
     // Taken out of the member first, so nothing a property does while dying can reach the list.
     std::vector<ZelProperty*> apProperties;
     apProperties.swap(m_apProperties);

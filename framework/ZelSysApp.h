@@ -233,6 +233,9 @@ public:
     virtual void ClearFavoriteProperties(const QString& strTypeKey) {}
     // A deferred rebuild of the property bar is due: its rows point at properties that may be gone.
     virtual bool IsPropertyBarRebuildPending() { return false; }
+    // An object whose properties a sheet may show is going: the sheet drops its rows at once, shown
+    // or hidden, since a deferred rebuild would leave them reaching freed properties until then.
+    virtual void ForgetPropertyContainer(const ZelPropertyContainer* pObject) {}
     virtual bool AskStopRuleScript() { return false; }
     // The row property of a multi-property for kinds above 21.
     virtual ZelProperty* CreateCustomProperty(int nKind, ZelPropertyContainer* pContainer, const QString& strKey,

@@ -4,6 +4,7 @@
 #include "framework/ZelSysApp.h"
 #include "gui/kit/CDoubleSpinBox.h"
 #include "gui/kit/CScrollableToolboxItem.h"
+#include "gui/kit/CSplineButton.h"
 #include "gui/kit/CThumbWheel.h"
 #include "gui/kit/QGroupShadow.h"
 
@@ -146,6 +147,9 @@ void CScrollableToolbox::RecycleWidgets()
                 pButton->setIcon(QIcon());
                 pButton->setFlat(false);
                 pButton->setChecked(false);
+                // A pooled curve button draws nothing until a row gives it curves again.
+                if (auto* pCurve = qobject_cast<CSplineButton*>(pButton))
+                    pCurve->SetSplineProperties({}, pCurve->IsProfileMode(), false);
             }
             else if (auto* pTool = qobject_cast<QToolButton*>(pWidget))
             {
@@ -175,6 +179,17 @@ void CScrollableToolbox::RecycleWidgets()
     MarkDirty();
     m_pTopShadow->hide();
     m_pBottomShadow->hide();
+}
+
+void CScrollableToolbox::DiscardWidgets()
+{
+    // Before the focus moves, which would end a typed edit into the going object.
+    for (auto& [strKey, pool] : m_mapWidgetPools)
+    {
+        for (std::uint32_t i = 0; i < pool.m_nInUse; ++i)
+            pool.m_apWidgets[i]->disconnect();
+    }
+    RecycleWidgets();
 }
 
 void CScrollableToolbox::AddItem(CScrollableToolboxItem* pItem)

@@ -70,6 +70,8 @@ public:
     }
     // Everything back to the pools; the tree is emptied.
     void RecycleWidgets();
+    // The same for rows whose objects are going: no field's edit reaches them on its way out.
+    void DiscardWidgets();
     const QList<CScrollableToolboxItem*>& GetItems() const { return m_apItems; }
 
     // ---- Options ----

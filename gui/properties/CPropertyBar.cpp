@@ -371,6 +371,19 @@ void CPropertyBar::SetFreehandPanel(QWidget* pPanel, std::function<void()> fnSyn
     m_pFreehandArea->hide();
 }
 
+bool CPropertyBar::ForgetObject(const ZelPropertyContainer* pObject)
+{
+    if (std::find(m_apObjects.begin(), m_apObjects.end(), pObject) == m_apObjects.end())
+        return false;
+    std::erase(m_apObjects, pObject);
+    CVarianceSettingsDialog::ForgetOpenProperties();
+    m_pToolbox->DiscardWidgets();
+    m_mapGroups.clear();
+    m_setGroupItems.clear();
+    m_setContinuations.clear();
+    return true;
+}
+
 void CPropertyBar::Rebuild()
 {
     // The rows' properties may go with the rows: the variance dialog lets them go first.

@@ -39,6 +39,9 @@ public:
     void Rebuild();
     // Reloads the values of the rows there are.
     void RefreshValues();
+    // Empties the sheet when it shows the object, which is going; true when it did. The rest of
+    // the objects stay listed for the next rebuild.
+    bool ForgetObject(const ZelPropertyContainer* pObject);
     // One row for the property of every object, with its title; a repeatable group gets one child
     // item per row of the group.
     CScrollableToolboxItem* CreateRow(const QString& strTitle, const std::vector<ZelProperty*>& apProperties);
