@@ -25,6 +25,13 @@ vec3 LinearTosRgb(vec3 vLinear)
     return mix(vLow, vHigh, step(vec3(0.0031308), vLinear));
 }
 
+vec3 SrgbToLinear(vec3 vSrgb)
+{
+    vec3 vLow = vSrgb / 12.92;
+    vec3 vHigh = pow(max((vSrgb + 0.055) / 1.055, vec3(0.0)), vec3(2.4));
+    return mix(vLow, vHigh, step(vec3(0.04045), vSrgb));
+}
+
 struct STexturePackingInput
 {
     vec3 m_vColor;
@@ -81,19 +88,21 @@ void main()
     vec4 vCustomAO = texture2D(g_samCustomAO, v_vTexCoord);
     vec4 vCustom2Height = texture2D(g_samCustom2Height, v_vTexCoord);
 
+    // The inputs hold colour as stored, in sRGB; a packer's function works in linear light and
+    // encodes the outputs it stores in sRGB itself, so colour with the sRGB box on keeps its bytes.
     STexturePackingInput sInput;
-    sInput.m_vColor = vColorOpacity.rgb;
+    sInput.m_vColor = SrgbToLinear(vColorOpacity.rgb);
     sInput.m_fOpacity = vColorOpacity.a;
     sInput.m_vNormal = vNormalGloss.rgb;
     sInput.m_fGloss = vNormalGloss.a;
-    sInput.m_vSpecularColor = vSpecularMetal.rgb;
+    sInput.m_vSpecularColor = SrgbToLinear(vSpecularMetal.rgb);
     sInput.m_fMetallic = vSpecularMetal.a;
-    sInput.m_vSubsurfaceColor = vSubsurface.rgb;
+    sInput.m_vSubsurfaceColor = SrgbToLinear(vSubsurface.rgb);
     sInput.m_fSubsurfaceAmount = vSubsurface.a;
     sInput.m_fAmbientOcclusion = vCustomAO.a;
     sInput.m_fHeight = vCustom2Height.a;
-    sInput.m_vCustom = vCustomAO.rgb;
-    sInput.m_vCustom2 = vCustom2Height.rgb;
+    sInput.m_vCustom = SrgbToLinear(vCustomAO.rgb);
+    sInput.m_vCustom2 = SrgbToLinear(vCustom2Height.rgb);
     sInput.m_fNoise = PackingNoise(v_vTexCoord);
 
     STexturePackingOutput sOutput;

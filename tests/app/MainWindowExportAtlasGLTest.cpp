@@ -2,15 +2,19 @@
 
 #include "framework/ZelProperty.h"
 #include "geometry/textures/CUnwrapSettings.h"
+#include "gui/export/CTexturePackingDialog.h"
 #include "tests/support/ExportDialogSession.h"
 #include "tests/support/ExportProgramRun.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/InstalledSamplePath.h"
+#include "tests/support/NextModal.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -162,4 +167,70 @@ TEST(MainWindowExportAtlas, ObjNamesOfAnOutputWithBlanksAndHashesAreWordsOfFiles
         RunExportProgram({strSample, "-export", folder.filePath("command/My tree #1 ().obj"), "-export_options", strOptions});
     ASSERT_EQ(run.m_nExitCode, 0) << qPrintable(run.m_strOutput);
     ExpectObjNamesAreWordsOfFilesOnDisk(folder.filePath("command/My tree #1 ().obj"));
+}
+
+// A packer made in the texture packing dialog with its first row as it comes (colour with opacity,
+// sRGB on) stores the atlas's colour as the installed packer does: the same pixels.
+TEST(MainWindowExportAtlas, DialogMadePackerStoresColourAsTheInstalledPacker)
+{
+    WidgetTestApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("mine") && QDir(folder.path()).mkpath("default"));
+    MainWindow window;
+    ASSERT_TRUE(window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+    const QString strPackers = window.GetAppDataFolder() + "texture_packing";
+    QDir(strPackers).removeRecursively();
+    const auto exportWith = [&](const QString& strPath, bool bNewPacker) {
+        SExportSession session;
+        session.m_fnConfigure = [&](CCombinedExportDialog& dialog) {
+            ChooseFileType(dialog, true, "obj");
+            dialog.SetOptionText(25, QStringLiteral("256"));
+            dialog.SetOptionText(31, QStringLiteral("Everything"));
+            dialog.Refresh();
+            if (!bNewPacker)
+            {
+                dialog.SetOptionText(22, QStringLiteral("Default"));
+                dialog.Refresh();
+                return;
+            }
+            ActOnNextModal<CTexturePackingDialog>([](CTexturePackingDialog* pPacking) {
+                pPacking->m_pName->setText(QStringLiteral("MyPacker"));
+                ActOnNextModal<QMessageBox>([](QMessageBox* pBox) { pBox->accept(); });
+                pPacking->accept();
+            });
+            dialog.SetOptionText(22, QStringLiteral("+ New texture packing..."));
+            dialog.Refresh();
+            EXPECT_EQ(dialog.GetOptionText(22), QStringLiteral("MyPacker"));
+        };
+        session.Run(window, strPath, false);
+        EXPECT_TRUE(session.m_astrMessageBoxes.isEmpty()) << qPrintable(session.m_astrMessageBoxes.join('\n'));
+    };
+    exportWith(folder.filePath("mine/Linden.obj"), true);
+    exportWith(folder.filePath("default/Linden.obj"), false);
+    QDir(strPackers).removeRecursively();
+
+    EXPECT_TRUE(ReadBytes(folder.filePath("mine/Linden.obj")) == ReadBytes(folder.filePath("default/Linden.obj")));
+    const QStringList astrMine = QDir(folder.filePath("mine")).entryList({"*.png"}, QDir::Files, QDir::Name);
+    const QStringList astrDefault = QDir(folder.filePath("default")).entryList({"*_Color.png"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(astrDefault.isEmpty()) << qPrintable(astrMine.join(' '));
+    for (const QString& strColor : astrDefault)
+    {
+        SCOPED_TRACE(strColor.toStdString());
+        // The dialog's first row has no suffix.
+        const QString strOwn = QString(strColor).replace(QStringLiteral("_Color.png"), QStringLiteral(".png"));
+        ASSERT_TRUE(astrMine.contains(strOwn)) << qPrintable(astrMine.join(' '));
+        const QImage mine = QImage(folder.filePath("mine/" + strOwn)).convertToFormat(QImage::Format_ARGB32);
+        const QImage installed = QImage(folder.filePath("default/" + strColor)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(mine.size(), installed.size());
+        int nLargest = 0;
+        for (int y = 0; y < mine.height(); ++y)
+            for (int x = 0; x < mine.width(); ++x)
+            {
+                const QRgb a = mine.pixel(x, y);
+                const QRgb b = installed.pixel(x, y);
+                nLargest = std::max({nLargest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_EQ(nLargest, 0);
+    }
 }
