@@ -620,6 +620,14 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             takeSpareCanvas(aImage);
             if (!renderer.ReadBakeRect(nWidth, nHeight, aImage))
                 continue;
+            // Padded here, not at the write: the empty parts of the canvas are black until the
+            // charts' colours reach them, and the neutral test must see the image as written.
+            const bool bStreak = bOpacity && nPass != c_nBakeOpacityPass;
+            if (bStreak)
+            {
+                nearestReady.wait();
+                StreakImage(aImage.data(), nWidth, nHeight, aNearest);
+            }
             std::array<float, 3> afUniform;
             // An object image always has its colour map, which is the file asked for.
             const bool bKeepAlways = m_bObjectImageMode && nPass == 0;
@@ -639,7 +647,7 @@ bool CTreeGeometry::RenderUnwrapped(bool bAtlas, const float afCanvas[2], const 
             }
             else if (!bOpacity)
                 continue;
-            writeLater(bakeName(nPass, 0), std::move(aImage), nPass != c_nBakeOpacityPass);
+            writeLater(bakeName(nPass, 0), std::move(aImage), false);
             aImage.clear();
         }
         std::vector<std::uint8_t> aDisplacement;

@@ -347,6 +347,69 @@ TEST(MainWindowAtlasMaker, SeparateMeshesWriteFilesBesideTheAtlas)
     EXPECT_GT(uUVs, 0u);
 }
 
+// A channel that comes out as one neutral colour is not written, also where a full-height item
+// leaves part of the atlas empty until the edges are streaked into it: what is written is read
+// back, and no file is one neutral colour.
+TEST(MainWindowAtlasMaker, ChannelsOfOneNeutralColourAreNotWritten)
+{
+    SAtlasWindow app;
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
+    app.m_pDocument = &app.m_window.GetActiveTreeWindow()->GetDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Assets().IsStreamingTextures(); }, 60000));
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("out"));
+    const QString strPath = folder.filePath("out/My Atlas.png");
+    WithAtlasMaker(app.m_window, [&](CAtlasMakerDialog& dialog) {
+        bool bFound = false;
+        for (CAtlasMaterialChildWidget* pRow : dialog.GetRows())
+            if (pRow->m_pBox->title() == QStringLiteral("Linden bark"))
+            {
+                pRow->m_pFullHeight->click();
+                bFound = true;
+            }
+        ASSERT_TRUE(bFound);
+        ActOnNextModal<QFileDialog>(
+            [&](QFileDialog* pDialog) {
+                SelectFileInDialog(*pDialog, strPath);
+                QMetaObject::invokeMethod(pDialog, "accept", Qt::QueuedConnection);
+            },
+            20000);
+        SMessageBoxAnswers answers(QMessageBox::No);
+        dialog.GetButtonBox()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(QFileInfo::exists(strPath)) << QDir(folder.filePath("out")).entryList().join(' ').toStdString();
+    // The neutral value of each channel; the others are nearer black or white.
+    const auto isNeutral = [](int nChannel, QRgb rgb) {
+        const std::uint32_t uPacked = rgb & 0xFFFFFFu;
+        std::uint32_t uNeutral = qRed(rgb) + qGreen(rgb) + qBlue(rgb) < 383 ? 0x000000u : 0xFFFFFFu;
+        if (nChannel == 2)
+            uNeutral = 0x8080FFu;
+        else if (nChannel == 3)
+            uNeutral = 0x404040u;
+        else if (nChannel == 4)
+            uNeutral = 0xBFBFBFu;
+        return std::llabs(std::int64_t(uPacked) - std::int64_t(uNeutral)) < 3;
+    };
+    const QStringList astrWritten = QDir(folder.filePath("out")).entryList({"My Atlas_*.png"}, QDir::Files);
+    EXPECT_FALSE(astrWritten.isEmpty());
+    for (int nChannel = 2; nChannel < 12; ++nChannel)
+    {
+        const QString strChannel = folder.filePath(QStringLiteral("out/My Atlas_%1.png").arg(nChannel));
+        if (!QFileInfo::exists(strChannel))
+            continue;
+        SCOPED_TRACE(nChannel);
+        const QImage image = QImage(strChannel).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        bool bUniform = true;
+        for (int y = 0; y < image.height() && bUniform; ++y)
+            for (int x = 0; x < image.width() && bUniform; ++x)
+                bUniform = image.pixel(x, y) == image.pixel(0, 0);
+        EXPECT_FALSE(bUniform && isNeutral(nChannel, image.pixel(0, 0)))
+            << std::hex << (image.pixel(0, 0) & 0xFFFFFFu);
+    }
+}
+
 namespace
 {
 // The mean colour the preview shows over the pixels its pick picture gives to item nIndex.
