@@ -55,7 +55,8 @@ void main()
         if (u_fAlpha > 0.5)
             vInvert = vec3(vInvert.r);
         v = mix(v, 1.0 - v, step(0.5, vInvert));
-        if (floor(fBits / 8.0) >= 1.0)
+        bool bLinear = floor(fBits / 8.0) >= 1.0;
+        if (bLinear)
             v = pow(max(v, 0.0), vec3(2.2));
         v = (v - 0.5) * u_mAdjust[1][1] + 0.5 + u_mAdjust[2][1];
         float fGrey = dot(v, vec3(0.2126, 0.7152, 0.0722));
@@ -73,6 +74,9 @@ void main()
             vec3 vBlend = RgbToHsv(mix(v, u_vVariation.rgb, u_vVariation.w));
             v = HsvToRgb(vec3(vBlend.x, mix(vOwn.yz, vBlend.yz, u_vVariation.w)));
         }
+        // Adjusted in linear light, shown as the screen and the baked files store it.
+        if (bLinear)
+            v = pow(max(v, 0.0), vec3(1.0 / 2.2));
     }
     gl_FragColor = vec4(v * u_vTint, 1.0);
 }

@@ -508,6 +508,41 @@ TEST(MainWindowAtlasMaker, PreviewDrawsTheColourMapsAdjustments)
     leaf = original;
 }
 
+// A colour map read as sRGB and adjusted in linear light is shown as the file holds it, as the
+// written atlas stores it, not darkened.
+TEST(MainWindowAtlasMaker, PreviewShowsAColourMapAsItsFileHoldsIt)
+{
+    SAtlasWindow app;
+    ASSERT_TRUE(app.Open());
+    const CAssets::SMaterial* pBark = app.Material("Hazel bark");
+    ASSERT_NE(pBark, nullptr);
+    ASSERT_TRUE(pBark->Maps[0].TexToLinear);
+    const QImage source = QImage(QString::fromStdString(pBark->Maps[0].TexFilename)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(source.isNull());
+    double adSource[3] = {0.0, 0.0, 0.0};
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+        {
+            const QRgb rgb = source.pixel(x, y);
+            adSource[0] += qRed(rgb);
+            adSource[1] += qGreen(rgb);
+            adSource[2] += qBlue(rgb);
+        }
+    WithAtlasMaker(app.m_window, [&](CAtlasMakerDialog& dialog) {
+        // The bark alone: the leaf's row is left out.
+        QGroupBox* pLeaf = dialog.GetRows()[1]->m_pBox;
+        pLeaf->setChecked(false);
+        emit pLeaf->clicked(false);
+        dialog.RecomputeAtlas();
+        float afMean[3];
+        ASSERT_TRUE(MeanItemColour(*dialog.GetPreview(), 0, afMean));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(afMean[c], adSource[c] / double(source.width() * source.height()), 3.0) << c;
+        SMessageBoxAnswers answers(QMessageBox::No);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+}
+
 // Every format the save prompt offers is written, OpenEXR (float pixels only) too.
 TEST(MainWindowAtlasMaker, OpenExrAtlasIsWritten)
 {
