@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QString>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +53,9 @@ CAtlasMakerDialog::CAtlasMakerDialog(IAtlasMakerHost& host, QWidget* pParent) : 
         pField->setEnabled(false);
 
     connect(m_pReset, &QToolButton::clicked, m_pAtlasPreview, &CAtlasPreview::ResetAtlasAdjustments);
+    // The reset tells nobody; the fields show the reset item, or their old values come back when
+    // one of them loses the focus.
+    connect(m_pReset, &QToolButton::clicked, this, &CAtlasMakerDialog::ItemTransformed);
     connect(m_pAtlasPreview, &CAtlasPreview::ToolChanged, this, &CAtlasMakerDialog::AtlasToolChanged);
     for (QToolButton* pTool : {m_pTranslate, m_pRotate, m_pScaleUniform, m_pScale})
         connect(pTool, &QToolButton::toggled, this, &CAtlasMakerDialog::AtlasToolButton);
@@ -390,6 +394,21 @@ void CAtlasMakerDialog::ItemTransformed()
 void CAtlasMakerDialog::ManualTransform()
 {
     if (m_bUpdating)
+        return;
+    // Focus leaving a field finishes it too: fields that still show the item change nothing, where
+    // applying their rounded values would move it a little.
+    float afNow[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    m_pAtlasPreview->GetSelectedTransform(afNow[0], afNow[1], afNow[2], afNow[3], afNow[4]);
+    const QDoubleSpinBox* const apFields[5] = {m_pManualX, m_pManualY, m_pManualW, m_pManualH, m_pManualRot};
+    bool bEdited = false;
+    for (int i = 0; i < 5; ++i)
+    {
+        const QDoubleSpinBox& field = *apFields[i];
+        const double dShown = std::clamp(QString::number(double(afNow[i]), 'f', field.decimals()).toDouble(),
+                                         field.minimum(), field.maximum());
+        bEdited = bEdited || field.value() != dShown;
+    }
+    if (!bEdited)
         return;
     const QObject* pField = sender();
     if (pField == m_pManualRot)

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <FreeImage.h>
 #include <assimp/cimport.h>
@@ -615,6 +616,27 @@ TEST(MainWindowAtlasMaker, ClickedItemOpensTheNumberFields)
         ASSERT_TRUE(preview.GetSelectedTransform(x, y, w, h, r));
         EXPECT_NEAR(x, 0.25f, 1e-4f);
         EXPECT_NEAR(pX->value(), 0.25, 1e-3);
+
+        // "Reset manual edits" shows the item as reset; the focus leaving a field afterwards
+        // brings none of the old values back.
+        QDoubleSpinBox* pW = dialog.GetManualField(2);
+        pW->setValue(0.3);
+        emit pW->editingFinished();
+        ASSERT_TRUE(preview.GetSelectedTransform(x, y, w, h, r));
+        EXPECT_NEAR(w, 0.3f, 1e-4f);
+        QToolButton* pReset = dialog.findChild<QToolButton*>(QStringLiteral("m_pReset"));
+        ASSERT_NE(pReset, nullptr);
+        pReset->click();
+        ASSERT_TRUE(preview.GetSelectedTransform(x, y, w, h, r));
+        EXPECT_GT(std::abs(w - 0.3f), 1e-3f);
+        const float afReset[5] = {x, y, w, h, r};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(dialog.GetManualField(i)->value(), afReset[i], 1e-3) << i;
+        for (int i = 0; i < 5; ++i)
+            emit dialog.GetManualField(i)->editingFinished();
+        CAtlasPreview::Adjustments mapAdjustments;
+        preview.GetAtlasAdjustments(mapAdjustments);
+        EXPECT_TRUE(mapAdjustments.empty());
 
         // Outside the atlas square: nothing selected, the fields close.
         QTest::mouseClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
