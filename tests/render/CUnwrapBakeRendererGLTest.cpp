@@ -260,8 +260,9 @@ TEST(CUnwrapBakeRenderer, FillsTheChartsWithTheirSourceMaps)
                     strFile.replace(strFile.find("<UDIM>"), 6, "1001");
                 EXPECT_TRUE(strFile.empty() || QFileInfo::exists(QString::fromStdString(strFile))) << nSlot;
             }
-            // A flat normal map over the whole canvas needs no file.
-            EXPECT_EQ(material.Maps[2].TexFilename.empty(), c.m_nCharts == 1);
+            // An atlas's normal map, flat in every chart and padded out from them, needs no file;
+            // UDIM tiles are all written.
+            EXPECT_EQ(material.Maps[2].TexFilename.empty(), !c.m_bUdim);
         }
         // The baked files live in the export's own temporary folder, gone with the geometry.
         const std::string strBaked = geometry.m_mapMaterials[3].Maps[0].TexFilename;
