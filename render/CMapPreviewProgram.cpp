@@ -27,6 +27,7 @@ uniform vec4 u_vRange;
 uniform float u_fAlpha;
 uniform float u_fNormal;
 uniform vec4 u_vVariation;
+uniform float u_fEncode;
 varying vec2 v_vTexCoord;
 vec3 RgbToHsv(vec3 c)
 {
@@ -74,8 +75,8 @@ void main()
             vec3 vBlend = RgbToHsv(mix(v, u_vVariation.rgb, u_vVariation.w));
             v = HsvToRgb(vec3(vBlend.x, mix(vOwn.yz, vBlend.yz, u_vVariation.w)));
         }
-        // Adjusted in linear light, shown as the screen and the baked files store it.
-        if (bLinear)
+        // Adjusted in linear light; encoded back where the view shows the colours as stored.
+        if (bLinear && u_fEncode > 0.5)
             v = pow(max(v, 0.0), vec3(1.0 / 2.2));
     }
     gl_FragColor = vec4(v * u_vTint, 1.0);
@@ -131,6 +132,7 @@ bool CMapPreviewProgram::Use(const CAssets::STextureSlot& slot, bool bAlpha, boo
     pProgram->setUniformValue("u_fAlpha", bAlpha ? 1.0f : 0.0f);
     pProgram->setUniformValue("u_fNormal", bNormal ? 1.0f : 0.0f);
     pProgram->setUniformValue("u_vVariation", 0.0f, 0.0f, 0.0f, 0.0f);
+    pProgram->setUniformValue("u_fEncode", 0.0f);
     return true;
 }
 
@@ -138,4 +140,10 @@ void CMapPreviewProgram::SetVariation(const float afColor[3], float fAmount)
 {
     if (m_pDef->m_pMapProgram)
         m_pDef->m_pMapProgram->setUniformValue("u_vVariation", afColor[0], afColor[1], afColor[2], fAmount);
+}
+
+void CMapPreviewProgram::SetEncodedAsStored(bool bEncode)
+{
+    if (m_pDef->m_pMapProgram)
+        m_pDef->m_pMapProgram->setUniformValue("u_fEncode", bEncode ? 1.0f : 0.0f);
 }

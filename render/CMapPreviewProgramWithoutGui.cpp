@@ -21,3 +21,7 @@ bool CMapPreviewProgram::Use(const CAssets::STextureSlot&, bool, bool, const flo
 void CMapPreviewProgram::SetVariation(const float[3], float)
 {
 }
+
+void CMapPreviewProgram::SetEncodedAsStored(bool)
+{
+}

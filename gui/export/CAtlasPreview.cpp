@@ -250,6 +250,8 @@ bool CAtlasPreview::UseItemProgram(const CAssets::SMaterial& material)
         break;
     }
     m_mapProgram.SetVariation(afVariation, fAmount);
+    // The colours the atlas is written with.
+    m_mapProgram.SetEncodedAsStored(true);
     return true;
 }
 
