@@ -104,6 +104,36 @@ float BlendLayerAlpha()
     return clamp(v_vBlendMask.w, 0.0, 1.0) * fMask;
 }
 
+// A map's adjustments from its colour matrix (the n-th of the block), as the bake applies them:
+// normalisation, inversion, brightness and contrast fold into one scale and offset per channel,
+// then saturation, the channel shifts and the levels. The sRGB-to-linear bit is not applied: the
+// modes shade the colours as displayed, where the conversion and the screen's encoding cancel.
+vec3 AdjustedColorMap(vec3 vTexel, int n)
+{
+    int r = g_nColorMatrixRegister(n);
+    float fContrast = CB[r + 1].w;
+    vec3 vInvert = mod(floor(CB[r + 3].z * vec3(1.0, 0.5, 0.25)), 2.0);
+    vec3 vSign = 1.0 - 2.0 * vInvert;
+    vec3 vScale = CB[r].z * fContrast * vSign;
+    vec3 vOffset = (CB[r + 1].z * CB[r].z * vSign + vInvert - 0.5 + CB[r + 2].w) * fContrast + 0.5;
+    vec3 v = vTexel * vScale + vOffset;
+    v = mix(vec3(dot(v, vec3(0.299, 0.587, 0.114))), v, CB[r + 3].x);
+    vec3 vShift = vec3(CB[r + 1].y, CB[r + 2].y, CB[r + 3].y);
+    v = clamp(v + 1.5 * vShift - 0.5 * (vShift.r + vShift.g + vShift.b), 0.0, 1.0);
+    return clamp(v * (CB[r + 4].y - CB[r + 4].x) + CB[r + 4].x, 0.0, 1.0);
+}
+
+// The same for a one-channel map: no saturation or shifts, the first inversion bit.
+float AdjustedScalarMap(float fTexel, int n)
+{
+    int r = g_nColorMatrixRegister(n);
+    float fContrast = CB[r + 1].w;
+    float fSign = 1.0 - 2.0 * mod(CB[r + 3].z, 2.0);
+    float fOffset = (CB[r + 1].z * CB[r].z * fSign + (0.5 - 0.5 * fSign) - 0.5 + CB[r + 2].w) * fContrast + 0.5;
+    float f = clamp(fTexel * CB[r].z * fContrast * fSign + fOffset, 0.0, 1.0);
+    return clamp(f * (CB[r + 4].y - CB[r + 4].x) + CB[r + 4].x, 0.0, 1.0);
+}
+
 // The stage ends in the render mode's shading.
 #if !defined(SHADER_DEPTH) && !defined(SHADER_GROUND) && !defined(SHADER_SOLID) && !defined(SHADER_TEXTURE_PREVIEW) && !defined(SHADER_ENVIRONMENT)
 #define SHADES_RENDER_MODE
@@ -158,7 +188,11 @@ void main()
 void main()
 {
     vec4 vTexel = texture2D(g_samColorOpacity, v_vTexCoord * g_vTexCoordScale);
+#ifdef SHADER_TEXTURE_PREVIEW
     float fAlpha = vTexel.a * g_fOpacity;
+#else
+    float fAlpha = AdjustedScalarMap(vTexel.a, COLOR_MATRIX_OPACITY) * g_fOpacity;
+#endif
 #if !defined(SHADER_DEPTH) && !defined(SHADER_GROUND) && !defined(SHADER_SOLID) && !defined(SHADER_ENVIRONMENT)
     if (BLEND_LAYER_ON)
         fAlpha = BlendLayerAlpha();
@@ -196,7 +230,7 @@ void main()
     vec3 vSky = max(texture2D(g_samColorOpacity, vUv).rgb * g_vBackgroundValues.y + g_vBackgroundValues.x, 0.0);
     gl_FragColor = vec4(pow(vSky, vec3(1.0 / 2.2)), 1.0);
 #else
-    vec3 vAlbedo = AdjustColor(vTexel.rgb, g_fColorContrast, g_fColorBrightness, g_fColorSaturation) * g_vColorTint;
+    vec3 vAlbedo = AdjustedColorMap(vTexel.rgb, COLOR_MATRIX_COLOR) * g_vColorTint;
     vec3 vNormal = v_vNormal;
 #ifdef SCREENSHOT_ASSIST
     vAlbedo = AssistColor(vAlbedo, v_vWorldPosition);

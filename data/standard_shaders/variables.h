@@ -33,10 +33,14 @@ uniform vec4 CB[170];
 #define g_fMetallic CB[37].y
 #define g_fSubsurfaceAmount CB[38].y
 #define g_vTexCoordScale CB[43].xy
-// The colour layer's adjustments: contrast, brightness and saturation of its colour matrix.
-#define g_fColorContrast CB[45].w
-#define g_fColorBrightness CB[46].w
-#define g_fColorSaturation CB[47].x
+// The maps' colour matrices, sixteen floats each from float 178 (register 44 z) on, in texture-pair
+// order: the n-th belongs to slot 0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 11, 9.
+#define COLOR_MATRIX_COLOR 0
+#define COLOR_MATRIX_OPACITY 1
+#define COLOR_MATRIX_GLOSS 3
+#define COLOR_MATRIX_SPECULAR 4
+#define COLOR_MATRIX_METALLIC 5
+#define g_nColorMatrixRegister(n) (44 + 4 * (n))
 
 // Shadow map texel size, 0, shadows switch and bias; how dark the ground's shadow is; world to
 // the light's clip space.

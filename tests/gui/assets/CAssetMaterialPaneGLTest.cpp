@@ -1,6 +1,7 @@
 #include "app/CTreeSubWindow.h"
 #include "assets/CAssets.h"
 #include "gui/assets/CAssetMaterialPane.h"
+#include "gui/assets/CAssetPreview.h"
 #include "gui/assets/CAssetMaterialSetPane.h"
 #include "gui/assets/CMaterialGroupChildWidget.h"
 #include "gui/assets/CMapDialog.h"
@@ -15,6 +16,7 @@
 #include "tests/support/FrameDifference.h"
 #include "tests/support/InstalledSamplePath.h"
 #include "tests/support/TreeSettled.h"
+#include "tests/support/SettledFrame.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -58,6 +61,45 @@ CAssetMaterialPane& ShowFloatingPane(SAssetPaneWindow& app, const QSize& size)
     pDock->resize(size);
     QCoreApplication::processEvents();
     return pane;
+}
+
+// Pixels of a picture that are plainly green, and plainly red.
+struct SLeafHues
+{
+    int m_nGreen = 0;
+    int m_nRed = 0;
+};
+
+SLeafHues CountLeafHues(const QImage& image)
+{
+    SLeafHues hues;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor pixel = image.pixelColor(x, y);
+            hues.m_nGreen += pixel.green() > pixel.red() + 20 && pixel.green() > pixel.blue() + 20 ? 1 : 0;
+            hues.m_nRed += pixel.red() > pixel.green() + 40 && pixel.red() > pixel.blue() + 40 ? 1 : 0;
+        }
+    return hues;
+}
+
+// Opens the map editor from the map's button, drags one of its sliders to the value and lets the
+// editor close, as a click beside it does.
+void DragMapSlider(CAssetMaterialPane& pane, int nMap, int nSlider, int nValue)
+{
+    auto* pButton = MapGroup(pane, nMap)->findChild<COpenGLPushButton*>();
+    ASSERT_NE(pButton, nullptr);
+    pButton->click();
+    auto* pDialog = pane.findChild<CMapDialog*>();
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_TRUE(pDialog->isVisible());
+    CClickSlider* pSlider = pDialog->m_apSliders[size_t(nSlider)];
+    emit pSlider->sliderPressed();
+    pSlider->setValue(nValue);
+    QMetaObject::invokeMethod(pDialog, "EmitTimer");
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(pDialog, &deactivate);
+    EXPECT_FALSE(pDialog->isVisible());
 }
 
 } // namespace
@@ -285,4 +327,56 @@ TEST(CAssetMaterialPane, UndoingTheBarksRemovalDrawsTheTreeAsBefore)
     EXPECT_EQ(CountDifferentAboveStatusLine(before, frame()), 0);
     app.EditAction(QKeySequence::Redo)->trigger();
     EXPECT_EQ(CountDifferentAboveStatusLine(plain, frame()), 0);
+}
+
+TEST(CAssetMaterialPane, TheMapEditorsAdjustmentsReachTheViewAndTheMaterialPreview)
+{
+    GLWidgetTestApp();
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CDisplaySystemWidget* pView = app.m_window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            pView->grabFramebuffer();
+            return !app.Assets().IsStreamingTextures();
+        },
+        60000));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    qobject_cast<QDockWidget*>(pane.parentWidget())->raise();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane.isVisible());
+    const std::vector<CAssets::SMaterial>& aMaterials = app.Assets().GetMaterials();
+    const auto pLeaf = std::find_if(aMaterials.begin(), aMaterials.end(), [](const CAssets::SMaterial& m) {
+        return QString::fromStdString(m.Maps[0].TexFilename).endsWith(QStringLiteral("/Leaf.png"));
+    });
+    ASSERT_NE(pLeaf, aMaterials.end());
+    pane.SelectRecord(pane.FindRecord(pLeaf->ID));
+    ASSERT_EQ(&app.Assets().GetMaterials()[size_t(pane.CurrentIndex())], &*pLeaf);
+    auto* pPreview = pane.findChild<CAssetPreview*>();
+    ASSERT_NE(pPreview, nullptr);
+
+    const SLeafHues viewBefore = CountLeafHues(SettledFrame(pView));
+    const SLeafHues previewBefore = CountLeafHues(pPreview->grabFramebuffer());
+    ASSERT_GT(viewBefore.m_nGreen, 2000);
+    ASSERT_GT(previewBefore.m_nGreen, 200);
+    EXPECT_LT(viewBefore.m_nRed, viewBefore.m_nGreen / 20);
+
+    // Red at the right end of the Color map turns the green leaves red, on the tree and on the
+    // pane's preview of the material.
+    DragMapSlider(pane, 0, 3, 10000);
+    ASSERT_FLOAT_EQ(pLeaf->Maps[0].TexRed, 1.0f);
+    const SLeafHues viewRed = CountLeafHues(SettledFrame(pView));
+    const SLeafHues previewRed = CountLeafHues(pPreview->grabFramebuffer());
+    EXPECT_GT(viewRed.m_nRed, viewBefore.m_nGreen / 2);
+    EXPECT_LT(viewRed.m_nGreen, viewBefore.m_nGreen / 5);
+    EXPECT_GT(previewRed.m_nRed, previewBefore.m_nGreen / 2);
+    EXPECT_LT(previewRed.m_nGreen, previewBefore.m_nGreen / 5);
+
+    // Maximum at the left end of the Opacity map cuts the whole of every leaf away.
+    ASSERT_FALSE(pLeaf->Maps[1].TexFilename.empty());
+    DragMapSlider(pane, 1, 7, 0);
+    ASSERT_FLOAT_EQ(pLeaf->Maps[1].TexMax, 0.0f);
+    EXPECT_LT(CountLeafHues(SettledFrame(pView)).m_nRed, viewRed.m_nRed / 20);
 }
