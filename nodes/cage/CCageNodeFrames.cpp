@@ -405,5 +405,17 @@ bool CCageNode::WriteCageSurface(const std::vector<SVector3>& aPositions, const 
         pSkin->SetQuadIndices(*aSkinQuads[std::size_t(s)].second, bKeepQuads);
         pSkin->DropStagedOcclusion();
     }
+    // A participant whose own compute did not run (a trunk under an edited limb) has a new surface
+    // all the same: its generator's render rows must copy it again, or the view keeps the old one.
+    for (const SSubdivisionParticipant& participant : m_vecParticipants)
+    {
+        CNode* pNode = participant.m_pNode;
+        pNode->SetState(NS_BATCHES_SUBMITTED, false);
+        if (CGenerator* pOwner = pNode->GetGenerator())
+        {
+            pOwner->SetDirty();
+            pOwner->SetRenderBuffersDirty();
+        }
+    }
     return true;
 }
