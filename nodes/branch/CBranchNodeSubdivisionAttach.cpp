@@ -241,19 +241,26 @@ int CBranchNode::AttachSubdivisionChild(SVector3& vecAttach, float& fRoll, float
     while (true)
     {
         const std::int32_t nNext = otherEnd(current, nAt);
+        setRim.erase(current);
         if (nNext == nStart)
             break;
         SVector3 p;
         if (!position(nNext, p))
             return 1;
         aRing.push_back(skin.m_vCageVertices[std::size_t(nNext)]);
-        setRim.erase(current);
         nAt = nNext;
         auto it = std::find_if(setRim.begin(), setRim.end(),
                                [&](const SAttachEdge& edge) { return edge.first == nAt || edge.second == nAt; });
         if (it == setRim.end())
             break;
         current = *it;
+    }
+    // The child's base joins one loop: a hole with rim edges left over (round a quad left in it,
+    // or two holes touching at a corner) would stay open in the surface.
+    if (!setRim.empty())
+    {
+        aRing.clear();
+        return 1;
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -181,6 +182,27 @@ TEST(CBranchNodeSubdivisionAttach, QuadsFacingAwayStayUnlessARectangularHoleNeed
         EXPECT_EQ(setHole, bRectangular ? (std::set<std::int32_t>{5, 6, 9, 10}) : (std::set<std::int32_t>{6, 9, 10}));
         EXPECT_EQ(parent.m_aRing.size(), 8u);
     }
+}
+
+// A child wide enough for the whole sheet, around one inner quad that faces away: the hole has a
+// rim outside and another round that quad. The child's base joins one loop only, so the other would
+// stay open in the surface; the attachment fails instead.
+TEST(CBranchNodeSubdivisionAttach, AHoleRoundAQuadLeftInItFailsTheChild)
+{
+    CSheetParent parent;
+    parent.TurnAway(5);
+    EXPECT_EQ(parent.Attach(0.0f, 0.0f, 3.0f), 1);
+    // Its quads are listed for the child to hand back, as after any refusal past the hole's choice.
+    EXPECT_EQ(parent.m_aHole.size(), 15u);
+    EXPECT_EQ(std::find(parent.m_aHole.begin(), parent.m_aHole.end(), 5), parent.m_aHole.end());
+    parent.ReleaseSubdivisionChild(parent.m_aHole);
+    EXPECT_EQ(CCageNode::BuildControlMesh({&parent.GetSubdivisionSkin()->m_vFaces}).m_aFaces.size(), 16u);
+
+    // With every quad facing the child the same hole has one rim, and the child attaches.
+    CSheetParent whole;
+    ASSERT_EQ(whole.Attach(0.0f, 0.0f, 3.0f), 0);
+    EXPECT_EQ(whole.m_aHole.size(), 16u);
+    EXPECT_EQ(whole.m_aRing.size(), 16u);
 }
 
 TEST(CBranchNodeSubdivisionAttach, SiblingOverlappingATakenHoleConflictsUntilItIsReleased)
