@@ -44,6 +44,27 @@ CAssetMaterialPane& MaterialPane(MainWindow& window)
     return *pPane;
 }
 
+// Shows the sample in the window until the tree window has drawn it with every streamed map
+// loaded, and raises the material pane: answers the tree window's view, null when any of it failed.
+CDisplaySystemWidget* ShowWithLoadedMaps(SAssetPaneWindow& app, const char* szSample)
+{
+    app.m_window.show();
+    if (!app.m_window.OpenTree(InstalledSamplePath(szSample)))
+        return nullptr;
+    CDisplaySystemWidget* pView = app.m_window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    // Each frame uploads the maps streamed in since the last.
+    const auto fnLoaded = [&]() {
+        pView->grabFramebuffer();
+        return !app.Assets().IsStreamingTextures();
+    };
+    if (!QTest::qWaitForWindowExposed(pView) || !QTest::qWaitFor(fnLoaded, 60000))
+        return nullptr;
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    qobject_cast<QDockWidget*>(pane.parentWidget())->raise();
+    QCoreApplication::processEvents();
+    return pane.isVisible() ? pView : nullptr;
+}
+
 QGroupBox* MapGroup(CAssetMaterialPane& pane, int nChannel)
 {
     return pane.findChild<QWidget*>(QStringLiteral("m_pMaps"))->findChildren<QGroupBox*>(QStringLiteral("MapGroup"),
@@ -249,21 +270,9 @@ TEST(CAssetMaterialPane, AnEditRendersTheMaterialsThumbnailWhichANewSetShows)
 {
     GLWidgetTestApp();
     SAssetPaneWindow app;
-    app.m_window.show();
-    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Games/Linden.avp")));
-    // The tree window draws, which uploads the streamed maps.
-    CDisplaySystemWidget* pView = app.m_window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&]() {
-            pView->grabFramebuffer();
-            return !app.Assets().IsStreamingTextures();
-        },
-        60000));
+    CDisplaySystemWidget* pView = ShowWithLoadedMaps(app, "Games/Linden.avp");
+    ASSERT_NE(pView, nullptr);
     CAssetMaterialPane& pane = MaterialPane(app.m_window);
-    qobject_cast<QDockWidget*>(pane.parentWidget())->raise();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(pane.isVisible());
     ASSERT_GE(pane.CurrentIndex(), 0);
     const CAssets::SMaterial& material = app.Assets().GetMaterials()[size_t(pane.CurrentIndex())];
     ASSERT_EQ(material.Name, "Linden bark");
@@ -333,20 +342,9 @@ TEST(CAssetMaterialPane, TheMapEditorsAdjustmentsReachTheViewAndTheMaterialPrevi
 {
     GLWidgetTestApp();
     SAssetPaneWindow app;
-    app.m_window.show();
-    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
-    CDisplaySystemWidget* pView = app.m_window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&]() {
-            pView->grabFramebuffer();
-            return !app.Assets().IsStreamingTextures();
-        },
-        60000));
+    CDisplaySystemWidget* pView = ShowWithLoadedMaps(app, "Learning/Hazel.avp");
+    ASSERT_NE(pView, nullptr);
     CAssetMaterialPane& pane = MaterialPane(app.m_window);
-    qobject_cast<QDockWidget*>(pane.parentWidget())->raise();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(pane.isVisible());
     const std::vector<CAssets::SMaterial>& aMaterials = app.Assets().GetMaterials();
     const auto pLeaf = std::find_if(aMaterials.begin(), aMaterials.end(), [](const CAssets::SMaterial& m) {
         return QString::fromStdString(m.Maps[0].TexFilename).endsWith(QStringLiteral("/Leaf.png"));
