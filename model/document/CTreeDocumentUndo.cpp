@@ -10,6 +10,7 @@
 #include "model/document/SDocumentCollection.h"
 #include "nodes/CNode.h"
 #include "scene/forces/CForceObject.h"
+#include "scene/wind/CFan.h"
 #include "model/generators/CLink.h"
 
 #include <QByteArray>
@@ -124,6 +125,10 @@ void CTreeDocument::AddUndo(ZelPropertyContainer* pObject, const QString& strDes
         m_strIoFolder = strReadFolder;
         m_setPendingUndoObjects.insert(pObject);
     }
+    // The wizard's switch is no part of the wind object's record; the step keeps it beside it.
+    auto* pFan = dynamic_cast<CFan*>(pObject);
+    if (pFan != nullptr && pFan->IsSwitchKeptByUndo() && step.m_nWindSwitch < 0)
+        step.m_nWindSwitch = pFan->IsEnabled() ? 1 : 0;
     if (step.m_strDescription != strDescription)
         step.m_strDescription = kstrMultipleActions;
 
@@ -258,10 +263,13 @@ bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo
     // against it too.
     SetSnapshotFolder();
 
+    CFan* pFan = m_model.GetFan();
     SUndoStep inverse;
     if (pTo != nullptr)
     {
         inverse.m_strDescription = step.m_strDescription;
+        if (step.m_nWindSwitch >= 0 && pFan != nullptr)
+            inverse.m_nWindSwitch = pFan->IsEnabled() ? 1 : 0;
         inverse.m_pSnapshot = std::make_unique<ZelMasterXMLInterface>();
         WriteRootElement(*inverse.m_pSnapshot);
         m_bApplyingUndo = true;
@@ -334,6 +342,9 @@ bool CTreeDocument::RestoreUndoStep(SUndoStep& step, std::vector<SUndoStep>* pTo
 
     m_pApplyingStep = nullptr;
     m_mapGuidText.clear();
+    // Toggled as the wind menu does, so that the views start or stop the wind with it.
+    if (step.m_nWindSwitch >= 0 && pFan != nullptr && pFan->IsEnabled() != (step.m_nWindSwitch != 0))
+        pFan->ToggleEnabled();
 
     if (pTo != nullptr)
     {

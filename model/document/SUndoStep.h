@@ -38,4 +38,7 @@ struct SUndoStep
     // Large per-node buffers live here instead of in the snapshot, which names them by handle (position
     // in this list plus one); they stay until the step is applied or dropped.
     std::vector<QByteArray> m_aDataBlocks;
+    // The wind's on/off switch before the step, for a step that changes it: documents do not keep
+    // the switch, so the wind object's record does not either. -1 leaves it as it is.
+    std::int32_t m_nWindSwitch = -1;
 };

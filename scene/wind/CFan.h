@@ -115,6 +115,9 @@ public:
     void PrepareWindWizard(SWindWizardChoices& choices);
     // Applies the answers; false when the mode has no wizard (nothing changes then).
     bool RunWindWizard(const SWindWizardChoices& choices);
+    // True while the wizard records its undo step: the on/off switch it turns on is left out of the
+    // wind object's record, so that step keeps it beside the record.
+    bool IsSwitchKeptByUndo() const { return m_bUndoKeepsSwitch; }
     bool IsPalmTreeSelected() const;
     bool IsGrassSelected() const;
     bool IsFernSelected() const;
@@ -228,6 +231,7 @@ private:
     float m_fLastBladeTime = 0.0f;
     bool m_bUpdateStateOnDraw = true;
     bool m_bSuppressActions = false;
+    bool m_bUndoKeepsSwitch = false;
     bool m_bRollingDisabled = false;
     const SWindWizardChoices* m_pWizardChoices = nullptr; // while the wizard runs
     // The legacy kind whose feature switches were last forced. They are forced again only when the

@@ -98,7 +98,11 @@ bool CFan::RunWindWizard(const SWindWizardChoices& choices)
     for (int g = 0; pGenerators != nullptr && g < pGenerators->GetGeneratorCount(); ++g)
         pGenerators->RecordUndo(g, QStringLiteral("Wind wizard"));
     if (pApp != nullptr)
+    {
+        m_bUndoKeepsSwitch = true;
         pApp->AddUndo(this, QStringLiteral("Wind wizard"), false);
+        m_bUndoKeepsSwitch = false;
+    }
 
     // The update step would run the style preset over the answers; it runs once at the end instead.
     BeginBulkEdit();

@@ -8,11 +8,15 @@
 #include "gui/kit/CScrollableToolboxItem.h"
 #include "gui/properties/CAviValueRow.h"
 #include "gui/properties/CPropertyBar.h"
+#include "gui/render/CWindWizardDialog.h"
 #include "gui/treewindow/CTreeWindow.h"
 #include "model/CTreeModel.h"
 #include "model/document/CTreeDocument.h"
 #include "scene/wind/CFan.h"
+#include "scene/wind/SWindWizardChoices.h"
+#include "tests/support/MainMenuAction.h"
 #include "tests/support/MainWindowEditAction.h"
+#include "tests/support/ModalDialogDriver.h"
 #include "tests/support/PropertyBarRow.h"
 #include "tests/support/ShownSampleWindow.h"
 #include "tests/support/TreeSettled.h"
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QKeySequence>
 #include <QPoint>
@@ -29,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +107,30 @@ protected:
         pUndo->trigger();
     }
 
+    // Tools > Wind Wizard..., answered "Stately shade tree", "Set them for me" and "Stormy", then OK.
+    void RunStormyWindWizard()
+    {
+        QAction* pWizard = MainMenuAction(*m_pWindow, QStringLiteral("&Tools"), QStringLiteral("Wind Wizard..."));
+        ASSERT_NE(pWizard, nullptr);
+        bool bAsked = false;
+        WhenModal<CWindWizardDialog>([&bAsked](CWindWizardDialog& dialog) {
+            bAsked = true;
+            dialog.GetModelCombo()->setCurrentIndex(SWindWizardChoices::ModelShadeTree);
+            dialog.GetWeightsCombo()->setCurrentIndex(0);
+            dialog.GetConditionsCombo()->setCurrentIndex(dialog.GetConditionsCombo()->findText(QStringLiteral("Stormy")));
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        pWizard->trigger();
+        ASSERT_TRUE(bAsked);
+    }
+
+    // Whether the next frame drawn shows the wind's strength control.
+    bool StrengthControlShown()
+    {
+        m_pView->grabFramebuffer();
+        return m_pTree->GetWindOverlay().m_bShown;
+    }
+
     std::unique_ptr<MainWindow> m_pWindow;
     CTreeWindow* m_pTree = nullptr;
     CDisplaySystemWidget* m_pView = nullptr;
@@ -165,6 +195,43 @@ TEST_F(MainWindowWindProperties, EachTypedWindValueAndEachPasteUndoesOnItsOwn)
     EXPECT_EQ(m_pDocument->GetUndoSteps().back().m_strDescription, QStringLiteral("wind object paste"));
     Undo();
     EXPECT_FLOAT_EQ(Value(pKey), 0.5f);
+}
+
+// The wizard switches the wind on; its undo switches it off again as it was, and its redo on.
+TEST_F(MainWindowWindProperties, UndoingTheWindWizardStopsTheWindItStarted)
+{
+    for (const auto& [pSample, nMode] : {std::pair{"Learning/Hazel.avp", CFan::knModeVfx},
+                                         std::pair{"Games/Linden.avp", CFan::knModeGames}})
+    {
+        SCOPED_TRACE(pSample);
+        Open(pSample);
+        ASSERT_EQ(m_pFan->GetMode(), nMode);
+        ASSERT_FALSE(m_pFan->IsEnabled());
+        ASSERT_FALSE(StrengthControlShown());
+        const float fGustStrength = Value("Gusting:Strength");
+
+        RunStormyWindWizard();
+        EXPECT_TRUE(m_pFan->IsEnabled());
+        EXPECT_TRUE(StrengthControlShown());
+        ASSERT_NE(Value("Gusting:Strength"), fGustStrength);
+
+        QAction* pUndo = MainWindowEditAction(*m_pWindow, QKeySequence::Undo);
+        ASSERT_NE(pUndo, nullptr);
+        EXPECT_EQ(pUndo->text(), QStringLiteral("Undo Wind wizard"));
+        pUndo->trigger();
+        EXPECT_EQ(Value("Gusting:Strength"), fGustStrength);
+        EXPECT_FALSE(m_pFan->IsEnabled());
+        EXPECT_FALSE(m_pTree->GetModel().IsWindEnabled());
+        EXPECT_FALSE(StrengthControlShown());
+
+        QAction* pRedo = MainWindowEditAction(*m_pWindow, QKeySequence::Redo);
+        ASSERT_NE(pRedo, nullptr);
+        EXPECT_EQ(pRedo->text(), QStringLiteral("Redo Wind wizard"));
+        pRedo->trigger();
+        EXPECT_NE(Value("Gusting:Strength"), fGustStrength);
+        EXPECT_TRUE(m_pFan->IsEnabled());
+        EXPECT_TRUE(StrengthControlShown());
+    }
 }
 
 TEST_F(MainWindowWindProperties, GustRowsAreGreyedExactlyWhileGustingIsOff)
