@@ -79,14 +79,16 @@ bool WriteTransportIcons(const QString& strFolder)
     return bAll;
 }
 
-// The wind wizard's model pictures, painted from the new-tree models that look most like each
-// choice, in the order of the wizard's list; null where no model is painted.
+// The wind wizard's model pictures, painted from the installed models that look most like each
+// choice, in the order of the wizard's list; null where no model is painted. The fern is the
+// sample's: no new-tree model has fronds straight from the ground, and a palm's would pass for the
+// palm tree's picture.
 const char* WindWizardPictureSource(int nModel)
 {
     static const char* const s_aszSources[] = {
         "tree_templates/Games/Broadleaf.avp", "tree_templates/Games/Conifer.avp", "tree_templates/VFX/Broadleaf.avp",
         "tree_templates/Games/Palm.avp",      "tree_templates/Games/Shrub.avp",   "tree_templates/Games/Grass.avp",
-        "tree_templates/VFX/Palm.avp",
+        "samples/VFX/Fern.avp",
     };
     return nModel >= 0 && nModel < int(std::size(s_aszSources)) ? s_aszSources[nModel] : nullptr;
 }

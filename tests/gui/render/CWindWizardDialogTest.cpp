@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 // The wind object's "Wind wizard..." in the running main window asks about every leaf
 // generator, suggesting a kind from its name, and runs the wizard with the answers.
 TEST(CWindWizardDialog, WindObjectsButtonAsksAndRunsTheWizardWithTheAnswers)
@@ -177,4 +180,58 @@ TEST(CWindWizardDialog, ModelsShowTheirInstalledPictures)
                 nPainted += qAlpha(picture.pixel(x, y)) > 0;
         EXPECT_GT(nPainted, 64) << "the picture shows a plant";
     }
+}
+
+namespace
+{
+// Of the painted part of a picture, how wide its widest row in the lower half is against the
+// widest row of all: a stem under a crown is narrow there, fronds from the ground are not.
+double LowerHalfSpread(const QImage& picture)
+{
+    int nTop = picture.height();
+    int nBottom = -1;
+    std::vector<int> anWidths(std::size_t(picture.height()), 0);
+    for (int y = 0; y < picture.height(); ++y)
+    {
+        int nLeft = picture.width();
+        int nRight = -1;
+        for (int x = 0; x < picture.width(); ++x)
+        {
+            if (qAlpha(picture.pixel(x, y)) > 0)
+            {
+                nLeft = std::min(nLeft, x);
+                nRight = std::max(nRight, x);
+            }
+        }
+        if (nRight < 0)
+            continue;
+        anWidths[std::size_t(y)] = nRight - nLeft + 1;
+        nTop = std::min(nTop, y);
+        nBottom = std::max(nBottom, y);
+    }
+    if (nBottom < 0)
+        return 0.0;
+    const auto itMiddle = anWidths.begin() + (nTop + nBottom + 1) / 2;
+    const int nWidest = *std::max_element(anWidths.begin(), anWidths.end());
+    const int nWidestBelow = *std::max_element(itMiddle, anWidths.begin() + nBottom + 1);
+    return double(nWidestBelow) / double(nWidest);
+}
+} // namespace
+
+// A user choosing by picture tells the fern from the palm: the palm's crown stands on a stem, the
+// fern's fronds spread from the ground.
+TEST(CWindWizardDialog, FernPictureShowsFrondsFromTheGroundNotAPalmsStem)
+{
+    ClearTestSettings();
+    MainWindow window;
+    CWindWizardDialog dialog(false, nullptr);
+    const auto picture = [&dialog](int nModel) {
+        return dialog.GetModelCombo()->itemIcon(nModel).pixmap(64, 64).toImage();
+    };
+    const QImage palm = picture(SWindWizardChoices::ModelPalmTree);
+    const QImage fern = picture(SWindWizardChoices::ModelFern);
+    ASSERT_FALSE(palm.isNull());
+    ASSERT_FALSE(fern.isNull());
+    EXPECT_LT(LowerHalfSpread(palm), 0.25);
+    EXPECT_GT(LowerHalfSpread(fern), 0.4);
 }
