@@ -48,25 +48,31 @@ void main()
     vec3 v = u_fAlpha > 0.5 ? vec3(vTexel.a) : vTexel.rgb;
     if (u_fNormal < 0.5)
     {
-        // Row 0: normalisation scale, offset; rows 1-2: red, contrast, green, brightness,
-        // saturation, blue; row 3: invert bits, levels.
+        // The bake's and the viewport's steps in their order. Row 0: normalisation scale, red;
+        // row 1: offset, contrast, green; row 2: brightness, saturation, blue; row 3: invert bits,
+        // levels.
         v = (v + u_mAdjust[1][0]) * u_mAdjust[0][0];
         float fBits = u_mAdjust[3][0];
         vec3 vInvert = vec3(mod(fBits, 2.0), mod(floor(fBits / 2.0), 2.0), mod(floor(fBits / 4.0), 2.0));
         if (u_fAlpha > 0.5)
             vInvert = vec3(vInvert.r);
         v = mix(v, 1.0 - v, step(0.5, vInvert));
-        bool bLinear = floor(fBits / 8.0) >= 1.0;
+        v = (v - 0.5 + u_mAdjust[2][1]) * u_mAdjust[1][1] + 0.5;
+        // Saturation and the channel shifts belong to colour maps; a shift moves the other two
+        // channels the opposite way by half, so full red turns a colour red, not orange.
+        if (u_fAlpha < 0.5)
+        {
+            float fGrey = dot(v, vec3(0.299, 0.587, 0.114));
+            v = mix(vec3(fGrey), v, u_mAdjust[2][2]);
+            vec3 vShift = vec3(u_mAdjust[0][3], u_mAdjust[1][3], u_mAdjust[2][3]);
+            v += 1.5 * vShift - 0.5 * (vShift.r + vShift.g + vShift.b);
+        }
+        v = clamp(v, 0.0, 1.0);
+        v = clamp(v * (u_mAdjust[3][3] - u_mAdjust[3][2]) + u_mAdjust[3][2], 0.0, 1.0);
+        // Converted after the adjustments, as the bake does; only colour maps offer the switch.
+        bool bLinear = u_fAlpha < 0.5 && floor(fBits / 8.0) >= 1.0;
         if (bLinear)
-            v = pow(max(v, 0.0), vec3(2.2));
-        v = (v - 0.5) * u_mAdjust[1][1] + 0.5 + u_mAdjust[2][1];
-        float fGrey = dot(v, vec3(0.2126, 0.7152, 0.0722));
-        v = mix(vec3(fGrey), v, u_mAdjust[2][2]);
-        v += vec3(u_mAdjust[0][3], u_mAdjust[1][3], u_mAdjust[2][3]);
-        float fLow = u_mAdjust[3][2];
-        float fHigh = u_mAdjust[3][3];
-        if (fHigh > fLow)
-            v = (v - fLow) / (fHigh - fLow);
+            v = mix(v / 12.92, pow((v + 0.055) / 1.055, vec3(2.4)), step(0.04045, v));
         v = clamp(v, u_vRange.x, u_vRange.y);
         if (u_vVariation.w > 0.0)
         {
@@ -75,9 +81,9 @@ void main()
             vec3 vBlend = RgbToHsv(mix(v, u_vVariation.rgb, u_vVariation.w));
             v = HsvToRgb(vec3(vBlend.x, mix(vOwn.yz, vBlend.yz, u_vVariation.w)));
         }
-        // Adjusted in linear light; encoded back where the view shows the colours as stored.
+        // Shown in linear light; encoded back where the view shows the colours as stored.
         if (bLinear && u_fEncode > 0.5)
-            v = pow(max(v, 0.0), vec3(1.0 / 2.2));
+            v = mix(v * 12.92, 1.055 * pow(max(v, 0.0), vec3(1.0 / 2.4)) - 0.055, step(0.0031308, v));
     }
     gl_FragColor = vec4(v * u_vTint, 1.0);
 }

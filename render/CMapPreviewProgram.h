@@ -22,8 +22,8 @@ public:
     // After Use: the adjusted colour moves towards the variation colour by fAmount in hue,
     // saturation and value, as exports bake a material's variation; 0 leaves it.
     void SetVariation(const float afColor[3], float fAmount);
-    // After Use: a map read as sRGB, adjusted in linear light, is encoded back to sRGB as baked
-    // files store it; left off, it shows its linear values.
+    // After Use: a colour map turned linear after its adjustments is encoded back to sRGB as
+    // baked files store it; left off, it shows its linear values.
     void SetEncodedAsStored(bool bEncode);
     void Release();
 

@@ -378,3 +378,69 @@ TEST(CAssetMaterialPane, TheMapEditorsAdjustmentsReachTheViewAndTheMaterialPrevi
     ASSERT_FLOAT_EQ(pLeaf->Maps[1].TexMax, 0.0f);
     EXPECT_LT(CountLeafHues(SettledFrame(pView)).m_nRed, viewRed.m_nRed / 20);
 }
+
+// The map editor's own preview applies the adjustments as the view does: Red at the right end
+// takes the other channels down by half as much, so the leaf map shows red as the tree does, not
+// orange.
+TEST(CAssetMaterialPane, TheMapEditorsPreviewShowsTheAdjustedColourAsTheView)
+{
+    GLWidgetTestApp();
+    SAssetPaneWindow app;
+    app.m_window.show();
+    ASSERT_TRUE(app.m_window.OpenTree(InstalledSamplePath("Learning/Hazel.avp")));
+    CDisplaySystemWidget* pView = app.m_window.GetActiveTreeWindow()->GetFrame()->GetDisplayWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            pView->grabFramebuffer();
+            return !app.Assets().IsStreamingTextures();
+        },
+        60000));
+    CAssetMaterialPane& pane = MaterialPane(app.m_window);
+    qobject_cast<QDockWidget*>(pane.parentWidget())->raise();
+    QCoreApplication::processEvents();
+    const std::vector<CAssets::SMaterial>& aMaterials = app.Assets().GetMaterials();
+    const auto pLeaf = std::find_if(aMaterials.begin(), aMaterials.end(), [](const CAssets::SMaterial& m) {
+        return QString::fromStdString(m.Maps[0].TexFilename).endsWith(QStringLiteral("/Leaf.png"));
+    });
+    ASSERT_NE(pLeaf, aMaterials.end());
+    pane.SelectRecord(pane.FindRecord(pLeaf->ID));
+    const int nViewGreen = CountLeafHues(SettledFrame(pView)).m_nGreen;
+    ASSERT_GT(nViewGreen, 2000);
+
+    auto* pButton = MapGroup(pane, 0)->findChild<COpenGLPushButton*>();
+    ASSERT_NE(pButton, nullptr);
+    pButton->click();
+    auto* pDialog = pane.findChild<CMapDialog*>();
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_TRUE(pDialog->isVisible());
+    CClickSlider* pRed = pDialog->m_apSliders[3];
+    emit pRed->sliderPressed();
+    pRed->setValue(10000);
+    QMetaObject::invokeMethod(pDialog, "EmitTimer");
+    ASSERT_FLOAT_EQ(pLeaf->Maps[0].TexRed, 1.0f);
+
+    // Pixels with a hue at all, and those of them that are red with no green or blue in them
+    // (orange keeps a fifth of its red as green).
+    const auto countRed = [](const QImage& image, int& nHued) {
+        int nRed = 0;
+        nHued = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QColor c = image.pixelColor(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 20)
+                    continue;
+                ++nHued;
+                nRed += c.red() > 60 && c.green() * 10 < c.red() && c.blue() * 10 < c.red() ? 1 : 0;
+            }
+        return nRed;
+    };
+    int nViewHued = 0;
+    int nMapHued = 0;
+    const int nViewRed = countRed(SettledFrame(pView), nViewHued);
+    const int nMapRed = countRed(pDialog->GetPreview()->grabFramebuffer(), nMapHued);
+    EXPECT_GT(nViewRed, nViewGreen / 2);
+    ASSERT_GT(nMapHued, 1000);
+    EXPECT_GT(nMapRed, nMapHued * 9 / 10) << nMapRed << " of " << nMapHued;
+}
