@@ -174,19 +174,24 @@ void AdjustCutoutColor(const CAssets::STextureSlot& slot, bool bGrey, float afVa
         v = (v + m[4]) * m[0];
         if ((nBits & (bGrey ? 1 : (1 << i))) != 0)
             v = 1.0f - v;
-        if ((nBits & 8) != 0)
-            v = std::pow(std::max(v, 0.0f), 2.2f);
-        v = (v - 0.5f) * m[5] + 0.5f + m[9];
+        v = (v - 0.5f + m[9]) * m[5] + 0.5f;
     }
-    const float fGrey = 0.2126f * afValue[0] + 0.7152f * afValue[1] + 0.0722f * afValue[2];
-    const float afTint[3] = {m[3], m[7], m[11]};
+    // Saturation, the channel shifts and the conversion to linear belong to colour maps.
+    if (!bGrey)
+    {
+        const float fGrey = 0.299f * afValue[0] + 0.587f * afValue[1] + 0.114f * afValue[2];
+        const float afShift[3] = {m[3], m[7], m[11]};
+        const float fShifts = afShift[0] + afShift[1] + afShift[2];
+        for (int i = 0; i < 3; ++i)
+            afValue[i] = fGrey + (afValue[i] - fGrey) * m[10] + 1.5f * afShift[i] - 0.5f * fShifts;
+    }
+    const bool bLinear = !bGrey && (nBits & 8) != 0;
     for (int i = 0; i < 3; ++i)
     {
         float& v = afValue[i];
-        v = fGrey + (v - fGrey) * m[10] + afTint[i];
-        if (m[15] > m[14])
-            v = (v - m[14]) / (m[15] - m[14]);
-        v = std::clamp(v, 0.0f, 1.0f);
+        v = std::clamp(std::clamp(v, 0.0f, 1.0f) * (m[15] - m[14]) + m[14], 0.0f, 1.0f);
+        if (bLinear)
+            v = v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
     }
 }
 

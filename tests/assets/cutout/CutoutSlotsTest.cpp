@@ -175,8 +175,17 @@ TEST(CutoutSlots, OpacityFollowsTheSlotsColourAdjustments)
         {"invert", [](CAssets::STextureSlot& s) { s.TexInvert = true; }, 0.3f, 0.7f},
         {"brightness", [](CAssets::STextureSlot& s) { s.TexBrightness = 0.25f; }, 0.3f, 0.55f},
         {"contrast", [](CAssets::STextureSlot& s) { s.TexContrast = 0.25f; }, 0.4f, 0.3f},
-        {"blue tint", [](CAssets::STextureSlot& s) { s.TexBlue = -0.5f; }, 0.3f, 0.0f},
-        {"levels", [](CAssets::STextureSlot& s) { s.TexMin = 0.2f; s.TexMax = 0.6f; }, 0.4f, 0.5f},
+        // Brightness moves the value before contrast stretches it about the middle.
+        {"brightness and contrast",
+         [](CAssets::STextureSlot& s) {
+             s.TexBrightness = 0.1f;
+             s.TexContrast = 0.25f;
+         },
+         0.4f, 0.5f},
+        // A one-channel map takes no channel shift.
+        {"blue shift", [](CAssets::STextureSlot& s) { s.TexBlue = -0.5f; }, 0.3f, 0.3f},
+        // Levels map 0..1 onto the minimum..maximum.
+        {"levels", [](CAssets::STextureSlot& s) { s.TexMin = 0.2f; s.TexMax = 0.6f; }, 0.4f, 0.36f},
         {"disabled slot", [](CAssets::STextureSlot& s) { s.TexEnabled = false; s.TexInvert = true; }, 0.3f, 0.3f},
     };
     for (const auto& c : aCases)

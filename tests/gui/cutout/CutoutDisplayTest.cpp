@@ -38,9 +38,16 @@ TEST(CutoutDisplay, ColourAdjustmentsFollowTheMapPreview)
         {"none", [](CAssets::STextureSlot&) {}, {0.2f, 0.4f, 0.6f}},
         {"invert green", [](CAssets::STextureSlot& s) { s.TexInvertGreen = true; }, {0.2f, 0.6f, 0.6f}},
         {"brightness", [](CAssets::STextureSlot& s) { s.TexBrightness = 0.1f; }, {0.3f, 0.5f, 0.7f}},
-        {"no saturation", [](CAssets::STextureSlot& s) { s.TexSaturation = -1.0f; },
-         {0.37192f, 0.37192f, 0.37192f}},
-        {"red tint", [](CAssets::STextureSlot& s) { s.TexRed = 0.5f; }, {0.7f, 0.4f, 0.6f}},
+        {"no saturation", [](CAssets::STextureSlot& s) { s.TexSaturation = -1.0f; }, {0.363f, 0.363f, 0.363f}},
+        // A channel shift takes the other two down by half as much: full red shows red.
+        {"red shift", [](CAssets::STextureSlot& s) { s.TexRed = 0.5f; }, {0.7f, 0.15f, 0.35f}},
+        {"full red", [](CAssets::STextureSlot& s) { s.TexRed = 1.0f; }, {1.0f, 0.0f, 0.1f}},
+        {"levels, then to linear",
+         [](CAssets::STextureSlot& s) {
+             s.TexMax = 0.5f;
+             s.TexToLinear = true;
+         },
+         {0.0100228f, 0.0331048f, 0.0732390f}},
     };
     for (const SCase& c : aCases)
     {
